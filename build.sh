@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the Release module, installs it as ~/.vst3/Orvel.vst3
+# and renders a test signal through the installed module with the project's own host.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+build_dir=${ORVEL_BUILD_DIR:-build/release}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF -DORVEL_BUILD_BENCH=OFF
+cmake --build "$build_dir" --target Orvel_VST3 orvel-host
+
+bundle="$build_dir/src/Orvel_artefacts/Release/VST3/Orvel.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Orvel.vst3"
+cp -r "$bundle" "$HOME/.vst3/Orvel.vst3"
+echo "Installed $HOME/.vst3/Orvel.vst3"
+
+"$build_dir/tools/orvel-host/orvel-host" "$HOME/.vst3/Orvel.vst3" --signal sweep --seconds 2

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+
+namespace orvel::test
+{
+
+/** Counts heap allocations made on the calling thread while it is alive. The global
+    operator new of every test executable is replaced so that audio-path tests can prove
+    they allocate nothing:
+
+        AllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (counter.count(), 0u);
+*/
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    /** Allocations on this thread since construction. */
+    std::size_t count() const;
+
+private:
+    std::size_t start = 0;
+    bool wasArmed = false;
+};
+
+} // namespace orvel::test

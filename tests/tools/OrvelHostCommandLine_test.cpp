@@ -1,0 +1,100 @@
+// The command-line host refuses bad input with one clear line and exit code 2.
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+namespace
+{
+struct Result
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Result runHost (const juce::StringArray& args)
+{
+    juce::StringArray command;
+    command.add (ORVEL_TEST_HOST);
+    command.addArray (args);
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    Result r;
+    r.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    r.exitCode = (int) process.getExitCode();
+    return r;
+}
+
+const juce::String bundle (ORVEL_TEST_BUNDLE);
+
+struct BadInvocation
+{
+    juce::StringArray args;
+    const char* expected; // part of the error line
+};
+} // namespace
+
+class OrvelHostBadInput : public testing::TestWithParam<BadInvocation>
+{
+};
+
+TEST_P (OrvelHostBadInput, FailsWithOneClearErrorLine)
+{
+    const auto& c = GetParam();
+    const auto r = runHost (c.args);
+    EXPECT_EQ (r.exitCode, 2) << r.output;
+    const auto firstLine = juce::StringArray::fromLines (r.output)[0];
+    EXPECT_TRUE (firstLine.startsWith ("orvel-host: error: ")) << r.output;
+    EXPECT_TRUE (firstLine.contains (c.expected)) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, OrvelHostBadInput,
+    testing::Values (
+        BadInvocation { {}, "no bundle" },
+        BadInvocation { { "/nonexistent/Orvel.vst3" }, "no module at" },
+        BadInvocation { { bundle, "--rate", "fast" }, "sample rate" },
+        BadInvocation { { bundle, "--rate", "100" }, "sample rate" },
+        BadInvocation { { bundle, "--block", "0" }, "block size" },
+        BadInvocation { { bundle, "--block", "12.5" }, "block size" },
+        BadInvocation { { bundle, "--channels", "6" }, "channels" },
+        BadInvocation { { bundle, "--signal", "pink" }, "unknown signal" },
+        BadInvocation { { bundle, "--seconds", "nan" }, "seconds" },
+        BadInvocation { { bundle, "--rate" }, "needs a value" },
+        BadInvocation { { bundle, "--frobnicate", "1" }, "unknown option" },
+        BadInvocation { { bundle, "--set", "depth" }, "NAME=VALUE" },
+        BadInvocation { { bundle, "--set", "nosuchparameter=1" }, "unknown parameter" },
+        BadInvocation { { bundle, "--input", "/nonexistent/in.wav" }, "cannot read audio file" },
+        BadInvocation { { bundle, "--load-state", "/nonexistent/state.bin" }, "cannot read state file" },
+        BadInvocation { { bundle, bundle }, "more than one bundle" }),
+    [] (const testing::TestParamInfo<BadInvocation>& info) { return "case" + std::to_string (info.index); });
+
+TEST (OrvelHost, PrintsAReportAndMeasuresTheModule)
+{
+    const auto r = runHost ({ bundle, "--seconds", "0.5", "--signal", "noise" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("name: Orvel")) << r.output;
+    EXPECT_TRUE (r.output.contains ("vendor: Quillon")) << r.output;
+    EXPECT_TRUE (r.output.contains ("output: peak")) << r.output;
+    EXPECT_TRUE (r.output.contains ("measured latency:")) << r.output;
+}
+
+TEST (OrvelHost, RendersAFileAndSavesState)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-host", "");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto out = dir.getChildFile ("out.wav");
+    const auto state = dir.getChildFile ("state.bin");
+
+    auto r = runHost ({ bundle, "--seconds", "0.25", "--channels", "1", "--output", out.getFullPathName(),
+                        "--save-state", state.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (out.existsAsFile());
+    EXPECT_TRUE (state.existsAsFile());
+
+    r = runHost ({ bundle, "--input", out.getFullPathName(), "--sidechain", out.getFullPathName(), "--double",
+                   "--load-state", state.getFullPathName() });
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    dir.deleteRecursively();
+}

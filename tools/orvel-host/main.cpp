@@ -1,0 +1,263 @@
+// orvel-host: loads a VST3 bundle as a DAW does, reports what the module shows a host,
+// renders a file or a built-in signal through it and measures what came out.
+
+#include "HostKit.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+
+constexpr int exitBadInput = 2;
+
+const char* const usage =
+    "usage: orvel-host BUNDLE.vst3 [options]\n"
+    "  --rate HZ               sample rate (default 48000)\n"
+    "  --block N               block size (default 512)\n"
+    "  --double                process in double precision\n"
+    "  --channels 1|2          main bus channels (default 2)\n"
+    "  --signal sweep|noise|impulse   built-in input signal (default sweep)\n"
+    "  --seconds S             length of the built-in signal (default 2)\n"
+    "  --input FILE.wav        input file instead of a built-in signal\n"
+    "  --sidechain FILE.wav    sidechain input (enables the sidechain bus)\n"
+    "  --output FILE.wav       write the rendered output\n"
+    "  --set NAME=TEXT         set a parameter from its value text (repeatable)\n"
+    "  --set-normalised NAME=V set a parameter to a normalised value 0..1 (repeatable)\n"
+    "  --save-state FILE       save the module's state after rendering\n"
+    "  --load-state FILE       load the module's state before rendering\n"
+    "  --info                  only print the report, render nothing\n";
+
+struct ParameterSetting
+{
+    juce::String name, value;
+    bool normalised = false;
+};
+
+struct Options
+{
+    juce::File bundle;
+    orvel::host::RenderSettings render;
+    int channels = 2;
+    orvel::host::Signal signal = orvel::host::Signal::sweep;
+    double seconds = 2.0;
+    juce::File input, sidechain, output, saveState, loadState;
+    juce::Array<ParameterSetting> settings;
+    bool infoOnly = false;
+};
+
+bool parseNumber (const juce::String& text, double low, double high, double& result)
+{
+    const auto t = text.trim();
+    if (t.isEmpty() || ! t.containsOnly ("0123456789.+-eE"))
+        return false;
+    result = t.getDoubleValue();
+    return std::isfinite (result) && result >= low && result <= high;
+}
+
+/** Parses the command line; an empty result means success, otherwise it is the error. */
+juce::String parse (const juce::StringArray& args, Options& o)
+{
+    if (args.isEmpty())
+        return "no bundle given";
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        auto next = [&] (juce::String& value) {
+            if (i + 1 >= args.size())
+                return false;
+            value = args[++i];
+            return true;
+        };
+        juce::String value;
+
+        if (! a.startsWith ("--"))
+        {
+            if (o.bundle != juce::File())
+                return "more than one bundle given: " + a;
+            o.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (a);
+            continue;
+        }
+        if (a == "--info")
+        {
+            o.infoOnly = true;
+            continue;
+        }
+        if (a == "--double")
+        {
+            o.render.doublePrecision = true;
+            continue;
+        }
+        if (! next (value))
+            return "option " + a + " needs a value";
+
+        double number = 0.0;
+        if (a == "--rate")
+        {
+            if (! parseNumber (value, 8000.0, 768000.0, number))
+                return "sample rate must be a number from 8000 to 768000, not '" + value + "'";
+            o.render.sampleRate = number;
+        }
+        else if (a == "--block")
+        {
+            if (! parseNumber (value, 1.0, 65536.0, number) || number != std::floor (number))
+                return "block size must be a whole number from 1 to 65536, not '" + value + "'";
+            o.render.blockSize = (int) number;
+        }
+        else if (a == "--channels")
+        {
+            if (value != "1" && value != "2")
+                return "channels must be 1 or 2, not '" + value + "'";
+            o.channels = value.getIntValue();
+        }
+        else if (a == "--signal")
+        {
+            const auto s = orvel::host::signalFromName (value);
+            if (! s)
+                return "unknown signal '" + value + "' (sweep, noise or impulse)";
+            o.signal = *s;
+        }
+        else if (a == "--seconds")
+        {
+            if (! parseNumber (value, 0.001, 3600.0, number))
+                return "seconds must be a number from 0.001 to 3600, not '" + value + "'";
+            o.seconds = number;
+        }
+        else if (a == "--input")
+            o.input = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (a == "--sidechain")
+            o.sidechain = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (a == "--output")
+            o.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (a == "--save-state")
+            o.saveState = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (a == "--load-state")
+            o.loadState = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (a == "--set" || a == "--set-normalised")
+        {
+            const int eq = value.indexOfChar ('=');
+            if (eq <= 0)
+                return a + " needs NAME=VALUE, not '" + value + "'";
+            o.settings.add ({ value.substring (0, eq).trim(), value.substring (eq + 1), a == "--set-normalised" });
+        }
+        else
+            return "unknown option " + a;
+    }
+
+    if (o.bundle == juce::File())
+        return "no bundle given";
+    return {};
+}
+
+juce::String formatDb (double db) { return db <= -299.0 ? juce::String ("-inf") : juce::String (db, 2); }
+
+int run (const Options& o)
+{
+    using namespace orvel::host;
+
+    juce::String error;
+    auto module = HostedModule::load (o.bundle, o.render.sampleRate, o.render.blockSize, error);
+    if (module == nullptr)
+    {
+        std::cerr << "orvel-host: error: " << error << std::endl;
+        return exitBadInput;
+    }
+    auto& processor = module->processor();
+
+    if (o.loadState != juce::File() && ! loadState (processor, o.loadState, error))
+    {
+        std::cerr << "orvel-host: error: " << error << std::endl;
+        return exitBadInput;
+    }
+
+    for (const auto& s : o.settings)
+        if (! setParameter (processor, s.name, s.value, s.normalised, error))
+        {
+            std::cerr << "orvel-host: error: " << error << std::endl;
+            return exitBadInput;
+        }
+
+    juce::AudioBuffer<float> input, sidechain;
+    double rate = o.render.sampleRate;
+    if (o.input != juce::File() && ! readAudioFile (o.input, input, rate, error))
+    {
+        std::cerr << "orvel-host: error: " << error << std::endl;
+        return exitBadInput;
+    }
+    double sidechainRate = rate;
+    if (o.sidechain != juce::File() && ! readAudioFile (o.sidechain, sidechain, sidechainRate, error))
+    {
+        std::cerr << "orvel-host: error: " << error << std::endl;
+        return exitBadInput;
+    }
+
+    auto settings = o.render;
+    settings.sampleRate = rate;
+    const int channels = o.input != juce::File() ? juce::jlimit (1, 2, input.getNumChannels()) : o.channels;
+    const int sidechainChannels = o.sidechain != juce::File() ? juce::jlimit (1, 2, sidechain.getNumChannels()) : 0;
+    if (! setLayout (processor, channels, sidechainChannels))
+    {
+        std::cerr << "orvel-host: error: the module refuses " << channels << " main and " << sidechainChannels
+                  << " sidechain channels" << std::endl;
+        return exitBadInput;
+    }
+
+    std::cout << describe (*module, settings);
+    if (o.infoOnly)
+        return 0;
+
+    if (o.input == juce::File())
+        input = makeSignal (o.signal, rate, channels, (int) (o.seconds * rate));
+
+    const auto output = render (processor, input, sidechainChannels > 0 ? &sidechain : nullptr, settings);
+    const auto in = measureLevels (input);
+    const auto out = measureLevels (output);
+    std::cout << "rendered: " << input.getNumSamples() << " samples, " << channels << " channel(s) at " << rate
+              << " Hz, block " << settings.blockSize << ", " << (settings.doublePrecision ? "double" : "single")
+              << " precision\n"
+              << "input:  peak " << formatDb (in.peakDb) << " dBFS, rms " << formatDb (in.rmsDb) << " dBFS\n"
+              << "output: peak " << formatDb (out.peakDb) << " dBFS, rms " << formatDb (out.rmsDb) << " dBFS\n";
+
+    const int latency = measureLatency (processor, settings);
+    std::cout << "measured latency: " << (latency < 0 ? juce::String ("none (silent output)") : juce::String (latency))
+              << (latency < 0 ? "" : " samples") << std::endl;
+
+    if (o.output != juce::File() && ! writeAudioFile (o.output, output, rate, error))
+    {
+        std::cerr << "orvel-host: error: " << error << std::endl;
+        return exitBadInput;
+    }
+    if (o.saveState != juce::File() && ! saveState (processor, o.saveState, error))
+    {
+        std::cerr << "orvel-host: error: " << error << std::endl;
+        return exitBadInput;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        std::cout << usage;
+        return 0;
+    }
+
+    Options options;
+    if (const auto error = parse (args, options); error.isNotEmpty())
+    {
+        std::cerr << "orvel-host: error: " << error << "\n" << usage;
+        return exitBadInput;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int result = run (options);
+    return result;
+}
