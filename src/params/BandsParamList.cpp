@@ -115,7 +115,8 @@ bool BandsParamList::setBandParamAsString (const juce::String& name, const juce:
     if (!name.startsWith (BAND_PREFIX))
         return false;
 
-    const auto d = name.substring (BAND_PREFIX.length()).getIntValue() - staticCount - 1;
+    // Wide arithmetic: the band number comes from a stored name and may be any integer.
+    const auto d = (juce::int64)name.substring (BAND_PREFIX.length()).getIntValue() - staticCount - 1;
     if (d < 0 || d >= firstDynamicCount() || !name.containsChar ('_'))
         return false;
 

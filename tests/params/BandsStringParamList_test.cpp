@@ -216,6 +216,7 @@ TEST (Bands, BandEntriesOutsideTheBandsAreNotBandData)
     EXPECT_FALSE (list->setBandParamAsString ("Band4_gain", "1.5"));
     EXPECT_FALSE (list->setBandParamAsString ("Band3_width", "1.5"));
     EXPECT_FALSE (list->setBandParamAsString ("Band3", "1.5"));
+    EXPECT_FALSE (list->setBandParamAsString ("Band-2147483648_gain", "1.5"));
     EXPECT_FALSE (list->setBandParamAsString ("title", "1.5"));
     EXPECT_DOUBLE_EQ (list->at (10205)->getLogicalValue(), 1.5);
 

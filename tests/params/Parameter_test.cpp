@@ -584,12 +584,12 @@ TEST (ParameterValues, AudioThreadOperationsAllocateNothing)
 
     double sum = 0;
     orvel::test::AllocationCounter counter;
-    for (auto* p : { crossover.get(), tilt.get(), focus.get() })
+    for (auto* p : {crossover.get(), tilt.get(), focus.get()})
     {
         p->setNormalizedValue (0.3f, false, Parameter::allButHost);
         p->setLogicalValue (p->getMinValue(), false);
-        sum += p->getValue() + p->getValueInt() + p->getNormalizedValue() + p->getIncrement (true)
-               + p->roundToPrecision (1.25) + p->normalizedToLogical (0.7f) + p->logicalToNormalized (2.0);
+        sum += p->getValue() + p->getValueInt() + p->getNormalizedValue() + p->getIncrement (true) +
+               p->roundToPrecision (1.25) + p->normalizedToLogical (0.7f) + p->logicalToNormalized (2.0);
         sum += p->isChangedReset (Parameter::processorBit) ? 1 : 0;
         p->forceChanged (Parameter::editorBit);
         p->setDefaultValueNormalized (0.5f);
