@@ -15,17 +15,9 @@
 namespace pffft_scalar
 {
 
-enum Transform
-{
-    REAL = 0,
-    COMPLEX = 1
-};
-
-enum Direction
-{
-    FORWARD = 0,
-    BACKWARD = 1
-};
+// Transform kinds and directions as the public headers number them.
+constexpr int REAL = 0, COMPLEX = 1;
+constexpr int FORWARD = 0, BACKWARD = 1;
 
 constexpr int maxFactors = 13;
 
@@ -254,11 +246,36 @@ void passGeneric (int ido, int l1, const T* ccr, T* chr, const T* const* wa, dou
     }
 }
 
+// Each pass reads one buffer and writes the other; the first one reads the input.
+template <typename T>
+struct PingPong
+{
+    PingPong (const T* input, T* w1, T* w2) : in (const_cast<T*> (input)), out (in == w2 ? w1 : w2), work1 (w1), work2 (w2) {}
+
+    void next()
+    {
+        in = out;
+        out = (out == work2 ? work1 : work2);
+    }
+
+    T* in;
+    T* out;
+    T* work1;
+    T* work2;
+};
+
+// The up to four twiddle runs of one stage, stride elements apart.
+template <typename T>
+struct TwiddleRuns
+{
+    TwiddleRuns (const T* first, int stride) : run { first, first + stride, first + 2 * stride, first + 3 * stride } {}
+    const T* run[4];
+};
+
 template <typename T>
 T* complexDriver (int n, const T* input, T* work1, T* work2, const T* wa, const int* ifac, double fsign)
 {
-    T* in = const_cast<T*> (input);
-    T* out = (in == work2 ? work1 : work2);
+    PingPong<T> bufs (input, work1, work2);
     const int nf = ifac[1];
     int l1 = 1, iw = 0;
     for (int k1 = 2; k1 <= nf + 1; ++k1)
@@ -267,28 +284,19 @@ T* complexDriver (int n, const T* input, T* work1, T* work2, const T* wa, const 
         const int l2 = ip * l1;
         const int ido = n / l2;
         const int idot = ido + ido;
-        const T* runs[4] = { &wa[iw], &wa[iw] + idot, &wa[iw] + 2 * idot, &wa[iw] + 3 * idot };
+        const TwiddleRuns<T> runs (wa + iw, idot);
         switch (ip)
         {
-            case 5: passGeneric<T, 5> (ido, l1, in, out, runs, fsign); break;
-            case 4: passGeneric<T, 4> (ido, l1, in, out, runs, fsign); break;
-            case 3: passGeneric<T, 3> (ido, l1, in, out, runs, fsign); break;
-            default: passGeneric<T, 2> (ido, l1, in, out, runs, fsign); break;
+            case 5: passGeneric<T, 5> (ido, l1, bufs.in, bufs.out, runs.run, fsign); break;
+            case 4: passGeneric<T, 4> (ido, l1, bufs.in, bufs.out, runs.run, fsign); break;
+            case 3: passGeneric<T, 3> (ido, l1, bufs.in, bufs.out, runs.run, fsign); break;
+            default: passGeneric<T, 2> (ido, l1, bufs.in, bufs.out, runs.run, fsign); break;
         }
         l1 = l2;
         iw += (ip - 1) * idot;
-        if (out == work2)
-        {
-            out = work1;
-            in = work2;
-        }
-        else
-        {
-            out = work2;
-            in = work1;
-        }
+        bufs.next();
     }
-    return in;
+    return bufs.in;
 }
 
 //==============================================================================
@@ -632,8 +640,7 @@ void radb5 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 template <typename T>
 T* realForwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, const int* ifac)
 {
-    T* in = const_cast<T*> (input);
-    T* out = (in == work2 ? work1 : work2);
+    PingPong<T> bufs (input, work1, work2);
     const int nf = ifac[1];
     int l2 = n, iw = n - 1;
     for (int k1 = 1; k1 <= nf; ++k1)
@@ -642,34 +649,24 @@ T* realForwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, co
         const int l1 = l2 / ip;
         const int ido = n / l2;
         iw -= (ip - 1) * ido;
-        const T* runs[4] = { wa + iw, wa + iw + ido, wa + iw + 2 * ido, wa + iw + 3 * ido };
+        const TwiddleRuns<T> runs (wa + iw, ido);
         switch (ip)
         {
-            case 5: radf5 (ido, l1, in, out, runs); break;
-            case 4: radf4 (ido, l1, in, out, runs); break;
-            case 3: radf3 (ido, l1, in, out, runs); break;
-            default: radf2 (ido, l1, in, out, runs); break;
+            case 5: radf5 (ido, l1, bufs.in, bufs.out, runs.run); break;
+            case 4: radf4 (ido, l1, bufs.in, bufs.out, runs.run); break;
+            case 3: radf3 (ido, l1, bufs.in, bufs.out, runs.run); break;
+            default: radf2 (ido, l1, bufs.in, bufs.out, runs.run); break;
         }
         l2 = l1;
-        if (out == work2)
-        {
-            out = work1;
-            in = work2;
-        }
-        else
-        {
-            out = work2;
-            in = work1;
-        }
+        bufs.next();
     }
-    return in;
+    return bufs.in;
 }
 
 template <typename T>
 T* realBackwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, const int* ifac)
 {
-    T* in = const_cast<T*> (input);
-    T* out = (in == work2 ? work1 : work2);
+    PingPong<T> bufs (input, work1, work2);
     const int nf = ifac[1];
     int l1 = 1, iw = 0;
     for (int k1 = 1; k1 <= nf; k1++)
@@ -677,28 +674,19 @@ T* realBackwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, c
         const int ip = ifac[k1 + 1];
         const int l2 = ip * l1;
         const int ido = n / l2;
-        const T* runs[4] = { wa + iw, wa + iw + ido, wa + iw + 2 * ido, wa + iw + 3 * ido };
+        const TwiddleRuns<T> runs (wa + iw, ido);
         switch (ip)
         {
-            case 5: radb5 (ido, l1, in, out, runs); break;
-            case 4: radb4 (ido, l1, in, out, runs); break;
-            case 3: radb3 (ido, l1, in, out, runs); break;
-            default: radb2 (ido, l1, in, out, runs); break;
+            case 5: radb5 (ido, l1, bufs.in, bufs.out, runs.run); break;
+            case 4: radb4 (ido, l1, bufs.in, bufs.out, runs.run); break;
+            case 3: radb3 (ido, l1, bufs.in, bufs.out, runs.run); break;
+            default: radb2 (ido, l1, bufs.in, bufs.out, runs.run); break;
         }
         l1 = l2;
         iw += (ip - 1) * ido;
-        if (out == work2)
-        {
-            out = work1;
-            in = work2;
-        }
-        else
-        {
-            out = work2;
-            in = work1;
-        }
+        bufs.next();
     }
-    return in;
+    return bufs.in;
 }
 
 //==============================================================================

@@ -12,53 +12,28 @@
 template <typename T>
 struct PFFFTKernel;
 
-template <>
-struct PFFFTKernel<float>
-{
-    using Setup = FFTF_Setup;
-    using TransformKind = fftf_transform_t;
-    using DirectionKind = fftf_direction_t;
-    static constexpr auto new_setup = fftf_new_setup;
-    static constexpr auto destroy_setup = fftf_destroy_setup;
-    static constexpr auto transform = fftf_transform;
-    static constexpr auto transform_ordered = fftf_transform_ordered;
-    static constexpr auto zreorder = fftf_zreorder;
-    static constexpr auto zconvolve_accumulate = fftf_zconvolve_accumulate;
-    static constexpr auto aligned_malloc = fftf_aligned_malloc;
-    static constexpr auto aligned_free = fftf_aligned_free;
-};
+#define PFFFT_KERNEL_TRAITS(T, SetupType, prefix)                      \
+    template <>                                                       \
+    struct PFFFTKernel<T>                                             \
+    {                                                                 \
+        using Setup = SetupType;                                      \
+        using TransformKind = prefix##transform_t;                    \
+        using DirectionKind = prefix##direction_t;                    \
+        static constexpr auto new_setup = prefix##new_setup;          \
+        static constexpr auto destroy_setup = prefix##destroy_setup;  \
+        static constexpr auto transform = prefix##transform;          \
+        static constexpr auto transform_ordered = prefix##transform_ordered; \
+        static constexpr auto zreorder = prefix##zreorder;            \
+        static constexpr auto zconvolve_accumulate = prefix##zconvolve_accumulate; \
+        static constexpr auto aligned_malloc = prefix##aligned_malloc; \
+        static constexpr auto aligned_free = prefix##aligned_free;    \
+    };
 
-template <>
-struct PFFFTKernel<double>
-{
-    using Setup = PFFFT_D_Setup;
-    using TransformKind = pffft_d_transform_t;
-    using DirectionKind = pffft_d_direction_t;
-    static constexpr auto new_setup = pffft_d_new_setup;
-    static constexpr auto destroy_setup = pffft_d_destroy_setup;
-    static constexpr auto transform = pffft_d_transform;
-    static constexpr auto transform_ordered = pffft_d_transform_ordered;
-    static constexpr auto zreorder = pffft_d_zreorder;
-    static constexpr auto zconvolve_accumulate = pffft_d_zconvolve_accumulate;
-    static constexpr auto aligned_malloc = pffft_d_aligned_malloc;
-    static constexpr auto aligned_free = pffft_d_aligned_free;
-};
+PFFFT_KERNEL_TRAITS (float, FFTF_Setup, fftf_)
+PFFFT_KERNEL_TRAITS (double, PFFFT_D_Setup, pffft_d_)
+PFFFT_KERNEL_TRAITS (S_Sample, PFFFT_S_Setup, pffft_s_)
 
-template <>
-struct PFFFTKernel<S_Sample>
-{
-    using Setup = PFFFT_S_Setup;
-    using TransformKind = pffft_s_transform_t;
-    using DirectionKind = pffft_s_direction_t;
-    static constexpr auto new_setup = pffft_s_new_setup;
-    static constexpr auto destroy_setup = pffft_s_destroy_setup;
-    static constexpr auto transform = pffft_s_transform;
-    static constexpr auto transform_ordered = pffft_s_transform_ordered;
-    static constexpr auto zreorder = pffft_s_zreorder;
-    static constexpr auto zconvolve_accumulate = pffft_s_zconvolve_accumulate;
-    static constexpr auto aligned_malloc = pffft_s_aligned_malloc;
-    static constexpr auto aligned_free = pffft_s_aligned_free;
-};
+#undef PFFFT_KERNEL_TRAITS
 
 /** Thin owner of one kernel set-up for element type T (float, double or S_Sample); every
     operation forwards to the kernel unchanged. Not copyable: a copy builds its own set-up
