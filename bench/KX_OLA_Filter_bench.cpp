@@ -15,7 +15,7 @@ static void BM_KX_OLA_Filter_Block (benchmark::State& state)
     const auto bins = static_cast<arma::uword> (B / 2 + 1);
     arma::cx_vec curve (bins);
     for (arma::uword k = 0; k < bins; ++k)
-        curve[k] = { 1.0 / (1.0 + double (k) / 50.0), 0.0 };
+        curve[k] = {1.0 / (1.0 + double (k) / 50.0), 0.0};
     arma::vec block (static_cast<arma::uword> (B), arma::fill::randu), out (static_cast<arma::uword> (B)), mags (bins);
     filter.process_block_get_mags (block, &mags);
     filter.eq_block (curve, out);
@@ -38,11 +38,11 @@ static void BM_KX_OLA_Filter_BlockWithCurveChange (benchmark::State& state)
     KX_OLA_Filter filter;
     filter.init (rate, B, "minimum", 0.5);
     const auto bins = static_cast<arma::uword> (B / 2 + 1);
-    arma::cx_vec curves[2] = { arma::cx_vec (bins), arma::cx_vec (bins) };
+    arma::cx_vec curves[2] = {arma::cx_vec (bins), arma::cx_vec (bins)};
     for (arma::uword k = 0; k < bins; ++k)
     {
-        curves[0][k] = { 1.0 / (1.0 + double (k) / 50.0), 0.0 };
-        curves[1][k] = { 1.0 / (1.0 + double (k) / 80.0), 0.0 };
+        curves[0][k] = {1.0 / (1.0 + double (k) / 50.0), 0.0};
+        curves[1][k] = {1.0 / (1.0 + double (k) / 80.0), 0.0};
     }
     arma::vec block (static_cast<arma::uword> (B), arma::fill::randu), out (static_cast<arma::uword> (B)), mags (bins);
     filter.process_block_get_mags (block, &mags);
