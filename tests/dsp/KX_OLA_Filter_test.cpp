@@ -383,3 +383,22 @@ TEST (KX_OLA_Filter, NothingAllocatesPerBlockAfterTheFirstCurve)
         EXPECT_EQ (counter.count(), 0u) << overlap;
     }
 }
+
+TEST (KX_OLA_Filter, MinimumPhaseKernelFadesToZeroAtItsEnd)
+{
+    // A narrow resonance rings through the whole kernel; the last 2 % of it fade out.
+    const int B = 512, T = 10;
+    arma::cx_vec curve (static_cast<arma::uword> (B / 2 + 1));
+    for (arma::uword k = 0; k < curve.n_elem; ++k)
+        curve[k] = {1.0 + 9.0 * std::exp (-std::pow ((double (k) - 20.0) / 0.7, 2.0)), 0.0};
+    std::vector<double> impulse (static_cast<size_t> (B * 2), 0.0);
+    impulse[0] = 1.0;
+    KX_OLA_Filter filter;
+    filter.init (44100, B, "minimum", 0.5);
+    const auto h = runStream (filter, B, impulse, [&] (int) { return curve; });
+    const double beforeFade = std::abs (h[size_t (B - T - 1)]);
+    EXPECT_GT (beforeFade, 1e-4);
+    EXPECT_LT (std::abs (h[size_t (B - 1)]), 1e-6);
+    EXPECT_LT (std::abs (h[size_t (B - T / 2)]), beforeFade * 0.7);
+    EXPECT_LT (arma::abs (arma::vec (std::vector<double> (h.begin() + B, h.end()))).max(), 1e-6);
+}
