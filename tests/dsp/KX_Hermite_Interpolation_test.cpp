@@ -157,3 +157,13 @@ TEST (KX_Hermite_Interpolation, MovedObjectKeepsItsSetUp)
     EXPECT_GT (out[1], 1.0);
     EXPECT_LT (out[1], 4.0);
 }
+
+TEST (KX_Hermite_Interpolation, DiagnosticPrintsItsExamples)
+{
+    KX_Hermite_Interpolation interpolation;
+    testing::internal::CaptureStdout();
+    interpolation.test();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE (printed.find ("linear result"), std::string::npos);
+    EXPECT_NE (printed.find ("log result"), std::string::npos);
+}

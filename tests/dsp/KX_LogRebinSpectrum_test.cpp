@@ -185,3 +185,14 @@ TEST (KX_LogRebinSpectrum, RebinningAllocatesNothing)
     rebin.calc (in, out);
     EXPECT_EQ (counter.count(), 0u);
 }
+
+TEST (KX_LogRebinSpectrum, DiagnosticPrintsFiveLayouts)
+{
+    KX_LogRebinSpectrum rebin;
+    testing::internal::CaptureStdout();
+    rebin.test();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE (printed.find ("uniform 512-point grid at 44.1 kHz, 3 per octave: 32 bands"), std::string::npos);
+    EXPECT_NE (printed.find ("uniform 30 Hz grid, 12 per octave: 28 bands"), std::string::npos);
+    EXPECT_NE (printed.find ("no notes in range"), std::string::npos);
+}

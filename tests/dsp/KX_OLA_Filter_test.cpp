@@ -402,3 +402,21 @@ TEST (KX_OLA_Filter, MinimumPhaseKernelFadesToZeroAtItsEnd)
     EXPECT_LT (std::abs (h[size_t (B - T / 2)]), beforeFade * 0.7);
     EXPECT_LT (arma::abs (arma::vec (std::vector<double> (h.begin() + B, h.end()))).max(), 1e-6);
 }
+
+TEST (KX_OLA_Filter, EqBlockWithoutACurveStartsFlat)
+{
+    const int B = 256;
+    const auto x = testSignal (static_cast<size_t> (B * 3), 6);
+    KX_OLA_Filter filter;
+    filter.init (44100, B, "minimum", 0.5);
+    std::vector<double> y;
+    arma::vec block (static_cast<arma::uword> (B)), out;
+    for (int j = 0; j < 3; ++j)
+    {
+        std::copy_n (x.begin() + j * B, B, block.begin());
+        filter.process_block_get_mags (block, nullptr);
+        filter.eq_block (out);
+        y.insert (y.end(), out.begin(), out.end());
+    }
+    EXPECT_LT (maxDifference (y, x), 1e-5);
+}
