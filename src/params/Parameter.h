@@ -18,6 +18,9 @@
     Number texts always use '.' as the decimal point, whatever the process locale. */
 class Parameter
 {
+    // Gives the parameters of each band their band's names.
+    friend class BandsParamList;
+
 public:
     /** Flags word bits. */
     enum Flags : juce::uint32

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "ProductParameters.h"
 #include "params/LogParameter.h"
 #include "params/LowFrequencyParameter.h"
@@ -571,4 +572,28 @@ TEST (ParameterTexts, DecimalPointUnderACommaLocale)
     EXPECT_DOUBLE_EQ (value, 1);
 
     std::setlocale (LC_ALL, previous.c_str());
+}
+
+TEST (ParameterValues, AudioThreadOperationsAllocateNothing)
+{
+    auto crossover = makeProductParameter (orvel::test::crossover);
+    crossover->setInterpolationMap ("500,1000,2000,4000,6000,9000,15000");
+    auto tilt = makeProductParameter (orvel::test::tilt);
+    tilt->setNewVisualRange (-6, 6, 0, 1);
+    auto focus = makeProductParameter (focus_listen);
+
+    double sum = 0;
+    orvel::test::AllocationCounter counter;
+    for (auto* p : {crossover.get(), tilt.get(), focus.get()})
+    {
+        p->setNormalizedValue (0.3f, false, Parameter::allButHost);
+        p->setLogicalValue (p->getMinValue(), false);
+        sum += p->getValue() + p->getValueInt() + p->getNormalizedValue() + p->getIncrement (true) +
+               p->roundToPrecision (1.25) + p->normalizedToLogical (0.7f) + p->logicalToNormalized (2.0);
+        sum += p->isChangedReset (Parameter::processorBit) ? 1 : 0;
+        p->forceChanged (Parameter::editorBit);
+        p->setDefaultValueNormalized (0.5f);
+    }
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_TRUE (std::isfinite (sum));
 }

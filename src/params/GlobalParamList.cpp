@@ -1,0 +1,46 @@
+#include "params/GlobalParamList.h"
+
+namespace
+{
+constexpr juce::int64 checkIntervalMs = 1000;
+} // namespace
+
+GlobalParamList::GlobalParamList (int countIn) : ParamList (countIn) {}
+
+void GlobalParamList::addParameter (int index, DiscreteParameter* p)
+{
+    ParamList::addParameter (index, p);
+}
+
+void GlobalParamList::addParameter (int, Parameter*) {}
+
+void GlobalParamList::setConfigFileName (const juce::String& name)
+{
+    fileName = name;
+    loadState (name);
+    fullPath = getConfigFileFullPath (name);
+    lastModificationTime = juce::File (fullPath).getLastModificationTime();
+}
+
+bool GlobalParamList::saveConfig()
+{
+    if (!saveState (fileName, true))
+        return false;
+    lastModificationTime = juce::File (fullPath).getLastModificationTime();
+    return true;
+}
+
+void GlobalParamList::idleCheck()
+{
+    const auto now = clock();
+    if (fullPath.isEmpty() || now - lastCheck < checkIntervalMs)
+        return;
+
+    lastCheck = now;
+    const auto modified = juce::File (fullPath).getLastModificationTime();
+    if (modified != lastModificationTime)
+    {
+        loadState (fileName);
+        lastModificationTime = modified;
+    }
+}

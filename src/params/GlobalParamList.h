@@ -1,0 +1,43 @@
+#pragma once
+
+#include "params/DiscreteParameter.h"
+#include "params/ParamList.h"
+
+#include <functional>
+
+/** The settings all the maker's products share, kept in a settings file ("global.conf") in
+    the maker's folder. Every instance holds its own copy of the values: saveConfig writes
+    this instance's changes, idleCheck picks up those of other instances and products.
+    Message thread only. */
+class GlobalParamList : public ParamList
+{
+public:
+    /** Milliseconds of a monotonic-enough clock; replaceable so tests can drive idleCheck. */
+    using Clock = std::function<juce::int64()>;
+
+    explicit GlobalParamList (int count);
+    ~GlobalParamList() override = default;
+
+    /** Stores p at index (owned), deleting the previous occupant; ignored for a bad index. */
+    void addParameter (int index, DiscreteParameter* p);
+    /** Entries must be discrete settings: this does nothing and the caller keeps p. */
+    void addParameter (int index, Parameter* p) override;
+
+    /** Binds the list to its file: loads it (creating it with the current values when it is
+        missing) and records its modification time. */
+    void setConfigFileName (const juce::String& name);
+    /** Writes the values into the file, keeping what others wrote there. True when written. */
+    bool saveConfig();
+    /** Reloads the file when its modification time differs from the recorded one, looking
+        at most once per second. Call it on every editor refresh tick. */
+    void idleCheck();
+
+    void setClock (Clock newClock) { clock = std::move (newClock); }
+
+private:
+    juce::String fileName;
+    juce::String fullPath;
+    juce::Time lastModificationTime;
+    juce::int64 lastCheck = 0;
+    Clock clock{[] { return juce::Time::currentTimeMillis(); }};
+};

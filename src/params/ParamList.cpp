@@ -1,0 +1,170 @@
+#include "params/ParamList.h"
+
+namespace
+{
+// The root element of every settings file and the maker's folder.
+const char* const settingsRootTag = "Quillon";
+const char* const makerFolderName = "Quillon";
+
+std::unique_ptr<juce::XmlElement> readSettings (const juce::File& file, bool& unreadable)
+{
+    auto root = juce::parseXML (file);
+    // An empty file holds nothing worth keeping; anything else that does not parse may be
+    // a settings file damaged or edited by hand and must not be overwritten.
+    unreadable = root == nullptr && file.loadFileAsString().trim().isNotEmpty();
+    return root;
+}
+} // namespace
+
+ParamList::ParamListTextFormat::ParamListTextFormat()
+{
+    customEncoding = "UTF-8";
+    lineWrapLength = 255;
+}
+
+const ParamList::ParamListTextFormat ParamList::WRITE_TO_FILE_PARAMS;
+
+Parameter ParamList::fake_parameter{"invalid", "", "", 0.0, 1.0, 0.0, 0, "", 0};
+
+// One caller's write into the placeholder must not reach the next caller with a bad index.
+static const bool fakeParameterIsReadOnly = (ParamList::fake_parameter.makeReadOnly(), true);
+
+ParamList::ParamList (int countIn) : parameters ((size_t)std::max (0, countIn), nullptr), count (std::max (0, countIn))
+{
+}
+
+ParamList::~ParamList()
+{
+    for (auto* p : parameters)
+        delete p;
+}
+
+void ParamList::addParameter (int index, Parameter* p)
+{
+    if (!paramIndexValid (index))
+        return;
+
+    auto*& slot = parameters[(size_t)index];
+    if (slot != p)
+        delete slot;
+    slot = p;
+}
+
+void ParamList::commit()
+{
+    for (auto* p : parameters)
+    {
+        if (p == nullptr)
+            return;
+        if (p->getStepsCount() == 0)
+            p->setAutoSnapValues();
+    }
+    committed = true;
+}
+
+Parameter* ParamList::operator[] (int index)
+{
+    return std::as_const (*this)[index];
+}
+
+Parameter* ParamList::operator[] (int index) const
+{
+    if (!paramIndexValid (index) || parameters[(size_t)index] == nullptr)
+        return &fake_parameter;
+    return parameters[(size_t)index];
+}
+
+void ParamList::setSampleRate (double)
+{
+    for (auto* p : parameters)
+        if (p != nullptr && (p->getFlags() & Parameter::sampleRateDependent) != 0)
+            p->forceChanged (Parameter::allReaders);
+}
+
+void ParamList::forceChanged (juce::uint32 mask)
+{
+    for (auto* p : parameters)
+        if (p != nullptr)
+            p->forceChanged (mask);
+}
+
+void ParamList::saveState (juce::XmlElement& root) const
+{
+    for (const auto* p : parameters)
+    {
+        if (p == nullptr || (p->getFlags() & Parameter::notSaved) != 0)
+            continue;
+
+        const auto tag = p->getInternalName();
+        auto* child = root.getChildByName (tag);
+        if (child == nullptr)
+            child = root.createNewChildElement (tag);
+        else
+            child->deleteAllTextElements();
+        child->addTextElement (p->getValueText());
+    }
+}
+
+void ParamList::loadState (const juce::XmlElement& root)
+{
+    for (auto* p : parameters)
+        if (p != nullptr)
+            if (const auto* child = root.getChildByName (p->getInternalName()))
+                p->setValueText (child->getAllSubText());
+}
+
+bool ParamList::saveState (const juce::String& fileName, bool update) const
+{
+    const juce::File folder (getConfigFileFullPath ({}));
+    if (!folder.isDirectory())
+        folder.createDirectory();
+    if (!folder.isDirectory())
+        return false;
+
+    const juce::File file (getConfigFileFullPath (fileName));
+
+    if (update && file.existsAsFile())
+    {
+        bool unreadable = false;
+        auto root = readSettings (file, unreadable);
+        if (unreadable)
+            return false;
+
+        if (root != nullptr && root->hasTagName (settingsRootTag))
+        {
+            saveState (*root);
+            return root->writeTo (file, WRITE_TO_FILE_PARAMS);
+        }
+    }
+
+    juce::XmlElement root (settingsRootTag);
+    saveState (root);
+    return root.writeTo (file, WRITE_TO_FILE_PARAMS);
+}
+
+void ParamList::loadState (const juce::String& fileName)
+{
+    const juce::File file (getConfigFileFullPath (fileName));
+
+    if (!file.existsAsFile())
+    {
+        saveState (fileName, true);
+        return;
+    }
+
+    bool unreadable = false;
+    if (auto root = readSettings (file, unreadable); root != nullptr && root->hasTagName (settingsRootTag))
+        loadState (*root);
+}
+
+juce::String ParamList::getConfigFileFullPath (const juce::String& fileName)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() +
+                        getSeparatorString() + makerFolderName;
+    return fileName.isEmpty() ? folder : folder + getSeparatorString() + fileName;
+}
+
+juce::String ParamList::getSeparatorString()
+{
+    return juce::File::getSeparatorString();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "params/Parameter.h"
+
+#include <vector>
+
+/** An indexed list of a fixed number of owned parameters, with the list-wide change-mask
+    operations and the reading and writing of their values as XML (one child element per
+    parameter, named after its internal name) or as a settings file in the maker's folder.
+    No locking of its own: callers hold the parameter manager's lock or the message thread. */
+class ParamList
+{
+public:
+    /** The text format of every settings-file write: UTF-8, lines wrapped at 255. */
+    struct ParamListTextFormat : juce::XmlElement::TextFormat
+    {
+        ParamListTextFormat();
+    };
+
+    static const ParamListTextFormat WRITE_TO_FILE_PARAMS;
+
+    /** Returned for an index outside the list, named "invalid"; writes through it are ignored. */
+    static Parameter fake_parameter;
+
+    explicit ParamList (int count);
+    virtual ~ParamList();
+
+    ParamList (const ParamList&) = delete;
+    ParamList& operator= (const ParamList&) = delete;
+
+    /** Stores p at index and owns it, deleting the previous occupant; for an index outside
+        the list the call is ignored and the caller keeps p. */
+    virtual void addParameter (int index, Parameter* p);
+
+    /** Finishes construction: gives continuous parameters automatic snap values. Stops at the
+        first empty entry, leaving the list uncommitted. */
+    void commit();
+
+    Parameter* operator[] (int index);
+    Parameter* operator[] (int index) const;
+    bool paramIndexValid (int index) const { return index >= 0 && index < count; }
+
+    /** Tells every reader of the sample-rate-dependent parameters that they changed. */
+    void setSampleRate (double sampleRate);
+    /** ORs mask into every parameter's change mask. */
+    void forceChanged (juce::uint32 mask);
+
+    /** Writes each saved parameter's value text into root, replacing the text of an existing
+        child (its attributes and position stay) or appending a new child. */
+    void saveState (juce::XmlElement& root) const;
+    /** Reads each parameter's value from its child of root; missing or unreadable children
+        leave the value. */
+    void loadState (const juce::XmlElement& root);
+
+    /** Writes the settings file fileName in the maker's folder, creating the folder. With
+        update, a file holding our root keeps everything else it holds; a file that cannot be
+        parsed is left untouched and false returned. True when the file was written. */
+    bool saveState (const juce::String& fileName, bool update) const;
+    /** Reads the settings file, or creates it with the current values when it is missing. */
+    void loadState (const juce::String& fileName);
+
+    /** The path of fileName in the maker's folder, or of the folder itself (no trailing
+        separator) for an empty name. Creates nothing. */
+    static juce::String getConfigFileFullPath (const juce::String& fileName);
+    static juce::String getSeparatorString();
+
+protected:
+    std::vector<Parameter*> parameters;
+    int count = 0;
+    bool committed = false;
+};

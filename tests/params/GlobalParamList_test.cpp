@@ -1,0 +1,220 @@
+#include "params/GlobalParamList.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+enum GlobalIndex
+{
+    sliderMode,
+    mouseSensitivity,
+    useOpenGL,
+    checkForUpdate,
+    showUpdateNotifications,
+    cacheAnalyzedAudioFiles,
+    globalCount
+};
+
+/** The shared settings as the processor builds them, on a clock the test moves. */
+struct Settings
+{
+    Settings()
+    {
+        list.addParameter (sliderMode, new DiscreteParameter ("sliderMode", "", "", 0, 1, 0, "velocity|linear", 0));
+        list.addParameter (mouseSensitivity, new DiscreteParameter ("mouseSensitivity", "", "", 1, 200, 100, "", 0));
+        list.addParameter (useOpenGL, new DiscreteParameter ("useOpenGL", "", "", 0, 1, 0, "no|yes", 0));
+        list.addParameter (checkForUpdate, new DiscreteParameter ("checkForUpdate", "", "", 0, 1, 0, "no|yes", 0));
+        list.addParameter (showUpdateNotifications,
+                           new DiscreteParameter ("showUpdateNotifications", "", "", 0, 1, 0, "no|yes", 0));
+        list.addParameter (cacheAnalyzedAudioFiles,
+                           new DiscreteParameter ("cacheAnalyzedAudioFiles", "", "", 0, 1, 0, "no|yes", 0));
+        list.commit();
+        list.setClock ([this] { return now; });
+    }
+
+    void bind() { list.setConfigFileName ("global.conf"); }
+
+    void set (int index, double value)
+    {
+        list[index]->setLogicalValue (value, true);
+        ASSERT_TRUE (list.saveConfig());
+    }
+
+    GlobalParamList list{globalCount};
+    juce::int64 now = 1'000'000;
+};
+
+class GlobalParamListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { folder().deleteRecursively(); }
+    void TearDown() override { folder().deleteRecursively(); }
+
+    static juce::File folder() { return juce::File (ParamList::getConfigFileFullPath ("")); }
+    static juce::File file() { return juce::File (ParamList::getConfigFileFullPath ("global.conf")); }
+
+    /** Moves the file's modification time, since file times have one-second resolution. */
+    static void touch (juce::int64 secondsAhead)
+    {
+        file().setLastModificationTime (juce::Time::getCurrentTime() +
+                                        juce::RelativeTime::seconds ((double)secondsAhead));
+    }
+
+    static juce::String childText (const juce::String& tag)
+    {
+        auto root = juce::parseXML (file());
+        if (root == nullptr || root->getChildByName (tag) == nullptr)
+            return "<missing>";
+        return root->getChildByName (tag)->getAllSubText();
+    }
+};
+} // namespace
+
+TEST_F (GlobalParamListTest, CreatesTheFileWithItsDefaults)
+{
+    Settings settings;
+    settings.bind();
+    ASSERT_TRUE (file().existsAsFile());
+
+    const auto text = file().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+
+    auto root = juce::parseXML (file());
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "Quillon");
+    const char* expected[][2] = {
+        {"sliderMode", "velocity"}, {"mouseSensitivity", "100"},       {"useOpenGL", "no"},
+        {"checkForUpdate", "no"},   {"showUpdateNotifications", "no"}, {"cacheAnalyzedAudioFiles", "no"}};
+    ASSERT_EQ (root->getNumChildElements(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (root->getChildElement (i)->getTagName(), expected[i][0]);
+        EXPECT_EQ (root->getChildElement (i)->getAllSubText(), expected[i][1]);
+    }
+}
+
+TEST_F (GlobalParamListTest, LoadsAndKeepsOtherProductsSettings)
+{
+    folder().createDirectory();
+    file().replaceWithText ("<?xml version=\"1.0\"?>\n<Quillon><otherProduct a=\"1\">keep me</otherProduct>"
+                            "<mouseSensitivity>42</mouseSensitivity><sliderMode>linear</sliderMode></Quillon>");
+    Settings settings;
+    settings.bind();
+    EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 42);
+    EXPECT_EQ (settings.list[sliderMode]->getValueInt(), 1);
+
+    settings.set (checkForUpdate, 1);
+    auto root = juce::parseXML (file());
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildElement (0)->getTagName(), "otherProduct");
+    EXPECT_EQ (root->getChildElement (0)->getAllSubText(), "keep me");
+    EXPECT_EQ (root->getChildElement (0)->getStringAttribute ("a"), "1");
+    EXPECT_EQ (root->getChildElement (1)->getTagName(), "mouseSensitivity");
+    EXPECT_EQ (root->getChildElement (2)->getTagName(), "sliderMode");
+    EXPECT_EQ (childText ("checkForUpdate"), "yes");
+    EXPECT_EQ (root->getNumChildElements(), 7);
+}
+
+TEST_F (GlobalParamListTest, UnparsableFileIsLeftAloneAndDefaultsAreUsed)
+{
+    folder().createDirectory();
+    const juce::String damaged = "<Quillon><mouseSensitivity>42</mouseSensitivity><other>my settings";
+    file().replaceWithText (damaged);
+
+    Settings settings;
+    settings.bind();
+    EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 100);
+
+    settings.list[mouseSensitivity]->setLogicalValue (7, true);
+    EXPECT_FALSE (settings.list.saveConfig());
+    EXPECT_EQ (file().loadFileAsString(), damaged);
+
+    settings.now += 5000;
+    settings.list.idleCheck(); // nothing to load, nothing overwritten
+    EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 7);
+    EXPECT_EQ (file().loadFileAsString(), damaged);
+}
+
+TEST_F (GlobalParamListTest, EmptyFileOrAnotherRootIsReplaced)
+{
+    for (const juce::String content : {"", "<Other><mouseSensitivity>42</mouseSensitivity></Other>"})
+    {
+        folder().createDirectory();
+        file().replaceWithText (content);
+        Settings settings;
+        settings.bind();
+        EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 100) << content;
+        settings.set (mouseSensitivity, 55);
+        EXPECT_EQ (juce::parseXML (file())->getTagName(), "Quillon");
+        EXPECT_EQ (childText ("mouseSensitivity"), "55");
+        EXPECT_EQ (childText ("sliderMode"), "velocity");
+    }
+}
+
+TEST_F (GlobalParamListTest, IdleCheckReloadsAtMostOncePerSecond)
+{
+    Settings mine, theirs;
+    mine.bind();
+    theirs.bind();
+    theirs.list.idleCheck(); // the first check looks at once; nothing changed yet
+    for (int i = 0; i < globalCount; ++i)
+        theirs.list[i]->changedMask = 0;
+
+    mine.set (mouseSensitivity, 150);
+    mine.set (sliderMode, 1);
+    touch (5);
+
+    theirs.now += 999; // less than a second after the last check: not even looked at
+    theirs.list.idleCheck();
+    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 100);
+
+    theirs.now += 1;
+    theirs.list.idleCheck();
+    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 150);
+    EXPECT_EQ (theirs.list[sliderMode]->getValueInt(), 1);
+    EXPECT_TRUE (theirs.list[mouseSensitivity]->isChanged (Parameter::editorBit));
+    EXPECT_TRUE (theirs.list[useOpenGL]->isChanged (Parameter::editorBit)); // every entry is reloaded
+}
+
+TEST_F (GlobalParamListTest, OwnWritesAreNotReadBack)
+{
+    Settings mine;
+    mine.bind();
+    touch (10);
+    mine.list.idleCheck(); // records the moved time
+
+    mine.set (sliderMode, 1); // the file's time moves back to now, and the write records it
+    for (int i = 0; i < globalCount; ++i)
+        mine.list[i]->changedMask = 0;
+    mine.now += 5000;
+    mine.list.idleCheck();
+    EXPECT_FALSE (mine.list[mouseSensitivity]->isChanged (Parameter::editorBit));
+}
+
+TEST_F (GlobalParamListTest, UnboundListAndFolderThatCannotBeCreated)
+{
+    Settings unbound;
+    unbound.list.idleCheck(); // no file yet: nothing to look at
+    EXPECT_EQ (unbound.list[mouseSensitivity]->getValueInt(), 100);
+
+    // A file where the folder should be: nothing can be written.
+    folder().getParentDirectory().createDirectory();
+    folder().replaceWithText ("not a folder");
+    Settings blocked;
+    blocked.bind();
+    EXPECT_FALSE (blocked.list.saveConfig());
+    folder().deleteFile();
+}
+
+TEST_F (GlobalParamListTest, OnlyDiscreteEntriesAreTaken)
+{
+    GlobalParamList list (2);
+    Parameter plain ("plain", "", "", 0, 1, 0, 0, "", 0);
+    list.addParameter (0, &plain); // ignored: the caller keeps it
+    EXPECT_EQ (list[0], &ParamList::fake_parameter);
+    auto* outside = new DiscreteParameter ("x", "", "", 0, 1, 0, "", 0);
+    list.addParameter (5, outside); // a bad index is ignored
+    delete outside;
+    list.addParameter (1, new DiscreteParameter ("y", "", "", 0, 1, 0, "", 0));
+    EXPECT_EQ (list[1]->getInternalName(), "y");
+}
