@@ -38,7 +38,7 @@ private:
     int stepCount = 4410;
     double position = 0.0;
     double positionStep = 1.0 / 4410.0;
-    double c[4] = { 0.0, 0.0, 0.0, 0.0 };
+    double c[4] = {0.0, 0.0, 0.0, 0.0};
     double currentValue = 0.0;
     double target = 0.0;
 };

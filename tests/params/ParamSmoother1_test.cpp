@@ -9,8 +9,8 @@ TEST (ParamSmoother1, StepCountFollowsTimeAndRate)
         double seconds, rate;
         int steps;
     };
-    for (const auto& c : { Case { 0.1, 48000.0, 4800 }, Case { 0.1, 44100.0, 4410 }, Case { 0.00001, 44100.0, 1 },
-                           Case { 0.0001, 44100.0, 5 } })
+    for (const auto& c :
+         {Case{0.1, 48000.0, 4800}, Case{0.1, 44100.0, 4410}, Case{0.00001, 44100.0, 1}, Case{0.0001, 44100.0, 5}})
     {
         SmoothParam1 p;
         p.setSmoothing (c.seconds);

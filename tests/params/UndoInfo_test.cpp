@@ -10,7 +10,7 @@ constexpr int NUM_PARAMS = 14;
 struct History
 {
     juce::uint32 t = 1000;
-    UndoInfo undo { NUM_PARAMS, 256 };
+    UndoInfo undo{NUM_PARAMS, 256};
 
     History()
     {
@@ -52,7 +52,7 @@ void expectSameSteps (const UndoInfo& a, const UndoInfo& b)
         EXPECT_EQ (x.abLinked, y.abLinked);
         EXPECT_EQ (x.paramValues, y.paramValues);
         EXPECT_EQ (x.stringValues, y.stringValues);
-        if (! x.values.empty() || ! y.values.empty())
+        if (!x.values.empty() || !y.values.empty())
         {
             EXPECT_EQ (x.values, y.values);
         }
@@ -141,18 +141,18 @@ TEST (UndoInfo, EditsMergeByTimeAndParameter)
         int newestOp;
     };
     const std::vector<Case> cases = {
-        { "two parameters within 49 ms merge", { { 0, 2, 0.1f }, { 49, 5, 0.6f } }, 1, UndoInfo::UNDO_PARAMETERS },
-        { "50 ms apart stay apart", { { 0, 2, 0.1f }, { 50, 5, 0.6f } }, 2, UndoInfo::UNDO_PARAMETER },
-        { "one parameter every 100 ms is one step",
-          { { 0, 2, 0.1f }, { 100, 2, 0.2f }, { 100, 2, 0.3f }, { 999, 2, 0.4f } },
-          1,
-          UndoInfo::UNDO_PARAMETER },
-        { "a pause over 999 ms starts a step", { { 0, 2, 0.1f }, { 1000, 2, 0.2f } }, 2, UndoInfo::UNDO_PARAMETER },
-        { "a merged step is extended by its members",
-          { { 0, 2, 0.1f }, { 10, 5, 0.6f }, { 500, 5, 0.7f } },
-          1,
-          UndoInfo::UNDO_PARAMETERS },
-        { "a preset step is never merged into", { { 0, -1, 0.0f }, { 1, 2, 0.1f } }, 2, UndoInfo::UNDO_PARAMETER },
+        {"two parameters within 49 ms merge", {{0, 2, 0.1f}, {49, 5, 0.6f}}, 1, UndoInfo::UNDO_PARAMETERS},
+        {"50 ms apart stay apart", {{0, 2, 0.1f}, {50, 5, 0.6f}}, 2, UndoInfo::UNDO_PARAMETER},
+        {"one parameter every 100 ms is one step",
+         {{0, 2, 0.1f}, {100, 2, 0.2f}, {100, 2, 0.3f}, {999, 2, 0.4f}},
+         1,
+         UndoInfo::UNDO_PARAMETER},
+        {"a pause over 999 ms starts a step", {{0, 2, 0.1f}, {1000, 2, 0.2f}}, 2, UndoInfo::UNDO_PARAMETER},
+        {"a merged step is extended by its members",
+         {{0, 2, 0.1f}, {10, 5, 0.6f}, {500, 5, 0.7f}},
+         1,
+         UndoInfo::UNDO_PARAMETERS},
+        {"a preset step is never merged into", {{0, -1, 0.0f}, {1, 2, 0.1f}}, 2, UndoInfo::UNDO_PARAMETER},
     };
 
     for (const auto& c : cases)
@@ -182,7 +182,7 @@ TEST (UndoInfo, MergedStepKeepsTheValuesFromBeforeTheRun)
 
     const auto& step = h.undo.getUndoItem (0);
     ASSERT_EQ (step.op, UndoInfo::UNDO_PARAMETERS);
-    EXPECT_EQ (step.paramValues, (std::map<int, float> { { 2, 0.1f }, { 5, 0.6f } }));
+    EXPECT_EQ (step.paramValues, (std::map<int, float>{{2, 0.1f}, {5, 0.6f}}));
     EXPECT_EQ (step.paramIndex, 0);
     EXPECT_EQ (step.value, 0.0f);
 }
@@ -209,7 +209,7 @@ TEST (UndoInfo, BandStepTakesTheNewValuesRightAfterIt)
     h.undo.recordParameterChange (10201, 0.1f, 0.9f);
     h.undo.recordParameterChange (10201, 0.9f, 0.8f); // overwritten
     EXPECT_EQ (h.undo.getUndoItemsCount(), 1);
-    EXPECT_EQ (h.undo.getUndoItem (0).paramValues, (std::map<int, float> { { 10201, 0.8f } }));
+    EXPECT_EQ (h.undo.getUndoItem (0).paramValues, (std::map<int, float>{{10201, 0.8f}}));
 }
 
 TEST (UndoInfo, GestureThatEndsWhereItBeganLeavesNoStep)
@@ -227,19 +227,18 @@ TEST (UndoInfo, StringGlueKeepsOlderValues)
 {
     History h;
     h.undo.pushChangeStringParameter ("a", "1");
-    ASSERT_TRUE (h.undo.glueChangeStringParameters ({ { "a", "2" }, { "b", "3" } }));
-    EXPECT_EQ (h.undo.getUndoItem (0).stringValues,
-               (std::map<juce::String, juce::String> { { "a", "1" }, { "b", "3" } }));
+    ASSERT_TRUE (h.undo.glueChangeStringParameters ({{"a", "2"}, {"b", "3"}}));
+    EXPECT_EQ (h.undo.getUndoItem (0).stringValues, (std::map<juce::String, juce::String>{{"a", "1"}, {"b", "3"}}));
 }
 
 TEST (UndoInfo, CopyStepsRecordValuesOnlyWhenUnlinked)
 {
     History h;
     std::vector<double> v (NUM_PARAMS, 2.5);
-    h.undo.pushCopyAB (v.data(), { { "s", "x" } }, true);
+    h.undo.pushCopyAB (v.data(), {{"s", "x"}}, true);
     EXPECT_TRUE (h.undo.getUndoItem (0).values.empty());
     EXPECT_TRUE (h.undo.getUndoItem (0).stringValues.empty());
-    h.undo.pushCopyBA (v.data(), { { "s", "x" } }, false);
+    h.undo.pushCopyBA (v.data(), {{"s", "x"}}, false);
     EXPECT_EQ (h.undo.getUndoItem (0).values, v);
     EXPECT_EQ (h.undo.getUndoItem (0).op, UndoInfo::UNDO_COPY_BA);
 }
@@ -249,10 +248,10 @@ TEST (UndoInfo, XmlRoundTripsEveryKindAndTheCursor)
     History h;
     std::vector<double> values (NUM_PARAMS);
     for (int i = 0; i < NUM_PARAMS; ++i)
-        values[(size_t) i] = 0.1 * i + 1.0 / 3.0;
+        values[(size_t)i] = 0.1 * i + 1.0 / 3.0;
     h.undo.pushChangeParameter (4, 0.3f);
     h.undo.pushChangePreset (7);
-    h.undo.pushResetPreset ("Shiny", values.data(), { { "k", "v w" } });
+    h.undo.pushResetPreset ("Shiny", values.data(), {{"k", "v w"}});
     h.undo.pushSetAB (true);
     h.undo.pushCopyAB (values.data(), {}, false);
     h.undo.pushCopyBA (values.data(), {}, true);
@@ -295,9 +294,10 @@ TEST (UndoInfo, FullyUndoneHistoryReloadsAsRedoSteps)
 TEST (UndoInfo, StatesWithoutTheCountReadAsBefore)
 {
     const char* const cases[][2] = {
-        { "<Orvel><undo><ui op=\"2\" pi=\"1\"/><ui op=\"2\" pi=\"2\" active=\"1\"/><ui op=\"2\" pi=\"3\"/></undo></Orvel>",
-          "2 1" },
-        { "<Orvel><undo><ui op=\"2\" pi=\"1\"/><ui op=\"2\" pi=\"2\"/></undo></Orvel>", "2 0" },
+        {"<Orvel><undo><ui op=\"2\" pi=\"1\"/><ui op=\"2\" pi=\"2\" active=\"1\"/><ui op=\"2\" "
+         "pi=\"3\"/></undo></Orvel>",
+         "2 1"},
+        {"<Orvel><undo><ui op=\"2\" pi=\"1\"/><ui op=\"2\" pi=\"2\"/></undo></Orvel>", "2 0"},
     };
     for (const auto& c : cases)
     {
@@ -327,7 +327,7 @@ TEST (UndoInfo, BadCountsAndIndicesAreSkipped)
     u.loadFromXml (*xml, 34);
     ASSERT_EQ (u.getUndoItemsCount(), 4);
     EXPECT_EQ (u.getUndoItem (3).paramValues.size(), 0u);
-    EXPECT_EQ (u.getUndoItem (2).paramValues, (std::map<int, float> { { 1, 0.5f } }));
+    EXPECT_EQ (u.getUndoItem (2).paramValues, (std::map<int, float>{{1, 0.5f}}));
     EXPECT_EQ (u.getUndoItem (1).paramIndex, 13);
     EXPECT_EQ (u.getUndoItem (0).op, 99);
 }
