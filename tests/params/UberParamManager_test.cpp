@@ -180,7 +180,16 @@ TEST_F (UberParamManagerTest, StoredSnapValuesOverrideTheDefaults)
     EXPECT_EQ (u->getParamManager()[tilt]->snapValues.size(), 5);
 
     u->setInterpolationMap (crossover, "500,1000,2000,4000,6000,9000,15000", false);
-    EXPECT_FALSE (u->getParamManager()[crossover]->interpolationMap.points.empty());
+    EXPECT_FALSE (u->getParamManager()[crossover]->interpolationMap.isEmpty());
+}
+
+TEST_F (UberParamManagerTest, StoredSnapValuesOverrideAMapUsedAsSnapValues)
+{
+    writeConfig ("<Quillon><snap crossover=\"500,4000,15000\"/></Quillon>");
+    auto u = makeFacade();
+    u->setInterpolationMap (crossover, "500,1000,2000,4000,6000,9000,15000", true);
+    EXPECT_FALSE (u->getParamManager()[crossover]->interpolationMap.isEmpty());
+    EXPECT_EQ (u->getParamManager()[crossover]->snapValues.size(), 3);
 }
 
 TEST_F (UberParamManagerTest, UserPresetsAreSavedRenamedDeletedAndReloaded)
