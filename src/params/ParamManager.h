@@ -75,6 +75,19 @@ public:
     void forceChanged (juce::uint32 mask);
     bool isParamVisibleToHost (int index, int& hostIndex) const;
 
+    /** The band operations over this manager's own list. */
+    void registerBandsParameterAndParameter (int key, BandsParamList::Param* p,
+                                             const std::vector<juce::String>& internalNames,
+                                             const std::vector<juce::String>& displayNames)
+    {
+        BandsParamList::registerBandsParameterAndParameter (*this, key, p, internalNames, displayNames);
+    }
+    bool isChangedResetBand (int key, int& band, juce::uint32 mask)
+    {
+        return BandsParamList::isChangedResetBand (*this, key, band, mask);
+    }
+    void forceChangedBand (int band, juce::uint32 mask) { BandsParamList::forceChangedBand (*this, band, mask); }
+
     //==============================================================================
     // Preset XML and the factory presets
 

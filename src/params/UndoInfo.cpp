@@ -481,7 +481,8 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
         e.abLinked = step->getBoolAttribute ("ab", false);
         e.isB = step->getBoolAttribute ("is_b", false);
 
-        if (step->hasAttribute ("ab") && !e.abLinked)
+        const bool carriesValues = e.op == UNDO_RESET_PRESET || e.op == UNDO_COPY_AB || e.op == UNDO_COPY_BA;
+        if (carriesValues && !e.abLinked)
         {
             e.values.resize ((size_t)numParams);
             for (int p = 0; p < numParams; ++p)

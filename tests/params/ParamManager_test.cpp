@@ -390,3 +390,40 @@ TEST (ParamManager, ABSwitchMarksOnlyRealChanges)
     for (int j = 0; j < productParameterCount; ++j)
         EXPECT_EQ ((*m)[j]->isChanged (1), j == tilt) << j;
 }
+
+TEST (ParamManager, BandIdsReachStaticAndDynamicBands)
+{
+    ParamManager m (2, 2, 1);
+    m.registerBandsParameterAndParameter (
+        5, new BandsParamList::Param (new Parameter ("gain", "Gain", "dB", -12, 12, 0, 1, "", 0x8), 0, { 0, 1 }), {},
+        {});
+    m.commit();
+    m.addDynamicBand();
+
+    EXPECT_EQ (m[10005]->getInternalName(), "Band1_gain");
+    EXPECT_EQ (m[10105], m[1]);
+    EXPECT_EQ (m[10205]->getInternalName(), "Band3_gain");
+    EXPECT_EQ (m[10305]->getInternalName(), "invalid"); // no such band
+    EXPECT_EQ (m[10006]->getInternalName(), "invalid");
+
+    struct Case
+    {
+        int index;
+        bool visible;
+        int hostIndex;
+    };
+    for (const auto& c : { Case { 1, true, 1 }, Case { 2, false, 2 }, Case { -1, false, -1 }, Case { 10105, true, 1 },
+                           Case { 10205, false, 10205 } })
+    {
+        int host = -99;
+        EXPECT_EQ (m.isParamVisibleToHost (c.index, host), c.visible) << c.index;
+        EXPECT_EQ (host, c.hostIndex) << c.index;
+    }
+
+    m[10205]->isChangedReset (0xffffffff);
+    m.setSampleRate (48000.0);
+    EXPECT_TRUE (m[10205]->isChanged (2));
+    m[10205]->isChangedReset (0xffffffff);
+    m.forceChanged (4);
+    EXPECT_TRUE (m[10205]->isChanged (4));
+}
