@@ -156,21 +156,26 @@ TEST_F (GlobalParamListTest, IdleCheckReloadsAtMostOncePerSecond)
     Settings mine, theirs;
     mine.bind();
     theirs.bind();
-    theirs.list.idleCheck(); // the first check looks at once; nothing changed yet
-    for (int i = 0; i < globalCount; ++i)
-        theirs.list[i]->changedMask = 0;
 
     mine.set (mouseSensitivity, 150);
-    mine.set (sliderMode, 1);
     touch (5);
+    theirs.list.idleCheck(); // the first check looks at once
+    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 150);
+
+    for (int i = 0; i < globalCount; ++i)
+        theirs.list[i]->changedMask = 0;
+    mine.set (mouseSensitivity, 20);
+    mine.set (sliderMode, 1);
+    touch (10);
 
     theirs.now += 999; // less than a second after the last check: not even looked at
     theirs.list.idleCheck();
-    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 100);
+    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 150);
+    EXPECT_FALSE (theirs.list[mouseSensitivity]->isChanged (Parameter::editorBit));
 
     theirs.now += 1;
     theirs.list.idleCheck();
-    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 150);
+    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 20);
     EXPECT_EQ (theirs.list[sliderMode]->getValueInt(), 1);
     EXPECT_TRUE (theirs.list[mouseSensitivity]->isChanged (Parameter::editorBit));
     EXPECT_TRUE (theirs.list[useOpenGL]->isChanged (Parameter::editorBit)); // every entry is reloaded

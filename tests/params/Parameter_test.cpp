@@ -60,6 +60,32 @@ TEST (ParameterConstruction, ValueTextsSetEndAndMiddleTexts)
     }
 }
 
+TEST (ParameterConstruction, ProductParametersStartAtTheirDefaults)
+{
+    struct Case
+    {
+        int index;
+        const char* text;
+        float normalized;
+        int steps;
+    };
+    const Case cases[] = {
+        {active, "On", 1.0f, 2},        {tilt, "0.0", 0.5f, 0},         {crossover, "4000", 0.6113852f, 0},
+        {depth, "0.0", 0.0f, 0},        {focus_listen, "Off", 0.0f, 3}, {ch_mode, "L/R", 0.0f, 2},
+        {ch_link_lr, "0", 0.0f, 0},     {ch_weight_ms, "0", 0.5f, 0},   {bypass_master, "Off", 0.0f, 2},
+        {recover, "100", 0.5f, 0},      {delta, "Off", 0.0f, 2},        {sidechain, "Off", 0.0f, 2},
+        {oversampling, "Off", 0.0f, 4}, {output, "0.0", 0.5f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        auto p = makeProductParameter (c.index);
+        EXPECT_EQ (p->getValueText(), c.text) << p->getInternalName();
+        EXPECT_NEAR (p->getNormalizedValue(), c.normalized, 1e-6) << p->getInternalName();
+        EXPECT_EQ (p->getStepsCount(), c.steps) << p->getInternalName();
+        EXPECT_EQ (p->changedMask.load(), 0u) << p->getInternalName();
+    }
+}
+
 TEST (ParameterMapping, InvertedAndPlainRanges)
 {
     auto plainRange = plain (-12, 12, 0, 1);
