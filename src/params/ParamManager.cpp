@@ -196,6 +196,22 @@ bool ParamManager::isParamVisibleToHost (int index, int& hostIndex) const
     return index >= 0 && index < numParams();
 }
 
+int ParamManager::firstBandTemplateKey (int index) const
+{
+    int band = 0, key = 0;
+    return decodeBandParameter (index, band, key) && band == 0 ? key : -1;
+}
+
+void ParamManager::setOtherBandsSnapValues (int key, const juce::String& snap)
+{
+    for (const auto& [index, keyAndBand] : bandMap)
+        if (keyAndBand.first == key && keyAndBand.second != 0)
+            (*this)[index]->setSnapValues (snap);
+    if (const auto t = templates.find (key); t != templates.end())
+        for (const auto& copy : t->second->copies)
+            copy->setSnapValues (snap);
+}
+
 //==============================================================================
 void ParamManager::savePresetValuesToXml (const Preset& preset, juce::XmlElement& element, bool withLogical) const
 {

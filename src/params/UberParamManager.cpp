@@ -175,6 +175,15 @@ void UberParamManager::setSnapValues (int index, const juce::String& defaultSnap
             value = stored;
     }
     p->setSnapValues (value);
+
+    // The first band's snap values (without the stored override) go to every band of its template.
+    const int key = paramManager->firstBandTemplateKey (index);
+    if (key >= 0)
+    {
+        paramManager->setBaseBandParamSnapValues (key, defaultSnap);
+        const juce::ScopedLock instance (lock);
+        paramManager->setOtherBandsSnapValues (key, defaultSnap);
+    }
 }
 
 void UberParamManager::setInterpolationMap (int index, const juce::String& map, bool alsoSnap)
@@ -182,6 +191,8 @@ void UberParamManager::setInterpolationMap (int index, const juce::String& map, 
     if (alsoSnap)
         setSnapValues (index, map, true);
     (*paramManager)[index]->setInterpolationMap (map);
+    if (const int key = paramManager->firstBandTemplateKey (index); key >= 0)
+        paramManager->setBaseBandParamInterpolationMap (key, map);
 }
 
 void UberParamManager::setInterpolationMap (int index, const juce::String& map, const juce::String& positions,
@@ -190,6 +201,8 @@ void UberParamManager::setInterpolationMap (int index, const juce::String& map, 
     if (alsoSnap)
         setSnapValues (index, map, true);
     (*paramManager)[index]->setInterpolationMap (map, positions);
+    if (const int key = paramManager->firstBandTemplateKey (index); key >= 0)
+        paramManager->setBaseBandParamInterpolationMap (key, map, positions);
 }
 
 void UberParamManager::dumpSnapValues (bool overwrite)

@@ -432,3 +432,24 @@ TEST_F (UberParamManagerTest, SnapDumpWritesMissingEntriesOnly)
     EXPECT_EQ (readConfig()->getChildByName ("snap")->getStringAttribute ("tilt"),
                u->getParamManager()[tilt]->getSnapValues());
 }
+
+TEST_F (UberParamManagerTest, FirstBandSnapValuesReachEveryBandOfItsTemplate)
+{
+    auto* m = new ParamManager (3, 2, 1);
+    m->addParameter (2, new Parameter ("mix", "Mix", "%", 0, 100, 50, 0, "", 0));
+    m->registerBandsParameterAndParameter (
+        5, new BandsParamList::Param (new Parameter ("gain", "Gain", "dB", -12, 12, 0, 1, "", 0), 0, {0, 1}), {}, {});
+    m->commit();
+    m->setFactoryDefaults (nullptr);
+    UberParamManager u (m, configName);
+    u.getParamManager().addDynamicBand();
+
+    u.setSnapValues (10005, "-12,0,12", true);
+    const auto snap = u.getParamManager()[0]->getSnapValues();
+    EXPECT_EQ (u.getParamManager()[1]->getSnapValues(), snap);
+    EXPECT_EQ (u.getParamManager()[10205]->getSnapValues(), snap);
+    EXPECT_NE (u.getParamManager()[2]->getSnapValues(), snap);
+
+    u.setSnapValues (1, "-12,-6,12", false); // a later band changes only itself
+    EXPECT_EQ (u.getParamManager()[0]->getSnapValues(), snap);
+}
