@@ -50,7 +50,9 @@ void UberParamManager::setParamChangeFlags (juce::uint32 flags, int index)
             (*paramManager)[i]->paramChangeFlags.fetch_or (flags, std::memory_order_relaxed);
         return;
     }
-    (*paramManager)[index]->paramChangeFlags.fetch_or (flags, std::memory_order_relaxed);
+    // The shared placeholder of bad indices must not carry one caller's flags to the next.
+    if (auto* p = (*paramManager)[index]; p != &ParamList::fake_parameter)
+        p->paramChangeFlags.fetch_or (flags, std::memory_order_relaxed);
 }
 
 juce::uint32 UberParamManager::getParamChangeFlags (int index) const
@@ -67,7 +69,8 @@ void UberParamManager::resetParamChangeFlags (int index)
 {
     if (index != -1)
     {
-        (*paramManager)[index]->paramChangeFlags.store (0, std::memory_order_relaxed);
+        if (auto* p = (*paramManager)[index]; p != &ParamList::fake_parameter)
+            p->paramChangeFlags.store (0, std::memory_order_relaxed);
         return;
     }
     for (int i = 0; i < numParams(); ++i)
@@ -123,7 +126,11 @@ bool UberParamManager::setConfigValue (const juce::String& section, const juce::
     if (config_root == nullptr || !ParamManager::setConfigValue_xml (*config_root, section, key, value))
         return false;
     if (!config_root->writeTo (configFile, ParamList::WRITE_TO_FILE_PARAMS))
+    {
+        // Not saved must not look saved: the next access reads what the file still holds.
+        config_root.reset();
         return false;
+    }
     ++config_root_revision;
     return true;
 }

@@ -76,6 +76,8 @@ TEST_F (UberParamManagerTest, ChangeSourceWords)
     u->setParamChangeFlags (UberParamManager::LOAD_STATE, -1);
     for (int i = 0; i < productParameterCount; ++i)
         EXPECT_TRUE ((u->getParamChangeFlags (i) & UberParamManager::LOAD_STATE) != 0) << i;
+    u->setParamChangeFlags (UberParamManager::FROM_DSP, productParameterCount);
+    EXPECT_EQ (u->getParamChangeFlags (productParameterCount), 0u);
     u->resetParamChangeFlags (tilt);
     EXPECT_EQ (u->getParamChangeFlags (tilt), 0u);
     EXPECT_EQ (u->getParamChangeFlags (depth),
@@ -166,6 +168,8 @@ TEST_F (UberParamManagerTest, FailedPresetWriteIsReported)
     EXPECT_FALSE (m.saveCurrentPresetAs (configName, firstUserSlot, "Mine"));
     EXPECT_FALSE (m.saveCurrentPresetAsDefault (configName));
     EXPECT_FALSE (u->setConfigValue ("theme", "selected", "Dark"));
+    juce::String value;
+    EXPECT_FALSE (u->getConfigValue ("theme", "selected", value));
     EXPECT_TRUE (configFile().getChildFile ("keep").existsAsFile());
 }
 
