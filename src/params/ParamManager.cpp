@@ -358,7 +358,9 @@ int ParamManager::presetIndexToAttribute (int index) const
 
 int ParamManager::presetAttributeToIndex (int number) const
 {
-    return number < FIRST_USER_NUMBER ? number - 1 : number - FIRST_USER_NUMBER + factorySlotCount;
+    if (number < FIRST_USER_NUMBER)
+        return std::max (number, 0) - 1; // numbers from files may be anything; no overflow
+    return number - FIRST_USER_NUMBER + factorySlotCount;
 }
 
 //==============================================================================

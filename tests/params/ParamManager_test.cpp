@@ -119,7 +119,9 @@ TEST (ParamManager, PresetsListSkipsAndNumbers)
     auto m = makeProductManager();
     const auto before = m->getPresetName (33);
     m->loadPresetsFromXml (*xml ("<presets><preset _No_=\"0\" _Name_=\"X\"/><preset _No_=\"35\" _Name_=\"X\"/>"
-                                 "<preset _No_=\"1020\" _Name_=\"X\"/><preset _No_=\"-5\" _Name_=\"X\"/></presets>"),
+                                 "<preset _No_=\"1020\" _Name_=\"X\"/><preset _No_=\"-5\" _Name_=\"X\"/>"
+                                 "<preset _No_=\"-2147483648\" _Name_=\"X\"/><preset _No_=\"2147483647\" _Name_=\"X\"/>"
+                                 "</presets>"),
                            false);
     for (int i = 0; i < m->getNumPresets(); ++i)
         EXPECT_NE (m->getPresetName (i), "X") << i;
