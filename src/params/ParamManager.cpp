@@ -22,8 +22,6 @@ const char* const PRESETS_TAG = "presets";
 const char* const LOGICAL_TAG = "logical";
 const char* const BANDS_ATTRIBUTE = "_Bands_";
 
-constexpr juce::uint32 KEPT_ON_PRESET_SELECT = 0x100;
-constexpr juce::uint32 NOT_SAVED = 0x400;
 constexpr int FIRST_USER_NUMBER = 1000;
 
 bool differs (double a, double b)
@@ -116,9 +114,11 @@ bool ParamManager::Preset::setName (const juce::String& newName)
 //==============================================================================
 ParamManager::ParamManager (int numParamsToUse, int numPresets, int numUserPresets)
     : ParamList (numParamsToUse), slots ((size_t)std::max (numPresets, 1), Preset (numParamsToUse)),
-      factoryCopy (slots), factorySlotCount (std::max (numPresets, 1) - std::clamp (numUserPresets, 0, numPresets - 1)),
-      userSlotCount (std::clamp (numUserPresets, 0, numPresets - 1)), stateA (numParamsToUse), stateB (numParamsToUse)
+      factoryCopy (slots), stateA (numParamsToUse), stateB (numParamsToUse)
 {
+    // At least the "Default" slot is a factory slot.
+    userSlotCount = std::clamp (numUserPresets, 0, getNumPresets() - 1);
+    factorySlotCount = getNumPresets() - userSlotCount;
 }
 
 ParamManager::~ParamManager() = default;
@@ -170,8 +170,8 @@ void ParamManager::setSampleRate (double rate)
     forEachDynamicBandParameter (
         [] (Parameter& p)
         {
-            if ((p.getFlags() & 0x8) != 0)
-                p.forceChanged (0xffff);
+            if ((p.getFlags() & Parameter::sampleRateDependent) != 0)
+                p.forceChanged (Parameter::allReaders);
         });
 }
 
@@ -196,13 +196,29 @@ bool ParamManager::isParamVisibleToHost (int index, int& hostIndex) const
     return index >= 0 && index < numParams();
 }
 
+int ParamManager::firstBandTemplateKey (int index) const
+{
+    int band = 0, key = 0;
+    return decodeBandParameter (index, band, key) && band == 0 ? key : -1;
+}
+
+void ParamManager::setOtherBandsSnapValues (int key, const juce::String& snap)
+{
+    for (const auto& [index, keyAndBand] : bandMap)
+        if (keyAndBand.first == key && keyAndBand.second != 0)
+            (*this)[index]->setSnapValues (snap);
+    if (const auto t = templates.find (key); t != templates.end())
+        for (const auto& copy : t->second->copies)
+            copy->setSnapValues (snap);
+}
+
 //==============================================================================
 void ParamManager::savePresetValuesToXml (const Preset& preset, juce::XmlElement& element, bool withLogical) const
 {
     for (int j = 0; j < numParams(); ++j)
     {
         const auto* p = (*this)[j];
-        if ((p->getFlags() & NOT_SAVED) == 0)
+        if ((p->getFlags() & Parameter::notSaved) == 0)
             element.setAttribute (p->getInternalName(), p->logicalToText (preset.getValue (j)));
     }
     for (const auto& [key, text] : preset.stringValues)
@@ -217,7 +233,7 @@ void ParamManager::savePresetValuesToXml (const Preset& preset, juce::XmlElement
     for (int j = 0; j < numParams(); ++j)
     {
         const auto* p = (*this)[j];
-        if ((p->getFlags() & NOT_SAVED) == 0)
+        if ((p->getFlags() & Parameter::notSaved) == 0)
             logical->setAttribute (p->getInternalName(), doubleToText (preset.getValue (j)));
     }
 }
@@ -342,7 +358,9 @@ int ParamManager::presetIndexToAttribute (int index) const
 
 int ParamManager::presetAttributeToIndex (int number) const
 {
-    return number < FIRST_USER_NUMBER ? number - 1 : number - FIRST_USER_NUMBER + factorySlotCount;
+    if (number < FIRST_USER_NUMBER)
+        return std::max (number, 0) - 1; // numbers from files may be anything; no overflow
+    return number - FIRST_USER_NUMBER + factorySlotCount;
 }
 
 //==============================================================================
@@ -360,7 +378,7 @@ void ParamManager::copyParamsFromPreset (const Preset& preset, bool respectKeep,
         auto* p = (*this)[j];
         if (respectKeep)
         {
-            if ((p->getFlags() & KEPT_ON_PRESET_SELECT) != 0)
+            if ((p->getFlags() & Parameter::keptOnPresetSelect) != 0)
                 continue;
             if (preset.partial && !(j < preset.parameterCount && preset.setBits[(size_t)j]))
                 continue;
@@ -516,7 +534,7 @@ void ParamManager::resetCurrentPresetPartially (int first, int last)
     for (int j = first; j <= last; ++j)
     {
         auto* p = (*this)[j];
-        if ((p->getFlags() & KEPT_ON_PRESET_SELECT) == 0)
+        if ((p->getFlags() & Parameter::keptOnPresetSelect) == 0)
             p->setLogicalValue (slot.getValue (j), true);
     }
 }

@@ -87,6 +87,10 @@ public:
         return BandsParamList::isChangedResetBand (*this, key, band, mask);
     }
     void forceChangedBand (int band, juce::uint32 mask) { BandsParamList::forceChangedBand (*this, band, mask); }
+    /** The template key of a parameter of the first band (band id or static index), else −1. */
+    int firstBandTemplateKey (int index) const;
+    /** Gives the other bands' parameters of a template (static and dynamic) these snap values. */
+    void setOtherBandsSnapValues (int key, const juce::String& snap);
 
     //==============================================================================
     // Preset XML and the factory presets

@@ -50,7 +50,9 @@ void UberParamManager::setParamChangeFlags (juce::uint32 flags, int index)
             (*paramManager)[i]->paramChangeFlags.fetch_or (flags, std::memory_order_relaxed);
         return;
     }
-    (*paramManager)[index]->paramChangeFlags.fetch_or (flags, std::memory_order_relaxed);
+    // The shared placeholder of bad indices must not carry one caller's flags to the next.
+    if (auto* p = (*paramManager)[index]; p != &ParamList::fake_parameter)
+        p->paramChangeFlags.fetch_or (flags, std::memory_order_relaxed);
 }
 
 juce::uint32 UberParamManager::getParamChangeFlags (int index) const
@@ -67,7 +69,8 @@ void UberParamManager::resetParamChangeFlags (int index)
 {
     if (index != -1)
     {
-        (*paramManager)[index]->paramChangeFlags.store (0, std::memory_order_relaxed);
+        if (auto* p = (*paramManager)[index]; p != &ParamList::fake_parameter)
+            p->paramChangeFlags.store (0, std::memory_order_relaxed);
         return;
     }
     for (int i = 0; i < numParams(); ++i)
@@ -123,7 +126,11 @@ bool UberParamManager::setConfigValue (const juce::String& section, const juce::
     if (config_root == nullptr || !ParamManager::setConfigValue_xml (*config_root, section, key, value))
         return false;
     if (!config_root->writeTo (configFile, ParamList::WRITE_TO_FILE_PARAMS))
+    {
+        // Not saved must not look saved: the next access reads what the file still holds.
+        config_root.reset();
         return false;
+    }
     ++config_root_revision;
     return true;
 }
@@ -175,6 +182,15 @@ void UberParamManager::setSnapValues (int index, const juce::String& defaultSnap
             value = stored;
     }
     p->setSnapValues (value);
+
+    // The first band's snap values (without the stored override) go to every band of its template.
+    const int key = paramManager->firstBandTemplateKey (index);
+    if (key >= 0)
+    {
+        paramManager->setBaseBandParamSnapValues (key, defaultSnap);
+        const juce::ScopedLock instance (lock);
+        paramManager->setOtherBandsSnapValues (key, defaultSnap);
+    }
 }
 
 void UberParamManager::setInterpolationMap (int index, const juce::String& map, bool alsoSnap)
@@ -182,6 +198,8 @@ void UberParamManager::setInterpolationMap (int index, const juce::String& map, 
     if (alsoSnap)
         setSnapValues (index, map, true);
     (*paramManager)[index]->setInterpolationMap (map);
+    if (const int key = paramManager->firstBandTemplateKey (index); key >= 0)
+        paramManager->setBaseBandParamInterpolationMap (key, map);
 }
 
 void UberParamManager::setInterpolationMap (int index, const juce::String& map, const juce::String& positions,
@@ -190,6 +208,8 @@ void UberParamManager::setInterpolationMap (int index, const juce::String& map, 
     if (alsoSnap)
         setSnapValues (index, map, true);
     (*paramManager)[index]->setInterpolationMap (map, positions);
+    if (const int key = paramManager->firstBandTemplateKey (index); key >= 0)
+        paramManager->setBaseBandParamInterpolationMap (key, map, positions);
 }
 
 void UberParamManager::dumpSnapValues (bool overwrite)

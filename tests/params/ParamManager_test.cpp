@@ -119,7 +119,9 @@ TEST (ParamManager, PresetsListSkipsAndNumbers)
     auto m = makeProductManager();
     const auto before = m->getPresetName (33);
     m->loadPresetsFromXml (*xml ("<presets><preset _No_=\"0\" _Name_=\"X\"/><preset _No_=\"35\" _Name_=\"X\"/>"
-                                 "<preset _No_=\"1020\" _Name_=\"X\"/><preset _No_=\"-5\" _Name_=\"X\"/></presets>"),
+                                 "<preset _No_=\"1020\" _Name_=\"X\"/><preset _No_=\"-5\" _Name_=\"X\"/>"
+                                 "<preset _No_=\"-2147483648\" _Name_=\"X\"/><preset _No_=\"2147483647\" _Name_=\"X\"/>"
+                                 "</presets>"),
                            false);
     for (int i = 0; i < m->getNumPresets(); ++i)
         EXPECT_NE (m->getPresetName (i), "X") << i;
@@ -395,8 +397,7 @@ TEST (ParamManager, BandIdsReachStaticAndDynamicBands)
 {
     ParamManager m (2, 2, 1);
     m.registerBandsParameterAndParameter (
-        5, new BandsParamList::Param (new Parameter ("gain", "Gain", "dB", -12, 12, 0, 1, "", 0x8), 0, { 0, 1 }), {},
-        {});
+        5, new BandsParamList::Param (new Parameter ("gain", "Gain", "dB", -12, 12, 0, 1, "", 0x8), 0, {0, 1}), {}, {});
     m.commit();
     m.addDynamicBand();
 
@@ -412,8 +413,8 @@ TEST (ParamManager, BandIdsReachStaticAndDynamicBands)
         bool visible;
         int hostIndex;
     };
-    for (const auto& c : { Case { 1, true, 1 }, Case { 2, false, 2 }, Case { -1, false, -1 }, Case { 10105, true, 1 },
-                           Case { 10205, false, 10205 } })
+    for (const auto& c :
+         {Case{1, true, 1}, Case{2, false, 2}, Case{-1, false, -1}, Case{10105, true, 1}, Case{10205, false, 10205}})
     {
         int host = -99;
         EXPECT_EQ (m.isParamVisibleToHost (c.index, host), c.visible) << c.index;
@@ -426,4 +427,23 @@ TEST (ParamManager, BandIdsReachStaticAndDynamicBands)
     m[10205]->isChangedReset (0xffffffff);
     m.forceChanged (4);
     EXPECT_TRUE (m[10205]->isChanged (4));
+}
+
+TEST (ParamManager, GroupOrdering)
+{
+    auto m = makeProductManager();
+    (*m)[ch_link_lr]->setNormalizedValue (0.5f, true, 0xffff);
+    (*m)[ch_weight_ms]->setNormalizedValue (0.1f, true, 0xffff);
+    (*m)[bypass_master]->setNormalizedValue (0.0f, true, 0xffff);
+    const std::vector<int> group{ch_link_lr, ch_weight_ms};
+    EXPECT_FALSE (m->isGroupInOrder (group));
+    EXPECT_TRUE (m->isGroupInOrder ({}));
+    EXPECT_TRUE (m->isGroupInOrder ({tilt}));
+
+    const auto changes = m->orderGroupHelper (group, 0, 1);
+    const std::vector<std::pair<int, float>> expected{{ch_link_lr, 0.1f},
+                                                      {ch_weight_ms, 0.0f},
+                                                      {ch_weight_ms, 0.5f},
+                                                      {bypass_master, (*m)[ch_weight_ms]->getNormalizedValue()}};
+    EXPECT_EQ (changes, expected);
 }

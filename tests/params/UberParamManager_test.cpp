@@ -1,4 +1,5 @@
 #include "ProductManager.h"
+#include "params/GlobalParamList.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,8 @@ TEST_F (UberParamManagerTest, ChangeSourceWords)
     u->setParamChangeFlags (UberParamManager::LOAD_STATE, -1);
     for (int i = 0; i < productParameterCount; ++i)
         EXPECT_TRUE ((u->getParamChangeFlags (i) & UberParamManager::LOAD_STATE) != 0) << i;
+    u->setParamChangeFlags (UberParamManager::FROM_DSP, productParameterCount);
+    EXPECT_EQ (u->getParamChangeFlags (productParameterCount), 0u);
     u->resetParamChangeFlags (tilt);
     EXPECT_EQ (u->getParamChangeFlags (tilt), 0u);
     EXPECT_EQ (u->getParamChangeFlags (depth),
@@ -165,6 +168,8 @@ TEST_F (UberParamManagerTest, FailedPresetWriteIsReported)
     EXPECT_FALSE (m.saveCurrentPresetAs (configName, firstUserSlot, "Mine"));
     EXPECT_FALSE (m.saveCurrentPresetAsDefault (configName));
     EXPECT_FALSE (u->setConfigValue ("theme", "selected", "Dark"));
+    juce::String value;
+    EXPECT_FALSE (u->getConfigValue ("theme", "selected", value));
     EXPECT_TRUE (configFile().getChildFile ("keep").existsAsFile());
 }
 
@@ -379,4 +384,76 @@ TEST_F (UberParamManagerTest, TwoInstancesOnTwoThreadsShareOneFile)
         ASSERT_NE (e, nullptr) << k;
         EXPECT_EQ (e->getStringAttribute ("_Name_"), "P" + juce::String (k));
     }
+}
+
+TEST_F (UberParamManagerTest, FileHelpersReadAndWriteByName)
+{
+    juce::String value = "untouched";
+    EXPECT_FALSE (ParamManager::getConfigValue_slow ("other.conf", "s", "k", value));
+    EXPECT_TRUE (ParamManager::setConfigValue_slow ("other.conf", "s", "k", "v"));
+    EXPECT_TRUE (ParamManager::getConfigValue_slow ("other.conf", "s", "k", value));
+    EXPECT_EQ (value, "v");
+    EXPECT_TRUE (ParamManager::getConfigValue_slow ("other.conf", "s", "missing", "k", value));
+    EXPECT_FALSE (ParamManager::setConfigValue_slow ("other.conf", "bad name", "k", "v"));
+    EXPECT_TRUE (ParamManager::getConfigValueByHash_slow ("other.conf", juce::String ("s").hashCode(),
+                                                          juce::String ("k").hashCode(), value));
+    EXPECT_FALSE (ParamManager::getConfigValueByHash_slow ("other.conf", juce::String ("s").hashCode(),
+                                                           juce::String ("x").hashCode(), value));
+
+    GlobalParamList global (1);
+    global.addParameter (0, new DiscreteParameter ("sliderMode", "", "", 0, 1, 0, "velocity|linear", 0));
+    global.commit();
+    global.setConfigFileName ("global.conf");
+    EXPECT_TRUE (global.setConfigValue ("updates", "last", "123"));
+    EXPECT_TRUE (global.getConfigValue ("updates", "last", value));
+    EXPECT_EQ (value, "123");
+    EXPECT_TRUE (global.saveConfig()); // keeps the section
+    EXPECT_TRUE (global.getConfigValue ("updates", "last", value));
+
+    auto u = makeFacade();
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    EXPECT_TRUE (
+        u->getConfigValueByHash (juce::String ("theme").hashCode(), juce::String ("selected").hashCode(), value));
+    EXPECT_EQ (value, "Dark");
+}
+
+TEST_F (UberParamManagerTest, SnapDumpWritesMissingEntriesOnly)
+{
+    writeConfig ("<Quillon><snap tilt=\"-12,0,12\"/></Quillon>");
+    auto u = makeFacade();
+    const int before = UberParamManager::getConfigRevision();
+    u->dumpSnapValues (false);
+    EXPECT_GT (UberParamManager::getConfigRevision(), before);
+
+    auto root = readConfig();
+    auto* snap = root->getChildByName ("snap");
+    ASSERT_NE (snap, nullptr);
+    EXPECT_EQ (snap->getStringAttribute ("tilt"), "-12,0,12");
+    EXPECT_EQ (snap->getStringAttribute ("depth"), u->getParamManager()[depth]->getSnapValues());
+    EXPECT_FALSE (snap->hasAttribute ("active")); // a switch has no snap values
+
+    u->dumpSnapValues (true);
+    EXPECT_EQ (readConfig()->getChildByName ("snap")->getStringAttribute ("tilt"),
+               u->getParamManager()[tilt]->getSnapValues());
+}
+
+TEST_F (UberParamManagerTest, FirstBandSnapValuesReachEveryBandOfItsTemplate)
+{
+    auto* m = new ParamManager (3, 2, 1);
+    m->addParameter (2, new Parameter ("mix", "Mix", "%", 0, 100, 50, 0, "", 0));
+    m->registerBandsParameterAndParameter (
+        5, new BandsParamList::Param (new Parameter ("gain", "Gain", "dB", -12, 12, 0, 1, "", 0), 0, {0, 1}), {}, {});
+    m->commit();
+    m->setFactoryDefaults (nullptr);
+    UberParamManager u (m, configName);
+    u.getParamManager().addDynamicBand();
+
+    u.setSnapValues (10005, "-12,0,12", true);
+    const auto snap = u.getParamManager()[0]->getSnapValues();
+    EXPECT_EQ (u.getParamManager()[1]->getSnapValues(), snap);
+    EXPECT_EQ (u.getParamManager()[10205]->getSnapValues(), snap);
+    EXPECT_NE (u.getParamManager()[2]->getSnapValues(), snap);
+
+    u.setSnapValues (1, "-12,-6,12", false); // a later band changes only itself
+    EXPECT_EQ (u.getParamManager()[0]->getSnapValues(), snap);
 }
