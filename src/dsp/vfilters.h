@@ -25,16 +25,15 @@ struct AlignedFree
     void operator() (void* p) const noexcept { std::free (p); }
 };
 
-template <typename T>
-using AlignedArray = std::unique_ptr<T[], AlignedFree>;
+template <typename T> using AlignedArray = std::unique_ptr<T[], AlignedFree>;
 
 /** Zero-filled storage of at least count values, aligned for whole-vector loads. Called
     only from constructors, never on the audio thread. */
-template <typename T>
-AlignedArray<T> allocateZeroed (std::size_t count)
+template <typename T> AlignedArray<T> allocateZeroed (std::size_t count)
 {
     constexpr std::size_t alignment = 64;
-    const std::size_t bytes = std::max<std::size_t> (alignment, (count * sizeof (T) + alignment - 1) / alignment * alignment);
+    const std::size_t bytes =
+        std::max<std::size_t> (alignment, (count * sizeof (T) + alignment - 1) / alignment * alignment);
     void* p = std::aligned_alloc (alignment, bytes);
     if (p != nullptr)
         std::memset (p, 0, bytes);
@@ -99,13 +98,11 @@ struct F_Sample
 /** The unrolled dot products of the FIR filters, as static members per element pair
     (history element T, kernel element K). Each reads its count rounded up to its block size,
     so both arrays must be zero-padded that far. */
-template <typename T, typename K>
-struct FirFilterBase;
+template <typename T, typename K> struct FirFilterBase;
 
 /** The dot products of a scalar element: four vector accumulators over blocks of four
     vectors, so n is rounded up to 8 doubles or 16 floats. */
-template <typename P>
-struct PackedFirFilterBase
+template <typename P> struct PackedFirFilterBase
 {
     using Scalar = typename P::Scalar;
     static constexpr unsigned block = 4 * P::lanes;
@@ -136,12 +133,12 @@ struct PackedFirFilterBase
     static void fast_convolve_p3 (const Scalar* history, const Scalar* kernel, unsigned n, Scalar& r0, Scalar& r1,
                                   Scalar& r2) noexcept
     {
-        typename P::Vec acc[3] = { P::zero(), P::zero(), P::zero() };
+        typename P::Vec acc[3] = {P::zero(), P::zero(), P::zero()};
         for (unsigned k = 0, h = 0; k < n; k += 12, h += 4)
             for (unsigned r = 0; r < 3; ++r)
                 for (unsigned i = 0; i < 4; i += P::lanes)
-                    acc[r] = P::add (acc[r], P::mul (P::loadUnaligned (history + h + i),
-                                                     P::loadUnaligned (kernel + k + 4 * r + i)));
+                    acc[r] = P::add (
+                        acc[r], P::mul (P::loadUnaligned (history + h + i), P::loadUnaligned (kernel + k + 4 * r + i)));
         r0 = vfilters_detail::sumLanes (acc[0]);
         r1 = vfilters_detail::sumLanes (acc[1]);
         r2 = vfilters_detail::sumLanes (acc[2]);
@@ -152,9 +149,8 @@ private:
     static Scalar convolve (const Scalar* history, const Scalar* kernel, unsigned n) noexcept
     {
         constexpr unsigned L = P::lanes;
-        const auto h = [history] (unsigned i) {
-            return alignedHistory ? P::load (history + i) : P::loadUnaligned (history + i);
-        };
+        const auto h = [history] (unsigned i)
+        { return alignedHistory ? P::load (history + i) : P::loadUnaligned (history + i); };
         auto a0 = P::zero(), a1 = P::zero(), a2 = P::zero(), a3 = P::zero();
         for (unsigned i = 0; i < n; i += block)
         {
@@ -167,13 +163,11 @@ private:
     }
 };
 
-template <>
-struct FirFilterBase<double, double> : PackedFirFilterBase<vfilters_detail::PackedDouble>
+template <> struct FirFilterBase<double, double> : PackedFirFilterBase<vfilters_detail::PackedDouble>
 {
 };
 
-template <>
-struct FirFilterBase<S_Sample, double>
+template <> struct FirFilterBase<S_Sample, double>
 {
     /** Sum of history[i] * kernel[i] over n rounded up to a multiple of 4, each scalar tap
         applied to both channels. */
@@ -195,14 +189,15 @@ struct FirFilterBase<S_Sample, double>
     }
 
     /** As the double form: three interleaved kernels over one stereo history. */
-    static void fast_convolve_p3 (const S_Sample* history, const double* kernel, unsigned n, S_Sample& r0,
-                                  S_Sample& r1, S_Sample& r2) noexcept
+    static void fast_convolve_p3 (const S_Sample* history, const double* kernel, unsigned n, S_Sample& r0, S_Sample& r1,
+                                  S_Sample& r2) noexcept
     {
-        __m128d acc[3] = { _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd() };
+        __m128d acc[3] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
         for (unsigned k = 0, h = 0; k < n; k += 12, h += 4)
             for (int r = 0; r < 3; ++r)
                 for (int i = 0; i < 4; ++i)
-                    acc[r] = _mm_add_pd (acc[r], _mm_mul_pd (history[h + i].vec(), _mm_set1_pd (kernel[k + 4 * r + i])));
+                    acc[r] =
+                        _mm_add_pd (acc[r], _mm_mul_pd (history[h + i].vec(), _mm_set1_pd (kernel[k + 4 * r + i])));
         r0 = acc[0];
         r1 = acc[1];
         r2 = acc[2];
@@ -233,20 +228,18 @@ private:
     }
 };
 
-template <>
-struct FirFilterBase<float, float> : PackedFirFilterBase<vfilters_detail::PackedFloat>
+template <> struct FirFilterBase<float, float> : PackedFirFilterBase<vfilters_detail::PackedFloat>
 {
 };
 
-template <>
-struct FirFilterBase<F_Sample, float>
+template <> struct FirFilterBase<F_Sample, float>
 {
     /** As the double form: three interleaved kernels over one stereo float history. */
-    static void fast_convolve_p3 (const F_Sample* history, const float* kernel, unsigned n, F_Sample& r0,
-                                  F_Sample& r1, F_Sample& r2) noexcept
+    static void fast_convolve_p3 (const F_Sample* history, const float* kernel, unsigned n, F_Sample& r0, F_Sample& r1,
+                                  F_Sample& r2) noexcept
     {
         // Two stereo pairs per vector: lanes are (left, right, left, right).
-        __m128 acc[3] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+        __m128 acc[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
         for (unsigned k = 0, h = 0; k < n; k += 12, h += 4)
         {
             const __m128 h01 = _mm_loadu_ps (&history[h].left);
@@ -259,13 +252,13 @@ struct FirFilterBase<F_Sample, float>
                 acc[r] = _mm_add_ps (acc[r], _mm_add_ps (_mm_mul_ps (h01, k01), _mm_mul_ps (h23, k23)));
             }
         }
-        F_Sample* out[3] = { &r0, &r1, &r2 };
+        F_Sample* out[3] = {&r0, &r1, &r2};
         for (int r = 0; r < 3; ++r)
         {
             const __m128 folded = _mm_add_ps (acc[r], _mm_movehl_ps (acc[r], acc[r]));
             alignas (16) float lanes[4];
             _mm_store_ps (lanes, folded);
-            *out[r] = { lanes[0], lanes[1] };
+            *out[r] = {lanes[0], lanes[1]};
         }
     }
 };
@@ -275,12 +268,10 @@ static_assert (sizeof (F_Sample) == 2 * sizeof (float));
 //==============================================================================
 /** The recent input of one FIR branch: the newest N values always lie contiguously, newest
     first, at data(). A block copy every N pushes keeps them so. */
-template <typename T>
-class FirHistoryBase
+template <typename T> class FirHistoryBase
 {
 public:
-    explicit FirHistoryBase (unsigned length = 0)
-        : N (length), writeIndex (length)
+    explicit FirHistoryBase (unsigned length = 0) : N (length), writeIndex (length)
     {
         // The dot products read up to 16 values past any window; that slack stays zero.
         storage = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (2 * N + storageLead + 16, 8));
@@ -310,7 +301,7 @@ public:
     /** Back to silence, as after construction. */
     void reset() noexcept
     {
-        std::fill (buffer, buffer + 2 * N, T {});
+        std::fill (buffer, buffer + 2 * N, T{});
         writeIndex = N;
     }
 
@@ -331,8 +322,7 @@ std::vector<double> designHalfBandKernel (unsigned taps);
 /** A 2x half-band interpolator split into its polyphase branches: the centre tap alone, and
     the taps at odd distances from the centre as one dot product. Push input into history,
     then call getSamples. */
-template <typename T, typename K>
-class FirFilterHalfBandBase
+template <typename T, typename K> class FirFilterHalfBandBase
 {
 public:
     /** Designs the kernel for taps (odd, at least 3) when coefficients is null, otherwise
@@ -386,19 +376,17 @@ private:
     std::vector<K> kernel;
     vfilters_detail::AlignedArray<K> odd;
     unsigned o = 0;
-    K centreTap {};
+    K centreTap{};
 };
 
 //==============================================================================
 /** A 2x half-band decimator: the odd branch filters the second sample of each pair, a delay
     line aligns the first with the centre tap. */
-template <typename T>
-class Downsampler2xBase
+template <typename T> class Downsampler2xBase
 {
 public:
     Downsampler2xBase (unsigned taps, const double* coefficients)
-        : filter (taps, 1.0, coefficients),
-          centreTap (filter.getCentreTap())
+        : filter (taps, 1.0, coefficients), centreTap (filter.getCentreTap())
     {
         const unsigned o = filter.getOddLength();
         D = o > 0 ? ((o + 1) >> 1) - 1 : 0;
@@ -424,7 +412,7 @@ public:
     void reset() noexcept
     {
         filter.reset();
-        std::fill (delayLine.get(), delayLine.get() + D, T {});
+        std::fill (delayLine.get(), delayLine.get() + D, T{});
         delayIndex = 0;
     }
 
@@ -439,15 +427,10 @@ private:
 };
 
 /** A 4x interpolator: two 2x stages of gain 2 in cascade. */
-template <typename T>
-class Upsampler4xBase
+template <typename T> class Upsampler4xBase
 {
 public:
-    explicit Upsampler4xBase (unsigned taps)
-        : first (taps, 2.0, nullptr),
-          second (taps, 2.0, nullptr)
-    {
-    }
+    explicit Upsampler4xBase (unsigned taps) : first (taps, 2.0, nullptr), second (taps, 2.0, nullptr) {}
 
     /** Four output samples for one input, oldest first. Audio thread. */
     void processSample (T x, T* out) noexcept
@@ -476,20 +459,15 @@ private:
 
 /** A 4x decimator: two 2x stages in cascade; the final stage's pairs straddle two calls, so
     one first-stage output is held over. */
-template <typename T>
-class Downsampler4xBase
+template <typename T> class Downsampler4xBase
 {
 public:
-    explicit Downsampler4xBase (unsigned taps)
-        : finalStage (taps, nullptr),
-          firstStage (taps, nullptr)
-    {
-    }
+    explicit Downsampler4xBase (unsigned taps) : finalStage (taps, nullptr), firstStage (taps, nullptr) {}
 
     /** One output from four inputs, oldest first. Audio thread. */
     T processSample (const T* in) noexcept
     {
-        const T pair[2] = { held, firstStage.processSample (in) };
+        const T pair[2] = {held, firstStage.processSample (in)};
         held = firstStage.processSample (in + 2);
         return finalStage.processSample (pair);
     }
@@ -498,7 +476,7 @@ public:
     {
         finalStage.reset();
         firstStage.reset();
-        held = T {};
+        held = T{};
     }
 
     unsigned getFinalOddLength() const noexcept { return finalStage.getOddLength(); }
@@ -507,5 +485,5 @@ public:
 private:
     Downsampler2xBase<T> finalStage;
     Downsampler2xBase<T> firstStage;
-    T held {};
+    T held{};
 };

@@ -7,25 +7,27 @@ namespace orvel::test
 
 /** The oversampling chains of one signal lane as the algorithm host runs them, with nothing
     between up- and downsampling: one 2x interpolator and decimator, two 4x of each. */
-template <typename T>
-struct OversamplingChains
+template <typename T> struct OversamplingChains
 {
     static constexpr unsigned taps = 125;
 
-    FirFilterHalfBandBase<T, double> up2 { taps, 2.0, nullptr };
-    Downsampler2xBase<T> down2 { taps, nullptr };
-    Upsampler4xBase<T> up4 { taps };
-    Upsampler4xBase<T> up4second { taps };
-    Downsampler4xBase<T> down4 { taps };
-    Downsampler4xBase<T> down4second { taps };
+    FirFilterHalfBandBase<T, double> up2{taps, 2.0, nullptr};
+    Downsampler2xBase<T> down2{taps, nullptr};
+    Upsampler4xBase<T> up4{taps};
+    Upsampler4xBase<T> up4second{taps};
+    Downsampler4xBase<T> down4{taps};
+    Downsampler4xBase<T> down4second{taps};
 
     T process (int factor, T x) noexcept
     {
         switch (factor)
         {
-            case 2: return process2x (x);
-            case 4: return process4x (x);
-            default: return process8x (x);
+        case 2:
+            return process2x (x);
+        case 4:
+            return process4x (x);
+        default:
+            return process8x (x);
         }
     }
 
@@ -51,7 +53,7 @@ struct OversamplingChains
         up2.getSamples (z);
         up4second.processSample (z[0], up);
         up4second.processSample (z[1], up + 4);
-        const T d[2] = { down4second.processSample (up), down4second.processSample (up + 4) };
+        const T d[2] = {down4second.processSample (up), down4second.processSample (up + 4)};
         return down2.processSample (d);
     }
 

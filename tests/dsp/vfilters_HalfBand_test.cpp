@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "OversamplingChains.h"
+#include "TestSignals.h"
 #include "dsp/vfilters.h"
 
 #include <gtest/gtest.h>
@@ -7,24 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <random>
 #include <vector>
 
 using orvel::test::OversamplingChains;
 
 namespace
 {
+using orvel::test::noise;
 constexpr unsigned taps = 125;
-
-std::vector<double> noise (std::size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<double> dist (-1.0, 1.0);
-    std::vector<double> v (n);
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
-}
 
 std::vector<double> impulseResponse (OversamplingChains<double>& chains, int factor, std::size_t length)
 {
@@ -208,7 +199,7 @@ TEST_P (HalfBandChain, ProcessingAllocatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Factors, HalfBandChain,
-                          testing::Values (ChainCase { 2, 61 }, ChainCase { 4, 92 }, ChainCase { 8, 107 }),
+                          testing::Values (ChainCase{2, 61}, ChainCase{4, 92}, ChainCase{8, 107}),
                           [] (const auto& info) { return std::to_string (info.param.factor) + "x"; });
 
 TEST (HalfBandChain, LatencyFollowsFromTheOddBranchLength)
@@ -241,10 +232,9 @@ TEST (FirHistory, KeepsTheNewestValuesContiguousAcrossWraps)
 //==============================================================================
 namespace
 {
-template <typename T, typename K>
-T naiveDot (const T* h, const K* k, unsigned n, unsigned step = 1, unsigned first = 0)
+template <typename T, typename K> T naiveDot (const T* h, const K* k, unsigned n, unsigned step = 1, unsigned first = 0)
 {
-    T sum {};
+    T sum{};
     for (unsigned i = first; i < n; i += step)
         sum = sum + h[i] * k[i];
     return sum;
@@ -288,13 +278,14 @@ TEST (FastConvolve, StereoFormsSumTheirTaps)
         history[i] = S_Sample (std::sin (0.3 * i), std::cos (0.2 * i));
     }
     using Fir = FirFilterBase<S_Sample, double>;
-    const auto near = [] (S_Sample a, S_Sample b) { return std::abs (a.left - b.left) < 1e-12 && std::abs (a.right - b.right) < 1e-12; };
+    const auto near = [] (S_Sample a, S_Sample b)
+    { return std::abs (a.left - b.left) < 1e-12 && std::abs (a.right - b.right) < 1e-12; };
 
     EXPECT_TRUE (near (Fir::fast_convolve (history, kernel, 63), naiveDot (history, kernel, 63)));
     const unsigned n = 62; // centre at n / 2 = 31
     const S_Sample centre = history[31] * kernel[31];
-    S_Sample odd {};
-    S_Sample quarter {};
+    S_Sample odd{};
+    S_Sample quarter{};
     for (unsigned i = 0; i < 64; ++i)
     {
         if (i % 4 == 1 || i % 4 == 3)
@@ -334,7 +325,7 @@ TEST (FastConvolve, ThreeInterleavedKernelsInEveryElementType)
     std::copy (kernel, kernel + n, kernelF);
     std::copy (history, history + 8, historyF);
     for (unsigned i = 0; i < 8; ++i)
-        historyFS[i] = { historyF[i], 3.0f * historyF[i] };
+        historyFS[i] = {historyF[i], 3.0f * historyF[i]};
     float f[3];
     F_Sample fs[3];
     FirFilterBase<float, float>::fast_convolve_p3 (historyF, kernelF, n, f[0], f[1], f[2]);
