@@ -1,0 +1,240 @@
+#include "dsp/KX_FFT.h"
+
+#include "dsp/FFT_Impl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+// Magnitudes are floored before the logarithm so that a spectral zero stays finite (ln ≈ −27.63).
+constexpr double minimumMagnitude = 1e-12;
+
+template <typename Impl>
+std::unique_ptr<FFT_Interface> makeBackend (int n)
+{
+    auto impl = std::make_unique<Impl> (n);
+    if (! impl->is_allocated())
+        return nullptr;
+    return impl;
+}
+} // namespace
+
+KX_FFT::KX_FFT() = default;
+KX_FFT::~KX_FFT() = default;
+
+KX_FFT::KX_FFT (const KX_FFT& other) : KX_FFT()
+{
+    *this = other;
+}
+
+KX_FFT& KX_FFT::operator= (const KX_FFT& other)
+{
+    if (this == &other)
+        return *this;
+    n_fft = other.n_fft;
+    initialized = other.initialized;
+    minimum_phase_enabled = other.minimum_phase_enabled;
+    backend = other.backend != nullptr ? other.backend->clone() : nullptr;
+    if (other.initialized)
+    {
+        time_buffer = other.time_buffer;
+        half_spectrum = other.half_spectrum;
+        min_phase_out = other.min_phase_out;
+        log_spectrum = other.log_spectrum;
+        log_magnitude = other.log_magnitude;
+        cepstrum = other.cepstrum;
+        folded_cepstrum = other.folded_cepstrum;
+        folded_spectrum = other.folded_spectrum;
+        exp_spectrum = other.exp_spectrum;
+    }
+    return *this;
+}
+
+KX_FFT::KX_FFT (KX_FFT&& other) noexcept : KX_FFT()
+{
+    swap (*this, other);
+}
+
+KX_FFT& KX_FFT::operator= (KX_FFT&& other) noexcept
+{
+    swap (*this, other);
+    return *this;
+}
+
+void swap (KX_FFT& a, KX_FFT& b) noexcept
+{
+    using std::swap;
+    swap (a.backend, b.backend);
+    swap (a.n_fft, b.n_fft);
+    swap (a.initialized, b.initialized);
+    swap (a.minimum_phase_enabled, b.minimum_phase_enabled);
+    a.time_buffer.swap (b.time_buffer);
+    a.half_spectrum.swap (b.half_spectrum);
+    a.min_phase_out.swap (b.min_phase_out);
+    a.log_spectrum.swap (b.log_spectrum);
+    a.log_magnitude.swap (b.log_magnitude);
+    a.cepstrum.swap (b.cepstrum);
+    a.folded_cepstrum.swap (b.folded_cepstrum);
+    a.folded_spectrum.swap (b.folded_spectrum);
+    a.exp_spectrum.swap (b.exp_spectrum);
+}
+
+void KX_FFT::init (int fft_size, bool enable_minimum_phase, FFT_Precision precision)
+{
+    auto fresh = precision != FFT_PRECISION_FLOAT ? makeBackend<FFT_Double_Impl> (fft_size)
+                                                  : makeBackend<FFT_Float_Impl> (fft_size);
+    backend = std::move (fresh);
+    n_fft = fft_size;
+    minimum_phase_enabled = enable_minimum_phase;
+    if (backend == nullptr)
+    {
+        initialized = false;
+        return;
+    }
+
+    const arma::uword n = arma::uword (std::max (fft_size, 0));
+    const arma::uword bins = n / 2 + 1;
+    time_buffer.zeros (n);
+    min_phase_out.zeros (n);
+    half_spectrum.zeros (bins);
+    log_spectrum.zeros (bins);
+    if (enable_minimum_phase)
+    {
+        log_magnitude.zeros (bins);
+        cepstrum.zeros (n);
+        folded_cepstrum.zeros (n);
+        folded_spectrum.zeros (bins);
+        exp_spectrum.zeros (bins);
+    }
+    else
+    {
+        log_magnitude.reset();
+        cepstrum.reset();
+        folded_cepstrum.reset();
+        folded_spectrum.reset();
+        exp_spectrum.reset();
+    }
+    initialized = true;
+    backend->flush();
+}
+
+void KX_FFT::rfft_realtime (const arma::vec& input, arma::cx_vec& output) const
+{
+    if (backend != nullptr)
+        backend->rfft_realtime (input, output);
+}
+
+void KX_FFT::irfft_realtime (const arma::cx_vec& input, arma::vec& output) const
+{
+    if (backend != nullptr)
+        backend->irfft_realtime (input, output);
+}
+
+void KX_FFT::rfft_raw (const double* input, std::complex<double>* output, size_t input_length) const
+{
+    if (backend != nullptr)
+        backend->rfft_raw (input, output, input_length);
+}
+
+void KX_FFT::irfft_raw (const std::complex<double>* input, double* output, size_t output_length) const
+{
+    if (backend != nullptr)
+        backend->irfft_raw (input, output, output_length);
+}
+
+void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, arma::vec& scratch,
+                                     int requested_fft_size, bool half_length) const
+{
+    const int size = requested_fft_size <= 0 ? n_fft : next_power_of_2 (requested_fft_size);
+    if (size != n_fft || ! initialized || backend == nullptr || ! minimum_phase_enabled || n_fft < 2)
+        return;
+
+    const arma::uword N = arma::uword (n_fft);
+    const arma::uword bins = N / 2 + 1;
+    const arma::uword len = half_length ? input.n_elem / 2 : input.n_elem;
+    const arma::uword count = std::min (N, len);
+    if (scratch.n_elem < bins || output.n_elem < count)
+        return;
+
+    time_buffer.zeros();
+    std::copy_n (input.memptr(), std::min (N, input.n_elem), time_buffer.memptr());
+    backend->rfft_raw (time_buffer.memptr(), half_spectrum.memptr(), N);
+
+    std::fill_n (scratch.memptr(), bins, 0.0);
+    for (arma::uword k = 0; k < bins; ++k)
+    {
+        log_magnitude[k] = std::log (std::max (minimumMagnitude, std::abs (half_spectrum[k])));
+        log_spectrum[k] = { log_magnitude[k], scratch[k] };
+    }
+    backend->irfft_raw (log_spectrum.memptr(), cepstrum.memptr(), N);
+
+    // Folding the real cepstrum onto positive quefrencies makes the phase minimum.
+    folded_cepstrum.zeros();
+    folded_cepstrum[0] = cepstrum[0];
+    for (arma::uword j = 1; j < N / 2; ++j)
+        folded_cepstrum[j] = 2.0 * cepstrum[j];
+    folded_cepstrum[N / 2] = cepstrum[N / 2];
+
+    backend->rfft_raw (folded_cepstrum.memptr(), folded_spectrum.memptr(), N);
+    for (arma::uword k = 0; k < bins; ++k)
+        exp_spectrum[k] = std::exp (folded_spectrum[k]);
+    backend->irfft_raw (exp_spectrum.memptr(), min_phase_out.memptr(), N);
+
+    std::copy_n (min_phase_out.memptr(), count, output.memptr());
+}
+
+void KX_FFT::flush()
+{
+    if (! initialized)
+        return;
+    if (backend != nullptr)
+        backend->flush();
+    time_buffer.zeros();
+    half_spectrum.zeros();
+    min_phase_out.zeros();
+    log_spectrum.zeros();
+    if (minimum_phase_enabled)
+    {
+        log_magnitude.zeros();
+        cepstrum.zeros();
+        folded_cepstrum.zeros();
+        folded_spectrum.zeros();
+        exp_spectrum.zeros();
+    }
+}
+
+int KX_FFT::get_fft_size() const
+{
+    return backend != nullptr ? backend->get_fft_size() : 0;
+}
+
+bool KX_FFT::is_valid_fft_size (int n)
+{
+    return n >= 32 && (n & (n - 1)) == 0;
+}
+
+int KX_FFT::next_power_of_2 (int n)
+{
+    constexpr int smallest = 32, largest = 1 << 30;
+    if (n <= 1)
+        return smallest;
+    if (n > largest)
+        return largest;
+    int p = 1;
+    while (p < n)
+        p *= 2;
+    return std::max (p, smallest);
+}
+
+arma::vec KX_FFT::rfftfreq (int n, double d)
+{
+    if (n < 0)
+        return {};
+    arma::vec freqs (arma::uword (n / 2 + 1));
+    const double factor = 1.0 / (double (n) * d);
+    for (arma::uword k = 0; k < freqs.n_elem; ++k)
+        freqs[k] = double (k) * factor;
+    return freqs;
+}
