@@ -144,8 +144,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     lookaheadCap = std::max (1, crossoverBlock / 2);
     detectorWindowMs = crossoverBlock * 1000.0 / sr;
     lookaheadSamples = std::max (1, (int)(sr * lookaheadMs / 1000.0));
-    for (auto* delay : {&highLookahead, &lowLookahead})
-        delay->setSize (std::max (lookaheadSamples, lookaheadCap) + 2, ch == 1 ? 1 : 2);
+    highLookahead.setSize (std::max (lookaheadSamples, lookaheadCap) + 2, ch == 1 ? 1 : 2);
 
     for (auto* rms : {&detector, &scDetector})
     {
@@ -199,9 +198,11 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     recoverHasOutput = false;
 
     recoverLatency = recoverFilters.front().get_latency_samples();
-    recoverAlign.setSize (recoverLatency + 2, ch);
-    recoverAlign.setDelay (recoverLatency);
-    recoverAlign.flush();
+    // The low band waits for the look-ahead and then for the recover filter; one delay line
+    // does both.
+    lowDelay.setSize (std::max (lookaheadSamples, lookaheadCap) + recoverLatency + 2, ch == 1 ? 1 : 2);
+    lowDelay.setDelay (recoverLatency);
+    lowDelay.flush();
 
     arma::vec freqs;
     recoverFilters.front().get_freqs (freqs);
@@ -219,6 +220,8 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     parameters.set (KXP.latencySamples, (float)latency, true);
     tiltDelay.setSize (latency + 2, 1);
     tiltDelay.setDelay (latency);
+    tiltLatency = latency;
+    tiltSteadyFrames = 0;
 
     lastDeTilt = tiltTarget;
     for (auto& f : deEmphasis)
@@ -309,11 +312,12 @@ void KX_Orvel_Algorithm::flush()
 
     mainCrossover.flush();
     highLookahead.flush();
-    lowLookahead.flush();
 
     const double t = readParameter (KXP.tilt);
     tiltTarget = t;
     tiltDelay.flush (t);
+    lastTiltWritten = t;
+    tiltSteadyFrames = tiltLatency;
     lastDeTilt = t;
     for (auto& f : preEmphasis)
         f.setTilt (t);
@@ -365,7 +369,7 @@ void KX_Orvel_Algorithm::flush()
         g.ones();
     recoverReadPos = 0;
     recoverHasOutput = false;
-    recoverAlign.flush();
+    lowDelay.flush();
 }
 
 void KX_Orvel_Algorithm::recalcTiltFilters() noexcept
@@ -414,7 +418,7 @@ void KX_Orvel_Algorithm::recalcLookahead() noexcept
             lookaheadDelay += factor - r;
 
     highLookahead.setDelay (lookaheadDelay);
-    lowLookahead.setDelay (lookaheadDelay);
+    lowDelay.setDelay (lookaheadDelay + lr);
     parameters.set (KXP.latencySamples, (float)(lookaheadDelay + crossoverLatency + lr), true);
 }
 
@@ -504,7 +508,7 @@ template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double
             auto& filter = x.filters[(size_t)c];
             filter.process_block_get_mags (x.input[(size_t)c], nullptr);
             filter.eq_block (crossoverCurve, x.output);
-            x.low[(size_t)c] = x.output;
+            x.low[(size_t)c].swap (x.output);
         }
         x.readPos = 0;
         x.hasOutput = true;
@@ -564,7 +568,7 @@ void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, 
         }
 
         filter.eq_block (recoverCurve, recoverScratch);
-        recoverOut[(size_t)c] = recoverScratch;
+        recoverOut[(size_t)c].swap (recoverScratch);
     }
     recoverReadPos = 0;
     recoverHasOutput = true;
@@ -618,7 +622,8 @@ float KX_Orvel_Algorithm::detect (std::vector<KX_RBJ_Filter>& highPasses, KX_RMS
 
 template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, double* out) noexcept
 {
-    findParameterChanges();
+    if (parameters.totalChanges > 0 || flushPending)
+        findParameterChanges();
 
     if (numChannels < N || mainCrossover.filters.empty())
     {
@@ -640,12 +645,21 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         applyTiltToPreEmphasis (smoothedTilt);
     }
 
-    tiltDelay.addValueMono (smoothedTilt);
-    if (const double delayedTilt = tiltDelay.getDelayedMono(); delayedTilt != lastDeTilt)
+    // Once the tilt has held still for the whole latency, every slot the line will read holds
+    // that value and the de-emphasis has caught up: the line rests until the tilt moves.
+    const bool tiltSteady = smoothedTilt == lastTiltWritten;
+    if (!tiltSteady || tiltSteadyFrames < tiltLatency)
     {
-        lastDeTilt = delayedTilt;
-        for (auto& f : deEmphasis)
-            f.setTilt (-delayedTilt);
+        tiltSteadyFrames = tiltSteady ? tiltSteadyFrames + 1 : 0;
+        lastTiltWritten = smoothedTilt;
+
+        tiltDelay.addValueMono (smoothedTilt);
+        if (const double delayedTilt = tiltDelay.getDelayedMono(); delayedTilt != lastDeTilt)
+        {
+            lastDeTilt = delayedTilt;
+            for (auto& f : deEmphasis)
+                f.setTilt (-delayedTilt);
+        }
     }
 
     const bool midSide = N == 2 && channelMode == 1;
@@ -664,7 +678,12 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     // Threshold relative to the level; inactive raises it to the no-limiting level.
     const double effectiveDb = thresholdDb + (maxThresholdDb - thresholdDb) * (1.0 - std::clamp (active, 0.0, 1.0));
     const bool limiting = effectiveDb < noLimitingDb;
-    const double threshold = std::max (gainFloor, (double)level * dbToGain (effectiveDb));
+    if (effectiveDb != thresholdFactorDb)
+    {
+        thresholdFactorDb = effectiveDb;
+        thresholdFactor = dbToGain (effectiveDb);
+    }
+    const double threshold = std::max (gainFloor, (double)level * thresholdFactor);
 
     double low[2], high[2];
     splitBands<N> (mainCrossover, e, low, high);
@@ -673,20 +692,16 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     if (withSidechain)
         splitBands<N> (scCrossover, es, scLow, scHigh);
 
-    double hd[2], ld[2];
+    double hd[2];
     if constexpr (N == 2)
     {
         highLookahead.addValueStereo (high[0], high[1]);
-        lowLookahead.addValueStereo (low[0], low[1]);
         highLookahead.getDelayedStereo (hd[0], hd[1]);
-        lowLookahead.getDelayedStereo (ld[0], ld[1]);
     }
     else
     {
         highLookahead.addValueMono (high[0]);
-        lowLookahead.addValueMono (low[0]);
         hd[0] = highLookahead.getDelayedMono();
-        ld[0] = lowLookahead.getDelayedMono();
     }
 
     double hl[2];
@@ -723,7 +738,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         for (int c = 0; c < N; ++c)
         {
             hl[c] = g[c] * hd[c];
-            const double db = dbPerNeper * std::log (std::max (gainFloor, g[c]));
+            const double db = g[c] == 1.0 ? 0.0 : dbPerNeper * std::log (std::max (gainFloor, g[c]));
             const double k = meter[c] > db ? meterAttack : meterRelease;
             meter[c] = k * meter[c] + (1.0 - k) * db;
         }
@@ -740,13 +755,13 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     double lowAligned[2];
     if constexpr (N == 2)
     {
-        recoverAlign.addValueStereo (ld[0], ld[1]);
-        recoverAlign.getDelayedStereo (lowAligned[0], lowAligned[1]);
+        lowDelay.addValueStereo (low[0], low[1]);
+        lowDelay.getDelayedStereo (lowAligned[0], lowAligned[1]);
     }
     else
     {
-        recoverAlign.addValueMono (ld[0]);
-        lowAligned[0] = recoverAlign.getDelayedMono();
+        lowDelay.addValueMono (low[0]);
+        lowAligned[0] = lowDelay.getDelayedMono();
     }
 
     // Focus listen: fade to one band with its make-up; delta stops the solo.

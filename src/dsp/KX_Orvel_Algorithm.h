@@ -164,12 +164,19 @@ private:
     double meterRelease = 0.0;
     double soloCoeff = 0.0;
     double makeupCoeff = 0.0;
+    /** Linear factor of the effective threshold, recomputed when the dB value moves. */
+    double thresholdFactorDb = 0.0;
+    double thresholdFactor = 1.0;
 
     // Tilt state.
     double smoothedTilt = 0.0;
     double lastPreTilt = 0.0;
     double lastDeTilt = 0.0;
     KX_SampleBuffer tiltDelay;
+    int tiltLatency = 0;
+    double lastTiltWritten = 0.0;
+    /** Frames for which the same tilt has been written into the line. */
+    int tiltSteadyFrames = 0;
 
     // Filter sets, one per channel.
     std::vector<KX_TiltFilter> preEmphasis, deEmphasis, scPreEmphasis;
@@ -182,7 +189,9 @@ private:
     arma::cx_vec crossoverCurve;
     arma::vec crossoverFreqs;
 
-    KX_SampleBuffer highLookahead, lowLookahead, recoverAlign;
+    KX_SampleBuffer highLookahead;
+    /** The low band's look-ahead and its alignment with the recover filter in one. */
+    KX_SampleBuffer lowDelay;
 
     // Recover equaliser.
     std::vector<KX_OLA_Filter> recoverFilters;

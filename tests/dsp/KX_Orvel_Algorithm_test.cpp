@@ -402,3 +402,27 @@ TEST (KX_Orvel_Algorithm, SidechainDrivesLevelAndPeaks)
         EXPECT_NEAR (rig.algo.getMeter (0), c.expectMeter, 0.1);
     }
 }
+
+TEST (KX_Orvel_Algorithm, DeEmphasisFollowsTheTiltWithTheAudiosDelay)
+{
+    // Without limiting, tilt moves must not show at the output: the de-emphasis undoes each
+    // tilt on the audio it shaped. The second move starts after the tilt has long settled.
+    Rig rig (44100, 1, 2, {{KXP.depth, 0.0f}});
+    const int latency = rig.latency();
+    const auto input = [&] (int n) { return 0.3 * rig.sine (100.0, n) + 0.2 * rig.sine (3000.0, n); };
+
+    double error = 0.0;
+    for (int n = 0; n < 260000; ++n)
+    {
+        if (n == 20000)
+            rig.algo.parameters.set (KXP.tilt, 6.0f, true);
+        if (n == 200000)
+            rig.algo.parameters.set (KXP.tilt, -12.0f, true);
+        rig.algo.parameters.smoothAll();
+        double x = input (n), outL, outR;
+        rig.algo.processStereo (x, x, outL, outR);
+        if (n >= latency)
+            error = std::max (error, std::abs (outL - input (n - latency)));
+    }
+    EXPECT_LT (error, 0.005);
+}
