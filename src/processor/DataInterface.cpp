@@ -7,7 +7,7 @@ constexpr int waitForServiceStartMs = 10;
 constexpr int waitForServiceDoneMs = 1000;
 } // namespace
 
-DataInterface::DataInterface (int numSlots, int, juce::CriticalSection& processorLock,
+DataInterface::DataInterface (int numSlots, int, const juce::CriticalSection& processorLock,
                               const std::vector<MeterInfo>& meterList, unsigned long maxSize)
     : lock (processorLock),
       slots ((size_t) std::max (0, numSlots)),

@@ -32,11 +32,13 @@ public:
     static constexpr std::uint32_t controlCode = fourCharCode ("ctr0");
 
     /** `processorLock` is the owning processor's audio callback lock. Only meters of type 0 are kept. */
-    DataInterface (int numSlots, int unused, juce::CriticalSection& processorLock, const std::vector<MeterInfo>& meters,
+    DataInterface (int numSlots, int unused, const juce::CriticalSection& processorLock, const std::vector<MeterInfo>& meters,
                    unsigned long maxMessageSize);
 
     unsigned long getRemoteDSPMaxSize() const override { return maxMessageSize; }
     void setRemoteDSPBackend (RemoteDSPBackend* b) override { backend = b; }
+    /** The remote signal path, or null when the signal path is this processor. */
+    RemoteDSPBackend* getRemoteDSPBackend() const noexcept { return backend; }
     int getOutputMetersCount() const override { return (int) meters.size(); }
     juce::String getOutputMeterName (unsigned index) override;
     bool processRemoteDSPRequest (unsigned& code, juce::var& value) override;
@@ -67,7 +69,7 @@ private:
     bool claimRequest (int slot);
     void store (int slot, const juce::var& value);
 
-    juce::CriticalSection& lock;
+    const juce::CriticalSection& lock;
     std::vector<juce::var> slots;
     std::vector<std::atomic<int>> requestFlags;
     std::vector<std::atomic<bool>> readyBits;
