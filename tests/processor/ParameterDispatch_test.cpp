@@ -6,6 +6,7 @@
 
 #include <xmmintrin.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -259,4 +260,66 @@ TEST_F (Dispatch, ANewLatencyIsFlaggedOnlyAfterAnEditorChange)
     processor->setNewLatencySamples (230);
     EXPECT_TRUE (processor->isLatencyChanged (true));
     EXPECT_FALSE (processor->isLatencyChanged (false)) << "cleared by the reader";
+}
+
+namespace
+{
+std::atomic<int> hostAudioRunning { 0 };
+std::atomic<int> hostPlayPresses { 0 };
+
+/** A host offering its API: whether its audio runs, the play button and the cursor position. */
+struct ApiHost : public IReaperHostApplication, public HostApplicationContext
+{
+    static int audioIsRunning() { return hostAudioRunning; }
+    static void onPlayButton() { ++hostPlayPresses; }
+    static double getCursorPosition() { return 0.0; }
+
+    void addRef() override { ++references; }
+    void release() override { --references; }
+    void* getReaperApi (const char* name) override
+    {
+        const juce::String n (name);
+        if (n == "Audio_IsRunning")
+            return (void*) &audioIsRunning;
+        if (n == "OnPlayButton" || n == "OnStopButton")
+            return (void*) &onPlayButton;
+        if (n == "GetCursorPosition")
+            return (void*) &getCursorPosition;
+        return nullptr;
+    }
+    IReaperHostApplication* queryReaperHostApplication() override
+    {
+        addRef();
+        return this;
+    }
+
+    int references = 0;
+};
+} // namespace
+
+TEST_F (Dispatch, WithTheHostApiTheBudgetHoldsOnlyWhileTheHostsAudioRuns)
+{
+    ApiHost api;
+    processor->extension_VST3_setIHostApplication (static_cast<HostApplicationContext*> (&api));
+    ASSERT_NE (processor->getReaperExtension(), nullptr);
+    EXPECT_EQ (api.references, 1);
+
+    processor->setPlayHead (nullptr);
+    EXPECT_TRUE (processor->getPlayHead()->canControlTransport());
+    processor->getPlayHead()->transportPlay (true);
+    EXPECT_EQ (hostPlayPresses.load(), 1);
+
+    startAudio (128);
+    hostAudioRunning = 0;
+    changeAll();
+    processor->processParametersChange (true);
+    EXPECT_EQ (processor->take(), range (0, 14)) << "the host's audio is stopped";
+
+    hostAudioRunning = 1;
+    changeAll();
+    processor->processParametersChange (true);
+    EXPECT_EQ (processor->take(), range (0, 4));
+
+    processor.reset();
+    EXPECT_EQ (api.references, 0) << "the processor lets go of the host's application object";
 }
