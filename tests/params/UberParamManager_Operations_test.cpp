@@ -286,8 +286,8 @@ TEST_F (UberParamManagerOperations, PresetNamesInUse)
         bool taken;
     };
     const Case cases[] = {
-        {"default", true, true},  {"default", false, false}, {"Default", false, true},
-        {"shiny", true, true},    {"USER020", false, true},  {"Bright", true, false},
+        {"default", true, true}, {"default", false, false}, {"Default", false, true},
+        {"shiny", true, true},   {"USER020", false, true},  {"Bright", true, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ (uber->isPresetNameTaken (c.name, c.ignoreCase), c.taken) << c.name << " " << c.ignoreCase;
