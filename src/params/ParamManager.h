@@ -257,6 +257,8 @@ public:
     std::vector<int> getBandTemplateKeys() const;
     /** Whether any parameter, dynamic band parameters included, has a change bit of mask. */
     bool isChangedAny (juce::uint32 mask) const;
+    /** Drops a string value that was not registered at commit; registered ones stay. */
+    void removeStringParameter (const juce::String& name);
 
 private:
     int numParams() const noexcept { return count; }

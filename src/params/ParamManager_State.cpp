@@ -141,3 +141,9 @@ bool ParamManager::isChangedAny (juce::uint32 mask) const
     forEachDynamicBandParameter ([&changed, mask] (const Parameter& p) { changed = changed || p.isChanged (mask); });
     return changed;
 }
+
+void ParamManager::removeStringParameter (const juce::String& name)
+{
+    if (registeredNames.count (name) == 0)
+        values.erase (name);
+}

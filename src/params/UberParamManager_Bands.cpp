@@ -65,9 +65,8 @@ void UberParamManager::setStringValuesList (const std::map<juce::String, juce::S
     {
         if (undoEnabled)
         {
-            const bool glue = undoInfo.canUndo()
-                              && undoInfo.getUndoItem (0).op == UndoInfo::UNDO_STRING_PARAMETERS
-                              && undoInfo.now() - undoInfo.getUndoItem (0).timestamp <= UndoInfo::GLUE_TIME_MS;
+            const bool glue = undoInfo.canUndo() && undoInfo.getUndoItem (0).op == UndoInfo::UNDO_STRING_PARAMETERS &&
+                              undoInfo.now() - undoInfo.getUndoItem (0).timestamp <= UndoInfo::GLUE_TIME_MS;
             if (glue)
             {
                 undoInfo.glueChangeStringParameters (previous);

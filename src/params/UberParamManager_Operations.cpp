@@ -182,7 +182,7 @@ float UberParamManager::translateNormalizedValueToDAW (int index, float value) c
 int UberParamManager::getInternalIndexForDAW (int dawIndex) const
 {
     return dawTableSet && dawIndex >= 0 && dawIndex < (int)dawToInternal.size() ? dawToInternal[(size_t)dawIndex]
-                                                                               : dawIndex;
+                                                                                : dawIndex;
 }
 
 int UberParamManager::getDAWIndexForInternal (int index) const
@@ -240,8 +240,8 @@ bool UberParamManager::nextPresetFromUI()
 
 void UberParamManager::renamePreset (int slot, const juce::String& name)
 {
-    if (!paramManager->isValidPresetIndex (slot) || paramManager->getPresetName (slot) == name
-        || (slot == 0 && !paramManager->isPresetSelected()))
+    if (!paramManager->isValidPresetIndex (slot) || paramManager->getPresetName (slot) == name ||
+        (slot == 0 && !paramManager->isPresetSelected()))
         return;
 
     // Recorded only for a rename that happens, for the same reason as in stepPreset.

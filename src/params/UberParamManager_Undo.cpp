@@ -147,6 +147,10 @@ void UberParamManager::loadStateFromUndoEntry (const UndoInfo::UndoEntry& step)
         break;
     case UndoInfo::UNDO_STRING_PARAMETERS:
         pm.setStringParameters (step.stringValues);
+        // An empty recorded value stands for a string value that did not exist before.
+        for (const auto& [name, value] : step.stringValues)
+            if (value.isEmpty())
+                pm.removeStringParameter (name);
         break;
     case UndoInfo::UNDO_ADD_BAND:
         pm.removeLastBand();
@@ -210,8 +214,8 @@ juce::String UberParamManager::undoEntryToText (const UndoInfo::UndoEntry& step,
     switch (step.op)
     {
     case UndoInfo::UNDO_PARAMETER:
-        return "Change " + quoted (pm[step.paramIndex]->getName()) + " parameter value back to "
-               + valueText (step.paramIndex, step.value);
+        return "Change " + quoted (pm[step.paramIndex]->getName()) + " parameter value back to " +
+               valueText (step.paramIndex, step.value);
     case UndoInfo::UNDO_PRESET:
         return "Change the current preset back to " + quoted (pm.getPresetName (step.presetIndex));
     case UndoInfo::UNDO_RESET_PRESET:
@@ -247,9 +251,9 @@ juce::String UberParamManager::undoEntryToText (const UndoInfo::UndoEntry& step,
             const bool first = listed == 0;
             if (value.isNotEmpty())
             {
-                const auto shown =
-                    value.length() > MAX_SHOWN_STRING_LENGTH ? value.substring (0, MAX_SHOWN_STRING_LENGTH + 1) + "..."
-                                                             : value;
+                const auto shown = value.length() > MAX_SHOWN_STRING_LENGTH
+                                       ? value.substring (0, MAX_SHOWN_STRING_LENGTH + 1) + "..."
+                                       : value;
                 text << (first ? "Set " : " and set ") << quoted (name) << " parameter value back to "
                      << quoted (shown);
             }

@@ -31,14 +31,17 @@ inline juce::String describeState (UberParamManager& uber)
     for (const auto& [k, v] : pm.getStringParameters())
         s << k << "=" << v << " ";
     s << "\nbands " << pm.getNumBands();
-    s << "\ncurrent " << pm.getCurrentPreset() << " bActive " << (int)pm.isBActive() << " linked "
-      << (int)pm.isLinked() << "\nnames ";
+    s << "\ncurrent " << pm.getCurrentPreset() << " bActive " << (int)pm.isBActive() << " linked " << (int)pm.isLinked()
+      << "\nnames ";
     for (int i = 0; i < pm.getNumPresets(); ++i)
         s << pm.getPresetName (i) << "|";
-    s << "\nA ";
-    values (pm.getStateA());
-    s << "B ";
-    values (pm.getStateB());
+    // The active side, or both while linked, is the live state; only the other side's
+    // stored values are state of their own.
+    if (!pm.isLinked())
+    {
+        s << "\ninactive ";
+        values (pm.isBActive() ? pm.getStateA() : pm.getStateB());
+    }
     return s;
 }
 
@@ -72,8 +75,8 @@ inline std::unique_ptr<UberParamManager> makeBandedFacade()
     auto manager = std::make_unique<ParamManager> (3, 4, 2);
     manager->addParameter (0, new Parameter ("mix", "Mix", "%", 0, 100, 50, 0, "", 0));
     manager->registerBandsParameterAndParameter (
-        bandGainKey,
-        new BandsParamList::Param (new Parameter ("gain", "Gain", "dB", -12, 12, 0, 1, "", 0), 0, {1, 2}), {}, {});
+        bandGainKey, new BandsParamList::Param (new Parameter ("gain", "Gain", "dB", -12, 12, 0, 1, "", 0), 0, {1, 2}),
+        {}, {});
     manager->setStringParameters ({{"title", "Intro"}});
     manager->commit();
     return std::make_unique<UberParamManager> (manager.release(), configName);

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "FacadeHelpers.h"
 
 #include <gtest/gtest.h>
@@ -286,8 +287,8 @@ TEST_F (UberParamManagerOperations, PresetNamesInUse)
         bool taken;
     };
     const Case cases[] = {
-        {"default", true, true},  {"default", false, false}, {"Default", false, true},
-        {"shiny", true, true},    {"USER020", false, true},  {"Bright", true, false},
+        {"default", true, true}, {"default", false, false}, {"Default", false, true},
+        {"shiny", true, true},   {"USER020", false, true},  {"Bright", true, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ (uber->isPresetNameTaken (c.name, c.ignoreCase), c.taken) << c.name << " " << c.ignoreCase;
@@ -465,4 +466,23 @@ TEST_F (UberParamManagerOperations, ANewSampleRateMarksTheRateDependentParameter
     clearMarks (uber);
     uber.setSampleRate (48000.0);
     EXPECT_FALSE (uber.isChangedAny (0xffff));
+}
+
+TEST_F (UberParamManagerOperations, AutomationAndGestureMovesAllocateNothing)
+{
+    auto uber = makeFacade();
+    uber->touchParameterFromUI (tilt);
+    uber->changeParameterFromUI (tilt, 0.1f);
+
+    AllocationCounter counter;
+    for (int i = 0; i < 100; ++i)
+    {
+        const float v = (float)i / 100.0f;
+        uber->setParameterFromHost (depth, v);
+        uber->setParameterFromHost (depth, v); // unchanged
+        uber->setParameterFromDSP (recover, v);
+        uber->changeParameterFromUI (tilt, v); // inside the gesture: no step
+    }
+    EXPECT_EQ (counter.count(), 0u);
+    uber->releaseParameterFromUI (tilt);
 }

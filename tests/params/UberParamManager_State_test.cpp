@@ -167,8 +167,8 @@ TEST_F (UberParamManagerState, EditedPresetsAndTheCurrentSlot)
         const char* active;
         int slot;
     };
-    for (const auto& c : {Case{"0", 0}, Case{"5000", productSlotCount - 1}, Case{"1003", firstUserSlot + 3},
-                          Case{"6", 5}})
+    for (const auto& c : {Case{"0", 0}, Case{"5000", productSlotCount - 1}, Case{"1001", firstUserSlot + 1},
+                          Case{"1003", firstUserSlot + 3}, Case{"6", 5}})
     {
         auto other = makeFacade();
         juce::XmlElement root ("Orvel");
