@@ -28,6 +28,7 @@ constexpr int recoverReferenceBlock = 512;
 constexpr int referenceRate = 44100;
 constexpr double detectorQ = 0.707;
 constexpr int highPassType = 1;
+constexpr int maxOversampling = 8;
 
 /** 10^(db / 20), with the 1e-37 floor far below any audible level. */
 double dbToGain (double db) noexcept
@@ -144,7 +145,9 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     lookaheadCap = std::max (1, crossoverBlock / 2);
     detectorWindowMs = crossoverBlock * 1000.0 / sr;
     lookaheadSamples = std::max (1, (int)(sr * lookaheadMs / 1000.0));
-    highLookahead.setSize (std::max (lookaheadSamples, lookaheadCap) + 2, ch == 1 ? 1 : 2);
+    // Room for the look-ahead to grow by up to factor - 1 when the latency is rounded.
+    const int lookaheadRoom = std::max (lookaheadSamples, lookaheadCap) + maxOversampling;
+    highLookahead.setSize (lookaheadRoom + 2, ch == 1 ? 1 : 2);
 
     for (auto* rms : {&detector, &scDetector})
     {
@@ -200,7 +203,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     recoverLatency = recoverFilters.front().get_latency_samples();
     // The low band waits for the look-ahead and then for the recover filter; one delay line
     // does both.
-    lowDelay.setSize (std::max (lookaheadSamples, lookaheadCap) + recoverLatency + 2, ch == 1 ? 1 : 2);
+    lowDelay.setSize (lookaheadRoom + recoverLatency + 2, ch == 1 ? 1 : 2);
     lowDelay.setDelay (recoverLatency);
     lowDelay.flush();
 
