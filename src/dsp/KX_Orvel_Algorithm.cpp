@@ -601,11 +601,10 @@ void KX_Orvel_Algorithm::emphasise (std::vector<KX_TiltFilter>& filters, const d
                                     bool midSide) noexcept
 {
     // The filters run even while the low band is soloed, which hears the raw input.
+    double emphasised[2] = {x[0], N == 2 ? x[1] : 0.0};
+    KX_TiltFilter::processSideBySide (filters.data(), emphasised, N);
     for (int c = 0; c < N; ++c)
-    {
-        const double emphasised = filters[(size_t)c].process (x[c]);
-        e[c] = focusListen == 1 ? x[c] : emphasised;
-    }
+        e[c] = focusListen == 1 ? x[c] : emphasised[c];
     if (midSide)
     {
         const double mid = (e[0] + e[1]) * 0.5, side = (e[0] - e[1]) * 0.5;
@@ -818,11 +817,10 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         y[1] = r;
     }
 
+    double z[2] = {y[0], N == 2 ? y[1] : 0.0};
+    KX_TiltFilter::processSideBySide (deEmphasis.data(), z, N);
     for (int c = 0; c < N; ++c)
-    {
-        const double z = deEmphasis[(size_t)c].process (y[c]);
-        out[c] = (1.0 - f) * z + f * y[c];
-    }
+        out[c] = (1.0 - f) * z[c] + f * y[c];
 
     feedMeter<N>();
 }
