@@ -348,7 +348,7 @@ public:
         for (unsigned j = 0; j < taps; ++j)
             if (j != half && (j & 1u) == ((half + 1) & 1u))
                 odd[j >> 1] = static_cast<K> (gain * kernel[j]);
-        centreTap = static_cast<K> (gain * kernel[half]);
+        centreTap = half < kernel.size() ? static_cast<K> (gain * kernel[half]) : K{};
         history = FirHistoryBase<T> (half + 1);
     }
 
