@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-template <typename T>
-FFT_Impl<T>::FFT_Impl (int n) : n_fft (n)
+template <typename T> FFT_Impl<T>::FFT_Impl (int n) : n_fft (n)
 {
     engine.new_setup (n, PFFFTBase<T>::REAL);
     allocate (input_buffer);
@@ -12,46 +11,42 @@ FFT_Impl<T>::FFT_Impl (int n) : n_fft (n)
     allocate (work_buffer);
 }
 
-template <typename T>
-FFT_Impl<T>::~FFT_Impl()
+template <typename T> FFT_Impl<T>::~FFT_Impl()
 {
-    for (auto* b : { &input_buffer, &output_buffer, &work_buffer })
+    for (auto* b : {&input_buffer, &output_buffer, &work_buffer})
         PFFFTBase<T>::aligned_free (b->data);
     engine.destroy_setup();
 }
 
-template <typename T>
-void FFT_Impl<T>::allocate (Buffer& buffer)
+template <typename T> void FFT_Impl<T>::allocate (Buffer& buffer)
 {
     const size_t count = size_t (std::max (n_fft, 0));
     buffer.data = static_cast<T*> (PFFFTBase<T>::aligned_malloc (sizeof (T) * std::max<size_t> (count, 1)));
     buffer.count = buffer.data != nullptr ? count : 0;
 }
 
-template <typename T>
-bool FFT_Impl<T>::is_allocated() const noexcept
+template <typename T> bool FFT_Impl<T>::is_allocated() const noexcept
 {
     return input_buffer.data != nullptr && output_buffer.data != nullptr && work_buffer.data != nullptr;
 }
 
-template <typename T>
-bool FFT_Impl<T>::can_transform() const noexcept
+template <typename T> bool FFT_Impl<T>::can_transform() const noexcept
 {
     return engine.has_setup() && is_allocated() && n_fft >= 2 && (n_fft % 2) == 0;
 }
 
-template <typename T>
-std::unique_ptr<FFT_Interface> FFT_Impl<T>::clone() const
+template <typename T> std::unique_ptr<FFT_Interface> FFT_Impl<T>::clone() const
 {
     auto copy = std::make_unique<FFT_Impl<T>> (0);
     copy->n_fft = n_fft;
     copy->engine.new_setup (engine.setup_size, static_cast<typename PFFFTBase<T>::Transform> (engine.setup_kind));
-    const Buffer* from[] = { &input_buffer, &output_buffer, &work_buffer };
-    Buffer* to[] = { &copy->input_buffer, &copy->output_buffer, &copy->work_buffer };
+    const Buffer* from[] = {&input_buffer, &output_buffer, &work_buffer};
+    Buffer* to[] = {&copy->input_buffer, &copy->output_buffer, &copy->work_buffer};
     for (int i = 0; i < 3; ++i)
     {
         PFFFTBase<T>::aligned_free (to[i]->data);
-        to[i]->data = static_cast<T*> (PFFFTBase<T>::aligned_malloc (sizeof (T) * std::max<size_t> (from[i]->count, 1)));
+        to[i]->data =
+            static_cast<T*> (PFFFTBase<T>::aligned_malloc (sizeof (T) * std::max<size_t> (from[i]->count, 1)));
         to[i]->count = to[i]->data != nullptr ? from[i]->count : 0;
         if (to[i]->count > 0)
             std::memcpy (to[i]->data, from[i]->data, sizeof (T) * to[i]->count);
@@ -59,10 +54,9 @@ std::unique_ptr<FFT_Interface> FFT_Impl<T>::clone() const
     return copy;
 }
 
-template <typename T>
-void FFT_Impl<T>::rfft_raw (const double* input, std::complex<double>* output, size_t inputLength)
+template <typename T> void FFT_Impl<T>::rfft_raw (const double* input, std::complex<double>* output, size_t inputLength)
 {
-    if (! can_transform())
+    if (!can_transform())
         return;
     const int N = n_fft;
     T* in = input_buffer.data;
@@ -74,17 +68,17 @@ void FFT_Impl<T>::rfft_raw (const double* input, std::complex<double>* output, s
     engine.transform_ordered (in, output_buffer.data, work_buffer.data, PFFFTBase<T>::FORWARD);
 
     const T* out = output_buffer.data;
-    output[0] = { double (out[0]), 0.0 };
+    output[0] = {double (out[0]), 0.0};
     for (int k = 1; k < N / 2; ++k)
-        output[k] = { double (out[2 * k]), double (out[2 * k + 1]) };
-    output[N / 2] = { double (out[1]), 0.0 };
+        output[k] = {double (out[2 * k]), double (out[2 * k + 1])};
+    output[N / 2] = {double (out[1]), 0.0};
 }
 
 template <typename T>
 void FFT_Impl<T>::inverse (const std::complex<double>* input, size_t bins, bool useNyquist, double* output,
                            size_t outputLength)
 {
-    if (! can_transform())
+    if (!can_transform())
         return;
     const int N = n_fft;
     T* in = input_buffer.data;
@@ -115,25 +109,22 @@ void FFT_Impl<T>::irfft_raw (const std::complex<double>* input, double* output, 
     inverse (input, size_t (n_fft / 2 + 1), true, output, outputLength);
 }
 
-template <typename T>
-void FFT_Impl<T>::rfft_realtime (const arma::vec& input, arma::cx_vec& output)
+template <typename T> void FFT_Impl<T>::rfft_realtime (const arma::vec& input, arma::cx_vec& output)
 {
     if (output.n_elem >= size_t (n_fft / 2 + 1))
         rfft_raw (input.memptr(), output.memptr(), input.n_elem);
 }
 
-template <typename T>
-void FFT_Impl<T>::irfft_realtime (const arma::cx_vec& input, arma::vec& output)
+template <typename T> void FFT_Impl<T>::irfft_realtime (const arma::cx_vec& input, arma::vec& output)
 {
     // Only a full half spectrum carries a Nyquist bin.
     if (output.n_elem >= size_t (n_fft))
         inverse (input.memptr(), input.n_elem, input.n_elem == size_t (n_fft / 2 + 1), output.memptr(), size_t (n_fft));
 }
 
-template <typename T>
-void FFT_Impl<T>::flush()
+template <typename T> void FFT_Impl<T>::flush()
 {
-    for (auto* b : { &input_buffer, &output_buffer, &work_buffer })
+    for (auto* b : {&input_buffer, &output_buffer, &work_buffer})
         if (b->data != nullptr)
             std::fill (b->data, b->data + b->count, T (0));
 }

@@ -6,8 +6,7 @@
 /** The back end over the kernel of element type T: float (FFT_Float_Impl, converting to and
     from double around the kernel) or double (FFT_Double_Impl). The kernel only ever sees the
     three aligned buffers owned here. */
-template <typename T>
-class FFT_Impl final : public FFT_Interface
+template <typename T> class FFT_Impl final : public FFT_Interface
 {
 public:
     explicit FFT_Impl (int n);

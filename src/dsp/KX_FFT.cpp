@@ -11,11 +11,10 @@ namespace
 // Magnitudes are floored before the logarithm so that a spectral zero stays finite (ln ≈ −27.63).
 constexpr double minimumMagnitude = 1e-12;
 
-template <typename Impl>
-std::unique_ptr<FFT_Interface> makeBackend (int n)
+template <typename Impl> std::unique_ptr<FFT_Interface> makeBackend (int n)
 {
     auto impl = std::make_unique<Impl> (n);
-    if (! impl->is_allocated())
+    if (!impl->is_allocated())
         return nullptr;
     return impl;
 }
@@ -148,7 +147,7 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
                                      int requested_fft_size, bool half_length) const
 {
     const int size = requested_fft_size <= 0 ? n_fft : next_power_of_2 (requested_fft_size);
-    if (size != n_fft || ! initialized || backend == nullptr || ! minimum_phase_enabled || n_fft < 2)
+    if (size != n_fft || !initialized || backend == nullptr || !minimum_phase_enabled || n_fft < 2)
         return;
 
     const arma::uword N = arma::uword (n_fft);
@@ -166,7 +165,7 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
     for (arma::uword k = 0; k < bins; ++k)
     {
         log_magnitude[k] = std::log (std::max (minimumMagnitude, std::abs (half_spectrum[k])));
-        log_spectrum[k] = { log_magnitude[k], scratch[k] };
+        log_spectrum[k] = {log_magnitude[k], scratch[k]};
     }
     backend->irfft_raw (log_spectrum.memptr(), cepstrum.memptr(), N);
 
@@ -187,7 +186,7 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
 
 void KX_FFT::flush()
 {
-    if (! initialized)
+    if (!initialized)
         return;
     if (backend != nullptr)
         backend->flush();

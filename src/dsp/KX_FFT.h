@@ -50,8 +50,8 @@ public:
         and must then equal N, or nothing happens. scratch must hold N/2 + 1 elements; output
         receives min(N, len) samples, len being the input size, halved when half_length is set.
         Needs init with minimum phase enabled; otherwise the output is left untouched. */
-    void minimum_phase_realtime (const arma::vec& input, arma::vec& output, arma::vec& scratch,
-                                 int requested_fft_size, bool half_length) const;
+    void minimum_phase_realtime (const arma::vec& input, arma::vec& output, arma::vec& scratch, int requested_fft_size,
+                                 bool half_length) const;
 
     /** Zeroes the back end's buffers and every work column; nothing before init. */
     void flush();
@@ -68,8 +68,7 @@ public:
     static arma::vec rfftfreq (int n, double d);
 
     /** Rotates left by floor(n/2), so element floor(n/2) becomes element 0. */
-    template <typename T>
-    static void ifftshift (arma::Col<T>& column)
+    template <typename T> static void ifftshift (arma::Col<T>& column)
     {
         const arma::uword n = column.n_elem;
         if (n < 2)

@@ -32,7 +32,7 @@ void KX_Hermite_Interpolation::init (const arma::vec& new_x, const arma::vec& ne
 {
     log_scale = use_log;
     db_scale = use_db;
-    if (! use_log)
+    if (!use_log)
     {
         _init (new_x, new_xi);
         return;
@@ -53,7 +53,7 @@ void KX_Hermite_Interpolation::_init (const arma::vec& new_x, const arma::vec& n
     result.zeros (nq);
     slopes.zeros (n);
     secants.zeros (n > 0 ? n - 1 : 0);
-    for (auto* column : { &seg_width, &seg_pos, &h00, &h10, &h01, &h11 })
+    for (auto* column : {&seg_width, &seg_pos, &h00, &h10, &h01, &h11})
         column->zeros (nq);
     seg_lo.zeros (nq);
     seg_hi.zeros (nq);
@@ -116,7 +116,7 @@ const arma::vec& KX_Hermite_Interpolation::_calc (const arma::vec& y)
 {
     if (n_points < 2 || y.n_elem < arma::uword (n_points))
     {
-        result.fill (n_points >= 1 && ! y.is_empty() ? y[0] : 0.0);
+        result.fill (n_points >= 1 && !y.is_empty() ? y[0] : 0.0);
         return result;
     }
 
@@ -156,7 +156,7 @@ const arma::vec& KX_Hermite_Interpolation::_calc (const arma::vec& y)
 
 void KX_Hermite_Interpolation::calc (const arma::vec& y, arma::vec& out)
 {
-    if (! log_scale)
+    if (!log_scale)
     {
         _calc (y);
         if (out.n_elem != result.n_elem)
@@ -188,7 +188,8 @@ void KX_Hermite_Interpolation::calc (const arma::vec& y, arma::vec& out)
 
 void KX_Hermite_Interpolation::test()
 {
-    const auto print = [] (const char* title, const arma::vec& v) {
+    const auto print = [] (const char* title, const arma::vec& v)
+    {
         std::printf ("%s:", title);
         for (const double value : v)
             std::printf (" %.6g", value);
@@ -196,7 +197,7 @@ void KX_Hermite_Interpolation::test()
     };
     arma::vec out;
 
-    const arma::vec x1 { 0, 1, 2, 3, 4 }, y1 { 0, 1, 1, 3, 2 }, q1 = arma::linspace (-0.5, 4.5, 11);
+    const arma::vec x1{0, 1, 2, 3, 4}, y1{0, 1, 1, 3, 2}, q1 = arma::linspace (-0.5, 4.5, 11);
     init (x1, q1, false, false);
     calc (y1, out);
     print ("linear x", x1);
@@ -204,7 +205,7 @@ void KX_Hermite_Interpolation::test()
     print ("linear queries", q1);
     print ("linear result", out);
 
-    const arma::vec x2 { 20, 200, 2000, 20000 }, y2 { 1, 0.5, 2, 1 }, q2 { 10, 50, 500, 5000, 30000 };
+    const arma::vec x2{20, 200, 2000, 20000}, y2{1, 0.5, 2, 1}, q2{10, 50, 500, 5000, 30000};
     init (x2, q2, true, true);
     out.set_size (q2.n_elem);
     calc (y2, out);

@@ -15,9 +15,9 @@ constexpr double octaveLimit = 40.0;
 arma::vec rangeEnds (double fmin, double fmax)
 {
     if (fmax > fmin)
-        return arma::vec { fmin, fmax };
+        return arma::vec{fmin, fmax};
     if (fmin == fmax)
-        return arma::vec { fmin };
+        return arma::vec{fmin};
     return {};
 }
 
@@ -31,13 +31,13 @@ arma::vec sortedDistinct (std::vector<double> values)
 // Band edges: geometric means of neighbouring centres, the range ends outside.
 arma::vec edgesFor (const arma::vec& c, double fmin, double fmax)
 {
-    std::vector<double> e { c[0] };
+    std::vector<double> e{c[0]};
     for (arma::uword i = 0; i + 1 < c.n_elem; ++i)
         e.push_back (std::sqrt (c[i] * c[i + 1]));
     e.push_back (c[c.n_elem - 1]);
     arma::vec edges = sortedDistinct (e);
     if (edges.n_elem < 2)
-        return arma::vec { fmin, fmax };
+        return arma::vec{fmin, fmax};
     edges[0] = fmin;
     edges[edges.n_elem - 1] = fmax;
     return edges;
@@ -49,7 +49,7 @@ arma::uvec firstBinsAtOrAbove (const arma::vec& edges, const arma::vec& freqs)
     for (arma::uword i = 0; i < edges.n_elem; ++i)
     {
         arma::uword k = 0;
-        while (k < freqs.n_elem && ! (freqs[k] >= edges[i]))
+        while (k < freqs.n_elem && !(freqs[k] >= edges[i]))
             ++k;
         index[i] = k;
     }
@@ -59,7 +59,7 @@ arma::uvec firstBinsAtOrAbove (const arma::vec& edges, const arma::vec& freqs)
 
 arma::vec KX_LogRebinSpectrum::calculate_note_frequencies (double fmin, double fmax, double bins_per_octave)
 {
-    if (! (bins_per_octave > 0.0))
+    if (!(bins_per_octave > 0.0))
         return rangeEnds (fmin, fmax);
     const double r = std::pow (2.0, 1.0 / bins_per_octave);
     const double lo = std::ceil (std::log (fmin / referencePitch) / std::log (r));
@@ -90,11 +90,11 @@ arma::vec KX_LogRebinSpectrum::init (const arma::vec& new_freqs, double fmin, do
 
     arma::vec c = calculate_note_frequencies (fmin, fmax, bins_per_octave);
     if (c.is_empty())
-        c = arma::vec { fmin, fmax };
+        c = arma::vec{fmin, fmax};
     else if (c.n_elem == 1)
     {
         const double v = c[0];
-        std::vector<double> around { v };
+        std::vector<double> around{v};
         if (v > fmin)
             around.push_back (fmin);
         if (fmax > v)
@@ -105,16 +105,16 @@ arma::vec KX_LogRebinSpectrum::init (const arma::vec& new_freqs, double fmin, do
     std::vector<double> withEnds (c.begin(), c.end());
     withEnds.push_back (fmin);
     withEnds.push_back (fmax);
-    withEnds.erase (std::remove_if (withEnds.begin(), withEnds.end(),
-                                    [&] (double v) { return ! (fmin <= v && v <= fmax); }),
-                    withEnds.end());
+    withEnds.erase (
+        std::remove_if (withEnds.begin(), withEnds.end(), [&] (double v) { return !(fmin <= v && v <= fmax); }),
+        withEnds.end());
     c = sortedDistinct (withEnds);
 
     if (c.n_elem < 2)
     {
-        bin_centers = arma::vec { (fmin + fmax) * 0.5 };
-        bin_edges = arma::vec { fmin, fmax };
-        edge_index = arma::uvec { 0, freqs.n_elem };
+        bin_centers = arma::vec{(fmin + fmax) * 0.5};
+        bin_edges = arma::vec{fmin, fmax};
+        edge_index = arma::uvec{0, freqs.n_elem};
         return bin_centers;
     }
 
@@ -127,13 +127,13 @@ arma::vec KX_LogRebinSpectrum::init (const arma::vec& new_freqs, double fmin, do
     for (arma::uword i = 0; i + 1 < index.n_elem; ++i)
         counts.push_back (int (index[i + 1]) - int (index[i]));
     const auto firstWide = std::find_if (counts.begin(), counts.end(), [&] (int n) { return n > max_diff; });
-    const bool narrowAfter = firstWide != counts.end()
-                             && std::any_of (firstWide + 1, counts.end(), [&] (int n) { return n <= max_diff; });
+    const bool narrowAfter =
+        firstWide != counts.end() && std::any_of (firstWide + 1, counts.end(), [&] (int n) { return n <= max_diff; });
     const auto first = arma::uword (firstWide - counts.begin());
     if (narrowAfter && first + 1 < c.n_elem)
     {
         const double cut = std::sqrt (c[first] * c[first + 1]);
-        std::vector<double> rebuilt { fmin, fmax };
+        std::vector<double> rebuilt{fmin, fmax};
         bool anyLinear = false;
         for (const double f : freqs)
             if (fmin < f && f <= cut)
@@ -168,7 +168,7 @@ double KX_LogRebinSpectrum::interpolate_at (const arma::vec& in, double f) const
     if (f >= freqs[n - 1])
         return in[n - 1];
     arma::uword k = 1;
-    while (k < n && ! (freqs[k] >= f))
+    while (k < n && !(freqs[k] >= f))
         ++k;
     if (k >= n)
         k = 1;
@@ -209,12 +209,12 @@ void KX_LogRebinSpectrum::test()
     arma::vec uniform512 = arma::regspace (0.0, 256.0) * (44100.0 / 512.0);
     uniform512[0] = 1.0;
     const Case cases[] = {
-        { "uniform 512-point grid at 44.1 kHz, 3 per octave", uniform512, 20.0, 22050.0, 3.0, 1 },
-        { "uniform 30 Hz grid, 12 per octave", arma::regspace (0.0, 30.0, 1770.0), 100.0, 1000.0, 12.0, 1 },
-        { "non-uniform grid, 6 per octave", arma::vec { 10, 25, 60, 150, 400, 1000, 2500, 6000, 15000 }, 20.0, 16000.0,
-          6.0, 2 },
-        { "narrow range, 24 per octave", arma::regspace (0.0, 10.0, 2000.0), 400.0, 500.0, 24.0, 3 },
-        { "no notes in range", arma::regspace (0.0, 5.0, 100.0), 441.0, 460.0, 1.0, 7 },
+        {"uniform 512-point grid at 44.1 kHz, 3 per octave", uniform512, 20.0, 22050.0, 3.0, 1},
+        {"uniform 30 Hz grid, 12 per octave", arma::regspace (0.0, 30.0, 1770.0), 100.0, 1000.0, 12.0, 1},
+        {"non-uniform grid, 6 per octave", arma::vec{10, 25, 60, 150, 400, 1000, 2500, 6000, 15000}, 20.0, 16000.0, 6.0,
+         2},
+        {"narrow range, 24 per octave", arma::regspace (0.0, 10.0, 2000.0), 400.0, 500.0, 24.0, 3},
+        {"no notes in range", arma::regspace (0.0, 5.0, 100.0), 441.0, 460.0, 1.0, 7},
     };
     for (const auto& c : cases)
     {
@@ -225,6 +225,6 @@ void KX_LogRebinSpectrum::test()
         std::printf ("%s: %u bands\n", c.title, unsigned (centres.n_elem));
         for (arma::uword j = 0; j < centres.n_elem; ++j)
             std::printf ("  %10.3f Hz  bins %llu..%llu  value %.4f\n", centres[j],
-                         (unsigned long long) rebin.edge_index[j], (unsigned long long) rebin.edge_index[j + 1], out[j]);
+                         (unsigned long long)rebin.edge_index[j], (unsigned long long)rebin.edge_index[j + 1], out[j]);
     }
 }

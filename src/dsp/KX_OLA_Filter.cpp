@@ -66,7 +66,8 @@ int KX_OLA_Filter::init (int sample_rate, int reference_rate, int reference_bloc
 void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string& mode, double new_overlap)
 {
     // The FFT sizes equal the block size only for powers of two of at least 32.
-    const int B = KX_FFT::is_valid_fft_size (new_block_size) ? new_block_size : KX_FFT::next_power_of_2 (new_block_size);
+    const int B =
+        KX_FFT::is_valid_fft_size (new_block_size) ? new_block_size : KX_FFT::next_power_of_2 (new_block_size);
     const int H = new_overlap >= 0.875 ? B / 4 : (new_overlap >= 0.75 ? B / 2 : B);
     const int M = B;
     samplerate = sample_rate;
@@ -255,7 +256,8 @@ bool KX_OLA_Filter::curve_unchanged (const arma::cx_vec& curve) const
         const auto a = curve[k], b = current_curve[k];
         if (a == b)
             continue;
-        const bool anyNaN = std::isnan (a.real()) || std::isnan (a.imag()) || std::isnan (b.real()) || std::isnan (b.imag());
+        const bool anyNaN =
+            std::isnan (a.real()) || std::isnan (a.imag()) || std::isnan (b.real()) || std::isnan (b.imag());
         if (anyNaN || std::abs (a - b) > curveTolerance)
             return false;
     }
@@ -278,7 +280,7 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
         return;
     }
 
-    if (current_curve.is_empty() || ! hasKernel (old))
+    if (current_curve.is_empty() || !hasKernel (old))
     {
         current_curve = curve;
         _create_filter (curve);
@@ -321,7 +323,7 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
     if (block_size <= 0)
         return;
     FilterState& state = filter_states[active_state];
-    if (! hasKernel (state))
+    if (!hasKernel (state))
     {
         if (current_curve.is_empty())
             current_curve.ones (arma::uword (design_impulse.n_elem / 2 + 1));

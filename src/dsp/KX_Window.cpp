@@ -8,7 +8,7 @@ arma::vec KX_Window::get_hann_window (int n, bool periodic)
     if (n <= 0)
         return {};
     if (n == 1)
-        return arma::vec { 1.0 };
+        return arma::vec{1.0};
     arma::vec window (static_cast<arma::uword> (n));
     const double d = periodic ? double (n) : double (n - 1);
     for (int j = 0; j < n; ++j)

@@ -14,8 +14,8 @@ struct FFTF_Setup
     int transform = FFTF_REAL;
     fftwf_plan forward = nullptr;
     fftwf_plan backward = nullptr;
-    float* time = nullptr;              // N real or N complex values: the planned time-domain array
-    fftwf_complex* spectrum = nullptr;  // N/2 + 1 (real) or N (complex) bins
+    float* time = nullptr;             // N real or N complex values: the planned time-domain array
+    fftwf_complex* spectrum = nullptr; // N/2 + 1 (real) or N (complex) bins
 };
 
 namespace
@@ -43,15 +43,15 @@ void freeSetup (FFTF_Setup* s)
 // FFTW may run a plan on other arrays only when their SIMD alignment matches the planned ones.
 bool alignedLike (const void* p, const void* planned)
 {
-    return fftwf_alignment_of (const_cast<float*> (static_cast<const float*> (p)))
-           == fftwf_alignment_of (const_cast<float*> (static_cast<const float*> (planned)));
+    return fftwf_alignment_of (const_cast<float*> (static_cast<const float*> (p))) ==
+           fftwf_alignment_of (const_cast<float*> (static_cast<const float*> (planned)));
 }
 
 void realForward (const FFTF_Setup* s, const float* input, float* output)
 {
     const int N = s->N;
     const float* in = input;
-    if (! alignedLike (input, s->time))
+    if (!alignedLike (input, s->time))
     {
         std::memcpy (s->time, input, sizeof (float) * size_t (N));
         in = s->time;
@@ -93,8 +93,7 @@ void complexTransform (const FFTF_Setup* s, const float* input, float* output, f
 {
     const size_t bytes = sizeof (fftwf_complex) * size_t (s->N);
     std::memcpy (s->time, input, bytes);
-    fftwf_execute_dft (direction == FFTF_FORWARD ? s->forward : s->backward,
-                       reinterpret_cast<fftwf_complex*> (s->time),
+    fftwf_execute_dft (direction == FFTF_FORWARD ? s->forward : s->backward, reinterpret_cast<fftwf_complex*> (s->time),
                        s->spectrum);
     std::memcpy (output, s->spectrum, bytes);
 }
@@ -111,7 +110,8 @@ FFTF_Setup* fftf_new_setup (int N, fftf_transform_t transform)
     s->transform = transform;
     const bool real = transform == FFTF_REAL;
     s->time = static_cast<float*> (fftf_aligned_malloc (sizeof (float) * size_t (real ? N : 2 * N)));
-    s->spectrum = static_cast<fftwf_complex*> (fftf_aligned_malloc (sizeof (fftwf_complex) * size_t (real ? N / 2 + 1 : N)));
+    s->spectrum =
+        static_cast<fftwf_complex*> (fftf_aligned_malloc (sizeof (fftwf_complex) * size_t (real ? N / 2 + 1 : N)));
     if (s->time != nullptr && s->spectrum != nullptr)
     {
         std::lock_guard<std::mutex> guard (plannerLock());

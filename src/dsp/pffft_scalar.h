@@ -21,8 +21,7 @@ constexpr int FORWARD = 0, BACKWARD = 1;
 
 constexpr int maxFactors = 13;
 
-template <typename T>
-struct Setup
+template <typename T> struct Setup
 {
     int N = 0;
     int Ncvec = 0;
@@ -81,10 +80,9 @@ inline int decompose (int n, int* ifac, const int* ntryh)
     return nf;
 }
 
-template <typename T>
-void realTwiddles (int n, T* wa, int* ifac)
+template <typename T> void realTwiddles (int n, T* wa, int* ifac)
 {
-    static const int ntryh[] = { 4, 2, 3, 5, 0 };
+    static const int ntryh[] = {4, 2, 3, 5, 0};
     const int nf = decompose (n, ifac, ntryh);
     const double argh = (2.0 * std::numbers::pi) / n;
     int is = 0, l1 = 1;
@@ -112,10 +110,9 @@ void realTwiddles (int n, T* wa, int* ifac)
     }
 }
 
-template <typename T>
-void complexTwiddles (int n, T* wa, int* ifac)
+template <typename T> void complexTwiddles (int n, T* wa, int* ifac)
 {
-    static const int ntryh[] = { 5, 3, 4, 2, 0 };
+    static const int ntryh[] = {5, 3, 4, 2, 0};
     const int nf = decompose (n, ifac, ntryh);
     const double argh = (2.0 * std::numbers::pi) / n;
     int i = 1, l1 = 1;
@@ -149,41 +146,35 @@ void complexTwiddles (int n, T* wa, int* ifac)
 // Complex passes. Elements are interleaved (re, im); ido counts complex values here.
 // fsign is -1 forward and +1 backward.
 
-template <typename T>
-struct Cx
+template <typename T> struct Cx
 {
     T re, im;
 };
 
-template <typename T>
-inline Cx<T> cxAdd (Cx<T> a, Cx<T> b)
+template <typename T> inline Cx<T> cxAdd (Cx<T> a, Cx<T> b)
 {
-    return { a.re + b.re, a.im + b.im };
+    return {a.re + b.re, a.im + b.im};
 }
 
-template <typename T>
-inline Cx<T> cxSub (Cx<T> a, Cx<T> b)
+template <typename T> inline Cx<T> cxSub (Cx<T> a, Cx<T> b)
 {
-    return { a.re - b.re, a.im - b.im };
+    return {a.re - b.re, a.im - b.im};
 }
 
 // a times the twiddle (wr + i·fsign·wi)
-template <typename T>
-inline Cx<T> cxTwiddle (Cx<T> a, const T* w, double fsign)
+template <typename T> inline Cx<T> cxTwiddle (Cx<T> a, const T* w, double fsign)
 {
     const T wr = w[0], wi = w[1] * fsign;
-    return { a.re * wr - a.im * wi, a.im * wr + a.re * wi };
+    return {a.re * wr - a.im * wi, a.im * wr + a.re * wi};
 }
 
 // i·fsign·s·a
-template <typename T>
-inline Cx<T> cxRotate (Cx<T> a, double s)
+template <typename T> inline Cx<T> cxRotate (Cx<T> a, double s)
 {
-    return { a.im * (-s), a.re * s };
+    return {a.im * (-s), a.re * s};
 }
 
-template <typename T, int ip>
-void passGeneric (int ido, int l1, const T* ccr, T* chr, const T* const* wa, double fsign)
+template <typename T, int ip> void passGeneric (int ido, int l1, const T* ccr, T* chr, const T* const* wa, double fsign)
 {
     auto* cc = reinterpret_cast<const Cx<T>*> (ccr);
     auto* ch = reinterpret_cast<Cx<T>*> (chr);
@@ -209,7 +200,7 @@ void passGeneric (int ido, int l1, const T* ccr, T* chr, const T* const* wa, dou
             {
                 const Cx<T> t2 = cxAdd (x[1], x[2]);
                 y[0] = cxAdd (x[0], t2);
-                const Cx<T> c2 { x[0].re + t2.re * taur, x[0].im + t2.im * taur };
+                const Cx<T> c2{x[0].re + t2.re * taur, x[0].im + t2.im * taur};
                 const Cx<T> c3 = cxRotate (cxSub (x[1], x[2]), fsign * taui);
                 y[1] = cxAdd (c2, c3);
                 y[2] = cxSub (c2, c3);
@@ -229,10 +220,10 @@ void passGeneric (int ido, int l1, const T* ccr, T* chr, const T* const* wa, dou
                 const Cx<T> s14 = cxAdd (x[1], x[4]), d14 = cxSub (x[1], x[4]);
                 const Cx<T> s23 = cxAdd (x[2], x[3]), d23 = cxSub (x[2], x[3]);
                 y[0] = cxAdd (x[0], cxAdd (s14, s23));
-                const Cx<T> c2 { x[0].re + s14.re * tr11 + s23.re * tr12, x[0].im + s14.im * tr11 + s23.im * tr12 };
-                const Cx<T> c3 { x[0].re + s14.re * tr12 + s23.re * tr11, x[0].im + s14.im * tr12 + s23.im * tr11 };
-                const Cx<T> d2 { d14.re * ti11 + d23.re * ti12, d14.im * ti11 + d23.im * ti12 };
-                const Cx<T> d3 { d14.re * ti12 - d23.re * ti11, d14.im * ti12 - d23.im * ti11 };
+                const Cx<T> c2{x[0].re + s14.re * tr11 + s23.re * tr12, x[0].im + s14.im * tr11 + s23.im * tr12};
+                const Cx<T> c3{x[0].re + s14.re * tr12 + s23.re * tr11, x[0].im + s14.im * tr12 + s23.im * tr11};
+                const Cx<T> d2{d14.re * ti11 + d23.re * ti12, d14.im * ti11 + d23.im * ti12};
+                const Cx<T> d3{d14.re * ti12 - d23.re * ti11, d14.im * ti12 - d23.im * ti11};
                 const Cx<T> r2 = cxRotate (d2, fsign), r3 = cxRotate (d3, fsign);
                 y[1] = cxAdd (c2, r2);
                 y[4] = cxSub (c2, r2);
@@ -247,10 +238,12 @@ void passGeneric (int ido, int l1, const T* ccr, T* chr, const T* const* wa, dou
 }
 
 // Each pass reads one buffer and writes the other; the first one reads the input.
-template <typename T>
-struct PingPong
+template <typename T> struct PingPong
 {
-    PingPong (const T* input, T* w1, T* w2) : in (const_cast<T*> (input)), out (in == w2 ? w1 : w2), work1 (w1), work2 (w2) {}
+    PingPong (const T* input, T* w1, T* w2)
+        : in (const_cast<T*> (input)), out (in == w2 ? w1 : w2), work1 (w1), work2 (w2)
+    {
+    }
 
     void next()
     {
@@ -265,10 +258,9 @@ struct PingPong
 };
 
 // The up to four twiddle runs of one stage, stride elements apart.
-template <typename T>
-struct TwiddleRuns
+template <typename T> struct TwiddleRuns
 {
-    TwiddleRuns (const T* first, int stride) : run { first, first + stride, first + 2 * stride, first + 3 * stride } {}
+    TwiddleRuns (const T* first, int stride) : run{first, first + stride, first + 2 * stride, first + 3 * stride} {}
     const T* run[4];
 };
 
@@ -287,10 +279,18 @@ T* complexDriver (int n, const T* input, T* work1, T* work2, const T* wa, const 
         const TwiddleRuns<T> runs (wa + iw, idot);
         switch (ip)
         {
-            case 5: passGeneric<T, 5> (ido, l1, bufs.in, bufs.out, runs.run, fsign); break;
-            case 4: passGeneric<T, 4> (ido, l1, bufs.in, bufs.out, runs.run, fsign); break;
-            case 3: passGeneric<T, 3> (ido, l1, bufs.in, bufs.out, runs.run, fsign); break;
-            default: passGeneric<T, 2> (ido, l1, bufs.in, bufs.out, runs.run, fsign); break;
+        case 5:
+            passGeneric<T, 5> (ido, l1, bufs.in, bufs.out, runs.run, fsign);
+            break;
+        case 4:
+            passGeneric<T, 4> (ido, l1, bufs.in, bufs.out, runs.run, fsign);
+            break;
+        case 3:
+            passGeneric<T, 3> (ido, l1, bufs.in, bufs.out, runs.run, fsign);
+            break;
+        default:
+            passGeneric<T, 2> (ido, l1, bufs.in, bufs.out, runs.run, fsign);
+            break;
         }
         l1 = l2;
         iw += (ip - 1) * idot;
@@ -304,23 +304,22 @@ T* complexDriver (int n, const T* input, T* work1, T* work2, const T* wa, const 
 // WA(x, i) is element i of twiddle run x.
 
 #define PFS_WA(x, i) wa[x][i]
-#define PFS_PM(a, b, c, d) \
-    {                      \
-        a = c + d;         \
-        b = c - d;         \
+#define PFS_PM(a, b, c, d)                                                                                             \
+    {                                                                                                                  \
+        a = c + d;                                                                                                     \
+        b = c - d;                                                                                                     \
     }
 // (a + ib) = conj (c + id) · (e + if)
-#define PFS_MULPM(a, b, c, d, e, f) \
-    {                               \
-        a = c * e + d * f;          \
-        b = c * f - d * e;          \
+#define PFS_MULPM(a, b, c, d, e, f)                                                                                    \
+    {                                                                                                                  \
+        a = c * e + d * f;                                                                                             \
+        b = c * f - d * e;                                                                                             \
     }
 
 #define CC(a, b, c) cc[(a) + ido * ((b) + l1 * (c))]
 #define CH(a, b, c) ch[(a) + ido * ((b) + cdim * (c))]
 
-template <typename T>
-void radf2 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
+template <typename T> void radf2 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 {
     constexpr int cdim = 2;
     for (int k = 0; k < l1; k++)
@@ -344,8 +343,7 @@ void radf2 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
         }
 }
 
-template <typename T>
-void radf3 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
+template <typename T> void radf3 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 {
     constexpr int cdim = 3;
     constexpr double taur = -0.5, taui = 0.8660254037844387;
@@ -378,8 +376,7 @@ void radf3 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
         }
 }
 
-template <typename T>
-void radf4 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
+template <typename T> void radf4 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 {
     constexpr int cdim = 4;
     constexpr double minusHsqt2 = -0.7071067811865476;
@@ -419,8 +416,7 @@ void radf4 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
         }
 }
 
-template <typename T>
-void radf5 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
+template <typename T> void radf5 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 {
     constexpr int cdim = 5;
     constexpr double tr11 = 0.30901699437494745, ti11 = 0.9510565162951535;
@@ -473,8 +469,7 @@ void radf5 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 #define CH(a, b, c) ch[(a) + ido * ((b) + l1 * (c))]
 #define CC(a, b, c) cc[(a) + ido * ((b) + cdim * (c))]
 
-template <typename T>
-void radb2 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
+template <typename T> void radb2 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 {
     constexpr int cdim = 2;
     for (int k = 0; k < l1; k++)
@@ -498,8 +493,7 @@ void radb2 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
         }
 }
 
-template <typename T>
-void radb3 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
+template <typename T> void radb3 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 {
     constexpr int cdim = 3;
     constexpr double taur = -0.5, taui2 = 1.7320508075688774, taui = 0.8660254037844387;
@@ -533,8 +527,7 @@ void radb3 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
         }
 }
 
-template <typename T>
-void radb4 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
+template <typename T> void radb4 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 {
     constexpr int cdim = 4;
     constexpr double minusSqrt2 = -1.4142135623730951;
@@ -579,8 +572,7 @@ void radb4 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
         }
 }
 
-template <typename T>
-void radb5 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
+template <typename T> void radb5 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 {
     constexpr int cdim = 5;
     constexpr double tr11 = 0.30901699437494745, ti11 = 0.9510565162951535;
@@ -637,8 +629,7 @@ void radb5 (int ido, int l1, const T* cc, T* ch, const T* const* wa)
 #undef PFS_PM
 #undef PFS_MULPM
 
-template <typename T>
-T* realForwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, const int* ifac)
+template <typename T> T* realForwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, const int* ifac)
 {
     PingPong<T> bufs (input, work1, work2);
     const int nf = ifac[1];
@@ -652,10 +643,18 @@ T* realForwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, co
         const TwiddleRuns<T> runs (wa + iw, ido);
         switch (ip)
         {
-            case 5: radf5 (ido, l1, bufs.in, bufs.out, runs.run); break;
-            case 4: radf4 (ido, l1, bufs.in, bufs.out, runs.run); break;
-            case 3: radf3 (ido, l1, bufs.in, bufs.out, runs.run); break;
-            default: radf2 (ido, l1, bufs.in, bufs.out, runs.run); break;
+        case 5:
+            radf5 (ido, l1, bufs.in, bufs.out, runs.run);
+            break;
+        case 4:
+            radf4 (ido, l1, bufs.in, bufs.out, runs.run);
+            break;
+        case 3:
+            radf3 (ido, l1, bufs.in, bufs.out, runs.run);
+            break;
+        default:
+            radf2 (ido, l1, bufs.in, bufs.out, runs.run);
+            break;
         }
         l2 = l1;
         bufs.next();
@@ -663,8 +662,7 @@ T* realForwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, co
     return bufs.in;
 }
 
-template <typename T>
-T* realBackwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, const int* ifac)
+template <typename T> T* realBackwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, const int* ifac)
 {
     PingPong<T> bufs (input, work1, work2);
     const int nf = ifac[1];
@@ -677,10 +675,18 @@ T* realBackwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, c
         const TwiddleRuns<T> runs (wa + iw, ido);
         switch (ip)
         {
-            case 5: radb5 (ido, l1, bufs.in, bufs.out, runs.run); break;
-            case 4: radb4 (ido, l1, bufs.in, bufs.out, runs.run); break;
-            case 3: radb3 (ido, l1, bufs.in, bufs.out, runs.run); break;
-            default: radb2 (ido, l1, bufs.in, bufs.out, runs.run); break;
+        case 5:
+            radb5 (ido, l1, bufs.in, bufs.out, runs.run);
+            break;
+        case 4:
+            radb4 (ido, l1, bufs.in, bufs.out, runs.run);
+            break;
+        case 3:
+            radb3 (ido, l1, bufs.in, bufs.out, runs.run);
+            break;
+        default:
+            radb2 (ido, l1, bufs.in, bufs.out, runs.run);
+            break;
         }
         l1 = l2;
         iw += (ip - 1) * ido;
@@ -691,8 +697,7 @@ T* realBackwardDriver (int n, const T* input, T* work1, T* work2, const T* wa, c
 
 //==============================================================================
 
-template <typename T>
-Setup<T>* newSetup (int N, int transform)
+template <typename T> Setup<T>* newSetup (int N, int transform)
 {
     auto* s = new (std::nothrow) Setup<T>();
     if (s == nullptr)
@@ -725,8 +730,7 @@ Setup<T>* newSetup (int N, int transform)
     return s;
 }
 
-template <typename T>
-void destroySetup (Setup<T>* s)
+template <typename T> void destroySetup (Setup<T>* s)
 {
     if (s == nullptr)
         return;
@@ -734,8 +738,7 @@ void destroySetup (Setup<T>* s)
     delete s;
 }
 
-template <typename T>
-void zreorder (const Setup<T>* s, const T* in, T* out, int direction)
+template <typename T> void zreorder (const Setup<T>* s, const T* in, T* out, int direction)
 {
     const int N = s->N;
     if (s->transform != REAL)
@@ -788,7 +791,7 @@ void transformInternal (const Setup<T>* s, const T* input, T* output, T* work, i
             return;
         work = ownWork;
     }
-    T* buff[2] = { output, work };
+    T* buff[2] = {output, work};
     const bool nfOdd = (s->ifac[1] & 1) != 0;
     if (s->transform == COMPLEX)
         ordered = false;
@@ -797,28 +800,28 @@ void transformInternal (const Setup<T>* s, const T* input, T* output, T* work, i
     if (direction == FORWARD)
     {
         if (s->transform == REAL)
-            ib = (realForwardDriver (Ncvec * 2, input, buff[ib], buff[! ib], s->twiddle, s->ifac) == buff[0] ? 0 : 1);
+            ib = (realForwardDriver (Ncvec * 2, input, buff[ib], buff[!ib], s->twiddle, s->ifac) == buff[0] ? 0 : 1);
         else
-            ib = (complexDriver (Ncvec, input, buff[ib], buff[! ib], s->twiddle, s->ifac, -1.0) == buff[0] ? 0 : 1);
+            ib = (complexDriver (Ncvec, input, buff[ib], buff[!ib], s->twiddle, s->ifac, -1.0) == buff[0] ? 0 : 1);
         if (ordered)
         {
-            zreorder (s, buff[ib], buff[! ib], FORWARD);
-            ib = ! ib;
+            zreorder (s, buff[ib], buff[!ib], FORWARD);
+            ib = !ib;
         }
     }
     else
     {
         if (input == buff[ib])
-            ib = ! ib;
+            ib = !ib;
         if (ordered)
         {
-            zreorder (s, input, buff[! ib], BACKWARD);
-            input = buff[! ib];
+            zreorder (s, input, buff[!ib], BACKWARD);
+            input = buff[!ib];
         }
         if (s->transform == REAL)
-            ib = (realBackwardDriver (Ncvec * 2, input, buff[ib], buff[! ib], s->twiddle, s->ifac) == buff[0] ? 0 : 1);
+            ib = (realBackwardDriver (Ncvec * 2, input, buff[ib], buff[!ib], s->twiddle, s->ifac) == buff[0] ? 0 : 1);
         else
-            ib = (complexDriver (Ncvec, input, buff[ib], buff[! ib], s->twiddle, s->ifac, 1.0) == buff[0] ? 0 : 1);
+            ib = (complexDriver (Ncvec, input, buff[ib], buff[!ib], s->twiddle, s->ifac, 1.0) == buff[0] ? 0 : 1);
     }
     if (buff[ib] != output)
         for (int k = 0; k < 2 * Ncvec; ++k)

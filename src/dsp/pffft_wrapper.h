@@ -9,24 +9,22 @@
 
 /** The kernel routines of one element type, so that PFFFTBase is the one place where a
     kernel is chosen. */
-template <typename T>
-struct PFFFTKernel;
+template <typename T> struct PFFFTKernel;
 
-#define PFFFT_KERNEL_TRAITS(T, SetupType, prefix)                      \
-    template <>                                                       \
-    struct PFFFTKernel<T>                                             \
-    {                                                                 \
-        using Setup = SetupType;                                      \
-        using TransformKind = prefix##transform_t;                    \
-        using DirectionKind = prefix##direction_t;                    \
-        static constexpr auto new_setup = prefix##new_setup;          \
-        static constexpr auto destroy_setup = prefix##destroy_setup;  \
-        static constexpr auto transform = prefix##transform;          \
-        static constexpr auto transform_ordered = prefix##transform_ordered; \
-        static constexpr auto zreorder = prefix##zreorder;            \
-        static constexpr auto zconvolve_accumulate = prefix##zconvolve_accumulate; \
-        static constexpr auto aligned_malloc = prefix##aligned_malloc; \
-        static constexpr auto aligned_free = prefix##aligned_free;    \
+#define PFFFT_KERNEL_TRAITS(T, SetupType, prefix)                                                                      \
+    template <> struct PFFFTKernel<T>                                                                                  \
+    {                                                                                                                  \
+        using Setup = SetupType;                                                                                       \
+        using TransformKind = prefix##transform_t;                                                                     \
+        using DirectionKind = prefix##direction_t;                                                                     \
+        static constexpr auto new_setup = prefix##new_setup;                                                           \
+        static constexpr auto destroy_setup = prefix##destroy_setup;                                                   \
+        static constexpr auto transform = prefix##transform;                                                           \
+        static constexpr auto transform_ordered = prefix##transform_ordered;                                           \
+        static constexpr auto zreorder = prefix##zreorder;                                                             \
+        static constexpr auto zconvolve_accumulate = prefix##zconvolve_accumulate;                                     \
+        static constexpr auto aligned_malloc = prefix##aligned_malloc;                                                 \
+        static constexpr auto aligned_free = prefix##aligned_free;                                                     \
     };
 
 PFFFT_KERNEL_TRAITS (float, FFTF_Setup, fftf_)
@@ -38,8 +36,7 @@ PFFFT_KERNEL_TRAITS (S_Sample, PFFFT_S_Setup, pffft_s_)
 /** Thin owner of one kernel set-up for element type T (float, double or S_Sample); every
     operation forwards to the kernel unchanged. Not copyable: a copy builds its own set-up
     from setup_size and setup_kind. */
-template <typename T>
-class PFFFTBase
+template <typename T> class PFFFTBase
 {
 public:
     enum Transform

@@ -75,21 +75,22 @@ std::vector<BackEndCase> backEndCases()
     std::vector<BackEndCase> cases;
     for (int n = 32; n <= 32768; n *= 2)
     {
-        cases.push_back ({ FFT_PRECISION_DOUBLE, n, 1e-12 });
-        cases.push_back ({ FFT_PRECISION_FLOAT, n, 1e-5 });
+        cases.push_back ({FFT_PRECISION_DOUBLE, n, 1e-12});
+        cases.push_back ({FFT_PRECISION_FLOAT, n, 1e-5});
     }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, KX_FFT_BackEnds, testing::ValuesIn (backEndCases()),
-                          [] (const auto& info) {
-                              return std::string (info.param.precision == FFT_PRECISION_FLOAT ? "float_" : "double_")
-                                     + std::to_string (info.param.n);
+                          [] (const auto& info)
+                          {
+                              return std::string (info.param.precision == FFT_PRECISION_FLOAT ? "float_" : "double_") +
+                                     std::to_string (info.param.n);
                           });
 
 TEST (KX_FFT, RawTransformsMatchColumnsAndScaleTheRoundTrip)
 {
-    for (auto precision : { FFT_PRECISION_FLOAT, FFT_PRECISION_DOUBLE })
+    for (auto precision : {FFT_PRECISION_FLOAT, FFT_PRECISION_DOUBLE})
     {
         const KX_FFT fft = makeFft (64, precision);
         const auto x = testSignal (64);
@@ -150,14 +151,14 @@ TEST (KX_FFT, InverseReadsTheNyquistBinOnlyFromAFullHalfSpectrum)
 {
     const KX_FFT fft = makeFft (32, FFT_PRECISION_DOUBLE);
     arma::cx_vec full (17, arma::fill::zeros);
-    full[16] = { 1.0, 5.0 }; // the imaginary part of the Nyquist bin is ignored
+    full[16] = {1.0, 5.0}; // the imaginary part of the Nyquist bin is ignored
     arma::vec out (32);
     fft.irfft_realtime (full, out);
     for (arma::uword i = 0; i < 32; ++i)
         EXPECT_NEAR (out[i], (i % 2 == 0 ? 1.0 : -1.0) / 32.0, 1e-15);
 
     arma::cx_vec missingNyquist (16, arma::fill::zeros);
-    missingNyquist[0] = { 32.0, 0.0 };
+    missingNyquist[0] = {32.0, 0.0};
     fft.irfft_realtime (missingNyquist, out);
     for (arma::uword i = 0; i < 32; ++i)
         EXPECT_NEAR (out[i], 1.0, 1e-15);
@@ -206,7 +207,7 @@ TEST (KX_FFT, MinimumPhaseRunsOnlyForItsOwnSize)
         int requested;
         bool runs;
     };
-    for (auto c : { Case { 4096, false }, Case { -1, true }, Case { 0, true }, Case { 1500, true }, Case { 2048, true } })
+    for (auto c : {Case{4096, false}, Case{-1, true}, Case{0, true}, Case{1500, true}, Case{2048, true}})
     {
         arma::vec out (2048, arma::fill::value (7.0));
         fft.minimum_phase_realtime (input, out, scratch, c.requested, false);
@@ -249,8 +250,8 @@ TEST (KX_FFT, StaticHelpersEdgeCases)
     {
         int n, expected;
     };
-    for (auto c : { Pow2 { -5, 32 }, Pow2 { 0, 32 }, Pow2 { 1, 32 }, Pow2 { 2, 32 }, Pow2 { 32, 32 }, Pow2 { 33, 64 },
-                    Pow2 { 2048, 2048 }, Pow2 { 2049, 4096 } })
+    for (auto c : {Pow2{-5, 32}, Pow2{0, 32}, Pow2{1, 32}, Pow2{2, 32}, Pow2{32, 32}, Pow2{33, 64}, Pow2{2048, 2048},
+                   Pow2{2049, 4096}})
         EXPECT_EQ (KX_FFT::next_power_of_2 (c.n), c.expected) << c.n;
 
     struct Valid
@@ -258,8 +259,8 @@ TEST (KX_FFT, StaticHelpersEdgeCases)
         int n;
         bool valid;
     };
-    for (auto c : { Valid { 16, false }, Valid { 31, false }, Valid { 32, true }, Valid { 48, false }, Valid { 64, true },
-                    Valid { 0, false }, Valid { -32, false } })
+    for (auto c : {Valid{16, false}, Valid{31, false}, Valid{32, true}, Valid{48, false}, Valid{64, true},
+                   Valid{0, false}, Valid{-32, false}})
         EXPECT_EQ (KX_FFT::is_valid_fft_size (c.n), c.valid) << c.n;
 
     EXPECT_EQ (makeFft (2048).get_rfft_output_size(), 1025);
@@ -270,25 +271,25 @@ TEST (KX_FFT, StaticHelpersEdgeCases)
     EXPECT_NEAR (f[1024], 22050.0, 1e-9);
     EXPECT_EQ (KX_FFT::rfftfreq (5, 1.0).n_elem, 3u);
 
-    arma::vec odd { 0, 1, 2, 3, 4 }, even { 0, 1, 2, 3 }, one { 7 }, none;
+    arma::vec odd{0, 1, 2, 3, 4}, even{0, 1, 2, 3}, one{7}, none;
     KX_FFT::ifftshift (odd);
     KX_FFT::ifftshift (even);
     KX_FFT::ifftshift (one);
     KX_FFT::ifftshift (none);
-    EXPECT_TRUE (arma::approx_equal (odd, arma::vec { 2, 3, 4, 0, 1 }, "absdiff", 0.0));
-    EXPECT_TRUE (arma::approx_equal (even, arma::vec { 2, 3, 0, 1 }, "absdiff", 0.0));
+    EXPECT_TRUE (arma::approx_equal (odd, arma::vec{2, 3, 4, 0, 1}, "absdiff", 0.0));
+    EXPECT_TRUE (arma::approx_equal (even, arma::vec{2, 3, 0, 1}, "absdiff", 0.0));
     EXPECT_EQ (one[0], 7.0);
-    arma::cx_vec complexColumn { { 0, 1 }, { 1, 1 }, { 2, 1 } };
+    arma::cx_vec complexColumn{{0, 1}, {1, 1}, {2, 1}};
     KX_FFT::ifftshift (complexColumn);
     EXPECT_EQ (complexColumn[0], std::complex<double> (1, 1));
-    arma::fvec floats { 0, 1, 2, 3 };
+    arma::fvec floats{0, 1, 2, 3};
     KX_FFT::ifftshift (floats);
     EXPECT_EQ (floats[0], 2.0f);
 }
 
 TEST (KX_FFT, CopiesAreDeepAndMovesLeaveTheSourceEmpty)
 {
-    for (auto precision : { FFT_PRECISION_FLOAT, FFT_PRECISION_DOUBLE })
+    for (auto precision : {FFT_PRECISION_FLOAT, FFT_PRECISION_DOUBLE})
     {
         KX_FFT source = makeFft (256, precision);
         KX_FFT copy (source);
@@ -326,7 +327,7 @@ TEST (KX_FFT, CopiesAreDeepAndMovesLeaveTheSourceEmpty)
 
 TEST (KX_FFT, TransformsMinimumPhaseAndFlushAllocateNothing)
 {
-    for (auto precision : { FFT_PRECISION_FLOAT, FFT_PRECISION_DOUBLE })
+    for (auto precision : {FFT_PRECISION_FLOAT, FFT_PRECISION_DOUBLE})
     {
         KX_FFT fft = makeFft (1024, precision);
         arma::vec in (1024, arma::fill::randu), out (1024), scratch (513);

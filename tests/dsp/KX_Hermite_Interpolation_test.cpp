@@ -23,7 +23,7 @@ arma::vec evaluate (const arma::vec& x, const arma::vec& y, const arma::vec& que
 
 TEST (KX_Hermite_Interpolation, ReproducesThePointsIncludingTheLast)
 {
-    const arma::vec x { 0.0, 1.0, 2.5, 4.0, 7.0 }, y { 3.0, -1.0, 2.0, 2.0, 10.0 };
+    const arma::vec x{0.0, 1.0, 2.5, 4.0, 7.0}, y{3.0, -1.0, 2.0, 2.0, 10.0};
     const arma::vec out = evaluate (x, y, x);
     for (arma::uword i = 0; i < x.n_elem; ++i)
         EXPECT_DOUBLE_EQ (out[i], y[i]) << "point " << i;
@@ -32,9 +32,9 @@ TEST (KX_Hermite_Interpolation, ReproducesThePointsIncludingTheLast)
 TEST (KX_Hermite_Interpolation, TwoPointsFollowOneCubicInsideAndBeyond)
 {
     // Slopes 2·d at the first point and 0 at the second: p(t) = 2t − t².
-    const arma::vec queries { -1.0, 0.0, 0.5, 1.0, 2.0 };
-    const arma::vec out = evaluate (arma::vec { 0.0, 1.0 }, arma::vec { 0.0, 1.0 }, queries);
-    const arma::vec expected { -3.0, 0.0, 0.75, 1.0, 0.0 };
+    const arma::vec queries{-1.0, 0.0, 0.5, 1.0, 2.0};
+    const arma::vec out = evaluate (arma::vec{0.0, 1.0}, arma::vec{0.0, 1.0}, queries);
+    const arma::vec expected{-3.0, 0.0, 0.75, 1.0, 0.0};
     for (arma::uword i = 0; i < queries.n_elem; ++i)
         EXPECT_NEAR (out[i], expected[i], 1e-15) << "query " << queries[i];
 }
@@ -47,9 +47,9 @@ TEST (KX_Hermite_Interpolation, MonotoneDataStayMonotoneAndExtremaAreFlat)
         arma::vec x, y;
     };
     const Case cases[] = {
-        { "steep step", { 0, 1, 2, 3, 4, 5 }, { 0, 0.01, 0.02, 5, 5.01, 5.02 } },
-        { "uneven spacing", { 0, 0.1, 3, 3.2, 10 }, { -5, -4.9, 0, 0.1, 8 } },
-        { "falling", { 1, 2, 4, 8, 16 }, { 10, 9, 1, 0.5, 0.4 } },
+        {"steep step", {0, 1, 2, 3, 4, 5}, {0, 0.01, 0.02, 5, 5.01, 5.02}},
+        {"uneven spacing", {0, 0.1, 3, 3.2, 10}, {-5, -4.9, 0, 0.1, 8}},
+        {"falling", {1, 2, 4, 8, 16}, {10, 9, 1, 0.5, 0.4}},
     };
     const arma::vec dense = arma::linspace (0.0, 16.0, 4001);
     for (const auto& c : cases)
@@ -62,7 +62,7 @@ TEST (KX_Hermite_Interpolation, MonotoneDataStayMonotoneAndExtremaAreFlat)
     }
 
     // A peak in the data is not overshot, and equal neighbours give a constant segment.
-    const arma::vec x { 0, 1, 2, 3, 4 }, y { 0, 2, 1, 1, 3 };
+    const arma::vec x{0, 1, 2, 3, 4}, y{0, 2, 1, 1, 3};
     const arma::vec q = arma::linspace (0.0, 4.0, 401);
     const arma::vec out = evaluate (x, y, q);
     EXPECT_LE (out.max(), 3.0 + 1e-12);
@@ -77,8 +77,8 @@ TEST (KX_Hermite_Interpolation, MonotoneDataStayMonotoneAndExtremaAreFlat)
 
 TEST (KX_Hermite_Interpolation, LogarithmicModesAgreeAndFloorNonPositiveValues)
 {
-    const arma::vec x { 20, 200, 2000, 20000 }, y { 1.0, 0.5, 2.0, 1.0 };
-    const arma::vec queries { 0.0, 10, 20, 63, 700, 5000, 20000, 40000 };
+    const arma::vec x{20, 200, 2000, 20000}, y{1.0, 0.5, 2.0, 1.0};
+    const arma::vec queries{0.0, 10, 20, 63, 700, 5000, 20000, 40000};
     const arma::vec plain = evaluate (x, y, queries, true, false);
     const arma::vec db = evaluate (x, y, queries, true, true);
     for (arma::uword i = 0; i < queries.n_elem; ++i)
@@ -93,7 +93,7 @@ TEST (KX_Hermite_Interpolation, LogarithmicModesAgreeAndFloorNonPositiveValues)
     KX_Hermite_Interpolation interpolation;
     interpolation.init (x, queries, true, true);
     arma::vec out (20, arma::fill::value (-1.0));
-    interpolation.calc (arma::vec { 1.0, 0.0, -3.0, 1.0 }, out);
+    interpolation.calc (arma::vec{1.0, 0.0, -3.0, 1.0}, out);
     EXPECT_EQ (out.n_elem, 20u);
     EXPECT_NEAR (out[3], std::pow (10.0, (std::log10 (1.0) + std::log10 (1e-12)) / 2.0), 1e-3);
     EXPECT_TRUE (out.subvec (1, queries.n_elem - 1).is_finite());
@@ -106,7 +106,7 @@ TEST (KX_Hermite_Interpolation, LogarithmicModesAgreeAndFloorNonPositiveValues)
 
 TEST (KX_Hermite_Interpolation, TooFewPointsGiveAFlatFiniteResult)
 {
-    const arma::vec queries { -1.0, 0.5, 3.0 };
+    const arma::vec queries{-1.0, 0.5, 3.0};
     struct Case
     {
         const char* name;
@@ -115,11 +115,11 @@ TEST (KX_Hermite_Interpolation, TooFewPointsGiveAFlatFiniteResult)
         double expected;
     };
     const Case cases[] = {
-        { "no points", {}, {}, false, 0.0 },
-        { "one point", { 1.0 }, { 4.0 }, false, 4.0 },
-        { "y shorter than x", { 0.0, 1.0, 2.0 }, { 5.0 }, false, 5.0 },
-        { "no points, log", {}, {}, true, 1.0 },
-        { "one point, log", { 1.0 }, { 4.0 }, true, 4.0 },
+        {"no points", {}, {}, false, 0.0},
+        {"one point", {1.0}, {4.0}, false, 4.0},
+        {"y shorter than x", {0.0, 1.0, 2.0}, {5.0}, false, 5.0},
+        {"no points, log", {}, {}, true, 1.0},
+        {"one point, log", {1.0}, {4.0}, true, 4.0},
     };
     for (const auto& c : cases)
     {
@@ -134,7 +134,7 @@ TEST (KX_Hermite_Interpolation, EvaluationAllocatesNothing)
 {
     const arma::vec x = arma::linspace (1.0, 100.0, 32), q = arma::linspace (0.5, 120.0, 257);
     const arma::vec y = arma::sqrt (x);
-    for (bool logScale : { false, true })
+    for (bool logScale : {false, true})
     {
         KX_Hermite_Interpolation interpolation;
         interpolation.init (x, q, logScale, true);
@@ -149,11 +149,21 @@ TEST (KX_Hermite_Interpolation, EvaluationAllocatesNothing)
 TEST (KX_Hermite_Interpolation, MovedObjectKeepsItsSetUp)
 {
     KX_Hermite_Interpolation source;
-    source.init (arma::vec { 0, 1, 2 }, arma::vec { 0.5, 1.5 }, false, false);
+    source.init (arma::vec{0, 1, 2}, arma::vec{0.5, 1.5}, false, false);
     KX_Hermite_Interpolation moved (std::move (source));
     arma::vec out;
-    moved.calc (arma::vec { 0, 1, 4 }, out);
+    moved.calc (arma::vec{0, 1, 4}, out);
     ASSERT_EQ (out.n_elem, 2u);
     EXPECT_GT (out[1], 1.0);
     EXPECT_LT (out[1], 4.0);
+}
+
+TEST (KX_Hermite_Interpolation, DiagnosticPrintsItsExamples)
+{
+    KX_Hermite_Interpolation interpolation;
+    testing::internal::CaptureStdout();
+    interpolation.test();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE (printed.find ("linear result"), std::string::npos);
+    EXPECT_NE (printed.find ("log result"), std::string::npos);
 }

@@ -43,8 +43,8 @@ TEST (KX_LogRebinSpectrum, LimiterLayoutAt44100Hz)
 
     // Averaging a ramp in[k] = k over a band of bins b … e − 1 gives (b + e − 1) / 2, so the
     // averaged bands reveal their edge indices.
-    const std::vector<int> edges { 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5, 6, 8,
-                                   10, 12, 15, 19, 23, 29, 37, 46, 58, 73, 92, 116, 146, 184, 230, 256 };
+    const std::vector<int> edges{1,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  3,   3,   4,   5,   6,  8,
+                                 10, 12, 15, 19, 23, 29, 37, 46, 58, 73, 92, 116, 146, 184, 230, 256};
     const arma::vec ramp = arma::regspace (0.0, 256.0);
     arma::vec out (32);
     rebin.calc (ramp, out);
@@ -72,10 +72,10 @@ TEST (KX_LogRebinSpectrum, IrregularLowBandsAreRebuiltFromTheLinearBins)
     EXPECT_NEAR (centres[26], 440.0 * std::pow (2.0, 14.0 / 12.0), 1e-9);
     EXPECT_EQ (centres[27], 1000.0);
 
-    std::vector<double> expected { 10.0 / 3.0 };
+    std::vector<double> expected{10.0 / 3.0};
     for (int v = 4; v <= 23; ++v)
         expected.push_back (v);
-    for (double v : { 24.5, 26.0, 27.5, 29.5, 31.0, 32.5, 100.0 / 3.0 })
+    for (double v : {24.5, 26.0, 27.5, 29.5, 31.0, 32.5, 100.0 / 3.0})
         expected.push_back (v);
     arma::vec out (28);
     rebin.calc (arma::regspace (0.0, 59.0), out);
@@ -93,12 +93,12 @@ TEST (KX_LogRebinSpectrum, DegenerateRangesAndSettings)
         std::vector<double> centres;
     };
     const Case cases[] = {
-        { "no bands per octave", 100.0, 900.0, 0.0, { 100.0, 900.0 } },
-        { "negative bands per octave", 100.0, 900.0, -2.0, { 100.0, 900.0 } },
-        { "no note in range", 441.0, 460.0, 1.0, { 441.0, 460.0 } },
-        { "empty range", 500.0, 500.0, 12.0, { 500.0 } },
-        { "reversed range", 600.0, 500.0, 12.0, { 550.0 } },
-        { "one note inside", 400.0, 500.0, 1.0, { 400.0, 440.0, 500.0 } },
+        {"no bands per octave", 100.0, 900.0, 0.0, {100.0, 900.0}},
+        {"negative bands per octave", 100.0, 900.0, -2.0, {100.0, 900.0}},
+        {"no note in range", 441.0, 460.0, 1.0, {441.0, 460.0}},
+        {"empty range", 500.0, 500.0, 12.0, {500.0}},
+        {"reversed range", 600.0, 500.0, 12.0, {550.0}},
+        {"one note inside", 400.0, 500.0, 1.0, {400.0, 440.0, 500.0}},
     };
     for (const auto& c : cases)
     {
@@ -130,7 +130,7 @@ TEST (KX_LogRebinSpectrum, MaxDiffIsClampedAndDecidesBetweenMeanAndInterpolation
     {
         int maxDiff, actsAs;
     };
-    for (auto c : { Case { 0, 1 }, Case { -4, 1 }, Case { 2, 2 }, Case { 3, 3 }, Case { 7, 3 } })
+    for (auto c : {Case{0, 1}, Case{-4, 1}, Case{2, 2}, Case{3, 3}, Case{7, 3}})
     {
         KX_LogRebinSpectrum rebin, reference;
         const arma::vec centres = rebin.init (freqs, 1000.0, 2900.0, 12.0, c.maxDiff);
@@ -184,4 +184,15 @@ TEST (KX_LogRebinSpectrum, RebinningAllocatesNothing)
     AllocationCounter counter;
     rebin.calc (in, out);
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (KX_LogRebinSpectrum, DiagnosticPrintsFiveLayouts)
+{
+    KX_LogRebinSpectrum rebin;
+    testing::internal::CaptureStdout();
+    rebin.test();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE (printed.find ("uniform 512-point grid at 44.1 kHz, 3 per octave: 32 bands"), std::string::npos);
+    EXPECT_NE (printed.find ("uniform 30 Hz grid, 12 per octave: 28 bands"), std::string::npos);
+    EXPECT_NE (printed.find ("no notes in range"), std::string::npos);
 }

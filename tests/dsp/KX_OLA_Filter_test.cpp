@@ -31,7 +31,7 @@ arma::cx_vec shelfCurve (int B, double corner, double low, double high)
     for (arma::uword k = 0; k < curve.n_elem; ++k)
     {
         const double t = 1.0 / (1.0 + std::pow (double (k) / corner, 4.0));
-        curve[k] = { high + (low - high) * t, 0.0 };
+        curve[k] = {high + (low - high) * t, 0.0};
     }
     return curve;
 }
@@ -104,12 +104,12 @@ TEST (KX_OLA_Filter, BlockSizeAndLatencyFollowTheRate)
         const char* mode;
         int expectedBlock, expectedLatency;
     };
-    for (auto c : { Case { 44100, 44100, 2048, "linear", 2048, 3071 }, Case { 44100, 44100, 512, "minimum", 512, 511 },
-                    Case { 48000, 44100, 2048, "linear", 2048, 3071 }, Case { 48000, 44100, 512, "minimum", 512, 511 },
-                    Case { 88200, 44100, 2048, "linear", 4096, 6143 }, Case { 96000, 44100, 2048, "linear", 4096, 6143 },
-                    Case { 96000, 44100, 512, "minimum", 1024, 1023 }, Case { 176400, 44100, 2048, "linear", 8192, 12287 },
-                    Case { 192000, 44100, 512, "minimum", 2048, 2047 }, Case { 8000, 44100, 2048, "linear", 512, 767 },
-                    Case { 8000, 44100, 512, "minimum", 128, 127 } })
+    for (auto c : {Case{44100, 44100, 2048, "linear", 2048, 3071}, Case{44100, 44100, 512, "minimum", 512, 511},
+                   Case{48000, 44100, 2048, "linear", 2048, 3071}, Case{48000, 44100, 512, "minimum", 512, 511},
+                   Case{88200, 44100, 2048, "linear", 4096, 6143}, Case{96000, 44100, 2048, "linear", 4096, 6143},
+                   Case{96000, 44100, 512, "minimum", 1024, 1023}, Case{176400, 44100, 2048, "linear", 8192, 12287},
+                   Case{192000, 44100, 512, "minimum", 2048, 2047}, Case{8000, 44100, 2048, "linear", 512, 767},
+                   Case{8000, 44100, 512, "minimum", 128, 127}})
     {
         KX_OLA_Filter filter;
         EXPECT_EQ (filter.init (c.rate, c.reference, c.block, c.mode, 0.5), c.expectedBlock) << c.rate << " " << c.mode;
@@ -146,7 +146,7 @@ TEST (KX_OLA_Filter, FlatCurveIsAPureDelayInLinearAndTheIdentityInMinimumPhase)
 {
     const int B = 512;
     const auto x = testSignal (size_t (B * 6), 9);
-    for (auto [mode, delay] : { std::pair { "linear", B / 2 }, std::pair { "minimum", 0 } })
+    for (auto [mode, delay] : {std::pair{"linear", B / 2}, std::pair{"minimum", 0}})
     {
         KX_OLA_Filter filter;
         filter.init (44100, B, mode, 0.5);
@@ -165,7 +165,7 @@ TEST (KX_OLA_Filter, MinimumPhaseKeepsTheLinearKernelsMagnitude)
     impulse[0] = 1.0;
     std::vector<double> responses[2];
     int i = 0;
-    for (const char* mode : { "linear", "minimum" })
+    for (const char* mode : {"linear", "minimum"})
     {
         KX_OLA_Filter filter;
         filter.init (44100, B, mode, 0.5);
@@ -186,11 +186,11 @@ TEST (KX_OLA_Filter, OverlapFactorsGiveTheSameOutputThroughACurveChange)
     const auto x = testSignal (size_t (B * 10), 4);
     const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 40.0, 0.3, 1.5);
     const auto curveFor = [&] (int j) { return j < 5 ? a : b; };
-    for (const char* mode : { "linear", "minimum" })
+    for (const char* mode : {"linear", "minimum"})
     {
         std::vector<double> outputs[3];
         int i = 0;
-        for (double overlap : { 0.5, 0.75, 0.875 })
+        for (double overlap : {0.5, 0.75, 0.875})
         {
             KX_OLA_Filter filter;
             filter.init (44100, B, mode, overlap);
@@ -210,7 +210,7 @@ TEST (KX_OLA_Filter, CurveChangesWithinOneNanoDoNotSwitchAndLargerOnesDo)
         double change;
         bool switches;
     };
-    for (auto c : { Case { 0.0, false }, Case { 0.99e-9, false }, Case { 2e-9, true }, Case { 1e-3, true } })
+    for (auto c : {Case{0.0, false}, Case{0.99e-9, false}, Case{2e-9, true}, Case{1e-3, true}})
     {
         KX_OLA_Filter filter;
         filter.init (44100, B, "linear", 0.5);
@@ -229,7 +229,7 @@ TEST (KX_OLA_Filter, CurveChangesWithinOneNanoDoNotSwitchAndLargerOnesDo)
     KX_OLA_Filter filter;
     filter.init (44100, B, "linear", 0.5);
     auto withNaN = base;
-    withNaN[3] = { std::nan (""), 0.0 };
+    withNaN[3] = {std::nan (""), 0.0};
     arma::vec block (arma::uword (B), arma::fill::zeros), out;
     filter.process_block_get_mags (block, nullptr);
     filter.eq_block (base, out);
@@ -244,7 +244,7 @@ TEST (KX_OLA_Filter, ASwitchCrossFadesFromTheOldToTheNewFilterOverOneBlock)
     const auto x = testSignal (size_t (B * 6), 12);
     const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 30.0, 0.2, 1.0);
     KX_OLA_Filter switching, onlyA, onlyB;
-    for (auto* f : { &switching, &onlyA, &onlyB })
+    for (auto* f : {&switching, &onlyA, &onlyB})
         f->init (44100, B, "linear", 0.5);
     const auto y = runStream (switching, B, x, [&] (int j) { return j < 3 ? a : b; });
     const auto ya = runStream (onlyA, B, x, [&] (int) { return a; });
@@ -312,11 +312,11 @@ TEST (KX_OLA_Filter, ASecondEqBlockFiltersSilenceAndFlushForgetsEverything)
 
 TEST (KX_OLA_Filter, SineAtABinCentreReadsHalfItsAmplitude)
 {
-    for (int B : { 512, 2048 })
+    for (int B : {512, 2048})
     {
         KX_OLA_Filter filter;
         filter.init (44100, B, "linear", 0.5);
-        for (auto [k, amplitude] : { std::pair { 5, 1.0 }, std::pair { 100, 0.8 }, std::pair { B / 2 - 3, 0.25 } })
+        for (auto [k, amplitude] : {std::pair{5, 1.0}, std::pair{100, 0.8}, std::pair{B / 2 - 3, 0.25}})
         {
             arma::vec block (static_cast<arma::uword> (B));
             for (int n = 0; n < B; ++n)
@@ -338,8 +338,8 @@ TEST (KX_OLA_Filter, HannWindowValues)
 {
     const arma::vec periodic = KX_Window::get_hann_window (4, true);
     const arma::vec symmetric = KX_Window::get_hann_window (4, false);
-    EXPECT_TRUE (arma::approx_equal (periodic, arma::vec { 0, 0.5, 1, 0.5 }, "absdiff", 1e-15));
-    EXPECT_TRUE (arma::approx_equal (symmetric, arma::vec { 0, 0.75, 0.75, 0 }, "absdiff", 1e-15));
+    EXPECT_TRUE (arma::approx_equal (periodic, arma::vec{0, 0.5, 1, 0.5}, "absdiff", 1e-15));
+    EXPECT_TRUE (arma::approx_equal (symmetric, arma::vec{0, 0.75, 0.75, 0}, "absdiff", 1e-15));
     EXPECT_TRUE (KX_Window::get_hann_window (0, true).is_empty());
     EXPECT_TRUE (KX_Window::get_hann_window (-3, false).is_empty());
     EXPECT_EQ (KX_Window::get_hann_window (1, true)[0], 1.0);
@@ -363,11 +363,12 @@ TEST (KX_OLA_Filter, CopiesFilterIndependently)
 TEST (KX_OLA_Filter, NothingAllocatesPerBlockAfterTheFirstCurve)
 {
     const int B = 512;
-    for (double overlap : { 0.5, 0.875 })
+    for (double overlap : {0.5, 0.875})
     {
         KX_OLA_Filter filter;
         filter.init (44100, B, "minimum", overlap);
-        arma::vec block (arma::uword (B), arma::fill::randu), out (static_cast<arma::uword> (B)), mags (static_cast<arma::uword> (B / 2 + 1));
+        arma::vec block (arma::uword (B), arma::fill::randu), out (static_cast<arma::uword> (B)),
+            mags (static_cast<arma::uword> (B / 2 + 1));
         const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 30.0, 0.2, 1.0);
         filter.process_block_get_mags (block, &mags);
         filter.eq_block (a, out);
@@ -381,4 +382,41 @@ TEST (KX_OLA_Filter, NothingAllocatesPerBlockAfterTheFirstCurve)
         }
         EXPECT_EQ (counter.count(), 0u) << overlap;
     }
+}
+
+TEST (KX_OLA_Filter, MinimumPhaseKernelFadesToZeroAtItsEnd)
+{
+    // A narrow resonance rings through the whole kernel; the last 2 % of it fade out.
+    const int B = 512, T = 10;
+    arma::cx_vec curve (static_cast<arma::uword> (B / 2 + 1));
+    for (arma::uword k = 0; k < curve.n_elem; ++k)
+        curve[k] = {1.0 + 9.0 * std::exp (-std::pow ((double (k) - 20.0) / 0.7, 2.0)), 0.0};
+    std::vector<double> impulse (static_cast<size_t> (B * 2), 0.0);
+    impulse[0] = 1.0;
+    KX_OLA_Filter filter;
+    filter.init (44100, B, "minimum", 0.5);
+    const auto h = runStream (filter, B, impulse, [&] (int) { return curve; });
+    const double beforeFade = std::abs (h[size_t (B - T - 1)]);
+    EXPECT_GT (beforeFade, 1e-4);
+    EXPECT_LT (std::abs (h[size_t (B - 1)]), 1e-6);
+    EXPECT_LT (std::abs (h[size_t (B - T / 2)]), beforeFade * 0.7);
+    EXPECT_LT (arma::abs (arma::vec (std::vector<double> (h.begin() + B, h.end()))).max(), 1e-6);
+}
+
+TEST (KX_OLA_Filter, EqBlockWithoutACurveStartsFlat)
+{
+    const int B = 256;
+    const auto x = testSignal (static_cast<size_t> (B * 3), 6);
+    KX_OLA_Filter filter;
+    filter.init (44100, B, "minimum", 0.5);
+    std::vector<double> y;
+    arma::vec block (static_cast<arma::uword> (B)), out;
+    for (int j = 0; j < 3; ++j)
+    {
+        std::copy_n (x.begin() + j * B, B, block.begin());
+        filter.process_block_get_mags (block, nullptr);
+        filter.eq_block (out);
+        y.insert (y.end(), out.begin(), out.end());
+    }
+    EXPECT_LT (maxDifference (y, x), 1e-5);
 }

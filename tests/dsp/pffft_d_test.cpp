@@ -20,7 +20,10 @@ namespace
 
 struct DoubleBuffer
 {
-    explicit DoubleBuffer (size_t n) : count (n), data (static_cast<double*> (pffft_d_aligned_malloc (n * sizeof (double)))) {}
+    explicit DoubleBuffer (size_t n)
+        : count (n), data (static_cast<double*> (pffft_d_aligned_malloc (n * sizeof (double))))
+    {
+    }
     ~DoubleBuffer() { pffft_d_aligned_free (data); }
     DoubleBuffer (const DoubleBuffer&) = delete;
     double& operator[] (size_t i) { return data[i]; }
@@ -47,10 +50,10 @@ double maxAbs (const std::vector<std::complex<double>>& v)
 std::complex<double> orderedBin (const double* X, int n, int k)
 {
     if (k == 0)
-        return { X[0], 0.0 };
+        return {X[0], 0.0};
     if (k == n / 2)
-        return { X[1], 0.0 };
-    return { X[2 * k], X[2 * k + 1] };
+        return {X[1], 0.0};
+    return {X[2 * k], X[2 * k + 1]};
 }
 
 } // namespace
@@ -65,7 +68,7 @@ TEST_P (KernelRealSizes, OrderedForwardMatchesDirectDftAndRoundTripsToNTimesInpu
     SetupD setup (n, PFFFT_D_REAL);
     ASSERT_NE (setup.s, nullptr);
     const auto x = testSignal (size_t (n), unsigned (n));
-    DoubleBuffer in { size_t (n) }, out { size_t (n) }, work { size_t (n) }, back { size_t (n) };
+    DoubleBuffer in{size_t (n)}, out{size_t (n)}, work{size_t (n)}, back{size_t (n)};
     std::copy (x.begin(), x.end(), in.data);
 
     pffft_d_transform_ordered (setup.s, in.data, out.data, work.data, PFFFT_D_FORWARD);
@@ -106,18 +109,18 @@ TEST_P (KernelComplexSizes, ForwardAndBackwardMatchDirectDft)
     const auto x = testSignal (size_t (2 * n), unsigned (n + 7));
     std::vector<std::complex<double>> xc (static_cast<size_t> (n));
     for (int i = 0; i < n; ++i)
-        xc[size_t (i)] = { x[size_t (2 * i)], x[size_t (2 * i + 1)] };
-    DoubleBuffer in { size_t (2 * n) }, out { size_t (2 * n) }, work { size_t (2 * n) };
+        xc[size_t (i)] = {x[size_t (2 * i)], x[size_t (2 * i + 1)]};
+    DoubleBuffer in{size_t (2 * n)}, out{size_t (2 * n)}, work{size_t (2 * n)};
     std::copy (x.begin(), x.end(), in.data);
 
-    for (auto [direction, sign] : { std::pair { PFFFT_D_FORWARD, -1 }, std::pair { PFFFT_D_BACKWARD, 1 } })
+    for (auto [direction, sign] : {std::pair{PFFFT_D_FORWARD, -1}, std::pair{PFFFT_D_BACKWARD, 1}})
     {
         pffft_d_transform (setup.s, in.data, out.data, work.data, direction);
         std::vector<std::complex<double>> ref, got;
         for (int k : binsToCheck (n))
         {
             ref.push_back (naiveDftBin (xc, k, sign));
-            got.push_back ({ out[size_t (2 * k)], out[size_t (2 * k + 1)] });
+            got.push_back ({out[size_t (2 * k)], out[size_t (2 * k + 1)]});
         }
         double err = 0;
         for (size_t i = 0; i < ref.size(); ++i)
@@ -137,9 +140,9 @@ TEST (Kernel, SetupAcceptsOnlySizesOfTwoThreeAndFive)
         pffft_d_transform_t kind;
         bool accepted;
     };
-    for (auto c : { Case { 7, PFFFT_D_REAL, false }, Case { 14, PFFFT_D_COMPLEX, false }, Case { 22, PFFFT_D_REAL, false },
-                    Case { 48, PFFFT_D_REAL, true }, Case { 60, PFFFT_D_REAL, true }, Case { 1, PFFFT_D_REAL, true },
-                    Case { 48, PFFFT_D_COMPLEX, true }, Case { 60, PFFFT_D_COMPLEX, true } })
+    for (auto c : {Case{7, PFFFT_D_REAL, false}, Case{14, PFFFT_D_COMPLEX, false}, Case{22, PFFFT_D_REAL, false},
+                   Case{48, PFFFT_D_REAL, true}, Case{60, PFFFT_D_REAL, true}, Case{1, PFFFT_D_REAL, true},
+                   Case{48, PFFFT_D_COMPLEX, true}, Case{60, PFFFT_D_COMPLEX, true}})
     {
         SetupD setup (c.n, c.kind);
         EXPECT_EQ (setup.s != nullptr, c.accepted) << "N = " << c.n << " kind " << c.kind;
@@ -186,15 +189,15 @@ TEST (Kernel, InternalLayoutIsReorderedExactlyBothWays)
 
 TEST (Kernel, InPlaceTransformEqualsOutOfPlace)
 {
-    for (int n : { 64, 96 })
+    for (int n : {64, 96})
     {
         SetupD setup (n, PFFFT_D_REAL);
         const auto x = testSignal (size_t (n));
-        DoubleBuffer a { size_t (n) }, b { size_t (n) }, work { size_t (n) };
+        DoubleBuffer a{size_t (n)}, b{size_t (n)}, work{size_t (n)};
         std::copy (x.begin(), x.end(), a.data);
         std::copy (x.begin(), x.end(), b.data);
         pffft_d_transform_ordered (setup.s, a.data, a.data, work.data, PFFFT_D_FORWARD);
-        DoubleBuffer ref { size_t (n) };
+        DoubleBuffer ref{size_t (n)};
         pffft_d_transform_ordered (setup.s, b.data, ref.data, work.data, PFFFT_D_FORWARD);
         for (size_t k = 0; k < size_t (n); ++k)
             EXPECT_EQ (a[k], ref[k]) << "N = " << n;
@@ -206,7 +209,7 @@ TEST (Kernel, InPlaceTransformEqualsOutOfPlace)
 
 TEST (Kernel, ConvolveAccumulateGivesCircularConvolution)
 {
-    for (auto kind : { PFFFT_D_REAL, PFFFT_D_COMPLEX })
+    for (auto kind : {PFFFT_D_REAL, PFFFT_D_COMPLEX})
     {
         const int n = 48;
         const size_t len = kind == PFFFT_D_REAL ? n : 2 * n;
@@ -229,8 +232,8 @@ TEST (Kernel, ConvolveAccumulateGivesCircularConvolution)
                 if (kind == PFFFT_D_REAL)
                     expected += a[size_t (j)] * b[size_t (m)];
                 else
-                    expected += std::complex<double> (a[size_t (2 * j)], a[size_t (2 * j + 1)])
-                                * std::complex<double> (b[size_t (2 * m)], b[size_t (2 * m + 1)]);
+                    expected += std::complex<double> (a[size_t (2 * j)], a[size_t (2 * j + 1)]) *
+                                std::complex<double> (b[size_t (2 * m)], b[size_t (2 * m + 1)]);
             }
             if (kind == PFFFT_D_REAL)
                 EXPECT_NEAR (out[size_t (i)], expected.real(), 1e-12);
@@ -245,7 +248,7 @@ TEST (Kernel, ConvolveAccumulateGivesCircularConvolution)
 
 TEST (Kernel, StereoCopyTransformsEachLaneLikeTheDoubleCopy)
 {
-    for (int n : { 32, 60, 1024 })
+    for (int n : {32, 60, 1024})
     {
         SetupD mono (n, PFFFT_D_REAL);
         PFFFT_S_Setup* stereo = pffft_s_new_setup (n, PFFFT_S_REAL);
@@ -258,9 +261,9 @@ TEST (Kernel, StereoCopyTransformsEachLaneLikeTheDoubleCopy)
             in[i] = S_Sample (left[size_t (i)], right[size_t (i)]);
         pffft_s_transform_ordered (stereo, in, out, work, PFFFT_S_FORWARD);
 
-        for (const auto* lane : { &left, &right })
+        for (const auto* lane : {&left, &right})
         {
-            DoubleBuffer din { size_t (n) }, dout { size_t (n) };
+            DoubleBuffer din{size_t (n)}, dout{size_t (n)};
             std::copy (lane->begin(), lane->end(), din.data);
             pffft_d_transform_ordered (mono.s, din.data, dout.data, nullptr, PFFFT_D_FORWARD);
             const int l = lane == &left ? 0 : 1;
@@ -282,7 +285,7 @@ TEST (Kernel, StereoCopyTransformsEachLaneLikeTheDoubleCopy)
             EXPECT_EQ (acc[k].right, 0.0);
         EXPECT_EQ (acc[0].left, out[0].left * out[0].left);
 
-        for (auto* p : { in, out, work, acc })
+        for (auto* p : {in, out, work, acc})
             pffft_s_aligned_free (p);
         pffft_s_destroy_setup (stereo);
     }
@@ -290,7 +293,7 @@ TEST (Kernel, StereoCopyTransformsEachLaneLikeTheDoubleCopy)
 
 TEST (Kernel, AlignedStorageIsZeroFilledAndAlignedTo64Bytes)
 {
-    for (size_t bytes : { size_t (1), size_t (100), size_t (4096) })
+    for (size_t bytes : {size_t (1), size_t (100), size_t (4096)})
     {
         auto* p = static_cast<unsigned char*> (pffft_d_aligned_malloc (bytes));
         ASSERT_NE (p, nullptr);
