@@ -28,6 +28,7 @@ constexpr int recoverReferenceBlock = 512;
 constexpr int referenceRate = 44100;
 constexpr double detectorQ = 0.707;
 constexpr int highPassType = 1;
+constexpr int maxOversampling = 8;
 
 /** 10^(db / 20), with the 1e-37 floor far below any audible level. */
 double dbToGain (double db) noexcept
@@ -144,7 +145,9 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     lookaheadCap = std::max (1, crossoverBlock / 2);
     detectorWindowMs = crossoverBlock * 1000.0 / sr;
     lookaheadSamples = std::max (1, (int)(sr * lookaheadMs / 1000.0));
-    highLookahead.setSize (std::max (lookaheadSamples, lookaheadCap) + 2, ch == 1 ? 1 : 2);
+    // Room for the look-ahead to grow by up to factor - 1 when the latency is rounded.
+    const int lookaheadRoom = std::max (lookaheadSamples, lookaheadCap) + maxOversampling;
+    highLookahead.setSize (lookaheadRoom + 2, ch == 1 ? 1 : 2);
 
     for (auto* rms : {&detector, &scDetector})
     {
@@ -200,7 +203,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     recoverLatency = recoverFilters.front().get_latency_samples();
     // The low band waits for the look-ahead and then for the recover filter; one delay line
     // does both.
-    lowDelay.setSize (std::max (lookaheadSamples, lookaheadCap) + recoverLatency + 2, ch == 1 ? 1 : 2);
+    lowDelay.setSize (lookaheadRoom + recoverLatency + 2, ch == 1 ? 1 : 2);
     lowDelay.setDelay (recoverLatency);
     lowDelay.flush();
 
@@ -598,11 +601,10 @@ void KX_Orvel_Algorithm::emphasise (std::vector<KX_TiltFilter>& filters, const d
                                     bool midSide) noexcept
 {
     // The filters run even while the low band is soloed, which hears the raw input.
+    double emphasised[2] = {x[0], N == 2 ? x[1] : 0.0};
+    KX_TiltFilter::processSideBySide (filters.data(), emphasised, N);
     for (int c = 0; c < N; ++c)
-    {
-        const double emphasised = filters[(size_t)c].process (x[c]);
-        e[c] = focusListen == 1 ? x[c] : emphasised;
-    }
+        e[c] = focusListen == 1 ? x[c] : emphasised[c];
     if (midSide)
     {
         const double mid = (e[0] + e[1]) * 0.5, side = (e[0] - e[1]) * 0.5;
@@ -815,11 +817,10 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         y[1] = r;
     }
 
+    double z[2] = {y[0], N == 2 ? y[1] : 0.0};
+    KX_TiltFilter::processSideBySide (deEmphasis.data(), z, N);
     for (int c = 0; c < N; ++c)
-    {
-        const double z = deEmphasis[(size_t)c].process (y[c]);
-        out[c] = (1.0 - f) * z + f * y[c];
-    }
+        out[c] = (1.0 - f) * z[c] + f * y[c];
 
     feedMeter<N>();
 }

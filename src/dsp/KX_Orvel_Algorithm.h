@@ -12,6 +12,7 @@
 
 #include <armadillo>
 
+#include <algorithm>
 #include <vector>
 
 /** The high-band limiter. Each channel is tilted, split by a linear-phase crossover, and its

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 /** The tilt emphasis: three low shelves in series at about 67, 447 and 2991 Hz, each lowering
     the band below it by tilt/2 dB, so the lowest frequencies move by -1.5 * tilt dB and the
@@ -62,6 +63,15 @@ public:
         for (auto& s : stages)
             x = s.process (x);
         return x;
+    }
+
+    /** Runs n filters side by side, stage by stage, so that the channels' chains overlap;
+        the same as each filter's process on its own value. */
+    static void processSideBySide (KX_TiltFilter* filters, double* x, int n) noexcept
+    {
+        for (std::size_t j = 0; j < 3; ++j)
+            for (int c = 0; c < n; ++c)
+                x[c] = filters[c].stages[j].process (x[c]);
     }
 
     /** Clears both states of every stage. */

@@ -108,6 +108,16 @@ TEST (KX_LinearFade_Timer, ZeroWindowFinishesOnTheFirstTick)
     EXPECT_EQ (r.finishedCalls, 1);
 }
 
+TEST (KX_LinearFade_Timer, RateOfZeroTicksAtTheDefaultRate)
+{
+    // 1000 / 0 ms per tick would jump the fade to its end; the default 60 Hz applies instead.
+    RecordedFade r;
+    r.fade.startTimedFade (0.0f, 1.0f, 1000.0f, 0.0f, 0);
+    EXPECT_TRUE (r.fade.isTimerRunning());
+    r.fade.timerCallback();
+    EXPECT_NEAR (r.fade.getValue(), 1.0f / 60.0f, 1e-6f);
+}
+
 TEST (KX_LinearFade_Timer, MessageLoopDrivesTheFadeToItsEnd)
 {
     RecordedFade r;

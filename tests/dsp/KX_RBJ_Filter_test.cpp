@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "CookbookPrototypes.h"
 #include "TestSignals.h"
 #include "dsp/KX_RBJ_Filter.h"
 
@@ -12,8 +13,9 @@
 
 namespace
 {
+using orvel::test::cplx;
 using orvel::test::noise;
-using cplx = std::complex<double>;
+using orvel::test::prototypeResponse;
 
 KX_RBJ_Filter makeFilter (double fs, int type, double f, double q, double gain)
 {
@@ -23,45 +25,6 @@ KX_RBJ_Filter makeFilter (double fs, int type, double f, double q, double gain)
     return filter;
 }
 
-/** The filter's frequency response at f Hz, from its impulse response. */
-cplx measuredResponse (KX_RBJ_Filter filter, double fs, double f)
-{
-    cplx sum = 0.0;
-    const double w = 2.0 * std::numbers::pi * f / fs;
-    for (int n = 0; n < 20000; ++n)
-        sum += filter.process (n == 0 ? 1.0 : 0.0) * std::polar (1.0, -w * n);
-    return sum;
-}
-
-/** The analog prototypes of the cookbook, evaluated where the bilinear transform with its
-    frequency warped onto f0 puts the digital frequency f. */
-cplx prototypeResponse (int type, double fs, double f0, double q, double gain, double f)
-{
-    const cplx s (0.0, std::tan (std::numbers::pi * f / fs) / std::tan (std::numbers::pi * f0 / fs));
-    const double A = std::sqrt (gain), rA = std::sqrt (A);
-    const cplx d = s * s + s / q + 1.0;
-    switch (type)
-    {
-    case 0:
-        return 1.0 / d;
-    case 1:
-        return s * s / d;
-    case 2:
-        return s / d;
-    case 3:
-        return (s / q) / d;
-    case 4:
-        return (s * s + 1.0) / d;
-    case 5:
-        return (s * s - s / q + 1.0) / d;
-    case 6:
-        return (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0);
-    case 7:
-        return A * (s * s + (rA / q) * s + A) / (A * s * s + (rA / q) * s + 1.0);
-    default:
-        return A * (A * s * s + (rA / q) * s + 1.0) / (s * s + (rA / q) * s + A);
-    }
-}
 } // namespace
 
 TEST (KX_RBJ_Filter, EveryTypeMatchesItsAnalyticResponse)
@@ -73,7 +36,9 @@ TEST (KX_RBJ_Filter, EveryTypeMatchesItsAnalyticResponse)
         for (double f : {100.0, 1000.0, 2000.0, 5000.0, 15000.0})
         {
             const cplx expected = prototypeResponse (type, fs, f0, q, gain, f);
-            const cplx measured = measuredResponse (filter, fs, f);
+            auto copy = filter;
+            const cplx measured =
+                orvel::test::measuredResponse ([&copy] (double x) { return copy.process (x); }, f / fs);
             EXPECT_NEAR (measured.real(), expected.real(), 1e-9) << "type " << type << " at " << f;
             EXPECT_NEAR (measured.imag(), expected.imag(), 1e-9) << "type " << type << " at " << f;
         }

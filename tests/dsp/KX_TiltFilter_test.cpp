@@ -97,6 +97,22 @@ TEST (KX_TiltFilter, ZeroTiltPassesTheInputAndMinusTiltInverts)
     EXPECT_LT (inverseError, 1e-9);
 }
 
+TEST (KX_TiltFilter, SideBySideEqualsEachOnItsOwn)
+{
+    KX_TiltFilter pair[2] = {makeTilt (4.0), makeTilt (-7.0)};
+    KX_TiltFilter alone[2] = {makeTilt (4.0), makeTilt (-7.0)};
+    std::mt19937 rng (9);
+    std::normal_distribution<double> noise;
+    for (int i = 0; i < 2000; ++i)
+    {
+        double x[2] = {noise (rng), noise (rng)};
+        const double expected[2] = {alone[0].process (x[0]), alone[1].process (x[1])};
+        KX_TiltFilter::processSideBySide (pair, x, 2);
+        ASSERT_EQ (x[0], expected[0]);
+        ASSERT_EQ (x[1], expected[1]);
+    }
+}
+
 TEST (KX_TiltFilter, StageTypesAtTheirCorner)
 {
     // Magnitude at the corner frequency (Q 0.707, gain 4 = +12 dB where a gain applies).

@@ -59,46 +59,55 @@ TEST (HalfBandFilter, SplitsIntoCentreTapAndOddBranch)
     EXPECT_EQ (interpolator.getOddKernel()[63], 0.0);
 }
 
+// Shorter kernels whose centre lies at an even index behave alike; they also show that the
+// dot products' reads past the newest window stay inside the history's storage.
+constexpr unsigned tapCounts[] = {5, 13, 29, taps};
+
 TEST (HalfBandFilter, InterpolatorEqualsZeroStuffedConvolution)
 {
     // Long enough for the history to wrap many times at every alignment of its window.
     const auto x = noise (1000, 1);
-    FirFilterHalfBandBase<double, double> interpolator (taps, 2.0, nullptr);
-    const auto& h = interpolator.getKernel();
-
     std::vector<double> stuffed (2 * x.size(), 0.0);
     for (std::size_t t = 0; t < x.size(); ++t)
         stuffed[2 * t] = x[t];
 
-    for (std::size_t t = 0; t < x.size(); ++t)
+    for (unsigned n : tapCounts)
     {
-        double out[2];
-        interpolator.history.pushSample (x[t]);
-        interpolator.getSamples (out);
-        EXPECT_EQ (out[0], t >= 31 ? x[t - 31] : 0.0) << t;
+        FirFilterHalfBandBase<double, double> interpolator (n, 2.0, nullptr);
+        const auto& h = interpolator.getKernel();
+        const std::size_t centreDelay = n / 4; // 31 for 125 taps
+        for (std::size_t t = 0; t < x.size(); ++t)
+        {
+            double out[2];
+            interpolator.history.pushSample (x[t]);
+            interpolator.getSamples (out);
+            ASSERT_EQ (out[0], t >= centreDelay ? x[t - centreDelay] : 0.0) << n << " " << t;
 
-        double expected = 0.0;
-        const std::size_t m = 2 * t + 1;
-        for (std::size_t j = 0; j < taps && j <= m; ++j)
-            expected += 2.0 * h[j] * stuffed[m - j];
-        ASSERT_NEAR (out[1], expected, 1e-13) << t;
+            double expected = 0.0;
+            const std::size_t m = 2 * t + 1;
+            for (std::size_t j = 0; j < n && j <= m; ++j)
+                expected += 2.0 * h[j] * stuffed[m - j];
+            ASSERT_NEAR (out[1], expected, 1e-13) << n << " " << t;
+        }
     }
 }
 
 TEST (HalfBandFilter, DecimatorEqualsConvolutionOfPairs)
 {
     const auto s = noise (2000, 2);
-    Downsampler2xBase<double> decimator (taps, nullptr);
-    const auto h = designHalfBandKernel (taps);
-
-    for (std::size_t t = 0; t < s.size() / 2; ++t)
+    for (unsigned n : tapCounts)
     {
-        const double out = decimator.processSample (&s[2 * t]);
-        double expected = 0.0;
-        const std::size_t newest = 2 * t + 2;
-        for (std::size_t j = 1; j < taps && j <= newest; ++j)
-            expected += h[j] * s[newest - j];
-        ASSERT_NEAR (out, expected, 1e-13) << t;
+        Downsampler2xBase<double> decimator (n, nullptr);
+        const auto h = designHalfBandKernel (n);
+        for (std::size_t t = 0; t < s.size() / 2; ++t)
+        {
+            const double out = decimator.processSample (&s[2 * t]);
+            double expected = 0.0;
+            const std::size_t newest = 2 * t + 2;
+            for (std::size_t j = 1; j < n && j <= newest; ++j)
+                expected += h[j] * s[newest - j];
+            ASSERT_NEAR (out, expected, 1e-13) << n << " " << t;
+        }
     }
 }
 
