@@ -170,7 +170,25 @@ TEST_F (HostedOrvel, ShowsTheValueTextsOfTheSteppedParameters)
             EXPECT_EQ (param (index).getText ((float)i / (float)(expected.size() - 1), 100), expected[i]);
     EXPECT_EQ (param (7).getText (0.0f, 100), "Side only");
     EXPECT_EQ (param (7).getText (1.0f, 100), "Mid only");
-    EXPECT_EQ (param (2).getText (1.0f, 100), "15000");
+}
+
+TEST_F (HostedOrvel, ShowsTheRangesOfTheContinuousParameters)
+{
+    struct Range
+    {
+        int index;
+        const char* low;
+        const char* high;
+    };
+    const Range ranges[] = {
+        {1, "-12.0", "12.0"}, {2, "500", "15000"}, {3, "0.0", "10.0"},
+        {6, "0", "100"},      {9, "0", "200"},     {13, "-6.0", "6.0"},
+    };
+    for (const auto& r : ranges)
+    {
+        EXPECT_EQ (param (r.index).getText (0.0f, 100), r.low) << r.index;
+        EXPECT_EQ (param (r.index).getText (1.0f, 100), r.high) << r.index;
+    }
 }
 
 TEST_F (HostedOrvel, ReadsHostTextsAndKeepsTheValueForUnreadableOnes)

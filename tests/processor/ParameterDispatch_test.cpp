@@ -264,8 +264,8 @@ TEST_F (Dispatch, ANewLatencyIsFlaggedOnlyAfterAnEditorChange)
 
 namespace
 {
-std::atomic<int> hostAudioRunning { 0 };
-std::atomic<int> hostPlayPresses { 0 };
+std::atomic<int> hostAudioRunning{0};
+std::atomic<int> hostPlayPresses{0};
 
 /** A host offering its API: whether its audio runs, the play button and the cursor position. */
 struct ApiHost : public IReaperHostApplication, public HostApplicationContext
@@ -280,11 +280,11 @@ struct ApiHost : public IReaperHostApplication, public HostApplicationContext
     {
         const juce::String n (name);
         if (n == "Audio_IsRunning")
-            return (void*) &audioIsRunning;
+            return (void*)&audioIsRunning;
         if (n == "OnPlayButton" || n == "OnStopButton")
-            return (void*) &onPlayButton;
+            return (void*)&onPlayButton;
         if (n == "GetCursorPosition")
-            return (void*) &getCursorPosition;
+            return (void*)&getCursorPosition;
         return nullptr;
     }
     IReaperHostApplication* queryReaperHostApplication() override
