@@ -2,6 +2,7 @@
 // what the host wrappers answer, the registry of live instances and their names, and the
 // settings files the base binds.
 
+#include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 
 #include <memory>
@@ -313,4 +314,35 @@ TEST_F (SettingsFolderTest, ThePlayHeadWrapperForwardsPositionsAndHasNoTransport
     EXPECT_FALSE (p.extension_isMarkerAPIAvailable());
     EXPECT_EQ (p.extension_AddProjectMarker (1.0, "m", -1, {}), -1);
     EXPECT_TRUE (p.extension_EnumProjectRegions().isEmpty());
+}
+
+TEST_F (SettingsFolderTest, AFloatBlockRunsThroughTheDoubleVariantWithoutAllocating)
+{
+    struct DoublingProcessor : public RecordingProcessor
+    {
+        using QuillonAudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed) override
+        {
+            lastBypassed = bypassed;
+            buffer.applyGain (2.0);
+        }
+        bool lastBypassed = false;
+    } p;
+    p.prepare (64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (ch, i, 0.001f * (float)(i + 100 * ch));
+
+    AllocationCounter counter;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_FALSE (p.lastBypassed);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 63), 2.0f * 0.163f);
+
+    p.processBlockBypassed (buffer, midi);
+    EXPECT_TRUE (p.lastBypassed);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 4.0f * 0.010f);
 }
