@@ -1,5 +1,7 @@
 #include "params/GlobalParamList.h"
 
+#include "params/ParamManager.h"
+
 namespace
 {
 constexpr juce::int64 checkIntervalMs = 1000;
@@ -43,4 +45,14 @@ void GlobalParamList::idleCheck()
         loadState (fileName);
         lastModificationTime = modified;
     }
+}
+
+bool GlobalParamList::getConfigValue (const juce::String& section, const juce::String& key, juce::String& value)
+{
+    return ParamManager::getConfigValue_slow (fileName, section, key, value);
+}
+
+bool GlobalParamList::setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value)
+{
+    return ParamManager::setConfigValue_slow (fileName, section, key, value);
 }

@@ -32,6 +32,11 @@ public:
         at most once per second. Call it on every editor refresh tick. */
     void idleCheck();
 
+    /** A value by section and key of the list's file, read from disk every time. */
+    bool getConfigValue (const juce::String& section, const juce::String& key, juce::String& value);
+    /** Writes a value by section and key into the list's file; false when it was not written. */
+    bool setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
+
     void setClock (Clock newClock) { clock = std::move (newClock); }
 
 private:

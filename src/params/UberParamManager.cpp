@@ -1,0 +1,242 @@
+#include "params/UberParamManager.h"
+
+std::unique_ptr<juce::XmlElement> UberParamManager::config_root;
+std::atomic<int> UberParamManager::config_root_revision{0};
+std::atomic<juce::int64> UberParamManager::config_file_modification{0};
+juce::CriticalSection UberParamManager::config_root_guard;
+juce::CriticalSection UberParamManager::file_guard;
+const juce::String UberParamManager::SNAP_SECTION ("snap");
+
+UberParamManager::UberParamManager (ParamManager* manager, const juce::String& fileName)
+    : paramManager (manager), configFileName (fileName), smoother (manager->getNumParams(), SMOOTHING_SECONDS),
+      undoInfo (manager->getNumParams(), UNDO_CAPACITY)
+{
+    configFile = juce::File (ParamList::getConfigFileFullPath (configFileName));
+    setParamChangeFlags (PLUGIN_LOAD, -1);
+    for (int i = 0; i < numParams(); ++i)
+        nameToIndex[(*paramManager)[i]->getInternalName()] = i;
+
+    const juce::ScopedLock instance (lock);
+    const juce::ScopedLock files (file_guard);
+    if (paramManager->hasGlobalPresets (configFileName))
+        paramManager->loadGlobalPresets (configFileName);
+}
+
+UberParamManager::~UberParamManager() = default;
+
+void UberParamManager::cleanupLastInstance()
+{
+    const juce::ScopedLock guard (config_root_guard);
+    config_root.reset();
+}
+
+int UberParamManager::numParams() const
+{
+    return paramManager->getNumParams();
+}
+
+int UberParamManager::getIndexForName (const juce::String& internalName) const
+{
+    const auto it = nameToIndex.find (internalName);
+    return it != nameToIndex.end() ? it->second : -1;
+}
+
+//==============================================================================
+void UberParamManager::setParamChangeFlags (juce::uint32 flags, int index)
+{
+    if (index == -1)
+    {
+        for (int i = 0; i < numParams(); ++i)
+            (*paramManager)[i]->paramChangeFlags.fetch_or (flags, std::memory_order_relaxed);
+        return;
+    }
+    // The shared placeholder of bad indices must not carry one caller's flags to the next.
+    if (auto* p = (*paramManager)[index]; p != &ParamList::fake_parameter)
+        p->paramChangeFlags.fetch_or (flags, std::memory_order_relaxed);
+}
+
+juce::uint32 UberParamManager::getParamChangeFlags (int index) const
+{
+    if (index != -1)
+        return (*paramManager)[index]->paramChangeFlags.load (std::memory_order_relaxed);
+    juce::uint32 all = 0;
+    for (int i = 0; i < numParams(); ++i)
+        all |= (*paramManager)[i]->paramChangeFlags.load (std::memory_order_relaxed);
+    return all;
+}
+
+void UberParamManager::resetParamChangeFlags (int index)
+{
+    if (index != -1)
+    {
+        if (auto* p = (*paramManager)[index]; p != &ParamList::fake_parameter)
+            p->paramChangeFlags.store (0, std::memory_order_relaxed);
+        return;
+    }
+    for (int i = 0; i < numParams(); ++i)
+        (*paramManager)[i]->paramChangeFlags.store (0, std::memory_order_relaxed);
+}
+
+//==============================================================================
+juce::int64 UberParamManager::configFileTime() const
+{
+    return configFile.getLastModificationTime().toMilliseconds();
+}
+
+void UberParamManager::syncConfigValues()
+{
+    const juce::ScopedLock guard (config_root_guard);
+    if (config_root != nullptr && configFile.existsAsFile() && configFileTime() == config_file_modification.load())
+        return;
+
+    const juce::ScopedLock files (file_guard);
+    if (ParamManager::openConfig (configFileName, configFile, config_root, true))
+    {
+        ++config_root_revision;
+        config_file_modification = configFileTime();
+    }
+}
+
+bool UberParamManager::getConfigValue (const juce::String& section, const juce::String& key,
+                                       const juce::String& fallbackKey, juce::String& value)
+{
+    const juce::ScopedLock guard (config_root_guard);
+    if (config_root == nullptr)
+        syncConfigValues();
+    return config_root != nullptr && ParamManager::getConfigValue_xml (*config_root, section, key, fallbackKey, value);
+}
+
+bool UberParamManager::getConfigValue (const juce::String& section, const juce::String& key, juce::String& value)
+{
+    return getConfigValue (section, key, {}, value);
+}
+
+bool UberParamManager::setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value)
+{
+    const juce::ScopedLock guard (config_root_guard);
+    juce::String current;
+    if (config_root != nullptr && ParamManager::getConfigValue_xml (*config_root, section, key, current) &&
+        current == value)
+        return true;
+
+    // Whatever others wrote into the file since the last load is kept by this write, and no
+    // preset write of another instance may slip in between the reload and the write.
+    const juce::ScopedLock files (file_guard);
+    syncConfigValues();
+    if (config_root == nullptr || !ParamManager::setConfigValue_xml (*config_root, section, key, value))
+        return false;
+    if (!config_root->writeTo (configFile, ParamList::WRITE_TO_FILE_PARAMS))
+    {
+        // Not saved must not look saved: the next access reads what the file still holds.
+        config_root.reset();
+        return false;
+    }
+    ++config_root_revision;
+    return true;
+}
+
+bool UberParamManager::isConfigModified (bool markSeen, bool memoryOnly)
+{
+    const int revision = config_root_revision.load();
+    const bool changed = lastConfigRevision != revision;
+    if (memoryOnly)
+    {
+        if (markSeen && changed)
+            lastConfigRevision = revision;
+        return changed;
+    }
+
+    const juce::ScopedLock guard (config_root_guard);
+    if (configFile.existsAsFile() && configFileTime() != config_file_modification.load())
+    {
+        if (markSeen)
+        {
+            syncConfigValues();
+            lastConfigRevision = config_root_revision.load();
+        }
+        return true;
+    }
+    return changed;
+}
+
+bool UberParamManager::getConfigValueByHash (int sectionHash, int keyHash, juce::String& value)
+{
+    const juce::ScopedLock guard (config_root_guard);
+    if (config_root == nullptr)
+        syncConfigValues();
+    return config_root != nullptr && ParamManager::getConfigValueByHash_xml (*config_root, sectionHash, keyHash, value);
+}
+
+void UberParamManager::setSnapValues (int index, const juce::String& defaultSnap, bool useConfig)
+{
+    auto* p = (*paramManager)[index];
+    juce::String value = defaultSnap;
+    if (useConfig)
+    {
+        const juce::ScopedLock guard (config_root_guard);
+        if (config_root == nullptr)
+            syncConfigValues();
+        juce::String stored;
+        if (config_root != nullptr &&
+            ParamManager::getConfigValue_xml (*config_root, SNAP_SECTION, p->getInternalName(), stored))
+            value = stored;
+    }
+    p->setSnapValues (value);
+
+    // The first band's snap values (without the stored override) go to every band of its template.
+    const int key = paramManager->firstBandTemplateKey (index);
+    if (key >= 0)
+    {
+        paramManager->setBaseBandParamSnapValues (key, defaultSnap);
+        const juce::ScopedLock instance (lock);
+        paramManager->setOtherBandsSnapValues (key, defaultSnap);
+    }
+}
+
+void UberParamManager::setInterpolationMap (int index, const juce::String& map, bool alsoSnap)
+{
+    if (alsoSnap)
+        setSnapValues (index, map, true);
+    (*paramManager)[index]->setInterpolationMap (map);
+    if (const int key = paramManager->firstBandTemplateKey (index); key >= 0)
+        paramManager->setBaseBandParamInterpolationMap (key, map);
+}
+
+void UberParamManager::setInterpolationMap (int index, const juce::String& map, const juce::String& positions,
+                                            bool alsoSnap)
+{
+    if (alsoSnap)
+        setSnapValues (index, map, true);
+    (*paramManager)[index]->setInterpolationMap (map, positions);
+    if (const int key = paramManager->firstBandTemplateKey (index); key >= 0)
+        paramManager->setBaseBandParamInterpolationMap (key, map, positions);
+}
+
+void UberParamManager::dumpSnapValues (bool overwrite)
+{
+    const juce::ScopedLock guard (config_root_guard);
+    const juce::ScopedLock files (file_guard);
+    syncConfigValues();
+    if (config_root == nullptr)
+        return;
+
+    bool touchedAny = false;
+    for (int i = 0; i < numParams(); ++i)
+    {
+        const auto* p = (*paramManager)[i];
+        if (p->snapValues.isEmpty())
+            continue;
+        juce::String current;
+        const bool exists = ParamManager::getConfigValue_xml (*config_root, SNAP_SECTION, p->getInternalName(),
+                                                              p->getLegacyInternalName(), current);
+        if (exists && !overwrite)
+            continue;
+        touchedAny = true;
+        const auto snap = p->getSnapValues();
+        if (!overwrite || current != snap)
+            ParamManager::setConfigValue_xml (*config_root, SNAP_SECTION, p->getInternalName(), snap);
+    }
+
+    if (touchedAny && config_root->writeTo (configFile, ParamList::WRITE_TO_FILE_PARAMS))
+        ++config_root_revision;
+}

@@ -1,0 +1,459 @@
+#include "ProductManager.h"
+#include "params/GlobalParamList.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace orvel::test;
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> readConfig()
+{
+    return juce::parseXML (configFile());
+}
+
+juce::XmlElement* storedPreset (juce::XmlElement& root, int number)
+{
+    if (auto* presets = root.getChildByName ("presets"))
+        for (auto* e : presets->getChildWithTagNameIterator ("preset"))
+            if (e->getIntAttribute ("_No_") == number)
+                return e;
+    return nullptr;
+}
+
+void writeConfig (const juce::String& text)
+{
+    configFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (configFile().replaceWithText (text));
+}
+
+// Puts the file's time one second back, as if it had been written in an earlier second.
+void ageConfigFile()
+{
+    const auto f = configFile();
+    f.setLastModificationTime (f.getLastModificationTime() - juce::RelativeTime::seconds (1.0));
+}
+} // namespace
+
+using UberParamManagerTest = SettingsFolderTest;
+
+TEST_F (UberParamManagerTest, ConstructionState)
+{
+    auto u = makeFacade();
+    for (int i = 0; i < productParameterCount; ++i)
+        EXPECT_EQ (u->getParamChangeFlags (i), (juce::uint32)UberParamManager::PLUGIN_LOAD) << i;
+    EXPECT_FALSE (u->abEqual);
+    EXPECT_FALSE (u->changedByUser);
+    EXPECT_TRUE (u->undoEnabled);
+    EXPECT_FALSE (u->undoInfo.canUndo());
+    EXPECT_EQ (u->undoInfo.getCapacity(), 256);
+    EXPECT_EQ (u->undoInfo.getNumParams(), productParameterCount);
+    EXPECT_EQ (u->getIndexForName ("output"), output);
+    EXPECT_EQ (u->getIndexForName ("nothing"), -1);
+    EXPECT_FALSE (configFile().exists()); // building an instance writes nothing
+}
+
+TEST_F (UberParamManagerTest, LaterParameterWithTheSameNameWins)
+{
+    auto* m = new ParamManager (2, 2, 1);
+    m->addParameter (0, new Parameter ("gain", "", "", 0, 1, 0, 1, "", 0));
+    m->addParameter (1, new Parameter ("gain", "", "", 0, 1, 0, 1, "", 0));
+    m->commit();
+    m->setFactoryDefaults (nullptr);
+    UberParamManager u (m, configName);
+    EXPECT_EQ (u.getIndexForName ("gain"), 1);
+}
+
+TEST_F (UberParamManagerTest, ChangeSourceWords)
+{
+    auto u = makeFacade();
+    u->resetParamChangeFlags (-1);
+    u->setParamChangeFlags (UberParamManager::FROM_UI, tilt);
+    u->setParamChangeFlags (UberParamManager::FROM_HOST, depth);
+    EXPECT_EQ (u->getParamChangeFlags (-1), (juce::uint32) (UberParamManager::FROM_UI | UberParamManager::FROM_HOST));
+    u->setParamChangeFlags (UberParamManager::LOAD_STATE, -1);
+    for (int i = 0; i < productParameterCount; ++i)
+        EXPECT_TRUE ((u->getParamChangeFlags (i) & UberParamManager::LOAD_STATE) != 0) << i;
+    u->setParamChangeFlags (UberParamManager::FROM_DSP, productParameterCount);
+    EXPECT_EQ (u->getParamChangeFlags (productParameterCount), 0u);
+    u->resetParamChangeFlags (tilt);
+    EXPECT_EQ (u->getParamChangeFlags (tilt), 0u);
+    EXPECT_EQ (u->getParamChangeFlags (depth),
+               (juce::uint32) (UberParamManager::LOAD_STATE | UberParamManager::FROM_HOST));
+}
+
+TEST_F (UberParamManagerTest, UnchangedWriteDoesNothingAndTheRevisionCountsWritesAndReloads)
+{
+    auto u = makeFacade();
+    juce::String value = "unchanged";
+    EXPECT_FALSE (u->getConfigValue ("ui_scale", "scale", value)); // loads the cache: no file yet
+    EXPECT_EQ (value, "unchanged");
+    const int loaded = UberParamManager::getConfigRevision();
+
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    auto root = readConfig();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildByName ("theme")->getStringAttribute ("selected"), "Dark");
+    // One for the write, one for the reload of the missing file before it.
+    EXPECT_EQ (UberParamManager::getConfigRevision(), loaded + 2);
+
+    ageConfigFile();
+    const auto stamp = configFile().getLastModificationTime();
+    const int before = UberParamManager::getConfigRevision();
+    EXPECT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    EXPECT_EQ (UberParamManager::getConfigRevision(), before);
+    EXPECT_EQ (configFile().getLastModificationTime(), stamp);
+
+    EXPECT_TRUE (u->getConfigValue ("theme", "selected", value));
+    EXPECT_EQ (value, "Dark");
+    EXPECT_TRUE (u->getConfigValue ("theme", "missing", "selected", value));
+    EXPECT_FALSE (u->getConfigValue ("nosection", "selected", value));
+}
+
+TEST_F (UberParamManagerTest, SecondInstanceSeesTheChangeOnce)
+{
+    auto a = makeFacade();
+    auto b = makeFacade();
+    b->isConfigModified (true, true);
+    EXPECT_FALSE (b->isConfigModified (true, true));
+
+    ASSERT_TRUE (a->setConfigValue ("ui_scale", "scale", "1.50"));
+    juce::String value;
+    EXPECT_TRUE (b->getConfigValue ("ui_scale", "scale", value));
+    EXPECT_EQ (value, "1.50");
+    EXPECT_TRUE (b->isConfigModified (true, true));
+    EXPECT_FALSE (b->isConfigModified (true, true));
+}
+
+TEST_F (UberParamManagerTest, OtherWritersArePickedUpBeforeAWrite)
+{
+    auto u = makeFacade();
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    ageConfigFile();
+    juce::String value;
+    u->getConfigValue ("theme", "selected", value); // cache current
+
+    writeConfig ("<Quillon><theme selected=\"Light\"/><other key=\"kept\"/></Quillon>");
+    EXPECT_TRUE (u->getConfigValue ("theme", "selected", value));
+    EXPECT_EQ (value, "Dark"); // reads never look at the file
+
+    EXPECT_TRUE (u->isConfigModified (false, false));
+    ASSERT_TRUE (u->setConfigValue ("delta", "include_recover", "1"));
+    auto root = readConfig();
+    EXPECT_EQ (root->getChildByName ("other")->getStringAttribute ("key"), "kept");
+    EXPECT_EQ (root->getChildByName ("theme")->getStringAttribute ("selected"), "Light");
+}
+
+TEST_F (UberParamManagerTest, UnreadableFileIsNeverOverwritten)
+{
+    const juce::String broken = "<Quillon><theme selected=\"Dark\"";
+    writeConfig (broken);
+    auto u = makeFacade();
+    juce::String value;
+    EXPECT_FALSE (u->getConfigValue ("theme", "selected", value));
+    EXPECT_FALSE (u->setConfigValue ("theme", "selected", "Light"));
+    EXPECT_FALSE (u->getParamManager().saveCurrentPresetAs (configName, firstUserSlot, "Mine"));
+    EXPECT_FALSE (u->getParamManager().deleteUserPreset (configName, firstUserSlot));
+    EXPECT_EQ (configFile().loadFileAsString(), broken);
+}
+
+TEST_F (UberParamManagerTest, FailedPresetWriteIsReported)
+{
+    // A non-empty folder where the file should be: every write fails.
+    ASSERT_TRUE (configFile().getChildFile ("keep").create());
+    auto u = makeFacade();
+    auto& m = u->getParamManager();
+    EXPECT_FALSE (m.saveCurrentPresetAs (configName, firstUserSlot, "Mine"));
+    EXPECT_FALSE (m.saveCurrentPresetAsDefault (configName));
+    EXPECT_FALSE (u->setConfigValue ("theme", "selected", "Dark"));
+    juce::String value;
+    EXPECT_FALSE (u->getConfigValue ("theme", "selected", value));
+    EXPECT_TRUE (configFile().getChildFile ("keep").existsAsFile());
+}
+
+TEST_F (UberParamManagerTest, StoredSnapValuesOverrideTheDefaults)
+{
+    writeConfig ("<Quillon><snap tilt=\"-12,0,12\"/></Quillon>");
+    auto u = makeFacade();
+    u->setSnapValues (tilt, "-12,-10,-8,-6,-4,-2,0,2,4,6,8,10,12", true);
+    EXPECT_EQ (u->getParamManager()[tilt]->snapValues.size(), 3);
+    u->setSnapValues (output, "-6.0,0.0,6.0", true);
+    EXPECT_EQ (u->getParamManager()[output]->snapValues.size(), 3);
+    u->setSnapValues (tilt, "-12,-6,0,6,12", false);
+    EXPECT_EQ (u->getParamManager()[tilt]->snapValues.size(), 5);
+
+    u->setInterpolationMap (crossover, "500,1000,2000,4000,6000,9000,15000", false);
+    EXPECT_FALSE (u->getParamManager()[crossover]->interpolationMap.isEmpty());
+}
+
+TEST_F (UberParamManagerTest, StoredSnapValuesOverrideAMapUsedAsSnapValues)
+{
+    writeConfig ("<Quillon><snap crossover=\"500,4000,15000\"/></Quillon>");
+    auto u = makeFacade();
+    u->setInterpolationMap (crossover, "500,1000,2000,4000,6000,9000,15000", true);
+    EXPECT_FALSE (u->getParamManager()[crossover]->interpolationMap.isEmpty());
+    EXPECT_EQ (u->getParamManager()[crossover]->snapValues.size(), 3);
+}
+
+TEST_F (UberParamManagerTest, UserPresetsAreSavedRenamedDeletedAndReloaded)
+{
+    auto u = makeFacade();
+    auto& m = u->getParamManager();
+    EXPECT_EQ (m.getFreeUserPreset (configName), firstUserSlot);
+
+    m[tilt]->setLogicalValue (-2.5, false);
+    ASSERT_TRUE (m.saveCurrentPresetAs (configName, firstUserSlot, "Bright"));
+    EXPECT_EQ (m.getCurrentPreset(), firstUserSlot);
+    EXPECT_FALSE (m.isEmptyUserPreset (firstUserSlot));
+    {
+        auto root = readConfig();
+        ASSERT_NE (root, nullptr);
+        EXPECT_TRUE (root->hasTagName ("Quillon"));
+        auto* e = storedPreset (*root, 1000);
+        ASSERT_NE (e, nullptr);
+        EXPECT_EQ (e->getStringAttribute ("_Name_"), "Bright");
+        EXPECT_EQ (e->getStringAttribute ("tilt"), "-2.5");
+        EXPECT_EQ (e->getStringAttribute ("ch_mode"), "L/R");
+        EXPECT_NE (e->getChildByName ("logical"), nullptr);
+    }
+
+    ASSERT_TRUE (m.setPresetName (firstUserSlot, "Brighter"));
+    ASSERT_TRUE (m.saveCurrentPreset (configName));
+    EXPECT_EQ (storedPreset (*readConfig(), 1000)->getStringAttribute ("_Name_"), "Brighter");
+
+    m.setCurrentPreset (2, true);
+    m[depth]->setLogicalValue (1.5, false);
+    ASSERT_TRUE (m.saveCurrentPresetAs (configName, m.getFreeUserPreset (configName), "Second"));
+    EXPECT_EQ (m.getCurrentPreset(), firstUserSlot + 1);
+
+    // A new instance offers both.
+    {
+        auto other = makeFacade();
+        auto& n = other->getParamManager();
+        EXPECT_EQ (n.getPresetName (firstUserSlot), "Brighter");
+        EXPECT_EQ (n.getPresetName (firstUserSlot + 1), "Second");
+        n.setCurrentPreset (firstUserSlot + 1, true);
+        EXPECT_DOUBLE_EQ (n[depth]->getLogicalValue(), 1.5);
+        EXPECT_DOUBLE_EQ (n[tilt]->getLogicalValue(), 4.5);
+    }
+
+    ASSERT_TRUE (m.deleteUserPreset (configName, firstUserSlot + 1));
+    EXPECT_TRUE (storedPreset (*readConfig(), 1001)->getBoolAttribute ("_Deleted_"));
+    EXPECT_EQ (m.getFreeUserPreset (configName), firstUserSlot + 1);
+    {
+        auto other = makeFacade();
+        EXPECT_TRUE (other->getParamManager().isEmptyUserPreset (firstUserSlot + 1));
+    }
+
+    ASSERT_TRUE (m.saveCurrentPreset (configName)); // slot 15 is still current: stored again
+    EXPECT_FALSE (storedPreset (*readConfig(), 1001)->getBoolAttribute ("_Deleted_"));
+    EXPECT_EQ (readConfig()->getChildByName ("presets")->getNumChildElements(), 2);
+}
+
+TEST_F (UberParamManagerTest, FreeUserSlotLookup)
+{
+    writeConfig ("<Quillon><presets><preset _No_=\"1000\"/><preset _No_=\"1001\" _Deleted_=\"1\"/>"
+                 "<preset _No_=\"1002\"/></presets></Quillon>");
+    auto u = makeFacade();
+    EXPECT_EQ (u->getParamManager().getFreeUserPreset (configName), firstUserSlot + 1);
+
+    juce::String all = "<Quillon><presets>";
+    for (int k = 0; k < productUserSlotCount; ++k)
+        all << "<preset _No_=\"" << (1000 + k) << "\"/>";
+    writeConfig (all + "</presets></Quillon>");
+    EXPECT_EQ (u->getParamManager().getFreeUserPreset (configName), -1);
+}
+
+TEST_F (UberParamManagerTest, SavedDefaultIsTheStartStateOfANewInstance)
+{
+    {
+        auto u = makeFacade();
+        auto& m = u->getParamManager();
+        m[depth]->setLogicalValue (7.5, false);
+        m[recover]->setLogicalValue (150.0, false);
+        ASSERT_TRUE (m.saveCurrentPresetAsDefault (configName));
+        EXPECT_NE (storedPreset (*readConfig(), 1), nullptr);
+    }
+    {
+        auto u = makeFacade();
+        auto& m = u->getParamManager();
+        EXPECT_DOUBLE_EQ (m[depth]->getLogicalValue(), 7.5);
+        EXPECT_DOUBLE_EQ (m[depth]->getDefaultValue(), 7.5);
+        EXPECT_DOUBLE_EQ (m[recover]->getDefaultValue(), 150.0);
+        EXPECT_FALSE (m.isEmptyUserPreset (0));
+
+        m.revertDefaultPresetFromUI (configName);
+        EXPECT_TRUE (storedPreset (*readConfig(), 1)->getBoolAttribute ("_Deleted_"));
+        EXPECT_DOUBLE_EQ (m[depth]->getLogicalValue(), 5.0);
+        EXPECT_DOUBLE_EQ (m[recover]->getLogicalValue(), 100.0);
+    }
+    auto u = makeFacade();
+    EXPECT_DOUBLE_EQ (u->getParamManager()[depth]->getLogicalValue(), 5.0);
+}
+
+TEST_F (UberParamManagerTest, SaveAsNewPresetKeepsAStoredDefault)
+{
+    {
+        auto u = makeFacade();
+        u->getParamManager()[depth]->setLogicalValue (7.5, false);
+        ASSERT_TRUE (u->getParamManager().saveCurrentPresetAsDefault (configName));
+    }
+    auto u = makeFacade();
+    auto& m = u->getParamManager();
+    m[tilt]->setLogicalValue (1.0, false);
+    ASSERT_TRUE (m.saveCurrentPresetAs (configName, firstUserSlot, "Mine"));
+
+    EXPECT_FALSE (m.isEmptyUserPreset (0)); // "Revert Default" is still offered
+    m.setCurrentPreset (0, true);
+    EXPECT_DOUBLE_EQ (m[depth]->getLogicalValue(), 7.5);
+    EXPECT_DOUBLE_EQ (m[tilt]->getLogicalValue(), 0.0);
+    EXPECT_DOUBLE_EQ (m[depth]->getDefaultValue(), 7.5);
+}
+
+TEST_F (UberParamManagerTest, ResetToOriginalStateOfAUserPresetReloadsItsStoredValues)
+{
+    auto u = makeFacade();
+    auto& m = u->getParamManager();
+    m[tilt]->setLogicalValue (-3.0, false);
+    ASSERT_TRUE (m.saveCurrentPresetAs (configName, firstUserSlot, "Mine"));
+    m[tilt]->setLogicalValue (5.0, false);
+    m.loadCurrentPreset (configName);
+    EXPECT_DOUBLE_EQ (m[tilt]->getLogicalValue(), -3.0);
+    EXPECT_FALSE (m.isEmptyUserPreset (firstUserSlot));
+    EXPECT_EQ (m.getPresetName (firstUserSlot), "Mine");
+
+    m.setCurrentPreset (firstUserSlot + 1, false); // empty: nothing stored, committed values
+    m[tilt]->setLogicalValue (5.0, false);
+    m.loadCurrentPreset (configName);
+    EXPECT_DOUBLE_EQ (m[tilt]->getLogicalValue(), 0.0);
+}
+
+TEST_F (UberParamManagerTest, PresetWrittenInTheSecondOfTheCacheLoadSurvivesTheNextSettingsWrite)
+{
+    auto u = makeFacade();
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    juce::String value;
+    u->getConfigValue ("theme", "selected", value);
+    u->setConfigValue ("theme", "selected", "Light"); // the cache now matches this second's file
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& m = u->getParamManager();
+        ASSERT_TRUE (m.saveCurrentPresetAs (configName, firstUserSlot + i, "P" + juce::String (i)));
+        ASSERT_TRUE (u->setConfigValue ("theme", "selected", "T" + juce::String (i)));
+        auto root = readConfig();
+        for (int k = 0; k <= i; ++k)
+            EXPECT_NE (storedPreset (*root, 1000 + k), nullptr) << i << " " << k;
+    }
+}
+
+TEST_F (UberParamManagerTest, TwoInstancesOnTwoThreadsShareOneFile)
+{
+    auto a = makeFacade();
+    auto b = makeFacade();
+    constexpr int rounds = 10;
+
+    std::thread settings (
+        [&]
+        {
+            for (int i = 0; i < 4 * rounds; ++i)
+                a->setConfigValue ("theme", "selected", "T" + juce::String (i));
+        });
+    std::thread presets (
+        [&]
+        {
+            for (int i = 0; i < rounds; ++i)
+            {
+                const juce::ScopedLock instance (b->getLock());
+                const juce::ScopedLock files (UberParamManager::file_guard);
+                auto& m = b->getParamManager();
+                m.saveCurrentPresetAs (configName, m.getFreeUserPreset (configName), "P" + juce::String (i));
+            }
+        });
+    settings.join();
+    presets.join();
+
+    auto root = readConfig();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildByName ("theme")->getStringAttribute ("selected"), "T" + juce::String (4 * rounds - 1));
+    for (int k = 0; k < rounds; ++k)
+    {
+        auto* e = storedPreset (*root, 1000 + k);
+        ASSERT_NE (e, nullptr) << k;
+        EXPECT_EQ (e->getStringAttribute ("_Name_"), "P" + juce::String (k));
+    }
+}
+
+TEST_F (UberParamManagerTest, FileHelpersReadAndWriteByName)
+{
+    juce::String value = "untouched";
+    EXPECT_FALSE (ParamManager::getConfigValue_slow ("other.conf", "s", "k", value));
+    EXPECT_TRUE (ParamManager::setConfigValue_slow ("other.conf", "s", "k", "v"));
+    EXPECT_TRUE (ParamManager::getConfigValue_slow ("other.conf", "s", "k", value));
+    EXPECT_EQ (value, "v");
+    EXPECT_TRUE (ParamManager::getConfigValue_slow ("other.conf", "s", "missing", "k", value));
+    EXPECT_FALSE (ParamManager::setConfigValue_slow ("other.conf", "bad name", "k", "v"));
+    EXPECT_TRUE (ParamManager::getConfigValueByHash_slow ("other.conf", juce::String ("s").hashCode(),
+                                                          juce::String ("k").hashCode(), value));
+    EXPECT_FALSE (ParamManager::getConfigValueByHash_slow ("other.conf", juce::String ("s").hashCode(),
+                                                           juce::String ("x").hashCode(), value));
+
+    GlobalParamList global (1);
+    global.addParameter (0, new DiscreteParameter ("sliderMode", "", "", 0, 1, 0, "velocity|linear", 0));
+    global.commit();
+    global.setConfigFileName ("global.conf");
+    EXPECT_TRUE (global.setConfigValue ("updates", "last", "123"));
+    EXPECT_TRUE (global.getConfigValue ("updates", "last", value));
+    EXPECT_EQ (value, "123");
+    EXPECT_TRUE (global.saveConfig()); // keeps the section
+    EXPECT_TRUE (global.getConfigValue ("updates", "last", value));
+
+    auto u = makeFacade();
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    EXPECT_TRUE (
+        u->getConfigValueByHash (juce::String ("theme").hashCode(), juce::String ("selected").hashCode(), value));
+    EXPECT_EQ (value, "Dark");
+}
+
+TEST_F (UberParamManagerTest, SnapDumpWritesMissingEntriesOnly)
+{
+    writeConfig ("<Quillon><snap tilt=\"-12,0,12\"/></Quillon>");
+    auto u = makeFacade();
+    const int before = UberParamManager::getConfigRevision();
+    u->dumpSnapValues (false);
+    EXPECT_GT (UberParamManager::getConfigRevision(), before);
+
+    auto root = readConfig();
+    auto* snap = root->getChildByName ("snap");
+    ASSERT_NE (snap, nullptr);
+    EXPECT_EQ (snap->getStringAttribute ("tilt"), "-12,0,12");
+    EXPECT_EQ (snap->getStringAttribute ("depth"), u->getParamManager()[depth]->getSnapValues());
+    EXPECT_FALSE (snap->hasAttribute ("active")); // a switch has no snap values
+
+    u->dumpSnapValues (true);
+    EXPECT_EQ (readConfig()->getChildByName ("snap")->getStringAttribute ("tilt"),
+               u->getParamManager()[tilt]->getSnapValues());
+}
+
+TEST_F (UberParamManagerTest, FirstBandSnapValuesReachEveryBandOfItsTemplate)
+{
+    auto* m = new ParamManager (3, 2, 1);
+    m->addParameter (2, new Parameter ("mix", "Mix", "%", 0, 100, 50, 0, "", 0));
+    m->registerBandsParameterAndParameter (
+        5, new BandsParamList::Param (new Parameter ("gain", "Gain", "dB", -12, 12, 0, 1, "", 0), 0, {0, 1}), {}, {});
+    m->commit();
+    m->setFactoryDefaults (nullptr);
+    UberParamManager u (m, configName);
+    u.getParamManager().addDynamicBand();
+
+    u.setSnapValues (10005, "-12,0,12", true);
+    const auto snap = u.getParamManager()[0]->getSnapValues();
+    EXPECT_EQ (u.getParamManager()[1]->getSnapValues(), snap);
+    EXPECT_EQ (u.getParamManager()[10205]->getSnapValues(), snap);
+    EXPECT_NE (u.getParamManager()[2]->getSnapValues(), snap);
+
+    u.setSnapValues (1, "-12,-6,12", false); // a later band changes only itself
+    EXPECT_EQ (u.getParamManager()[0]->getSnapValues(), snap);
+}
