@@ -1,0 +1,355 @@
+#include "AllocationCounter.h"
+#include "OversamplingChains.h"
+#include "TestSignals.h"
+#include "dsp/vfilters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+using orvel::test::OversamplingChains;
+
+namespace
+{
+using orvel::test::noise;
+constexpr unsigned taps = 125;
+
+std::vector<double> impulseResponse (OversamplingChains<double>& chains, int factor, std::size_t length)
+{
+    std::vector<double> out (length);
+    for (std::size_t t = 0; t < length; ++t)
+        out[t] = chains.process (factor, t == 0 ? 1.0 : 0.0);
+    return out;
+}
+} // namespace
+
+TEST (HalfBandKernel, DesignedKernelHasTheHalfBandShape)
+{
+    const auto kernel = designHalfBandKernel (taps);
+    ASSERT_EQ (kernel.size(), taps);
+    EXPECT_EQ (kernel[62], 0.5);
+    EXPECT_NEAR (std::accumulate (kernel.begin(), kernel.end(), 0.0), 1.0000000000136, 1e-13);
+    for (unsigned j = 0; j < taps; ++j)
+    {
+        EXPECT_NEAR (kernel[j], kernel[taps - 1 - j], 1e-16) << j;
+        if (j != 62 && j % 2 == 0)
+        {
+            EXPECT_EQ (kernel[j], 0.0) << j;
+        }
+    }
+}
+
+TEST (HalfBandFilter, SplitsIntoCentreTapAndOddBranch)
+{
+    const FirFilterHalfBandBase<double, double> interpolator (taps, 2.0, nullptr);
+    const Downsampler2xBase<double> decimator (taps, nullptr);
+    EXPECT_EQ (interpolator.getOddLength(), 62u);
+    EXPECT_EQ (decimator.getOddLength(), 62u);
+    EXPECT_EQ (interpolator.getCentreTap(), 1.0);
+    EXPECT_EQ (interpolator.history.size(), 63u);
+
+    const auto& kernel = interpolator.getKernel();
+    for (unsigned i = 0; i < 62; ++i)
+        EXPECT_EQ (interpolator.getOddKernel()[i], 2.0 * kernel[2 * i + 1]) << i;
+    // The padding up to a whole block of 8 is zero.
+    EXPECT_EQ (interpolator.getOddKernel()[62], 0.0);
+    EXPECT_EQ (interpolator.getOddKernel()[63], 0.0);
+}
+
+// Shorter kernels whose centre lies at an even index behave alike; they also show that the
+// dot products' reads past the newest window stay inside the history's storage.
+constexpr unsigned tapCounts[] = {5, 13, 29, taps};
+
+TEST (HalfBandFilter, InterpolatorEqualsZeroStuffedConvolution)
+{
+    // Long enough for the history to wrap many times at every alignment of its window.
+    const auto x = noise (1000, 1);
+    std::vector<double> stuffed (2 * x.size(), 0.0);
+    for (std::size_t t = 0; t < x.size(); ++t)
+        stuffed[2 * t] = x[t];
+
+    for (unsigned n : tapCounts)
+    {
+        FirFilterHalfBandBase<double, double> interpolator (n, 2.0, nullptr);
+        const auto& h = interpolator.getKernel();
+        const std::size_t centreDelay = n / 4; // 31 for 125 taps
+        for (std::size_t t = 0; t < x.size(); ++t)
+        {
+            double out[2];
+            interpolator.history.pushSample (x[t]);
+            interpolator.getSamples (out);
+            ASSERT_EQ (out[0], t >= centreDelay ? x[t - centreDelay] : 0.0) << n << " " << t;
+
+            double expected = 0.0;
+            const std::size_t m = 2 * t + 1;
+            for (std::size_t j = 0; j < n && j <= m; ++j)
+                expected += 2.0 * h[j] * stuffed[m - j];
+            ASSERT_NEAR (out[1], expected, 1e-13) << n << " " << t;
+        }
+    }
+}
+
+TEST (HalfBandFilter, DecimatorEqualsConvolutionOfPairs)
+{
+    const auto s = noise (2000, 2);
+    for (unsigned n : tapCounts)
+    {
+        Downsampler2xBase<double> decimator (n, nullptr);
+        const auto h = designHalfBandKernel (n);
+        for (std::size_t t = 0; t < s.size() / 2; ++t)
+        {
+            const double out = decimator.processSample (&s[2 * t]);
+            double expected = 0.0;
+            const std::size_t newest = 2 * t + 2;
+            for (std::size_t j = 1; j < n && j <= newest; ++j)
+                expected += h[j] * s[newest - j];
+            ASSERT_NEAR (out, expected, 1e-13) << n << " " << t;
+        }
+    }
+}
+
+TEST (HalfBandFilter, GivenCoefficientsReproduceTheDesign)
+{
+    const auto kernel = designHalfBandKernel (taps);
+    FirFilterHalfBandBase<double, double> designed (taps, 2.0, nullptr);
+    FirFilterHalfBandBase<double, double> given (taps, 2.0, kernel.data());
+    for (double x : noise (300, 3))
+    {
+        double a[2], b[2];
+        designed.history.pushSample (x);
+        given.history.pushSample (x);
+        designed.getSamples (a);
+        given.getSamples (b);
+        ASSERT_EQ (a[0], b[0]);
+        ASSERT_EQ (a[1], b[1]);
+    }
+}
+
+struct ChainCase
+{
+    int factor;
+    std::size_t latency;
+};
+
+class HalfBandChain : public testing::TestWithParam<ChainCase>
+{
+};
+
+TEST_P (HalfBandChain, ImpulsePeaksAtTheLatencyWithUnitSum)
+{
+    const auto [factor, latency] = GetParam();
+    OversamplingChains<double> chains;
+    const auto response = impulseResponse (chains, factor, 400);
+
+    const auto peak = std::max_element (response.begin(), response.end());
+    EXPECT_EQ (static_cast<std::size_t> (peak - response.begin()), latency);
+    EXPECT_NEAR (*peak, 0.9736, 5e-5);
+    EXPECT_NEAR (std::accumulate (response.begin(), response.end(), 0.0), 1.0, 1e-9);
+    for (std::size_t k = 1; k <= latency; ++k)
+        EXPECT_NEAR (response[latency - k], response[latency + k], 1e-12) << k;
+}
+
+TEST_P (HalfBandChain, ConstantInputSettlesToOne)
+{
+    OversamplingChains<double> chains;
+    double y = 0.0;
+    for (int t = 0; t < 1000; ++t)
+        y = chains.process (GetParam().factor, 1.0);
+    EXPECT_NEAR (y, 1.0, 1e-10);
+}
+
+TEST_P (HalfBandChain, ResetReturnsToExactSilence)
+{
+    const int factor = GetParam().factor;
+    OversamplingChains<double> chains;
+    for (double x : noise (500, 4))
+        chains.process (factor, x);
+    chains.reset();
+    for (int t = 0; t < 500; ++t)
+        ASSERT_EQ (chains.process (factor, 0.0), 0.0) << t;
+    // After reset the impulse response is that of a new chain.
+    OversamplingChains<double> fresh;
+    EXPECT_EQ (impulseResponse (chains, factor, 200), impulseResponse (fresh, factor, 200));
+}
+
+TEST_P (HalfBandChain, StereoLanesMatchTwoMonoLanes)
+{
+    const int factor = GetParam().factor;
+    const auto left = noise (600, 5);
+    const auto right = noise (600, 6);
+    OversamplingChains<S_Sample> stereo;
+    OversamplingChains<double> monoLeft, monoRight;
+    for (std::size_t t = 0; t < left.size(); ++t)
+    {
+        const S_Sample y = stereo.process (factor, S_Sample (left[t], right[t]));
+        ASSERT_NEAR (y.left, monoLeft.process (factor, left[t]), 1e-14) << t;
+        ASSERT_NEAR (y.right, monoRight.process (factor, right[t]), 1e-14) << t;
+    }
+}
+
+TEST_P (HalfBandChain, ProcessingAllocatesNothing)
+{
+    const int factor = GetParam().factor;
+    OversamplingChains<double> mono;
+    OversamplingChains<S_Sample> stereo;
+    const auto x = noise (300, 7);
+    orvel::test::AllocationCounter counter;
+    for (double v : x)
+    {
+        mono.process (factor, v);
+        stereo.process (factor, S_Sample (v, -v));
+    }
+    mono.reset();
+    stereo.reset();
+    EXPECT_EQ (counter.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Factors, HalfBandChain,
+                          testing::Values (ChainCase{2, 61}, ChainCase{4, 92}, ChainCase{8, 107}),
+                          [] (const auto& info) { return std::to_string (info.param.factor) + "x"; });
+
+TEST (HalfBandChain, LatencyFollowsFromTheOddBranchLength)
+{
+    const unsigned o = Downsampler2xBase<double> (taps, nullptr).getOddLength();
+    EXPECT_EQ (o - 1, 61u);
+    EXPECT_EQ (((o - 1) >> 1) + o, 92u);
+    EXPECT_EQ (o + ((((o - 1) >> 1) + o) >> 1) - 1, 107u);
+}
+
+TEST (FirHistory, KeepsTheNewestValuesContiguousAcrossWraps)
+{
+    FirHistoryBase<double> history (5);
+    for (int k = 1; k <= 23; ++k)
+    {
+        history.pushSample (k);
+        for (int age = 0; age < 5; ++age)
+            ASSERT_EQ (history[age], k - age > 0 ? k - age : 0) << k << " " << age;
+    }
+    history.reset();
+    EXPECT_EQ (history.getWriteIndex(), 5u);
+    for (int age = 0; age < 5; ++age)
+        EXPECT_EQ (history[age], 0.0);
+
+    FirHistoryBase<double> inert (0);
+    inert.pushSample (1.0);
+    EXPECT_EQ (inert.getWriteIndex(), 0u);
+}
+
+//==============================================================================
+namespace
+{
+template <typename T, typename K> T naiveDot (const T* h, const K* k, unsigned n, unsigned step = 1, unsigned first = 0)
+{
+    T sum{};
+    for (unsigned i = first; i < n; i += step)
+        sum = sum + h[i] * k[i];
+    return sum;
+}
+} // namespace
+
+TEST (FastConvolve, DoubleHandlesZeroCountPaddingAndAlignment)
+{
+    alignas (16) double kernel[64] = {};
+    alignas (16) double history[80] = {};
+    for (unsigned i = 0; i < 62; ++i)
+        kernel[i] = 0.01 * (i + 1);
+    for (unsigned i = 0; i < 80; ++i)
+        history[i] = std::sin (0.3 * i);
+
+    using Fir = FirFilterBase<double, double>;
+    EXPECT_EQ (Fir::fast_convolve (history, kernel, 0), 0.0);
+    // n = 62 reads the two zero-padded kernel values beyond it, so history[62..63] do not count.
+    EXPECT_NEAR (Fir::fast_convolve (history, kernel, 62), naiveDot (history, kernel, 62), 1e-12);
+    EXPECT_NEAR (Fir::fast_convolve (history + 1, kernel, 62), naiveDot (history + 1, kernel, 62), 1e-12);
+    EXPECT_EQ (Fir::fast_convolve02 (history, kernel, 62), Fir::fast_convolve (history, kernel, 62));
+    EXPECT_EQ (Fir::fast_convolve04 (history + 1, kernel, 62), Fir::fast_convolve (history + 1, kernel, 62));
+
+    alignas (16) float kernelF[64] = {};
+    alignas (16) float historyF[80] = {};
+    std::copy (kernel, kernel + 64, kernelF);
+    std::copy (history, history + 80, historyF);
+    using FirF = FirFilterBase<float, float>;
+    EXPECT_EQ (FirF::fast_convolve (historyF, kernelF, 0), 0.0f);
+    EXPECT_NEAR (FirF::fast_convolve (historyF, kernelF, 62), naiveDot (historyF, kernelF, 62), 1e-4);
+    EXPECT_NEAR (FirF::fast_convolve (historyF + 3, kernelF, 62), naiveDot (historyF + 3, kernelF, 62), 1e-4);
+}
+
+TEST (FastConvolve, StereoFormsSumTheirTaps)
+{
+    alignas (16) double kernel[64] = {};
+    S_Sample history[64];
+    for (unsigned i = 0; i < 63; ++i)
+    {
+        kernel[i] = 0.01 * (i + 1);
+        history[i] = S_Sample (std::sin (0.3 * i), std::cos (0.2 * i));
+    }
+    using Fir = FirFilterBase<S_Sample, double>;
+    const auto near = [] (S_Sample a, S_Sample b)
+    { return std::abs (a.left - b.left) < 1e-12 && std::abs (a.right - b.right) < 1e-12; };
+
+    EXPECT_TRUE (near (Fir::fast_convolve (history, kernel, 63), naiveDot (history, kernel, 63)));
+    const unsigned n = 62; // centre at n / 2 = 31
+    const S_Sample centre = history[31] * kernel[31];
+    S_Sample odd{};
+    S_Sample quarter{};
+    for (unsigned i = 0; i < 64; ++i)
+    {
+        if (i % 4 == 1 || i % 4 == 3)
+            odd = odd + history[i] * kernel[i];
+        if (i % 4 != 0)
+            quarter = quarter + history[i] * kernel[i];
+    }
+    EXPECT_TRUE (near (Fir::fast_convolve02 (history, kernel, n), odd + centre));
+    EXPECT_TRUE (near (Fir::fast_convolve04 (history, kernel, n), quarter + centre));
+}
+
+TEST (FastConvolve, ThreeInterleavedKernelsInEveryElementType)
+{
+    // 24 kernel values: two blocks of 12, each holding 4 taps of each of the three kernels.
+    constexpr unsigned n = 24;
+    alignas (16) double kernel[n];
+    double history[8];
+    for (unsigned i = 0; i < n; ++i)
+        kernel[i] = 0.5 + 0.25 * i;
+    for (unsigned i = 0; i < 8; ++i)
+        history[i] = 1.0 + i * i;
+    double expected[3] = {};
+    for (unsigned b = 0; b < 2; ++b)
+        for (unsigned r = 0; r < 3; ++r)
+            for (unsigned i = 0; i < 4; ++i)
+                expected[r] += history[4 * b + i] * kernel[12 * b + 4 * r + i];
+
+    double d[3];
+    FirFilterBase<double, double>::fast_convolve_p3 (history, kernel, n, d[0], d[1], d[2]);
+    S_Sample s[3];
+    S_Sample stereoHistory[8];
+    for (unsigned i = 0; i < 8; ++i)
+        stereoHistory[i] = S_Sample (history[i], -2.0 * history[i]);
+    FirFilterBase<S_Sample, double>::fast_convolve_p3 (stereoHistory, kernel, n, s[0], s[1], s[2]);
+    float kernelF[n], historyF[8];
+    F_Sample historyFS[8];
+    std::copy (kernel, kernel + n, kernelF);
+    std::copy (history, history + 8, historyF);
+    for (unsigned i = 0; i < 8; ++i)
+        historyFS[i] = {historyF[i], 3.0f * historyF[i]};
+    float f[3];
+    F_Sample fs[3];
+    FirFilterBase<float, float>::fast_convolve_p3 (historyF, kernelF, n, f[0], f[1], f[2]);
+    FirFilterBase<F_Sample, float>::fast_convolve_p3 (historyFS, kernelF, n, fs[0], fs[1], fs[2]);
+
+    for (int r = 0; r < 3; ++r)
+    {
+        EXPECT_DOUBLE_EQ (d[r], expected[r]) << r;
+        EXPECT_DOUBLE_EQ (s[r].left, expected[r]) << r;
+        EXPECT_DOUBLE_EQ (s[r].right, -2.0 * expected[r]) << r;
+        EXPECT_FLOAT_EQ (f[r], static_cast<float> (expected[r])) << r;
+        EXPECT_FLOAT_EQ (fs[r].left, static_cast<float> (expected[r])) << r;
+        EXPECT_FLOAT_EQ (fs[r].right, static_cast<float> (3.0 * expected[r])) << r;
+    }
+
+    FirFilterBase<double, double>::fast_convolve_p3 (history, kernel, 0, d[0], d[1], d[2]);
+    EXPECT_EQ (d[0] + d[1] + d[2], 0.0);
+}
