@@ -1,0 +1,826 @@
+#include "dsp/KX_Orvel_Algorithm.h"
+
+#include "dsp/KXP.h"
+#include "dsp/KX_Algorithm_GUI_Bridge.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace
+{
+// 20 / ln 10 as stored in single precision (thresholds, make-up, frequency axes) and in double
+// precision (gain reductions and meters).
+constexpr double dbPerNeperFloat = 8.68588924407959;
+constexpr double dbPerNeper = 8.685889638065037;
+
+constexpr double gainFloor = 1.0e-10;
+constexpr double magnitudeFloor = 1.0e-7;
+// Recover ratios are kept within -25 .. +25 dB.
+constexpr double ratioMin = 0.05623;
+constexpr double ratioMax = 17.783;
+// An effective threshold at or above this many dB switches the gain stage off.
+constexpr double noLimitingDb = 29.99;
+constexpr double maxThresholdDb = 30.0;
+
+constexpr int crossoverReferenceBlock = 2048;
+constexpr int recoverReferenceBlock = 512;
+constexpr int referenceRate = 44100;
+constexpr double detectorQ = 0.707;
+constexpr int highPassType = 1;
+constexpr int maxOversampling = 8;
+
+/** 10^(db / 20), with the 1e-37 floor far below any audible level. */
+double dbToGain (double db) noexcept
+{
+    return db < -740.0 ? 1.0e-37 : std::exp (db / dbPerNeperFloat);
+}
+
+/** Piecewise-linear lookup over the crossover breakpoints. */
+double interpolateTable (const double (&row)[7], double crossover) noexcept
+{
+    static constexpr double breakpoints[7] = {500.0, 1000.0, 2000.0, 4000.0, 6000.0, 9000.0, 15000.0};
+    const double fc = std::clamp (crossover, breakpoints[0], breakpoints[6]);
+    for (int i = 0; i < 6; ++i)
+    {
+        const double lo = breakpoints[i], hi = breakpoints[i + 1];
+        if (fc >= lo && fc <= hi)
+        {
+            const double u = (fc - lo) / (hi - lo);
+            return row[i] + u * (row[i + 1] - row[i]);
+        }
+    }
+    return row[6];
+}
+
+/** Decibels of frequency, the axis on which the recover curve is interpolated. */
+void toDbOfFrequency (arma::vec& v) noexcept
+{
+    for (auto& x : v)
+        x = dbPerNeperFloat * std::log (std::max (1.0e-37, x));
+}
+} // namespace
+
+//==============================================================================
+void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch)
+{
+    filters.resize ((size_t)ch);
+    int block = 0;
+    for (auto& f : filters)
+        block = f.init (sr, referenceRate, crossoverReferenceBlock, "linear", 0.5);
+
+    input.assign ((size_t)ch, arma::vec ((arma::uword)block, arma::fill::zeros));
+    low.assign ((size_t)ch, arma::vec ((arma::uword)block, arma::fill::zeros));
+    output.zeros ((arma::uword)block);
+    fill = 0;
+    ready = false;
+
+    const int latency = filters.front().get_latency_samples();
+    inputDelay.setSize (latency + 2, ch == 1 ? 1 : 2);
+    inputDelay.setDelay (latency);
+    inputDelay.flush();
+    readPos = 0;
+    hasOutput = false;
+}
+
+void KX_Orvel_Algorithm::Crossover::flush()
+{
+    for (auto& f : filters)
+        f.flush();
+    fill = 0;
+    ready = false;
+    for (auto& c : input)
+        c.zeros();
+    inputDelay.flush();
+    for (auto& c : low)
+        c.zeros();
+    readPos = 0;
+    hasOutput = false;
+}
+
+//==============================================================================
+void KX_Orvel_Algorithm::init (int sr, int ch)
+{
+    assert (sr > 0 && (ch == 1 || ch == 2));
+    sampleRate = sr;
+    numChannels = ch;
+    meterDecimation = std::max (1, (int)((float)sr / 120.0f));
+
+    for (auto* set : {&preEmphasis, &deEmphasis})
+    {
+        set->resize ((size_t)ch);
+        for (auto& f : *set)
+            f.setSampleRate (sr);
+    }
+
+    recalcTiltFilters();
+    smoothedTilt = lastPreTilt = tiltTarget;
+    tiltCoeff = 1.0 / (0.05 * sr);
+
+    mainCrossover.setUp (sr, ch);
+    crossoverBlock = (int)mainCrossover.input.front().n_elem;
+    crossoverLatency = mainCrossover.filters.front().get_latency_samples();
+    mainCrossover.filters.front().get_freqs (crossoverFreqs);
+    crossoverCurve.zeros ((arma::uword)crossoverBlock / 2 + 1);
+    recalcCrossoverGains();
+
+    detectHP.resize ((size_t)ch);
+    for (auto& f : detectHP)
+    {
+        f.setSampleRate (sr);
+        f.calcCoeff (highPassType, crossover, detectorQ, 1.0);
+    }
+    for (auto& f : scDetectHP)
+        f.calcCoeff (highPassType, crossover, detectorQ, 1.0);
+
+    scPreEmphasis.resize ((size_t)ch);
+    for (auto& f : scPreEmphasis)
+        f.setSampleRate (sr);
+    scDetectHP.resize ((size_t)ch);
+    for (auto& f : scDetectHP)
+        f.setSampleRate (sr);
+
+    scCrossover.setUp (sr, ch);
+
+    lookaheadCap = std::max (1, crossoverBlock / 2);
+    detectorWindowMs = crossoverBlock * 1000.0 / sr;
+    lookaheadSamples = std::max (1, (int)(sr * lookaheadMs / 1000.0));
+    // Room for the look-ahead to grow by up to factor - 1 when the latency is rounded.
+    const int lookaheadRoom = std::max (lookaheadSamples, lookaheadCap) + maxOversampling;
+    highLookahead.setSize (lookaheadRoom + 2, ch == 1 ? 1 : 2);
+
+    for (auto* rms : {&detector, &scDetector})
+    {
+        rms->setSampleRate ((float)sr);
+        rms->setWindow ((float)detectorWindowMs);
+        rms->setExponent (2.0f);
+        rms->setInitValue (0.0f);
+    }
+
+    limiters.resize ((size_t)ch);
+    for (auto& l : limiters)
+    {
+        l.att1 = l.att2 = std::exp (-1.0 / (0.0005 * sr));
+        l.rel1 = std::exp (-1.0 / (0.01 * sr));
+        l.rel2 = std::exp (-1.0 / (0.05 * sr));
+    }
+    for (auto* set : {&peakHolders, &scPeakHolders})
+    {
+        set->assign ((size_t)ch, PeakHolder{});
+        for (auto& p : *set)
+        {
+            p.holdLength = lookaheadSamples;
+            p.release = lookaheadSamples > 1 ? std::exp (-1.0 / (2.0 * lookaheadSamples)) : 0.0;
+        }
+    }
+
+    meterAttack = std::exp (-1.0 / (0.002 * sr));
+    meterRelease = std::exp (-1.0 / (0.02 * sr));
+    meter[0] = meter[1] = 0.0;
+    makeup = 1.0;
+    makeupCoeff = 1.0 / (0.01 * sr);
+    soloCoeff = 1.0 / (0.05 * sr);
+
+    recoverFilters.resize ((size_t)ch);
+    for (auto& f : recoverFilters)
+        recoverBlock = f.init (sr, referenceRate, recoverReferenceBlock, "minimum", 0.5);
+
+    const auto br = (arma::uword)recoverBlock;
+    const auto bins = br / 2 + 1;
+    recoverBefore.assign ((size_t)ch, arma::vec (br, arma::fill::zeros));
+    recoverAfter.assign ((size_t)ch, arma::vec (br, arma::fill::zeros));
+    recoverOut.assign ((size_t)ch, arma::vec (br, arma::fill::zeros));
+    smoothedGains.assign ((size_t)ch, arma::vec (bins, arma::fill::ones));
+    recoverFill = 0;
+    recoverScratch.zeros (br);
+    beforeMags.zeros (bins);
+    afterMags.zeros (bins);
+    ratio.zeros (bins);
+    recoverCurve.zeros (bins);
+    recoverReadPos = 0;
+    recoverHasOutput = false;
+
+    recoverLatency = recoverFilters.front().get_latency_samples();
+    // The low band waits for the look-ahead and then for the recover filter; one delay line
+    // does both.
+    lowDelay.setSize (lookaheadRoom + recoverLatency + 2, ch == 1 ? 1 : 2);
+    lowDelay.setDelay (recoverLatency);
+    lowDelay.flush();
+
+    arma::vec freqs;
+    recoverFilters.front().get_freqs (freqs);
+    freqs (0) = 1.0;
+    arma::vec bands = rebin.init (freqs, 20.0, sr / 2.0, 3, 1);
+    rebinned.zeros (bands.n_elem);
+    toDbOfFrequency (bands);
+    toDbOfFrequency (freqs);
+    interpolation.init (bands, freqs, false, false);
+    interpolated.zeros (bins);
+
+    recalcLookahead();
+
+    const int latency = recoverLatency + lookaheadDelay + crossoverLatency;
+    parameters.set (KXP.latencySamples, (float)latency, true);
+    tiltDelay.setSize (latency + 2, 1);
+    tiltDelay.setDelay (latency);
+    tiltLatency = latency;
+    tiltSteadyFrames = 0;
+
+    lastDeTilt = tiltTarget;
+    for (auto& f : deEmphasis)
+        f.setTilt (-tiltTarget);
+
+    meterPayload.assign (2, arma::Col<double> (1, arma::fill::zeros));
+    meterCounter = 0;
+    meterHold[0] = meterHold[1] = 0.0;
+}
+
+void KX_Orvel_Algorithm::findParameterChanges()
+{
+    if (parameters.totalChanges > 0)
+    {
+        if (parameters.isChanged (KXP.active))
+            active = readParameter (KXP.active);
+
+        const int hostRate = (int)readParameter (KXP.hostSampleRate);
+        const int factor = std::max (1, (int)readParameter (KXP.oversampling));
+        const int channels = (int)readParameter (KXP.numChannels);
+        if (parameters.isChanged (KXP.hostSampleRate) || parameters.isChanged (KXP.oversampling) ||
+            parameters.isChanged (KXP.numChannels))
+        {
+            // A rate of 0 or an odd channel count cannot be processed; keep to what can.
+            init (std::max (1, hostRate) * factor, std::clamp (channels, 1, 2));
+        }
+
+        if (parameters.isChanged (KXP.tilt))
+            tiltTarget = readParameter (KXP.tilt);
+
+        if (parameters.isChanged (KXP.crossover))
+        {
+            crossover = readParameter (KXP.crossover);
+            recalcCrossoverGains();
+            recalcDetectHP();
+            recalcTiltFilters();
+        }
+
+        focusListen = (int)readParameter (KXP.focus_listen);
+
+        if (parameters.isChanged (KXP.depth))
+            thresholdDb = maxThresholdDb - 3.0 * readParameter (KXP.depth);
+
+        if (parameters.isChanged (KXP.recover))
+        {
+            recoverPercent = readParameter (KXP.recover);
+            recoverFraction = recoverPercent / 100.0;
+        }
+
+        const bool modeChanged = parameters.isChanged (KXP.ch_mode);
+        const bool linkChanged = parameters.isChanged (KXP.ch_link_lr);
+        const bool weightChanged = parameters.isChanged (KXP.ch_weight_ms);
+        if (modeChanged)
+            channelMode = (int)readParameter (KXP.ch_mode);
+        if (linkChanged)
+            linkPercent = readParameter (KXP.ch_link_lr);
+        if (weightChanged)
+            weightPercent = readParameter (KXP.ch_weight_ms);
+        if (modeChanged || linkChanged || weightChanged)
+            linkAmount = channelMode == 1 ? 0.0 : linkPercent / 100.0;
+
+        parameters.consumeChanges();
+    }
+
+    if (flushPending)
+    {
+        flush();
+        flushPending = false;
+    }
+}
+
+void KX_Orvel_Algorithm::setParameters (KX_ParameterStack& source)
+{
+    parameters.copyFrom (source);
+    flushPending = true;
+    findParameterChanges();
+}
+
+void KX_Orvel_Algorithm::flush()
+{
+    for (int c = 0; c < (int)preEmphasis.size(); ++c)
+    {
+        preEmphasis[(size_t)c].clear();
+        deEmphasis[(size_t)c].clear();
+    }
+    for (auto& l : limiters)
+        l.flush();
+
+    mainCrossover.flush();
+    highLookahead.flush();
+
+    const double t = readParameter (KXP.tilt);
+    tiltTarget = t;
+    tiltDelay.flush (t);
+    lastTiltWritten = t;
+    tiltSteadyFrames = tiltLatency;
+    lastDeTilt = t;
+    for (auto& f : preEmphasis)
+        f.setTilt (t);
+    for (auto& f : deEmphasis)
+        f.setTilt (-t);
+    smoothedTilt = lastPreTilt = t;
+
+    active = readParameter (KXP.active);
+    thresholdDb = maxThresholdDb - 3.0 * readParameter (KXP.depth);
+    crossover = readParameter (KXP.crossover);
+    focusListen = (int)readParameter (KXP.focus_listen);
+    soloFade = focusListen >= 1 ? 1.0 : 0.0;
+    channelMode = (int)readParameter (KXP.ch_mode);
+    linkPercent = readParameter (KXP.ch_link_lr);
+    weightPercent = readParameter (KXP.ch_weight_ms);
+    recoverPercent = readParameter (KXP.recover);
+    recoverFraction = recoverPercent / 100.0;
+    linkAmount = channelMode == 1 ? 0.0 : linkPercent / 100.0;
+
+    recalcCrossoverGains();
+    recalcDetectHP();
+    recalcTiltFilters();
+    recalcLookahead();
+
+    for (auto& f : detectHP)
+        f.flush();
+    detector.flush();
+    meter[0] = meter[1] = 0.0;
+    for (auto& p : peakHolders)
+        p.peak = 0.0, p.counter = 0;
+    makeup = 1.0;
+
+    for (auto& f : scPreEmphasis)
+        f.clear();
+    for (auto& f : scDetectHP)
+        f.flush();
+    scDetector.flush();
+    scCrossover.flush();
+    for (auto& p : scPeakHolders)
+        p.peak = 0.0, p.counter = 0;
+
+    recoverFill = 0;
+    for (auto* set : {&recoverBefore, &recoverAfter, &recoverOut})
+        for (auto& c : *set)
+            c.zeros();
+    for (auto& f : recoverFilters)
+        f.flush();
+    for (auto& g : smoothedGains)
+        g.ones();
+    recoverReadPos = 0;
+    recoverHasOutput = false;
+    lowDelay.flush();
+}
+
+void KX_Orvel_Algorithm::recalcTiltFilters() noexcept
+{
+    for (auto& f : preEmphasis)
+        f.setTilt (tiltTarget);
+    for (auto& f : scPreEmphasis)
+        f.setTilt (tiltTarget);
+}
+
+double KX_Orvel_Algorithm::crossoverSlope (double fc) noexcept
+{
+    // From 2 at 500 Hz to 4 at 4000 Hz (three octaves), constant outside.
+    if (fc < 500.0)
+        return 2.0;
+    const double x = std::log (fc / 500.0) / std::log (8.0);
+    return 2.0 + 2.0 * std::clamp (x, 0.0, 1.0);
+}
+
+void KX_Orvel_Algorithm::recalcCrossoverGains() noexcept
+{
+    if (mainCrossover.filters.empty() || crossoverCurve.n_elem != crossoverFreqs.n_elem)
+        return;
+
+    const double p = crossoverSlope (crossover);
+    for (arma::uword k = 0; k < crossoverFreqs.n_elem; ++k)
+        crossoverCurve[k] = std::complex<double> (1.0 / (std::pow (crossoverFreqs[k] / crossover, p) + 1.0), 0.0);
+}
+
+void KX_Orvel_Algorithm::recalcDetectHP() noexcept
+{
+    for (auto* set : {&detectHP, &scDetectHP})
+        for (auto& f : *set)
+            f.calcCoeff (highPassType, crossover, detectorQ, 1.0);
+}
+
+void KX_Orvel_Algorithm::recalcLookahead() noexcept
+{
+    lookaheadDelay = std::min (std::max (1, lookaheadSamples), lookaheadCap);
+    const int factor = sampleRate / std::max (1, (int)readParameter (KXP.hostSampleRate));
+    const int lr = recoverFilters.empty() ? 0 : recoverFilters.front().get_latency_samples();
+
+    // The total latency must be a whole number of host samples.
+    if (factor > 1)
+        if (const int r = (lookaheadDelay + crossoverLatency + lr) % factor; r != 0)
+            lookaheadDelay += factor - r;
+
+    highLookahead.setDelay (lookaheadDelay);
+    lowDelay.setDelay (lookaheadDelay + lr);
+    parameters.set (KXP.latencySamples, (float)(lookaheadDelay + crossoverLatency + lr), true);
+}
+
+double KX_Orvel_Algorithm::calcFocusListenCompensation (double crossover, double tilt) noexcept
+{
+    static constexpr double flat[7] = {1.4, 1.9, 2.7, 4.3, 5.8, 9.9, 18.4};
+    static constexpr double upTilt[7] = {3.1, 3.3, 3.8, 4.9, 6.1, 10.0, 18.4};
+    static constexpr double downTilt[7] = {-1.5, -0.3, 1.3, 3.7, 5.5, 9.7, 18.2};
+
+    const double base = interpolateTable (flat, crossover);
+    if (tilt > 0.0)
+        return base + std::min (1.0, tilt / 12.0) * (interpolateTable (upTilt, crossover) - base);
+    return base + std::min (1.0, -tilt / 12.0) * (interpolateTable (downTilt, crossover) - base);
+}
+
+double KX_Orvel_Algorithm::calcFocusListenCompensationLF (double crossover) noexcept
+{
+    static constexpr double lowBand[7] = {3.0, 3.0, 3.0, 3.0, 2.2, 1.4, 0.7};
+    return interpolateTable (lowBand, crossover);
+}
+
+//==============================================================================
+void KX_Orvel_Algorithm::processMono (double& in, double& out)
+{
+    sidechainActive = false;
+    const double frame[1] = {in};
+    processCommon<1> (frame, &out);
+}
+
+void KX_Orvel_Algorithm::processMonoSidechain (double& in, double& sc, double& out)
+{
+    sidechainActive = true;
+    sidechain[0] = sc;
+    const double frame[1] = {in};
+    processCommon<1> (frame, &out);
+}
+
+void KX_Orvel_Algorithm::processStereo (double& inL, double& inR, double& outL, double& outR)
+{
+    sidechainActive = false;
+    const double frame[2] = {inL, inR};
+    double result[2];
+    processCommon<2> (frame, result);
+    outL = result[0];
+    outR = result[1];
+}
+
+void KX_Orvel_Algorithm::processStereoSidechain (double& inL, double& inR, double& scL, double& scR, double& outL,
+                                                 double& outR)
+{
+    sidechainActive = true;
+    sidechain[0] = scL;
+    sidechain[1] = scR;
+    const double frame[2] = {inL, inR};
+    double result[2];
+    processCommon<2> (frame, result);
+    outL = result[0];
+    outR = result[1];
+}
+
+void KX_Orvel_Algorithm::applyTiltToPreEmphasis (double t) noexcept
+{
+    for (auto& f : preEmphasis)
+        f.setTilt (t);
+    for (auto& f : scPreEmphasis)
+        f.setTilt (t);
+}
+
+template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double* e, double* low, double* high) noexcept
+{
+    if constexpr (N == 2)
+        x.inputDelay.addValueStereo (e[0], e[1]);
+    else
+        x.inputDelay.addValueMono (e[0]);
+
+    for (int c = 0; c < N; ++c)
+        x.input[(size_t)c][(arma::uword)x.fill] = e[c];
+    ++x.fill;
+    x.ready = x.fill >= (int)x.input.front().n_elem;
+
+    if (x.ready)
+    {
+        x.fill = 0;
+        x.ready = false;
+        for (int c = 0; c < N; ++c)
+        {
+            auto& filter = x.filters[(size_t)c];
+            filter.process_block_get_mags (x.input[(size_t)c], nullptr);
+            filter.eq_block (crossoverCurve, x.output);
+            x.low[(size_t)c].swap (x.output);
+        }
+        x.readPos = 0;
+        x.hasOutput = true;
+    }
+
+    if (!x.hasOutput)
+    {
+        for (int c = 0; c < N; ++c)
+            low[c] = high[c] = 0.0;
+        return;
+    }
+
+    double delayed[2];
+    if constexpr (N == 2)
+        x.inputDelay.getDelayedStereo (delayed[0], delayed[1]);
+    else
+        delayed[0] = x.inputDelay.getDelayedMono();
+
+    for (int c = 0; c < N; ++c)
+    {
+        low[c] = x.low[(size_t)c][(arma::uword)x.readPos];
+        high[c] = delayed[c] - low[c];
+    }
+    ++x.readPos;
+    x.hasOutput = x.readPos < (int)x.low.front().n_elem;
+}
+
+template <int N>
+void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, double strength) noexcept
+{
+    for (int c = 0; c < N; ++c)
+    {
+        recoverBefore[(size_t)c][(arma::uword)recoverFill] = before[c];
+        recoverAfter[(size_t)c][(arma::uword)recoverFill] = after[c];
+    }
+    if (++recoverFill < recoverBlock)
+        return;
+
+    recoverFill = 0;
+    for (int c = 0; c < N; ++c)
+    {
+        auto& filter = recoverFilters[(size_t)c];
+        filter.get_mags (recoverBefore[(size_t)c], beforeMags);
+        filter.process_block_get_mags (recoverAfter[(size_t)c], &afterMags);
+
+        for (arma::uword k = 0; k < ratio.n_elem; ++k)
+            ratio[k] = std::clamp (beforeMags[k] / std::max (magnitudeFloor, afterMags[k]), ratioMin, ratioMax);
+
+        rebin.calc (ratio, rebinned);
+        interpolation.calc (rebinned, interpolated);
+
+        auto& smoothed = smoothedGains[(size_t)c];
+        for (arma::uword k = 0; k < smoothed.n_elem; ++k)
+        {
+            smoothed[k] += (std::clamp (interpolated[k], ratioMin, ratioMax) - smoothed[k]) * recoverSmoothing;
+            recoverCurve[k] = std::complex<double> ((smoothed[k] - 1.0) * strength + 1.0, 0.0);
+        }
+
+        filter.eq_block (recoverCurve, recoverScratch);
+        recoverOut[(size_t)c].swap (recoverScratch);
+    }
+    recoverReadPos = 0;
+    recoverHasOutput = true;
+}
+
+template <int N> void KX_Orvel_Algorithm::feedMeter() noexcept
+{
+    if (guiBridge == nullptr)
+        return;
+
+    ++meterCounter;
+    for (int c = 0; c < N; ++c)
+        meterHold[c] = std::min (meterHold[c], meter[c]);
+
+    if (meterCounter < meterDecimation)
+        return;
+
+    meterCounter = 0;
+    meterPayload[0][0] = meterHold[0];
+    meterPayload[1][0] = meterHold[N - 1];
+    guiBridge->pushData (meterPayload);
+    meterHold[0] = meterHold[1] = 0.0;
+}
+
+template <int N>
+void KX_Orvel_Algorithm::emphasise (std::vector<KX_TiltFilter>& filters, const double* x, double* e,
+                                    bool midSide) noexcept
+{
+    // The filters run even while the low band is soloed, which hears the raw input.
+    double emphasised[2] = {x[0], N == 2 ? x[1] : 0.0};
+    KX_TiltFilter::processSideBySide (filters.data(), emphasised, N);
+    for (int c = 0; c < N; ++c)
+        e[c] = focusListen == 1 ? x[c] : emphasised[c];
+    if (midSide)
+    {
+        const double mid = (e[0] + e[1]) * 0.5, side = (e[0] - e[1]) * 0.5;
+        e[0] = mid;
+        e[1] = side;
+    }
+}
+
+template <int N>
+float KX_Orvel_Algorithm::detect (std::vector<KX_RBJ_Filter>& highPasses, KX_RMS& follower, const double* e) noexcept
+{
+    double h[2] = {0.0, 0.0};
+    for (int c = 0; c < N; ++c)
+        h[c] = highPasses[(size_t)c].process (e[c]);
+    return follower.calc ((float)(N == 2 ? (h[0] + h[1]) * 0.5 : h[0]));
+}
+
+template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, double* out) noexcept
+{
+    if (parameters.totalChanges > 0 || flushPending)
+        findParameterChanges();
+
+    if (numChannels < N || mainCrossover.filters.empty())
+    {
+        // Set up for fewer channels than this call carries: pass the frame through untouched.
+        assert (false);
+        for (int c = 0; c < N; ++c)
+            out[c] = in[c];
+        return;
+    }
+
+    const bool withSidechain = sidechainActive;
+
+    // Tilt: smoothed per frame; the pre-emphasis follows at once, the de-emphasis with the
+    // audio's delay.
+    smoothedTilt += (tiltTarget - smoothedTilt) * tiltCoeff;
+    if (std::abs (smoothedTilt - lastPreTilt) > 0.001)
+    {
+        lastPreTilt = smoothedTilt;
+        applyTiltToPreEmphasis (smoothedTilt);
+    }
+
+    // Once the tilt has held still for the whole latency, every slot the line will read holds
+    // that value and the de-emphasis has caught up: the line rests until the tilt moves.
+    const bool tiltSteady = smoothedTilt == lastTiltWritten;
+    if (!tiltSteady || tiltSteadyFrames < tiltLatency)
+    {
+        tiltSteadyFrames = tiltSteady ? tiltSteadyFrames + 1 : 0;
+        lastTiltWritten = smoothedTilt;
+
+        tiltDelay.addValueMono (smoothedTilt);
+        if (const double delayedTilt = tiltDelay.getDelayedMono(); delayedTilt != lastDeTilt)
+        {
+            lastDeTilt = delayedTilt;
+            for (auto& f : deEmphasis)
+                f.setTilt (-delayedTilt);
+        }
+    }
+
+    const bool midSide = N == 2 && channelMode == 1;
+    double e[2];
+    emphasise<N> (preEmphasis, in, e, midSide);
+    float level = detect<N> (detectHP, detector, e);
+
+    // The main detector keeps running beside the sidechain, unheard.
+    double es[2] = {0.0, 0.0};
+    if (withSidechain)
+    {
+        emphasise<N> (scPreEmphasis, sidechain, es, midSide);
+        level = detect<N> (scDetectHP, scDetector, es);
+    }
+
+    // Threshold relative to the level; inactive raises it to the no-limiting level.
+    const double effectiveDb = thresholdDb + (maxThresholdDb - thresholdDb) * (1.0 - std::clamp (active, 0.0, 1.0));
+    const bool limiting = effectiveDb < noLimitingDb;
+    if (effectiveDb != thresholdFactorDb)
+    {
+        thresholdFactorDb = effectiveDb;
+        thresholdFactor = dbToGain (effectiveDb);
+    }
+    const double threshold = std::max (gainFloor, (double)level * thresholdFactor);
+
+    double low[2], high[2];
+    splitBands<N> (mainCrossover, e, low, high);
+
+    double scLow[2], scHigh[2];
+    if (withSidechain)
+        splitBands<N> (scCrossover, es, scLow, scHigh);
+
+    double hd[2];
+    if constexpr (N == 2)
+    {
+        highLookahead.addValueStereo (high[0], high[1]);
+        highLookahead.getDelayedStereo (hd[0], hd[1]);
+    }
+    else
+    {
+        highLookahead.addValueMono (high[0]);
+        hd[0] = highLookahead.getDelayedMono();
+    }
+
+    double hl[2];
+    if (limiting)
+    {
+        double g[2];
+        for (int c = 0; c < N; ++c)
+        {
+            auto& holder = withSidechain ? scPeakHolders[(size_t)c] : peakHolders[(size_t)c];
+            const double peak = holder.process (std::abs (withSidechain ? scHigh[c] : high[c]));
+            const double target = peak > threshold ? threshold / peak : 1.0;
+            g[c] = limiters[(size_t)c].process (target, cascadeWeight);
+        }
+
+        if constexpr (N == 2)
+        {
+            if (channelMode == 0 && linkAmount > 0.001)
+            {
+                const double m = std::min (g[0], g[1]);
+                for (auto& gc : g)
+                    gc += (m - gc) * linkAmount;
+            }
+            else if (channelMode == 1)
+            {
+                // Negative weights spare the mid, positive ones the side.
+                const double w = std::abs (weightPercent) / 100.0;
+                if (weightPercent < -0.01)
+                    g[0] = g[0] * (1.0 - w) + w;
+                else if (weightPercent > 0.01)
+                    g[1] = g[1] * (1.0 - w) + w;
+            }
+        }
+
+        for (int c = 0; c < N; ++c)
+        {
+            hl[c] = g[c] * hd[c];
+            const double db = g[c] == 1.0 ? 0.0 : dbPerNeper * std::log (std::max (gainFloor, g[c]));
+            const double k = meter[c] > db ? meterAttack : meterRelease;
+            meter[c] = k * meter[c] + (1.0 - k) * db;
+        }
+    }
+    else
+    {
+        for (int c = 0; c < N; ++c)
+        {
+            hl[c] = hd[c];
+            meter[c] *= meterRelease;
+        }
+    }
+
+    double lowAligned[2];
+    if constexpr (N == 2)
+    {
+        lowDelay.addValueStereo (low[0], low[1]);
+        lowDelay.getDelayedStereo (lowAligned[0], lowAligned[1]);
+    }
+    else
+    {
+        lowDelay.addValueMono (low[0]);
+        lowAligned[0] = lowDelay.getDelayedMono();
+    }
+
+    // Focus listen: fade to one band with its make-up; delta stops the solo.
+    const double delta = readParameter (KXP.delta);
+    const double soloTarget = focusListen != 0 && delta < 0.5 ? 1.0 : 0.0;
+    soloFade += (soloTarget - soloFade) * soloCoeff;
+    double makeupGoal = 1.0;
+    if (focusListen == 1)
+        makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
+    else if (focusListen == 2)
+        makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    makeup += (makeupGoal - makeup) * makeupCoeff;
+
+    const double f = soloFade;
+    const double lowGain = focusListen == 1 ? 1.0 - f + f * makeup : (focusListen == 2 ? 1.0 - f : 1.0);
+    const double highGain = f > 0.001 ? (focusListen == 1 ? 1.0 - f : 1.0 - f + f * makeup) : 1.0;
+
+    double before[2], after[2];
+    for (int c = 0; c < N; ++c)
+    {
+        before[c] = highGain * hd[c];
+        after[c] = highGain * hl[c];
+    }
+
+    // Neutral recover: the curve stays flat while the filter keeps running and its latency.
+    double strength = recoverFraction;
+    const bool deltaWithoutRecover = delta > 0.5 && readParameter (KXP.delta_include_recover) < 0.5;
+    if (deltaWithoutRecover || !limiting)
+        strength = 0.0;
+    if (strength <= 0.001)
+        for (int c = 0; c < N; ++c)
+            before[c] = after[c];
+
+    runRecover<N> (before, after, strength);
+
+    double y[2];
+    for (int c = 0; c < N; ++c)
+        y[c] = lowGain * lowAligned[c];
+    if (recoverHasOutput)
+    {
+        for (int c = 0; c < N; ++c)
+            y[c] += recoverOut[(size_t)c][(arma::uword)recoverReadPos];
+        ++recoverReadPos;
+        recoverHasOutput = recoverReadPos < recoverBlock;
+    }
+
+    if (midSide)
+    {
+        const double l = y[0] + y[1], r = y[0] - y[1];
+        y[0] = l;
+        y[1] = r;
+    }
+
+    double z[2] = {y[0], N == 2 ? y[1] : 0.0};
+    KX_TiltFilter::processSideBySide (deEmphasis.data(), z, N);
+    for (int c = 0; c < N; ++c)
+        out[c] = (1.0 - f) * z[c] + f * y[c];
+
+    feedMeter<N>();
+}

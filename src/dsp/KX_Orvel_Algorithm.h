@@ -1,0 +1,223 @@
+#pragma once
+
+#include "dsp/KX_Hermite_Interpolation.h"
+#include "dsp/KX_Limiter.h"
+#include "dsp/KX_LogRebinSpectrum.h"
+#include "dsp/KX_OLA_Filter.h"
+#include "dsp/KX_Plugin_Algorithm.h"
+#include "dsp/KX_RBJ_Filter.h"
+#include "dsp/KX_RMS.h"
+#include "dsp/KX_SampleBuffer.h"
+#include "dsp/KX_TiltFilter.h"
+
+#include <armadillo>
+
+#include <algorithm>
+#include <vector>
+
+/** The high-band limiter. Each channel is tilted, split by a linear-phase crossover, and its
+    high band limited by a look-ahead peak limiter whose threshold sits a set number of dB above
+    the running level of a high-passed detector; a recover equaliser restores the limited band's
+    spectral balance before the bands are summed and the tilt is undone. Runs one frame per call
+    at the working rate on the audio thread. */
+class KX_Orvel_Algorithm final : public KX_Plugin_Algorithm
+{
+public:
+    KX_Orvel_Algorithm() = default;
+
+    /** Builds everything for a working rate and channel count (1 or 2); allocates. Called
+        only from findParameterChanges when rate, factor or channel count change. */
+    void init (int sr, int ch);
+
+    /** Reads the changed entries of the own stack; flushes when a flush is pending. */
+    void findParameterChanges() override;
+
+    /** Copies or merges source into the own stack, then re-reads it and restarts from
+        cleared state. */
+    void setParameters (KX_ParameterStack& source);
+
+    /** Clears every state and re-reads every parameter. */
+    void flush();
+
+    void recalcTiltFilters() noexcept;
+    void recalcCrossoverGains() noexcept;
+    void recalcDetectHP() noexcept;
+    void recalcLookahead() noexcept;
+
+    /** Make-up in dB for hearing the high band alone at a crossover (Hz) and tilt (dB). */
+    static double calcFocusListenCompensation (double crossover, double tilt) noexcept;
+    /** Make-up in dB for hearing the low band alone at a crossover (Hz). */
+    static double calcFocusListenCompensationLF (double crossover) noexcept;
+    /** Exponent of the crossover's low-pass curve 1 / ((f / fc)^p + 1). */
+    static double crossoverSlope (double crossover) noexcept;
+
+    void processMono (double& in, double& out) override;
+    void processStereo (double& inL, double& inR, double& outL, double& outR) override;
+    void processMonoSidechain (double& in, double& sc, double& out) override;
+    void processStereoSidechain (double& inL, double& inR, double& scL, double& scR, double& outL,
+                                 double& outR) override;
+
+    int getCrossoverBlockSize() const noexcept { return crossoverBlock; }
+    int getRecoverBlockSize() const noexcept { return recoverBlock; }
+    int getLookaheadSamples() const noexcept { return lookaheadSamples; }
+    int getLookaheadCap() const noexcept { return lookaheadCap; }
+    int getLookaheadDelay() const noexcept { return lookaheadDelay; }
+    int getCrossoverLatency() const noexcept { return crossoverLatency; }
+    int getRecoverLatency() const noexcept { return recoverLatency; }
+    double getDetectorWindowMs() const noexcept { return detectorWindowMs; }
+    int getMeterDecimation() const noexcept { return meterDecimation; }
+    /** The crossover's low-band gain per bin (real parts). */
+    const arma::cx_vec& getCrossoverCurve() const noexcept { return crossoverCurve; }
+    const arma::vec& getCrossoverFreqs() const noexcept { return crossoverFreqs; }
+    /** Smoothed gain reduction of a channel in dB (0 or negative). */
+    double getMeter (int channel) const noexcept { return meter[(size_t)channel]; }
+    double getSoloFade() const noexcept { return soloFade; }
+    double getMakeup() const noexcept { return makeup; }
+
+private:
+    /** One peak holder: holds a peak for the look-ahead, then releases it. */
+    struct PeakHolder
+    {
+        int holdLength = 1;
+        double release = 0.0;
+        double peak = 0.0;
+        int counter = 0;
+
+        double process (double v) noexcept
+        {
+            if (v >= peak)
+            {
+                peak = v;
+                counter = holdLength;
+            }
+            else if (counter > 0)
+            {
+                --counter;
+            }
+            else
+            {
+                peak = std::max (v, peak * release);
+            }
+            return peak;
+        }
+    };
+
+    /** A linear-phase split of one or two channels: block-wise low band, delayed input. */
+    struct Crossover
+    {
+        std::vector<KX_OLA_Filter> filters;
+        std::vector<arma::vec> input, low;
+        arma::vec output;
+        int fill = 0;
+        bool ready = false;
+        int readPos = 0;
+        bool hasOutput = false;
+        KX_SampleBuffer inputDelay;
+
+        void setUp (int sr, int ch);
+        void flush();
+    };
+
+    template <int N> void processCommon (const double* in, double* out) noexcept;
+    template <int N> void splitBands (Crossover& x, const double* e, double* low, double* high) noexcept;
+    template <int N> void runRecover (const double* before, const double* after, double strength) noexcept;
+    template <int N> void feedMeter() noexcept;
+    template <int N>
+    void emphasise (std::vector<KX_TiltFilter>& filters, const double* x, double* e, bool midSide) noexcept;
+    template <int N> float detect (std::vector<KX_RBJ_Filter>& highPasses, KX_RMS& follower, const double* e) noexcept;
+
+    void applyTiltToPreEmphasis (double t) noexcept;
+    double readParameter (int id, double fallback = 0.0) const noexcept
+    {
+        return (double)parameters.getValue (id, (float)fallback);
+    }
+
+    // Parameter values.
+    double active = 0.0;
+    double tiltTarget = 0.0;
+    double crossover = 4000.0;
+    double thresholdDb = 20.0;
+    int focusListen = 0;
+    int channelMode = 0;
+    double linkAmount = 1.0;
+    double linkPercent = 0.0;
+    double weightPercent = 0.0;
+    double recoverPercent = 0.0;
+    double recoverFraction = 0.0;
+
+    // Constants of the design.
+    static constexpr double lookaheadMs = 2.3;
+    static constexpr double cascadeWeight = 0.5;
+    static constexpr double recoverSmoothing = 0.5;
+
+    // Derived by init.
+    int lookaheadSamples = 100;
+    double detectorWindowMs = 100.0;
+    int lookaheadCap = 1;
+    int crossoverBlock = 0;
+    int crossoverLatency = 0;
+    int lookaheadDelay = 1;
+    int recoverBlock = 0;
+    int recoverLatency = 0;
+    int meterDecimation = 400;
+    double tiltCoeff = 0.0;
+    double meterAttack = 0.0;
+    double meterRelease = 0.0;
+    double soloCoeff = 0.0;
+    double makeupCoeff = 0.0;
+    /** Linear factor of the effective threshold, recomputed when the dB value moves. */
+    double thresholdFactorDb = 0.0;
+    double thresholdFactor = 1.0;
+
+    // Tilt state.
+    double smoothedTilt = 0.0;
+    double lastPreTilt = 0.0;
+    double lastDeTilt = 0.0;
+    KX_SampleBuffer tiltDelay;
+    int tiltLatency = 0;
+    double lastTiltWritten = 0.0;
+    /** Frames for which the same tilt has been written into the line. */
+    int tiltSteadyFrames = 0;
+
+    // Filter sets, one per channel.
+    std::vector<KX_TiltFilter> preEmphasis, deEmphasis, scPreEmphasis;
+    std::vector<KX_RBJ_Filter> detectHP, scDetectHP;
+    std::vector<KX_Limiter> limiters;
+    std::vector<PeakHolder> peakHolders, scPeakHolders;
+    KX_RMS detector, scDetector;
+
+    Crossover mainCrossover, scCrossover;
+    arma::cx_vec crossoverCurve;
+    arma::vec crossoverFreqs;
+
+    KX_SampleBuffer highLookahead;
+    /** The low band's look-ahead and its alignment with the recover filter in one. */
+    KX_SampleBuffer lowDelay;
+
+    // Recover equaliser.
+    std::vector<KX_OLA_Filter> recoverFilters;
+    std::vector<arma::vec> recoverBefore, recoverAfter, recoverOut, smoothedGains;
+    int recoverFill = 0;
+    int recoverReadPos = 0;
+    bool recoverHasOutput = false;
+    arma::vec beforeMags, afterMags, ratio, recoverScratch;
+    arma::cx_vec recoverCurve;
+    KX_LogRebinSpectrum rebin;
+    arma::vec rebinned;
+    KX_Hermite_Interpolation interpolation;
+    arma::vec interpolated;
+
+    // Meters.
+    double meter[2] = {0.0, 0.0};
+    double meterHold[2] = {0.0, 0.0};
+    int meterCounter = 0;
+    std::vector<arma::Col<double>> meterPayload;
+
+    // Focus listen.
+    double soloFade = 0.0;
+    double makeup = 1.0;
+
+    // Sidechain of the current frame.
+    bool sidechainActive = false;
+    double sidechain[2] = {0.0, 0.0};
+};

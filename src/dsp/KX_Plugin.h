@@ -1,0 +1,345 @@
+#pragma once
+
+#include "dsp/KXP.h"
+#include "dsp/KX_Algorithm_GUI_Bridge.h"
+#include "dsp/KX_LinearFade.h"
+#include "dsp/KX_ParameterStack.h"
+#include "dsp/vfilters.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+/** The algorithm host: runs an algorithm one host sample frame at a time through a 1x, 2x, 4x
+    or 8x oversampling chain, keeps the master copy of the algorithm parameters, and owns two
+    algorithm instances so that a change that cannot be smoothed is made in the silent one and
+    crossfaded in. Everything runs on the audio thread except init and the preparation calls.
+    Algo must offer the KX_Plugin_Algorithm operations, setParameters, and the public members
+    parameters, instanceId and slotIndex. */
+template <typename Algo> class KX_Plugin
+{
+public:
+    KX_Plugin() { crossfade.setName ("Plugin_CrossfadeManager"); }
+
+    /** Builds the two instances and every oversampling filter and copies the master into both
+        instances. Call once after the master entries are added; allocates. */
+    void init (int instanceId)
+    {
+        instances.resize (2);
+        crossfadeWindow = defaultWindow;
+        crossfadeWait = defaultWait;
+        for (int i = 0; i < 2; ++i)
+        {
+            instances[(size_t)i].slotIndex = i;
+            instances[(size_t)i].instanceId = instanceId;
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            up2[(size_t)c] = std::make_unique<FirFilterHalfBandBase<double, double>> (taps, 2.0, nullptr);
+            down2[(size_t)c] = std::make_unique<Downsampler2xBase<double>> (taps, nullptr);
+            up4[(size_t)c] = std::make_unique<Upsampler4xBase<double>> (taps);
+            down4[(size_t)c] = std::make_unique<Downsampler4xBase<double>> (taps);
+            up8[(size_t)c] = std::make_unique<Upsampler4xBase<double>> (taps);
+            down8[(size_t)c] = std::make_unique<Downsampler4xBase<double>> (taps);
+        }
+
+        instances[0].setParameters (master);
+        instances[1].setParameters (master);
+        master.consumeChanges();
+    }
+
+    /** Restarts from silence: takes factor and rate from the master, clears the filters, copies
+        the master into both instances and makes instance 0 heard alone. */
+    void flush()
+    {
+        const float hostRate = master.getValue (KXP.hostSampleRate);
+        const int rawFactor = (int)master.getValue (KXP.oversampling);
+        oversamplingFactor = rawFactor > 0 ? rawFactor : 1;
+        const float effectiveRate = hostRate * (float)oversamplingFactor;
+        msPerSubSample = effectiveRate > 0.0f ? 1000.0f / effectiveRate : 1000.0f / 44100.0f;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            up2[(size_t)c]->reset();
+            down2[(size_t)c]->reset();
+            up4[(size_t)c]->reset();
+            down4[(size_t)c]->reset();
+            up8[(size_t)c]->reset();
+            down8[(size_t)c]->reset();
+        }
+        oversamplingLatency = chainLatency (rawFactor);
+
+        instances[0].setParameters (master);
+        instances[1].setParameters (master);
+        master.consumeChanges();
+
+        instances[0].linkGuiBridge (bridge.get());
+        instances[1].linkGuiBridge (nullptr);
+        crossfadePending = false;
+        crossfade.resetTo (1.0f);
+    }
+
+    /** Writes one algorithm parameter: into the master at once, and unless it is structural,
+        with smoothing into every instance that is heard or fading. */
+    void setParam (int id, float value) noexcept
+    {
+        master.set (id, value, false);
+        if (master.contains (id) && master.parameters[(size_t)id].changeType == KX_Parameter::crossfade)
+            return;
+
+        const float v = crossfade.getValue();
+        const bool running = !crossfade.isFinished();
+        if (v > 0.0f || running)
+            instances[0].parameters.set (id, value, true);
+        if (v < 1.0f || running)
+            instances[1].parameters.set (id, value, true);
+    }
+
+    /** The value of entry id in the heard instance's stack; 0 outside it. */
+    float getParamValue (int id) const noexcept { return instances[heardInstance()].parameters.getValue (id); }
+
+    /** Crossfade window and wait in ms, now and for every later init. */
+    void setCrossfadeTiming (float windowMs, float waitMs) noexcept
+    {
+        crossfadeWindow = defaultWindow = windowMs;
+        crossfadeWait = defaultWait = waitMs;
+    }
+
+    void processMono (double& in, double& out) noexcept { process<false, false> (&in, nullptr, &out); }
+
+    void processStereo (double& inL, double& inR, double& outL, double& outR) noexcept
+    {
+        double in[2] = {inL, inR};
+        double out[2];
+        process<true, false> (in, nullptr, out);
+        outL = out[0];
+        outR = out[1];
+    }
+
+    void processMonoSidechain (double& in, double& sc, double& out) noexcept
+    {
+        double scIn = sc;
+        process<false, true> (&in, &scIn, &out);
+    }
+
+    void processStereoSidechain (double& inL, double& inR, double& scL, double& scR, double& outL,
+                                 double& outR) noexcept
+    {
+        double in[2] = {inL, inR};
+        double sc[2] = {scL, scR};
+        double out[2];
+        process<true, true> (in, sc, out);
+        outL = out[0];
+        outR = out[1];
+    }
+
+    /** The per-sample bookkeeping before every working-rate frame: flush on a structural
+        change, start a pending crossfade, advance the crossfade, move the bridge to the heard
+        instance. */
+    void processCommonBase() noexcept
+    {
+        if (master.changesByType[KX_Parameter::reset] > 0)
+            flush();
+        else if (master.changesByType[KX_Parameter::crossfade] > 0)
+            crossfadePending = true;
+
+        if (crossfadePending && crossfade.isFinished())
+        {
+            crossfadePending = false;
+            const bool fadeOutFirst = crossfade.getValue() > 0.5f;
+            crossfade.setDirection (fadeOutFirst);
+            crossfade.setWindow (crossfadeWindow);
+            crossfade.setWaitTime (crossfadeWait);
+            crossfade.begin();
+            instances[fadeOutFirst ? 1 : 0].setParameters (master);
+            master.consumeChanges();
+        }
+
+        if (!crossfade.isFinished())
+            crossfade.update (msPerSubSample);
+
+        const int heard = heardInstance();
+        if (heard != bridgeInstance)
+        {
+            instances[(size_t)heard].linkGuiBridge (bridge.get());
+            instances[(size_t)(1 - heard)].linkGuiBridge (nullptr);
+            bridgeInstance = heard;
+        }
+    }
+
+    int getOversamplingFactor() const noexcept { return oversamplingFactor; }
+    /** Delay of the current up/down chain in host samples. */
+    int getOversamplingLatency() const noexcept { return oversamplingLatency; }
+    KX_Algorithm_GUI_Bridge* getBridge() const noexcept { return bridge.get(); }
+    const KX_LinearFade& getCrossfade() const noexcept { return crossfade; }
+    Algo& getInstance (int index) noexcept { return instances[(size_t)index]; }
+
+    /** The authoritative values of the algorithm parameters; never smoothed itself. */
+    KX_ParameterStack master;
+
+private:
+    static constexpr unsigned taps = 125;
+    static constexpr int maxFactor = 8;
+
+    size_t heardInstance() const noexcept { return crossfade.getValue() > 0.5f ? 0 : 1; }
+
+    /** Round-trip delay of a chain in host samples, from the decimators' branch lengths. */
+    int chainLatency (int rawFactor) const noexcept
+    {
+        switch (rawFactor)
+        {
+        case 2:
+            return (int)down2[0]->getOddLength() - 1;
+        case 4:
+            return fourTimesLatency (*down4[0]);
+        case 8:
+            return fourTimesLatency (*down8[0]) / 2 + (int)down2[0]->getOddLength() - 1;
+        default:
+            return 0;
+        }
+    }
+
+    static int fourTimesLatency (const Downsampler4xBase<double>& d) noexcept
+    {
+        return ((int)d.getFirstOddLength() - 1) / 2 + (int)d.getFinalOddLength();
+    }
+
+    /** One host frame: up-sample, run the instances per working-rate frame, down-sample. */
+    template <bool stereo, bool sidechain> void process (const double* in, const double* sc, double* out) noexcept
+    {
+        // A structural change is applied before up-sampling so a frame never mixes two factors.
+        if (master.changesByType[KX_Parameter::reset] > 0)
+            flush();
+
+        constexpr int numChannels = stereo ? 2 : 1;
+        const int factor = oversamplingFactor;
+
+        if (factor <= 1)
+        {
+            processCommonBase();
+            runInstances<stereo, sidechain> (in, sc, out);
+            return;
+        }
+
+        double up[2][maxFactor];
+        double scUp[2][maxFactor];
+        for (int c = 0; c < numChannels; ++c)
+            upsample (c, factor, in[c], up[c]);
+
+        if constexpr (sidechain)
+        {
+            if constexpr (stereo)
+            {
+                for (int k = 0; k < factor; ++k)
+                {
+                    scUp[0][k] = sc[0];
+                    scUp[1][k] = sc[1];
+                }
+            }
+            else
+            {
+                upsample (1, factor, sc[0], scUp[0]); // the second lane is free in mono
+            }
+        }
+
+        double results[2][maxFactor];
+        for (int k = 0; k < factor; ++k)
+        {
+            processCommonBase();
+            double frameIn[2] = {up[0][k], stereo ? up[1][k] : 0.0};
+            double frameSc[2] = {sidechain ? scUp[0][k] : 0.0, sidechain && stereo ? scUp[1][k] : 0.0};
+            double frameOut[2];
+            runInstances<stereo, sidechain> (frameIn, frameSc, frameOut);
+            for (int c = 0; c < numChannels; ++c)
+                results[c][k] = frameOut[c];
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            out[c] = downsample (c, factor, results[c]);
+    }
+
+    template <bool stereo, bool sidechain> void runInstances (const double* in, const double* sc, double* out) noexcept
+    {
+        const double v = (double)crossfade.getValue();
+        const bool running = !crossfade.isFinished();
+        double mixed[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+
+        for (int i = 0; i < 2; ++i)
+        {
+            if (!(i == 0 ? (v > 0.0 || running) : (v < 1.0 || running)))
+                continue;
+
+            auto& instance = instances[(size_t)i];
+            instance.parameters.smoothAll (0);
+            double x0 = in[0], x1 = stereo ? in[1] : 0.0;
+            double s0 = sidechain ? sc[0] : 0.0, s1 = sidechain && stereo ? sc[1] : 0.0;
+            if constexpr (stereo && sidechain)
+                instance.processStereoSidechain (x0, x1, s0, s1, mixed[i][0], mixed[i][1]);
+            else if constexpr (stereo)
+                instance.processStereo (x0, x1, mixed[i][0], mixed[i][1]);
+            else if constexpr (sidechain)
+                instance.processMonoSidechain (x0, s0, mixed[i][0]);
+            else
+                instance.processMono (x0, mixed[i][0]);
+        }
+
+        out[0] = v * mixed[0][0] + (1.0 - v) * mixed[1][0];
+        if constexpr (stereo)
+            out[1] = v * mixed[0][1] + (1.0 - v) * mixed[1][1];
+    }
+
+    void upsample (int lane, int factor, double x, double* dest) noexcept
+    {
+        const auto c = (size_t)lane;
+        if (factor == 2)
+        {
+            up2[c]->history.pushSample (x);
+            up2[c]->getSamples (dest);
+        }
+        else if (factor == 4)
+        {
+            up4[c]->processSample (x, dest);
+        }
+        else
+        {
+            double z[2];
+            up2[c]->history.pushSample (x);
+            up2[c]->getSamples (z);
+            up8[c]->processSample (z[0], dest);
+            up8[c]->processSample (z[1], dest + 4);
+        }
+    }
+
+    double downsample (int lane, int factor, const double* src) noexcept
+    {
+        const auto c = (size_t)lane;
+        if (factor == 2)
+            return down2[c]->processSample (src);
+        if (factor == 4)
+            return down4[c]->processSample (src);
+
+        const double d[2] = {down8[c]->processSample (src), down8[c]->processSample (src + 4)};
+        return down2[c]->processSample (d);
+    }
+
+    std::vector<Algo> instances;
+    std::unique_ptr<KX_Algorithm_GUI_Bridge> bridge = std::make_unique<KX_Algorithm_GUI_Bridge>();
+    /** Weight of instance 0: 1 hears instance 0 alone, 0 instance 1 alone. */
+    KX_LinearFade crossfade;
+    bool crossfadePending = false;
+    float crossfadeWindow = 10.0f;
+    float crossfadeWait = 10.0f;
+    float defaultWindow = 10.0f;
+    float defaultWait = 10.0f;
+    float msPerSubSample = 1000.0f / 44100.0f;
+    int bridgeInstance = -1;
+    std::array<std::unique_ptr<FirFilterHalfBandBase<double, double>>, 2> up2;
+    std::array<std::unique_ptr<Downsampler2xBase<double>>, 2> down2;
+    std::array<std::unique_ptr<Upsampler4xBase<double>>, 2> up4;
+    std::array<std::unique_ptr<Downsampler4xBase<double>>, 2> down4;
+    std::array<std::unique_ptr<Upsampler4xBase<double>>, 2> up8;
+    std::array<std::unique_ptr<Downsampler4xBase<double>>, 2> down8;
+    int oversamplingFactor = 1;
+    int oversamplingLatency = 0;
+};

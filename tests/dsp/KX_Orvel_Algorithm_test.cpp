@@ -1,0 +1,428 @@
+#include "dsp/KXP.h"
+#include "dsp/KX_Algorithm_GUI_Bridge.h"
+#include "dsp/KX_MasterStack.h"
+#include "dsp/KX_Orvel_Algorithm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Settings = std::vector<std::pair<int, float>>;
+
+/** One algorithm instance set up as the host does it: a prepared master copied in. */
+struct Rig
+{
+    KX_ParameterStack master;
+    KX_Orvel_Algorithm algo;
+    int rate;
+
+    explicit Rig (int hostRate, int factor = 1, int channels = 2, const Settings& settings = {})
+        : rate (hostRate * factor)
+    {
+        KX_MasterStack::addEntries (master);
+        KX_MasterStack::prepare (master, hostRate, channels, factor);
+        for (const auto& [id, value] : settings)
+            master.set (id, value, false);
+        algo.setParameters (master);
+    }
+
+    int latency() const { return (int)algo.parameters.getValue (KXP.latencySamples); }
+
+    /** Runs a stereo signal through; returns the outputs. */
+    template <typename Gen> std::vector<std::array<double, 2>> run (int frames, Gen&& gen)
+    {
+        std::vector<std::array<double, 2>> out ((size_t)frames);
+        for (int n = 0; n < frames; ++n)
+        {
+            auto [l, r] = gen (n);
+            algo.processStereo (l, r, out[(size_t)n][0], out[(size_t)n][1]);
+        }
+        return out;
+    }
+
+    double sine (double hz, int n) const { return std::sin (2.0 * std::numbers::pi * hz * n / rate); }
+};
+
+/** Largest absolute value of channel c over frames [from, to). */
+double peakOf (const std::vector<std::array<double, 2>>& v, int c, int from, int to)
+{
+    double p = 0.0;
+    for (int n = from; n < to; ++n)
+        p = std::max (p, std::abs (v[(size_t)n][(size_t)c]));
+    return p;
+}
+
+/** Ratio of the output's peak to the input amplitude of a steady sine, after settling. */
+double steadyGain (Rig& rig, double hz, double amplitude, int frames)
+{
+    auto out = rig.run (frames,
+                        [&] (int n)
+                        {
+                            const double x = amplitude * rig.sine (hz, n);
+                            return std::pair{x, x};
+                        });
+    return peakOf (out, 0, frames - frames / 4, frames) / amplitude;
+}
+} // namespace
+
+TEST (KX_Orvel_Algorithm, LatencyAndSizesFollowRateAndFactor)
+{
+    struct Case
+    {
+        int hostRate, factor, b, br, la, expectLatency; // expectLatency 0: only the rules are checked
+    };
+    const Case cases[] = {
+        {44100, 1, 2048, 512, 101, 3683}, {48000, 1, 2048, 512, 110, 3692},  {96000, 1, 4096, 1024, 220, 0},
+        {44100, 2, 4096, 1024, 202, 0},   {48000, 2, 4096, 1024, 220, 7386}, {96000, 2, 8192, 2048, 441, 0},
+        {44100, 4, 8192, 2048, 405, 0},   {48000, 4, 8192, 2048, 441, 0},    {96000, 4, 16384, 4096, 883, 0},
+        {44100, 8, 16384, 4096, 811, 0},  {48000, 8, 16384, 4096, 883, 0},   {96000, 8, 32768, 8192, 1766, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.hostRate) + " Hz x" + std::to_string (c.factor));
+        Rig rig (c.hostRate, c.factor);
+        const auto& a = rig.algo;
+        EXPECT_EQ (a.sampleRate, c.hostRate * c.factor);
+        EXPECT_EQ (a.getCrossoverBlockSize(), c.b);
+        EXPECT_EQ (a.getRecoverBlockSize(), c.br);
+        EXPECT_EQ (a.getLookaheadSamples(), c.la);
+        EXPECT_EQ (a.getLookaheadCap(), c.b / 2);
+        EXPECT_EQ (a.getCrossoverLatency(), c.b + c.b / 2 - 1);
+        EXPECT_EQ (a.getRecoverLatency(), c.br - 1);
+
+        const int latency = rig.latency();
+        EXPECT_EQ (latency, a.getLookaheadDelay() + a.getCrossoverLatency() + a.getRecoverLatency());
+        EXPECT_EQ (latency % c.factor, 0);
+        EXPECT_GE (a.getLookaheadDelay(), c.la);
+        EXPECT_LT (a.getLookaheadDelay(), c.la + c.factor);
+        if (c.expectLatency != 0)
+        {
+            EXPECT_EQ (latency, c.expectLatency);
+        }
+    }
+
+    Rig r44 (44100);
+    EXPECT_NEAR (r44.algo.getDetectorWindowMs(), 46.44, 0.01);
+    EXPECT_EQ (r44.algo.getMeterDecimation(), 367);
+    EXPECT_EQ (r44.algo.getLookaheadDelay(), 101);
+    Rig r48 (48000);
+    EXPECT_NEAR (r48.algo.getDetectorWindowMs(), 42.67, 0.01);
+    EXPECT_EQ (r48.algo.getMeterDecimation(), 400);
+}
+
+TEST (KX_Orvel_Algorithm, CrossoverSlopeAndCurve)
+{
+    struct Case
+    {
+        double fc, slope;
+    };
+    for (const auto c : {Case{300, 2}, Case{500, 2}, Case{1414.2136, 3}, Case{4000, 4}, Case{15000, 4}})
+        EXPECT_NEAR (KX_Orvel_Algorithm::crossoverSlope (c.fc), c.slope, 1e-6) << c.fc;
+
+    Rig rig (44100, 1, 2, {{KXP.crossover, 2000.0f}});
+    const auto& curve = rig.algo.getCrossoverCurve();
+    const auto& freqs = rig.algo.getCrossoverFreqs();
+    ASSERT_EQ (curve.n_elem, 1025u);
+    const double p = KX_Orvel_Algorithm::crossoverSlope (2000.0);
+    for (arma::uword k = 0; k < curve.n_elem; k += 37)
+    {
+        EXPECT_NEAR (curve[k].real(), 1.0 / (std::pow (freqs[k] / 2000.0, p) + 1.0), 1e-12);
+        EXPECT_EQ (curve[k].imag(), 0.0);
+    }
+    EXPECT_EQ (curve[0].real(), 1.0);
+}
+
+TEST (KX_Orvel_Algorithm, FocusListenMakeUpTables)
+{
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensation (1000, 0), 1.9, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensation (1000, 12), 3.3, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensation (1000, 24), 3.3, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensation (1000, -6), 0.8, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensation (20000, 0), 18.4, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensation (100, 0), 1.4, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensation (5000, -12), 4.6, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensationLF (7500), 1.8, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensationLF (400), 3.0, 1e-12);
+    EXPECT_NEAR (KX_Orvel_Algorithm::calcFocusListenCompensationLF (15000), 0.7, 1e-12);
+}
+
+TEST (KX_Orvel_Algorithm, WithoutLimitingTheOutputIsTheInputDelayed)
+{
+    // Depth 0, or Depth 10 with Active 0: the bands sum back to the input, L frames later.
+    const Settings cases[] = {
+        {{KXP.active, 1.0f}, {KXP.depth, 0.0f}},
+        {{KXP.active, 0.0f}, {KXP.depth, 10.0f}},
+    };
+    for (const auto& settings : cases)
+    {
+        Rig rig (44100, 1, 2, settings);
+        const int latency = rig.latency();
+        std::mt19937 rng (3);
+        std::normal_distribution<double> noise (0.0, 0.2);
+        std::vector<std::array<double, 2>> in (20000);
+        for (auto& f : in)
+            f = {noise (rng), noise (rng)};
+
+        auto out = rig.run ((int)in.size(), [&] (int n) { return std::pair{in[(size_t)n][0], in[(size_t)n][1]}; });
+
+        double error = 0.0;
+        for (size_t n = (size_t)latency; n < in.size(); ++n)
+            for (int c = 0; c < 2; ++c)
+                error = std::max (error, std::abs (out[n][(size_t)c] - in[n - (size_t)latency][(size_t)c]));
+        // The band split itself is exact; the neutral recover filter's kernel is designed in
+        // single precision, which leaves errors near -135 dB.
+        EXPECT_LT (error, 1e-6);
+        EXPECT_EQ (rig.algo.getMeter (0), 0.0);
+    }
+}
+
+TEST (KX_Orvel_Algorithm, DepthTenLimitsToTheRunningLevel)
+{
+    // A steady high tone sits 3 dB above its own RMS level: Depth 10 takes those 3 dB off.
+    {
+        Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 0.0f}});
+        EXPECT_NEAR (steadyGain (rig, 15000.0, 0.5, 30000), std::sqrt (0.5), 0.01);
+        EXPECT_NEAR (rig.algo.getMeter (0), -3.01, 0.2);
+    }
+
+    // A short burst to twice the running level is pulled down to half.
+    {
+        Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 0.0f}});
+        const double a = 0.25;
+        const int burstStart = 30000, burstLength = 176; // 4 ms
+        auto out = rig.run (burstStart + 8000,
+                            [&] (int n)
+                            {
+                                const bool burst = n >= burstStart && n < burstStart + burstLength;
+                                const double x = (burst ? std::sqrt (2.0) * a : a) * rig.sine (15000.0, n);
+                                return std::pair{x, x};
+                            });
+        const int at = burstStart + rig.latency();
+        const double burstOut = peakOf (out, 0, at + burstLength / 2, at + burstLength);
+        EXPECT_NEAR (burstOut / (std::sqrt (2.0) * a), 0.5, 0.03);
+    }
+
+    // Depth 8 puts the threshold 6 dB above the level: the tone passes.
+    {
+        Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 8.0f}, {KXP.recover, 0.0f}});
+        steadyGain (rig, 15000.0, 0.5, 30000);
+        EXPECT_GT (rig.algo.getMeter (0), -0.01);
+    }
+}
+
+TEST (KX_Orvel_Algorithm, LinkAndMidSideWeight)
+{
+    struct Case
+    {
+        const char* what;
+        Settings settings;
+        double leftAmp, rightAmp;
+        double meterL, meterR; // expected smoothed gain reduction in dB
+    };
+    // L/R: level = RMS of (L + R) / 2. Left 1, right 0.25: left is 7.1 dB over, right under.
+    const double leftOver = 20.0 * std::log10 ((1.25 / 2.0) / std::sqrt (2.0));
+    // M/S of (1, 0): mid and side both 0.5, both 3 dB over the level.
+    const double msOver = 20.0 * std::log10 (std::sqrt (0.5));
+    const Case cases[] = {
+        {"link 0", {{KXP.ch_link_lr, 0.0f}}, 0.5, 0.125, leftOver, 0.0},
+        {"link 100", {{KXP.ch_link_lr, 100.0f}}, 0.5, 0.125, leftOver, leftOver},
+        {"M/S weight 0", {{KXP.ch_mode, 1.0f}}, 0.5, 0.0, msOver, msOver},
+        {"M/S weight -100", {{KXP.ch_mode, 1.0f}, {KXP.ch_weight_ms, -100.0f}}, 0.5, 0.0, 0.0, msOver},
+        {"M/S weight +100", {{KXP.ch_mode, 1.0f}, {KXP.ch_weight_ms, 100.0f}}, 0.5, 0.0, msOver, 0.0},
+        {"M/S ignores link",
+         {{KXP.ch_mode, 1.0f}, {KXP.ch_link_lr, 100.0f}, {KXP.ch_weight_ms, 100.0f}},
+         0.5,
+         0.0,
+         msOver,
+         0.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Settings settings{{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 0.0f}};
+        settings.insert (settings.end(), c.settings.begin(), c.settings.end());
+        Rig rig (44100, 1, 2, settings);
+        rig.run (30000,
+                 [&] (int n)
+                 {
+                     const double s = rig.sine (15000.0, n);
+                     return std::pair{c.leftAmp * s, c.rightAmp * s};
+                 });
+        EXPECT_NEAR (rig.algo.getMeter (0), c.meterL, 0.1);
+        EXPECT_NEAR (rig.algo.getMeter (1), c.meterR, 0.1);
+    }
+}
+
+TEST (KX_Orvel_Algorithm, FocusListenSolosABandWithItsMakeUp)
+{
+    // LF solo at 9 kHz crossover: the untilted low band with 10^((1.4 - 3) / 20).
+    {
+        Rig rig (44100, 1, 2, {{KXP.focus_listen, 1.0f}, {KXP.crossover, 9000.0f}, {KXP.tilt, 6.0f}});
+        EXPECT_EQ (rig.algo.getSoloFade(), 1.0);
+        EXPECT_NEAR (steadyGain (rig, 200.0, 0.5, 20000), std::pow (10.0, -1.6 / 20.0), 0.005);
+        Rig high (44100, 1, 2, {{KXP.focus_listen, 1.0f}, {KXP.crossover, 4000.0f}});
+        EXPECT_LT (steadyGain (high, 20000.0, 0.5, 20000), 0.01);
+    }
+
+    // HF solo at 4 kHz, tilt 0: the processed high band with 10^((4.3 - 3) / 20); lows vanish.
+    {
+        Rig rig (44100, 1, 2, {{KXP.focus_listen, 2.0f}, {KXP.crossover, 4000.0f}});
+        const double lowLeak = 1.0 / (std::pow (12000.0 / 4000.0, 4.0) + 1.0);
+        EXPECT_NEAR (steadyGain (rig, 12000.0, 0.5, 20000), std::pow (10.0, 1.3 / 20.0) * (1.0 - lowLeak), 0.01);
+        Rig low (44100, 1, 2, {{KXP.focus_listen, 2.0f}, {KXP.crossover, 4000.0f}});
+        EXPECT_LT (steadyGain (low, 100.0, 0.5, 20000), 0.01);
+    }
+
+    // Delta stops the solo: the fade falls with 50 ms and the full signal returns.
+    {
+        Rig rig (44100, 1, 2, {{KXP.focus_listen, 1.0f}, {KXP.delta, 1.0f}});
+        EXPECT_NEAR (steadyGain (rig, 12000.0, 0.5, 44100), 1.0, 0.01);
+        EXPECT_LT (rig.algo.getSoloFade(), 1e-6);
+    }
+}
+
+TEST (KX_Orvel_Algorithm, RecoverRestoresTheLimitedBandUnlessNeutral)
+{
+    // A steady limited tone: the recover equaliser restores it, except in its neutral cases.
+    struct Case
+    {
+        const char* what;
+        Settings settings;
+        double expectGain;
+    };
+    const double limited = std::sqrt (0.5);
+    const Case cases[] = {
+        {"recover 100 %", {{KXP.recover, 100.0f}}, 1.0},
+        {"recover 0 %", {{KXP.recover, 0.0f}}, limited},
+        {"delta without recover",
+         {{KXP.recover, 100.0f}, {KXP.delta, 1.0f}, {KXP.delta_include_recover, 0.0f}},
+         limited},
+        {"delta with recover", {{KXP.recover, 100.0f}, {KXP.delta, 1.0f}, {KXP.delta_include_recover, 1.0f}}, 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Settings settings{{KXP.active, 1.0f}, {KXP.depth, 10.0f}};
+        settings.insert (settings.end(), c.settings.begin(), c.settings.end());
+        Rig rig (44100, 1, 2, settings);
+        EXPECT_NEAR (steadyGain (rig, 15000.0, 0.5, 60000), c.expectGain, 0.02);
+    }
+}
+
+TEST (KX_Orvel_Algorithm, MeterBridgeGetsTheDeepestGainReductionPerPeriod)
+{
+    for (int channels : {2, 1})
+    {
+        SCOPED_TRACE (channels);
+        Rig rig (44100, 1, channels, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 0.0f}});
+        KX_Algorithm_GUI_Bridge bridge;
+        rig.algo.linkGuiBridge (&bridge);
+
+        double deepest[2] = {0.0, 0.0};
+        int pushes = 0;
+        int newest = bridge.newestIndex.load();
+        for (int n = 0; n < 20000; ++n)
+        {
+            // A tone that swells and fades, so the gain reduction moves within each period.
+            const double x = (0.2 + 0.2 * std::sin (0.0007 * n)) * rig.sine (15000.0, n);
+            double l = x, r = 0.5 * x, outL, outR;
+            if (channels == 2)
+                rig.algo.processStereo (l, r, outL, outR);
+            else
+                rig.algo.processMono (l, outL);
+            for (int c = 0; c < channels; ++c)
+                deepest[c] = std::min (deepest[c], rig.algo.getMeter (c));
+
+            if (bridge.newestIndex.load() != newest)
+            {
+                newest = bridge.newestIndex.load();
+                const auto& slot = bridge.slots[(size_t)newest];
+                ASSERT_EQ (slot.size(), 2u);
+                EXPECT_EQ (slot[0][0], deepest[0]);
+                EXPECT_EQ (slot[1][0], deepest[channels - 1]);
+                EXPECT_EQ ((n + 1) % rig.algo.getMeterDecimation(), 0);
+                deepest[0] = deepest[1] = 0.0;
+                ++pushes;
+            }
+        }
+        EXPECT_EQ (pushes, 20000 / 367);
+        EXPECT_LT (rig.algo.getMeter (0), -0.5);
+
+        rig.algo.linkGuiBridge (nullptr);
+        double l = 0.0, r = 0.0, outL, outR;
+        for (int n = 0; n < 1000; ++n)
+        {
+            if (channels == 2)
+                rig.algo.processStereo (l, r, outL, outR);
+            else
+                rig.algo.processMono (l, outL);
+        }
+        EXPECT_EQ (bridge.newestIndex.load(), newest);
+    }
+}
+
+TEST (KX_Orvel_Algorithm, SidechainDrivesLevelAndPeaks)
+{
+    // The same tone in main and sidechain at different levels: the sidechain alone decides.
+    struct Case
+    {
+        const char* what;
+        int channels;
+        double mainAmp, scAmp;
+        double expectMeter;
+    };
+    const double over = 20.0 * std::log10 (std::sqrt (0.5));
+    const Case cases[] = {
+        {"stereo, loud key", 2, 0.05, 0.5, over},
+        {"stereo, silent key", 2, 0.5, 0.0, 0.0},
+        {"mono, loud key", 1, 0.05, 0.5, over},
+        {"mono, silent key", 1, 0.5, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Rig rig (44100, 1, c.channels, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 0.0f}});
+        for (int n = 0; n < 30000; ++n)
+        {
+            const double s = rig.sine (15000.0, n);
+            double x = c.mainAmp * s, key = c.scAmp * s, outL, outR;
+            if (c.channels == 2)
+                rig.algo.processStereoSidechain (x, x, key, key, outL, outR);
+            else
+                rig.algo.processMonoSidechain (x, key, outL);
+        }
+        EXPECT_NEAR (rig.algo.getMeter (0), c.expectMeter, 0.1);
+    }
+}
+
+TEST (KX_Orvel_Algorithm, DeEmphasisFollowsTheTiltWithTheAudiosDelay)
+{
+    // Without limiting, tilt moves must not show at the output: the de-emphasis undoes each
+    // tilt on the audio it shaped. The second move starts after the tilt has long settled.
+    Rig rig (44100, 1, 2, {{KXP.depth, 0.0f}});
+    const int latency = rig.latency();
+    const auto input = [&] (int n) { return 0.3 * rig.sine (100.0, n) + 0.2 * rig.sine (3000.0, n); };
+
+    double error = 0.0;
+    for (int n = 0; n < 260000; ++n)
+    {
+        if (n == 20000)
+            rig.algo.parameters.set (KXP.tilt, 6.0f, true);
+        if (n == 200000)
+            rig.algo.parameters.set (KXP.tilt, -12.0f, true);
+        rig.algo.parameters.smoothAll();
+        double x = input (n), outL, outR;
+        rig.algo.processStereo (x, x, outL, outR);
+        if (n >= latency)
+            error = std::max (error, std::abs (outL - input (n - latency)));
+    }
+    EXPECT_LT (error, 0.005);
+}

@@ -1,0 +1,124 @@
+#include "dsp/KXP.h"
+#include "dsp/KX_MasterStack.h"
+#include "dsp/KX_Orvel_Algorithm.h"
+#include "dsp/KX_Plugin.h"
+
+#include "AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace
+{
+/** The whole signal path as the processor sets it up: master entries, init, prepare, flush,
+    and the crossfade timing of twice the latency before a 50 ms ramp. */
+struct SignalPath
+{
+    std::unique_ptr<KX_Plugin<KX_Orvel_Algorithm>> host = std::make_unique<KX_Plugin<KX_Orvel_Algorithm>>();
+    int rate;
+
+    SignalPath (int hostRate, int factor) : rate (hostRate)
+    {
+        KX_MasterStack::addEntries (host->master);
+        host->init (1);
+        host->setParam (KXP.active, 1.0f);
+        host->setParam (KXP.depth, 5.0f);
+        KX_MasterStack::prepare (host->master, hostRate, 2, factor);
+        host->flush();
+        const double latencyMs = hostLatency() * 1000.0 / hostRate;
+        host->setCrossfadeTiming (50.0f, (float)(2.0 * latencyMs));
+    }
+
+    int hostLatency() const { return (int)host->getParamValue (KXP.latencySamples) / host->getOversamplingFactor(); }
+
+    double input (int n) const { return 0.4 * std::sin (2.0 * std::numbers::pi * 440.0 * n / rate); }
+};
+} // namespace
+
+TEST (KX_Plugin_Orvel, LatencyIsKnownRightAfterPreparation)
+{
+    SignalPath path (48000, 2);
+    EXPECT_EQ (path.host->getParamValue (KXP.latencySamples), 7386.0f);
+    EXPECT_EQ (path.hostLatency(), 3693);
+    EXPECT_EQ (path.host->getOversamplingLatency(), 61);
+}
+
+TEST (KX_Plugin_Orvel, ChannelModeChangeCrossfadesWithoutADiscontinuity)
+{
+    SignalPath path (48000, 1);
+    const int latency = path.hostLatency();
+    const double sineStep = 0.4 * 2.0 * std::numbers::pi * 440.0 / 48000.0;
+
+    // L = R, a tone far below the crossover: both channel modes pass it unchanged, so the
+    // crossfade must neither click nor dip.
+    double previous = 0.0, largestStep = 0.0, largestError = 0.0;
+    bool crossfaded = false;
+    for (int n = 0; n < 4 * latency + 48000; ++n)
+    {
+        if (n == latency + 100)
+            path.host->setParam (KXP.ch_mode, 1.0f);
+        double l = path.input (n), r = path.input (n), outL, outR;
+        path.host->processStereo (l, r, outL, outR);
+        if (n > latency + 10)
+        {
+            largestStep = std::max (largestStep, std::abs (outL - previous));
+            largestError = std::max (largestError, std::abs (outL - path.input (n - latency)));
+        }
+        crossfaded = crossfaded || !path.host->getCrossfade().isFinished();
+        previous = outL;
+    }
+    EXPECT_TRUE (crossfaded);
+    EXPECT_TRUE (path.host->getCrossfade().isFinished());
+    EXPECT_EQ (path.host->getCrossfade().getValue(), 0.0f);
+    EXPECT_EQ (path.host->getParamValue (KXP.ch_mode), 1.0f);
+    EXPECT_LT (largestStep, sineStep * 1.05);
+    EXPECT_LT (largestError, 1e-3);
+}
+
+TEST (KX_Plugin_Orvel, ProcessingAllocatesNothingOnceSetUp)
+{
+    for (int factor : {1, 4})
+    {
+        SCOPED_TRACE (factor);
+        SignalPath path (48000, factor);
+        for (int n = 0; n < 8192; ++n) // past the first curve of every overlap-add filter
+        {
+            double l = path.input (n), r = -path.input (n), outL, outR;
+            path.host->processStereo (l, r, outL, outR);
+        }
+
+        orvel::test::AllocationCounter counter;
+        for (int n = 0; n < 20000; ++n)
+        {
+            switch (n)
+            {
+            case 100:
+                path.host->setParam (KXP.tilt, 6.0f);
+                break;
+            case 2000:
+                path.host->setParam (KXP.crossover, 2500.0f);
+                break;
+            case 3000:
+                path.host->setParam (KXP.ch_link_lr, 50.0f);
+                break;
+            case 4000:
+                path.host->setParam (KXP.depth, 8.0f);
+                break;
+            case 5000:
+                path.host->setParam (KXP.ch_mode, 1.0f);
+                break; // crossfade
+            case 6000:
+                path.host->setParam (KXP.delta, 1.0f);
+                break;
+            default:
+                break;
+            }
+            double l = path.input (n), r = -path.input (n), outL, outR;
+            path.host->processStereo (l, r, outL, outR);
+        }
+        EXPECT_EQ (counter.count(), 0u);
+    }
+}
