@@ -171,6 +171,8 @@ public:
     int getOversamplingFactor() const noexcept { return oversamplingFactor; }
     /** Delay of the current up/down chain in host samples. */
     int getOversamplingLatency() const noexcept { return oversamplingLatency; }
+    /** Delay of the up/down chain of a factor (1, 2, 4 or 8) in host samples; after init. */
+    int getChainLatency (int factor) const noexcept { return chainLatency (factor); }
     KX_Algorithm_GUI_Bridge* getBridge() const noexcept { return bridge.get(); }
     const KX_LinearFade& getCrossfade() const noexcept { return crossfade; }
     Algo& getInstance (int index) noexcept { return instances[(size_t)index]; }

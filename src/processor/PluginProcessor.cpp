@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "BinaryData.h"
+#include "dsp/KX_MasterStack.h"
 #include "dsp/KXP.h"
 #include "params/BooleanParameter.h"
 #include "params/DiscreteParameter.h"
@@ -30,6 +31,16 @@ const SnapSetting snapSettings[] = {
 
 // The crossover knob spends equal travel on each of these frequencies.
 constexpr const char* crossoverMap = "500,1000,2000,4000,6000,9000,15000";
+
+// The reported latency budgets the longest oversampling chain plus this margin, in samples.
+constexpr int latencyMargin = 8;
+constexpr int longestChainFactor = 8;
+constexpr float crossfadeWindowMs = 50.0f;
+// Focus Listen takes the processed signal's weight to 1 and back over this time.
+constexpr float focusFadeMs = 50.0f;
+// Below this output gain in dB the gain is a fixed floor.
+constexpr double lowestOutputDb = -740.0;
+constexpr double outputGainFloor = 1e-37;
 } // namespace
 
 ParamManager* OrvelProcessor::initParameters()
@@ -63,64 +74,296 @@ ParamManager* OrvelProcessor::initParameters()
 }
 
 OrvelProcessor::OrvelProcessor()
-    : QuillonAudioProcessor (initParameters(), 0, 0, {},
-                             BusesProperties()
-                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
-                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
-                             {})
+    : KX_ProcessorBase<OrvelProcessor> (initParameters(),
+                                        BusesProperties()
+                                            .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                            .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true)
+                                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    KX_MasterStack::addEntries (algorithmHost.master);
+
     auto& store = getUberParamManager();
     store.setSnapValues (KXP.tilt, snapSettings[0].values, true);
     store.setInterpolationMap (KXP.crossover, crossoverMap, false);
     for (size_t i = 1; i < std::size (snapSettings); ++i)
         store.setSnapValues (snapSettings[i].index, snapSettings[i].values, true);
+
+    algorithmHost.init (getInstanceId());
+
+    juce::String text;
+    if (store.getConfigValue ("oversampling", "default", text))
+    {
+        const int quality = text.getIntValue();
+        if (text.trim().containsOnly ("0123456789") && quality >= 0 && quality <= 3)
+        {
+            auto* p = getParamManager()[KXP.oversampling];
+            store.setParameterFromHost (KXP.oversampling, p->logicalToNormalized (quality));
+        }
+    }
+    if (store.getConfigValue ("delta", "include_recover", text))
+    {
+        algorithmHost.setParam (KXP.delta_include_recover, (float) text.getIntValue());
+        includeRecover = text.getIntValue() > 0;
+    }
 }
 
-void OrvelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+//==============================================================================
+void OrvelProcessor::processParameterChange (int id)
 {
-    QuillonAudioProcessor::prepareToPlay (sampleRate, maximumBlockSize);
-    processAllParametersChange();
+    if (id < 0 || id >= KXP.count)
+        return;
+
+    auto& store = getParamManager();
+    if (id == KXP.active || id == KXP.bypass_master)
+    {
+        bypassMaster = store[KXP.bypass_master]->getValue() != 0.0;
+        const bool on = store[KXP.active]->getValue() > 0.0 && !bypassMaster;
+        algorithmHost.setParam (KXP.active, on ? 1.0f : 0.0f);
+    }
+    else if (id == KXP.oversampling)
+    {
+        store[id]->isChangedReset (Parameter::processorBit);
+        const int factor = KX_MasterStack::oversamplingFactor (store[id]->getValueInt(), sampleRate);
+        algorithmHost.setParam (KXP.oversampling, (float) factor);
+    }
+    else
+    {
+        algorithmHost.setParam (id, (float) store[id]->getValue());
+    }
 }
 
-void OrvelProcessor::processParameterChange (int) {}
+void OrvelProcessor::initAlgoSpecific (int numChannels)
+{
+    auto* quality = getParamManager()[KXP.oversampling];
+    quality->isChangedReset (Parameter::processorBit);
+    const bool ultra = isNonRealtime() && isAlwaysHighestQuality();
+    const int factor = KX_MasterStack::oversamplingFactor (ultra ? 3 : quality->getValueInt(), sampleRate);
+    KX_MasterStack::prepare (algorithmHost.master, sampleRate, numChannels, factor);
 
-template <typename Sample> void OrvelProcessor::passThrough (juce::AudioBuffer<Sample>& buffer)
+    // The flush sets the instances up for the new rate, factor and channel count, so their
+    // latency is the one of the path about to run.
+    algorithmHost.flush();
+
+    const int algorithmLatency = (int) getAlgorithmLatency() / factor;
+    if (reportedLatency == 0 || rateChanged)
+        reportedLatency = algorithmHost.getChainLatency (longestChainFactor) + algorithmLatency + latencyMargin;
+    latency = reportedLatency;
+    alignmentDelay = std::max (0, reportedLatency - (algorithmLatency + algorithmHost.getOversamplingLatency()));
+    setNewLatencySamples (reportedLatency);
+
+    focusTarget = algorithmHost.getParamValue (KXP.focus_listen) > 0.5f ? 1.0f : 0.0f;
+    focusFade.resetTo (focusTarget);
+    algorithmHost.setCrossfadeTiming (crossfadeWindowMs, (float) (2.0 * latency * msPerSample));
+
+    dryDelay.setSize (std::max (2, latency + 1), numChannels);
+    dryDelay.setDelay (latency);
+    dryDelay.flush();
+
+    // Sized for the largest alignment the audio thread can ask for: the whole latency.
+    alignmentBuffer.setSize (reportedLatency + 2, numChannels);
+    alignmentBuffer.setDelay (alignmentDelay);
+    alignmentBuffer.flush();
+}
+
+void OrvelProcessor::setDeltaRecoverIncluded (bool include)
+{
+    includeRecover = include;
+    pendingIncludeRecover = include ? 1 : 0;
+    if (getCallbackLock().tryEnter())
+    {
+        applyPendingIncludeRecover();
+        getCallbackLock().exit();
+    }
+    getUberParamManager().setConfigValue ("delta", "include_recover", include ? "1" : "0");
+}
+
+void OrvelProcessor::applyPendingIncludeRecover() noexcept
+{
+    if (const int v = pendingIncludeRecover.exchange (-1); v >= 0)
+        algorithmHost.setParam (KXP.delta_include_recover, (float) v);
+}
+
+//==============================================================================
+void OrvelProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    processBlockTemplate (buffer, midi, bypassed);
+}
+
+void OrvelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    processBlockTemplate (buffer, midi, bypassed);
+}
+
+void OrvelProcessor::updateAlignment() noexcept
+{
+    const int algorithmLatency = (int) getAlgorithmLatency() / std::max (1, algorithmHost.getOversamplingFactor());
+    const int d = reportedLatency - (algorithmLatency + algorithmHost.getOversamplingLatency());
+    if (d > 0 && d != alignmentDelay)
+    {
+        alignmentDelay = d;
+        alignmentBuffer.setDelay (d);
+        alignmentBuffer.flush();
+    }
+    else if (d <= 0)
+    {
+        alignmentDelay = 0;
+    }
+}
+
+template <typename Sample>
+void OrvelProcessor::processBlockInner (const Sample* const* inputs, Sample* const* outputs, int totalChannels,
+                                        int numSamples, Sample inputPeak, bool bypassedByHost,
+                                        bool sidechainAvailable) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
+    applyPendingIncludeRecover();
     processParametersChange (true);
 
-    // The main input channels are already in place; only extra output channels need silencing.
-    const int mainIn = getMainBusNumInputChannels();
-    for (int ch = mainIn; ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
-}
+    hostBypass = bypassedByHost || bypassMaster;
+    const int sidechainChannels = totalChannels - mainChannels;
 
-void OrvelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, bool)
-{
-    passThrough (buffer);
-}
+    const bool sidechainOn = algorithmHost.getParamValue (KXP.sidechain) > 0.5f;
+    const float active = algorithmHost.getParamValue (KXP.active);
+    steerFade (activeFade, activeTarget, active > 0.5f && !hostBypass ? 1.0f : 0.0f, activeFadeMs);
+    steerFade (hostBypassFade, hostBypassTarget, hostBypass ? 0.0f : 1.0f, activeFadeMs);
+    const bool focus = algorithmHost.getParamValue (KXP.focus_listen) > 0.5f;
+    steerFade (focusFade, focusTarget, focus ? 1.0f : 0.0f, focusFadeMs);
 
-void OrvelProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool)
-{
-    passThrough (buffer);
-}
-
-bool OrvelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto mainIn = layouts.getMainInputChannelSet();
-    const auto mainOut = layouts.getMainOutputChannelSet();
-    const bool monoOrStereo = mainOut == juce::AudioChannelSet::mono() || mainOut == juce::AudioChannelSet::stereo();
-    if (!monoOrStereo || mainIn != mainOut)
-        return false;
-
-    if (layouts.inputBuses.size() > 1)
+    if ((double) inputPeak < silenceThreshold && sleepEnabled)
     {
-        const auto side = layouts.getChannelSet (true, 1);
-        if (!side.isDisabled() && side != juce::AudioChannelSet::mono() && side != juce::AudioChannelSet::stereo())
-            return false;
+        if (silentSamples < silenceHold)
+        {
+            silentSamples += numSamples;
+            awake = true;
+            sleepFade.setValue (1.0f);
+        }
+        else
+        {
+            awake = false;
+        }
     }
-    return true;
+    else
+    {
+        awake = true;
+        sleepFade.restart();
+        silentSamples = 0.0;
+        sleepFade.setValue (1.0f);
+    }
+    const float sleepLevel = sleepFade.getValue();
+
+    updateAlignment();
+    if (sleepLevel <= 0.0f || numSamples <= 0 || mainChannels < 1)
+        return;
+
+    Route route = Route::plain;
+    if (sidechainAvailable && sidechainOn)
+        route = sidechainChannels >= 2   ? Route::sidechainStereo
+                : sidechainChannels == 1 ? Route::sidechainMono
+                                         : Route::noSidechainInput;
+
+    if (mainChannels == 1)
+        processSamples<Sample, 1> (inputs, outputs, numSamples, route);
+    else
+        processSamples<Sample, 2> (inputs, outputs, numSamples, route);
+}
+
+template <typename Sample, int numChannels>
+void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const* outputs, int numSamples,
+                                     Route route) noexcept
+{
+    const auto msPerStep = (float) msPerSample;
+    double outputDb = 0.0, gain = 1.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if constexpr (numChannels == 1)
+        {
+            inputFrame[0] = (double) inputs[0][i];
+            dryDelay.addValueMono (inputFrame[0]);
+            dryFrame[0] = dryDelay.getDelayedMono();
+        }
+        else
+        {
+            inputFrame[0] = (double) inputs[0][i];
+            inputFrame[1] = (double) inputs[1][i];
+            dryDelay.addValueStereo (inputFrame[0], inputFrame[1]);
+            dryDelay.getDelayedStereo (dryFrame[0], dryFrame[1]);
+        }
+        for (int c = 0; c < numChannels; ++c)
+            outputFrame[c] = dryFrame[c];
+
+        double x0 = inputFrame[0], x1 = inputFrame[1];
+        switch (route)
+        {
+        case Route::plain:
+            if constexpr (numChannels == 1)
+                algorithmHost.processMono (x0, outputFrame[0]);
+            else
+                algorithmHost.processStereo (x0, x1, outputFrame[0], outputFrame[1]);
+            break;
+        case Route::sidechainMono:
+        case Route::sidechainStereo:
+        {
+            const bool two = route == Route::sidechainStereo;
+            double s0 = (double) inputs[numChannels][i];
+            double s1 = two ? (double) inputs[numChannels + 1][i] : s0;
+            if constexpr (numChannels == 1)
+            {
+                double sc = two ? 0.5 * (s0 + s1) : s0;
+                algorithmHost.processMonoSidechain (x0, sc, outputFrame[0]);
+            }
+            else
+            {
+                algorithmHost.processStereoSidechain (x0, x1, s0, s1, outputFrame[0], outputFrame[1]);
+            }
+            break;
+        }
+        case Route::noSidechainInput:
+            break;
+        }
+
+        // The dry frame is aligned already; only the algorithm's output needs the extra delay.
+        if (alignmentDelay > 0 && route != Route::noSidechainInput)
+        {
+            if constexpr (numChannels == 1)
+            {
+                alignmentBuffer.addValueMono (outputFrame[0]);
+                outputFrame[0] = alignmentBuffer.getDelayedMono();
+            }
+            else
+            {
+                alignmentBuffer.addValueStereo (outputFrame[0], outputFrame[1]);
+                alignmentBuffer.getDelayedStereo (outputFrame[0], outputFrame[1]);
+            }
+        }
+
+        const float sleepGain = awake ? 1.0f : sleepFade.update (msPerStep);
+        const float g = activeFade.update (msPerStep) * sleepGain;
+        const float h = hostBypassFade.update (msPerStep);
+        wetWeight = g;
+        // Focus Listen holds the processed signal at full weight, except under the host bypass.
+        const float held = focusFade.update (msPerStep) * h;
+        const double w = (double) (held + (1.0f - held) * g);
+        const double delta = (double) algorithmHost.getParamValue (KXP.delta) * (double) h;
+        if (const double db = (double) algorithmHost.getParamValue (KXP.output); db != outputDb)
+        {
+            outputDb = db;
+            gain = db >= lowestOutputDb ? std::exp (db / dbPerNeper) : outputGainFloor;
+        }
+        const bool muteDelta = delta > 0.0 && samplesSinceReset < (uint64_t) latency;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            double out = w * outputFrame[c] + (1.0 - w) * dryFrame[c];
+            out -= delta * dryFrame[c];
+            if (muteDelta)
+                out = 0.0;
+            if (outputDb != 0.0)
+                out *= gain;
+            outputFrame[c] = out;
+            outputs[c][i] = (Sample) out;
+        }
+        ++samplesSinceReset;
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

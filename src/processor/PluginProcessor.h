@@ -1,35 +1,105 @@
 #pragma once
 
-#include "processor/QuillonAudioProcessor.h"
+#include "dsp/KX_Orvel_Algorithm.h"
+#include "dsp/KX_Plugin.h"
+#include "processor/KX_ProcessorBase.h"
 
-/** The product processor. Until the limiter is wired in it passes audio through unchanged,
-    with the product's buses: "Input" and "Output" mono or stereo, "Sidechain" off, mono or
-    stereo, and the product's 14 host parameters. */
-class OrvelProcessor : public QuillonAudioProcessor
+#include <atomic>
+
+/** The product processor: the limiter in its algorithm host, run sample by sample inside the
+    block frame with the latency-aligned dry signal, the active and bypass fades, silence
+    sleep, delta and output gain. Buses "Input" and "Output" mono or stereo, "Sidechain" off,
+    mono or stereo; 14 host parameters. */
+class OrvelProcessor : public KX_ProcessorBase<OrvelProcessor>
 {
 public:
     OrvelProcessor();
+    ~OrvelProcessor() override = default;
 
     /** The product's parameter set with the factory presets applied; the caller owns it.
         Needs nothing of a processor, so the constructor calls it before the base exists. */
     static ParamManager* initParameters();
 
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    // The editor is not part of the module yet.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override
+    {
+        return isBusesLayoutSupportedSidechain (layouts);
+    }
 
     using QuillonAudioProcessor::processBlock;
     /** Audio thread. */
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
-    /** Audio thread. */
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
+    /** Audio thread. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
+    /** Applies one changed host parameter (0 to 13) to the algorithm host; other ids are ignored. */
     void processParameterChange (int id) override;
 
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    /** Whether the delta signal includes the recover stage. Any thread. */
+    bool isDeltaRecoverIncluded() const noexcept { return includeRecover.load(); }
+    /** Message thread: the editor's "Include Recover" option. The value reaches the algorithm
+        now when no block runs, else at the start of the next block; it is kept in the
+        product configuration for new instances. */
+    void setDeltaRecoverIncluded (bool include);
 
-    // No editor yet.
-    bool hasEditor() const override { return false; }
+    /** The meter hand-over the editor's panel reads. */
+    KX_Algorithm_GUI_Bridge* getBridge() const noexcept { return algorithmHost.getBridge(); }
+    /** The latency reported to the host at the last preparation, in samples. */
+    int getReportedLatency() const noexcept { return reportedLatency; }
+    /** Extra delay on the processed path that keeps it as long as the reported latency. */
+    int getAlignmentDelay() const noexcept { return alignmentDelay; }
+    int getOversamplingFactor() const noexcept { return algorithmHost.getOversamplingFactor(); }
+    /** An algorithm parameter as the master stack holds it (0 outside the stack). */
+    float getMasterValue (int id) const noexcept { return algorithmHost.master.getValue (id); }
+
+    //==============================================================================
+    // The product's part of the block frame, called by KX_ProcessorBase.
+
+    /** Message thread, from prepareToPlay: rates, factor, latency, crossfade timing, delays. */
+    void initAlgoSpecific (int numChannels);
+    /** Audio thread: restarts the algorithm host from silence. */
+    void flushAlgorithm() noexcept { algorithmHost.flush(); }
+    /** The heard instance's latency in samples at its working rate. */
+    double getAlgorithmLatency() const noexcept { return algorithmHost.getParamValue (KXP.latencySamples); }
+
+    /** Audio thread. The per-block and per-sample work on the channel pointers (main channels,
+        then the sidechain's), in place. */
+    template <typename Sample>
+    void processBlockInner (const Sample* const* inputs, Sample* const* outputs, int totalChannels, int numSamples,
+                            Sample inputPeak, bool bypassedByHost, bool sidechainAvailable) noexcept;
 
 private:
-    template <typename Sample> void passThrough (juce::AudioBuffer<Sample>& buffer);
+    /** How the algorithm host is called for one frame. */
+    enum class Route
+    {
+        plain,            // no sidechain, or the switch off: the input drives its own detector
+        sidechainMono,    // one sidechain channel
+        sidechainStereo,  // two sidechain channels
+        noSidechainInput  // the switch on without sidechain channels: nothing to detect from
+    };
+
+    template <typename Sample, int numChannels>
+    void processSamples (const Sample* const* inputs, Sample* const* outputs, int numSamples, Route route) noexcept;
+    /** Keeps the processed path as long as the reported latency when factor or algorithm
+        latency have changed. Audio thread; allocates nothing. */
+    void updateAlignment() noexcept;
+    void applyPendingIncludeRecover() noexcept;
+
+    KX_Plugin<KX_Orvel_Algorithm> algorithmHost;
+    int reportedLatency = 0;
+    int alignmentDelay = 0;
+    KX_SampleBuffer alignmentBuffer;
+    /** 1 while Focus Listen is on, 0 while off: the processed signal's weight moves with it
+        instead of jumping when Active is off. */
+    KX_LinearFade focusFade;
+    float focusTarget = 0.0f;
+    /** Bypass Master is the host's bypass with this module's wrapper; the frame treats it so. */
+    bool bypassMaster = false;
+    std::atomic<bool> includeRecover{true};
+    /** The "Include Recover" value waiting for the audio thread: 0 or 1, -1 for none. */
+    std::atomic<int> pendingIncludeRecover{-1};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvelProcessor)
 };
