@@ -16,4 +16,7 @@ rm -rf "$HOME/.vst3/Orvel.vst3"
 cp -r "$bundle" "$HOME/.vst3/Orvel.vst3"
 echo "Installed $HOME/.vst3/Orvel.vst3"
 
-"$build_dir/tools/orvel-host/orvel-host" "$HOME/.vst3/Orvel.vst3" --signal sweep --seconds 2
+# Noise through the limiter at Depth 7.5 with Recover off, so the level it takes away shows:
+# the report ends with the measured latency and the gain change between input and output.
+"$build_dir/tools/orvel-host/orvel-host" "$HOME/.vst3/Orvel.vst3" --signal noise --seconds 2 \
+    --set "Depth=7.5" --set "Recover=0"

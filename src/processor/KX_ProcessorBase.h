@@ -157,12 +157,12 @@ public:
         if (head == nullptr)
             return false;
         const auto position = head->getPosition();
-        if (!position.hasValue())
+        if (! position.hasValue())
             return false;
 
         const double tempo = position->getBpm().orFallback (defaultTempo);
         const int64_t now = position->getTimeInSamples().orFallback (0);
-        if (!position->getIsPlaying())
+        if (! position->getIsPlaying())
         {
             largestBlock = std::max (largestBlock, numSamples);
             lastTempo = tempo;
@@ -171,7 +171,7 @@ public:
             return false;
         }
 
-        bool result = !wasPlaying;
+        bool result = ! wasPlaying;
         largestBlock = std::max (largestBlock, numSamples);
         const double previousTempo = lastTempo;
         lastTempo = tempo;

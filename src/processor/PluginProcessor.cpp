@@ -1,8 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "BinaryData.h"
-#include "dsp/KX_MasterStack.h"
 #include "dsp/KXP.h"
+#include "dsp/KX_MasterStack.h"
 #include "params/BooleanParameter.h"
 #include "params/DiscreteParameter.h"
 #include "params/FrequencyParameter.h"
@@ -117,7 +117,7 @@ void OrvelProcessor::processParameterChange (int id)
     if (id == KXP.active || id == KXP.bypass_master)
     {
         bypassMaster = store[KXP.bypass_master]->getValue() != 0.0;
-        const bool on = store[KXP.active]->getValue() > 0.0 && !bypassMaster;
+        const bool on = store[KXP.active]->getValue() > 0.0 && ! bypassMaster;
         algorithmHost.setParam (KXP.active, on ? 1.0f : 0.0f);
     }
     else if (id == KXP.oversampling)
@@ -224,7 +224,7 @@ void OrvelProcessor::processBlockInner (const Sample* const* inputs, Sample* con
 
     const bool sidechainOn = algorithmHost.getParamValue (KXP.sidechain) > 0.5f;
     const float active = algorithmHost.getParamValue (KXP.active);
-    steerFade (activeFade, activeTarget, active > 0.5f && !hostBypass ? 1.0f : 0.0f, activeFadeMs);
+    steerFade (activeFade, activeTarget, active > 0.5f && ! hostBypass ? 1.0f : 0.0f, activeFadeMs);
     steerFade (hostBypassFade, hostBypassTarget, hostBypass ? 0.0f : 1.0f, activeFadeMs);
     const bool focus = algorithmHost.getParamValue (KXP.focus_listen) > 0.5f;
     steerFade (focusFade, focusTarget, focus ? 1.0f : 0.0f, focusFadeMs);

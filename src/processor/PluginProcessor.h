@@ -74,10 +74,10 @@ private:
     /** How the algorithm host is called for one frame. */
     enum class Route
     {
-        plain,            // no sidechain, or the switch off: the input drives its own detector
-        sidechainMono,    // one sidechain channel
-        sidechainStereo,  // two sidechain channels
-        noSidechainInput  // the switch on without sidechain channels: nothing to detect from
+        plain,           // no sidechain, or the switch off: the input drives its own detector
+        sidechainMono,   // one sidechain channel
+        sidechainStereo, // two sidechain channels
+        noSidechainInput // the switch on without sidechain channels: nothing to detect from
     };
 
     template <typename Sample, int numChannels>

@@ -61,8 +61,8 @@ juce::AudioBuffer<float> renderFresh (const juce::AudioBuffer<float>& input, dou
 }
 
 /** Largest |a[n] - (scale * b[n - delay] + offset * c[n - delay])| for n from `from`. */
-double largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int delay,
-                          int from = 0, double scale = 1.0)
+double largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int delay, int from = 0,
+                          double scale = 1.0)
 {
     double worst = 0.0;
     for (int ch = 0; ch < a.getNumChannels(); ++ch)
@@ -170,8 +170,8 @@ TEST (HostedProcessing, AcceptsOrRefusesBusLayouts)
     {
         juce::AudioChannelSet in, side, out;
     };
-    for (const auto& c : {Case{mono, {}, stereo}, Case{stereo, {}, mono}, Case{juce::AudioChannelSet::create5point1(), {},
-                                                                             juce::AudioChannelSet::create5point1()},
+    for (const auto& c : {Case{mono, {}, stereo}, Case{stereo, {}, mono},
+                          Case{juce::AudioChannelSet::create5point1(), {}, juce::AudioChannelSet::create5point1()},
                           Case{stereo, juce::AudioChannelSet::createLCR(), stereo}})
     {
         auto layout = p.getBusesLayout();
@@ -191,7 +191,8 @@ TEST (HostedProcessing, AcceptsOrRefusesBusLayouts)
     EXPECT_FALSE (OrvelProcessor::isBusesLayoutSupportedSidechain (one));
     one.inputBuses.getReference (1) = mono;
     one.inputBuses.add (juce::AudioChannelSet::quadraphonic());
-    EXPECT_TRUE (OrvelProcessor::isBusesLayoutSupportedSidechain (one)) << "buses after the sidechain are not looked at";
+    EXPECT_TRUE (OrvelProcessor::isBusesLayoutSupportedSidechain (one))
+        << "buses after the sidechain are not looked at";
 }
 
 TEST (HostedProcessing, TheSidechainDrivesTheDetector)
@@ -200,7 +201,8 @@ TEST (HostedProcessing, TheSidechainDrivesTheDetector)
     auto input = noise (2, 48000, 0.0f);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 48000; ++i)
-            input.getWritePointer (c)[i] = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 9000.0 * i / 48000.0);
+            input.getWritePointer (c)[i] =
+                0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 9000.0 * i / 48000.0);
     auto clickKey = noise (2, 48000, 0.0f);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 48000; i += 480)
@@ -209,8 +211,7 @@ TEST (HostedProcessing, TheSidechainDrivesTheDetector)
     silentKey.clear();
 
     const auto own = renderFresh (input, 48000.0, {{"Depth", "8"}});
-    const auto withSilent =
-        renderFresh (input, 48000.0, {{"Depth", "8"}, {"Sidechain", "On"}}, false, 2, &silentKey);
+    const auto withSilent = renderFresh (input, 48000.0, {{"Depth", "8"}, {"Sidechain", "On"}}, false, 2, &silentKey);
     const auto withClicks = renderFresh (input, 48000.0, {{"Depth", "8"}, {"Sidechain", "On"}}, false, 2, &clickKey);
     EXPECT_NEAR (measureLevels (withSilent).rmsDb, measureLevels (own).rmsDb, 0.5);
     EXPECT_LT (measureLevels (withClicks).rmsDb, measureLevels (own).rmsDb - 1.0);

@@ -102,8 +102,8 @@ protected:
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < samples; ++i)
                 b.setSample (c, i,
-                             a1 * (float) std::sin (juce::MathConstants<double>::twoPi * f1 * i / rate)
-                                 + a2 * (float) std::sin (juce::MathConstants<double>::twoPi * f2 * i / rate));
+                             a1 * (float) std::sin (juce::MathConstants<double>::twoPi * f1 * i / rate) +
+                                 a2 * (float) std::sin (juce::MathConstants<double>::twoPi * f2 * i / rate));
         return b;
     }
 
@@ -181,10 +181,10 @@ TEST_F (Processor, IncludeRecoverWaitsForTheNextBlockWhileTheAudioThreadHoldsThe
         {
             const juce::ScopedLock sl (p.getCallbackLock());
             locked = true;
-            while (!release)
+            while (! release)
                 std::this_thread::yield();
         });
-    while (!locked)
+    while (! locked)
         std::this_thread::yield();
 
     p.setDeltaRecoverIncluded (false);
@@ -205,8 +205,8 @@ TEST_F (Processor, ActiveAndBypassMasterMakeOneSwitchForTheAlgorithm)
         float expected;
     };
     OrvelProcessor p;
-    for (const auto& c : {Case{true, false, 1.0f}, Case{true, true, 0.0f}, Case{false, false, 0.0f},
-                          Case{false, true, 0.0f}})
+    for (const auto& c :
+         {Case{true, false, 1.0f}, Case{true, true, 0.0f}, Case{false, false, 0.0f}, Case{false, true, 0.0f}})
     {
         set (p, KXP.active, c.active ? 1 : 0);
         set (p, KXP.bypass_master, c.bypass ? 1 : 0);

@@ -78,6 +78,26 @@ TEST (OrvelHost, PrintsAReportAndMeasuresTheModule)
     EXPECT_TRUE (r.output.contains ("vendor: Quillon")) << r.output;
     EXPECT_TRUE (r.output.contains ("output: peak")) << r.output;
     EXPECT_TRUE (r.output.contains ("measured latency:")) << r.output;
+    EXPECT_TRUE (r.output.contains ("gain change (output - input, aligned): peak")) << r.output;
+
+    // The latency the module reports is the one measured, and the limiter takes level away.
+    const auto reported = r.output.fromFirstOccurrenceOf ("reported latency: ", false, false).getIntValue();
+    const auto measured = r.output.fromFirstOccurrenceOf ("measured latency: ", false, false).getIntValue();
+    EXPECT_GT (reported, 0);
+    EXPECT_EQ (measured, reported) << r.output;
+}
+
+TEST (OrvelHost, ReportsTheLevelTheLimiterTakesAway)
+{
+    const auto r = runHost ({ bundle, "--seconds", "1", "--signal", "noise", "--set", "Depth=10", "--set", "Recover=0" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto change = r.output.fromFirstOccurrenceOf ("gain change (output - input, aligned): peak ", false, false)
+                            .fromFirstOccurrenceOf ("rms ", false, false);
+    EXPECT_LT (change.getDoubleValue(), -3.0) << r.output;
+
+    const auto transparent = runHost ({ bundle, "--seconds", "1", "--signal", "noise", "--set", "Depth=0" });
+    const auto none = transparent.output.fromFirstOccurrenceOf ("gain change (output - input, aligned): peak ", false, false);
+    EXPECT_NEAR (none.getDoubleValue(), 0.0, 0.01) << transparent.output;
 }
 
 TEST (OrvelHost, RendersAFileAndSavesState)

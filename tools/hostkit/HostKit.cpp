@@ -333,6 +333,9 @@ juce::String describe (HostedModule& module, const RenderSettings& settings)
     for (int i = 0; i < p.getNumPrograms(); ++i)
         out << "  " << i << " \"" << p.getProgramName (i) << "\"\n";
 
+    // A module tells its latency once it is active; a DAW reads it again at the next activation.
+    p.prepareToPlay (settings.sampleRate, settings.blockSize);
+    p.releaseResources();
     p.prepareToPlay (settings.sampleRate, settings.blockSize);
     out << "reported latency: " << p.getLatencySamples() << " samples at " << settings.sampleRate << " Hz\n";
     p.releaseResources();

@@ -223,6 +223,24 @@ int run (const Options& o)
     std::cout << "measured latency: " << (latency < 0 ? juce::String ("none (silent output)") : juce::String (latency))
               << (latency < 0 ? "" : " samples") << std::endl;
 
+    // Compare the output with the input it came from: skip the latency at the output's start.
+    const int shift = juce::jlimit (0, input.getNumSamples(), latency);
+    const int span = input.getNumSamples() - shift;
+    if (span > 0 && output.getNumChannels() > 0)
+    {
+        juce::AudioBuffer<float> source (output.getNumChannels(), span), result (output.getNumChannels(), span);
+        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        {
+            source.copyFrom (ch, 0, input, std::min (ch, input.getNumChannels() - 1), 0, span);
+            result.copyFrom (ch, 0, output, ch, shift, span);
+        }
+        const auto before = measureLevels (source);
+        const auto after = measureLevels (result);
+        if (before.peakDb > -299.0 && after.peakDb > -299.0)
+            std::cout << "gain change (output - input, aligned): peak " << juce::String (after.peakDb - before.peakDb, 2)
+                      << " dB, rms " << juce::String (after.rmsDb - before.rmsDb, 2) << " dB" << std::endl;
+    }
+
     if (o.output != juce::File() && ! writeAudioFile (o.output, output, rate, error))
     {
         std::cerr << "orvel-host: error: " << error << std::endl;
