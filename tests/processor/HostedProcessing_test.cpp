@@ -33,6 +33,8 @@ void setText (juce::AudioPluginInstance& p, const juce::String& name, const juce
 int reportedLatency (juce::AudioPluginInstance& p, double rate)
 {
     p.prepareToPlay (rate, 512);
+    p.releaseResources();
+    p.prepareToPlay (rate, 512);
     const int latency = p.getLatencySamples();
     p.releaseResources();
     return latency;
@@ -124,6 +126,66 @@ TEST (HostedProcessing, AtDepthZeroTheOutputIsTheInputDelayedAndDeltaIsSilent)
 
         const auto delta = renderFresh (input, rate, {{"Depth", "0"}, {"Delta", "On"}});
         EXPECT_LT (measureLevels (delta).peakDb, -120.0);
+    }
+}
+
+TEST (HostedProcessing, AMonoTrackNullsAtDepthZeroToo)
+{
+    const auto input = noise (1, 48000);
+    int latency = 0;
+    const auto out = renderFresh (input, 48000.0, {{"Depth", "0"}}, false, 0, nullptr, &latency);
+    ASSERT_EQ (out.getNumChannels(), 1);
+    EXPECT_LT (largestDifference (out, input, latency), 1e-6);
+}
+
+TEST (HostedProcessing, ASilentTrackSleepsAndIsLeftUntouched)
+{
+    // Below -140 dBFS from the start: 50 ms fade to the dry signal, then the blocks pass as they are.
+    juce::AudioBuffer<float> quiet (2, 48000);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < quiet.getNumSamples(); ++i)
+            quiet.setSample (c, i, (i % 3 == 0 ? 1.0f : -0.5f) * 5e-8f);
+    const auto out = renderFresh (quiet, 48000.0, {{"Depth", "10"}});
+    EXPECT_GT (largestDifference (out, quiet, 0, 0), 0.0);
+    EXPECT_EQ (largestDifference (out, quiet, 0, 3072), 0.0);
+}
+
+TEST (HostedProcessing, TheHostsBypassIsCleanEvenWithDeltaOrFocusListen)
+{
+    for (const auto& [name, value] : {std::pair{"Delta", "On"}, {"Focus Listen", "HF"}})
+    {
+        SCOPED_TRACE (name);
+        auto module = loadModule (48000.0);
+        ASSERT_NE (module, nullptr);
+        auto& p = module->processor();
+        ASSERT_TRUE (setLayout (p, 2, 0));
+        setText (p, name, value);
+        const int latency = reportedLatency (p, 48000.0);
+
+        // Blocks as a DAW sends them; the host's bypass switch goes on after 0.3 s.
+        const auto input = noise (2, 48000, 0.3f);
+        juce::AudioBuffer<float> work (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), 512);
+        juce::AudioBuffer<float> out (2, input.getNumSamples());
+        juce::MidiBuffer midi;
+        p.prepareToPlay (48000.0, 512);
+        for (int start = 0; start < input.getNumSamples(); start += 512)
+        {
+            if (start == 14336)
+                p.getBypassParameter()->setValueNotifyingHost (1.0f);
+            const int n = std::min (512, input.getNumSamples() - start);
+            work.clear();
+            for (int c = 0; c < 2; ++c)
+                work.copyFrom (c, 0, input, c, start, n);
+            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), work.getNumChannels(), n);
+            p.processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, start, work, c, 0, n);
+        }
+        p.releaseResources();
+
+        EXPECT_GT (largestDifference (out, input, latency, 9600), 0.05) << "before: the option is heard";
+
+        EXPECT_LT (largestDifference (out, input, latency, 14336 + 10752), 1e-6) << "bypassed: the dry signal";
     }
 }
 

@@ -483,3 +483,34 @@ TEST_F (Processor, SteadyProcessingAllocatesNothingAcrossAutomationAndHostBypass
         block (k);
     EXPECT_EQ (counter.count(), 0u);
 }
+TEST_F (Processor, ProgramsAreThePresetSlotsAndAProgramReachesTheLimiterAtOnce)
+{
+    OrvelProcessor p;
+    prepare (p, 48000.0, 512);
+    ASSERT_EQ (p.getNumPrograms(), 34);
+    EXPECT_EQ (p.getProgramName (13), "Vinyl Prep");
+    EXPECT_EQ (p.getProgramName (14), "USER001");
+    EXPECT_EQ (p.getProgramName (33), "USER020");
+
+    p.setCurrentProgram (20);
+    EXPECT_EQ (p.getCurrentProgram(), 0) << "an empty user slot is ignored";
+
+    p.setCurrentProgram (4);
+    EXPECT_EQ (p.getCurrentProgram(), 4);
+    EXPECT_EQ (p.getMasterValue (KXP.depth), 10.0f) << "delivered without waiting for a block";
+    EXPECT_EQ (p.getMasterValue (KXP.crossover), 2000.0f);
+
+    p.changeProgramName (14, "Mine");
+    EXPECT_EQ (p.getProgramName (14), "Mine");
+}
+
+TEST_F (Processor, WithoutAHostPlayHeadTheTransportCountsAsStopped)
+{
+    OrvelProcessor p;
+    p.setPlayHead (nullptr);
+    set (p, KXP.delta, 1);
+    prepare (p, 48000.0, 256);
+    EXPECT_FALSE (p.hasPlaybackJustStarted (256));
+    run (p, brightNoise (2, 8192), 256);
+    EXPECT_FALSE (p.hasPlaybackJustStarted (256));
+}
