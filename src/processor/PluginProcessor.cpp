@@ -155,12 +155,13 @@ void OrvelProcessor::initAlgoSpecific (int numChannels)
     focusFade.resetTo (focusTarget);
     algorithmHost.setCrossfadeTiming (crossfadeWindowMs, (float) (2.0 * latency * msPerSample));
 
-    dryDelay.setSize (std::max (2, latency + 1), numChannels);
+    // Power-of-two rings are addressed with a mask, which keeps the per-sample cost down.
+    dryDelay.setSize (juce::nextPowerOfTwo (std::max (2, latency + 1)), numChannels);
     dryDelay.setDelay (latency);
     dryDelay.flush();
 
     // Sized for the largest alignment the audio thread can ask for: the whole latency.
-    alignmentBuffer.setSize (reportedLatency + 2, numChannels);
+    alignmentBuffer.setSize (juce::nextPowerOfTwo (reportedLatency + 2), numChannels);
     alignmentBuffer.setDelay (alignmentDelay);
     alignmentBuffer.flush();
 }
