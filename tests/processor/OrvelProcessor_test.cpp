@@ -514,3 +514,27 @@ TEST_F (Processor, WithoutAHostPlayHeadTheTransportCountsAsStopped)
     run (p, brightNoise (2, 8192), 256);
     EXPECT_FALSE (p.hasPlaybackJustStarted (256));
 }
+
+TEST_F (Processor, TheOutputGainAppliesToTheDrySignalUnderTheHostBypass)
+{
+    OrvelProcessor p;
+    set (p, KXP.output, 6.0);
+    prepare (p, 48000.0, 480);
+    const auto input = brightNoise (2, 24000, 0.3f);
+    juce::AudioBuffer<float> louder (input);
+    louder.applyGain ((float) std::exp (6.0 / 8.68588924407959));
+
+    juce::AudioBuffer<float> work (4, 480);
+    juce::AudioBuffer<float> out (2, 24000);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < 24000; start += 480)
+    {
+        work.clear();
+        for (int c = 0; c < 2; ++c)
+            work.copyFrom (c, 0, input, c, start, 480);
+        p.processBlockBypassed (work, midi);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, start, work, c, 0, 480);
+    }
+    EXPECT_LT (deviationFromDelayed (out, louder, p.getLatencySamples(), 9600 + 480, 24000), 1e-6);
+}
