@@ -253,7 +253,8 @@ void OrvelProcessor::processBlockInner (const Sample* const* inputs, Sample* con
     const float sleepLevel = sleepFade.getValue();
 
     updateAlignment();
-    if (sleepLevel <= 0.0f || numSamples <= 0 || mainChannels < 1)
+    // A layout the delays were not prepared for is left as it is until the next preparation.
+    if (sleepLevel <= 0.0f || numSamples <= 0 || mainChannels < 1 || mainChannels != dryDelay.getNumChannels())
         return;
 
     Route route = Route::plain;

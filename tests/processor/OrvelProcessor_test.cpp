@@ -538,3 +538,17 @@ TEST_F (Processor, TheOutputGainAppliesToTheDrySignalUnderTheHostBypass)
     }
     EXPECT_LT (deviationFromDelayed (out, louder, p.getLatencySamples(), 9600 + 480, 24000), 1e-6);
 }
+
+TEST_F (Processor, ABlockInALayoutThatWasNotPreparedPassesUntouched)
+{
+    OrvelProcessor p;
+    prepare (p, 48000.0, 256, 1, 0);
+    auto layout = p.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (p.setBusesLayout (layout));
+
+    const auto input = brightNoise (2, 1024);
+    const auto out = run (p, input, 256);
+    EXPECT_EQ (deviationFromDelayed (out, input, 0, 0, 1024), 0.0);
+}
