@@ -234,6 +234,32 @@ public:
     /** The current slot back to its stored content, or its factory content when none is stored. */
     void loadCurrentPreset (const juce::String& file);
 
+    //==============================================================================
+    // Instance state (called under the facade's lock)
+
+    /** Stores the live state, then writes values, "logical", "presets", "A" and "B" onto root. */
+    void saveState (juce::XmlElement& root);
+    /** Restores values, edited presets, the current slot and A/B from root; missing pieces
+        leave their part of the state as it is. */
+    void loadState (const juce::XmlElement& root);
+    /** Writes the live values onto element as a preset element. */
+    void saveActiveValues (juce::XmlElement& element, bool withLogical) const;
+    /** Applies the values of a preset element. With respectKeep (and a complete element) the
+        saved parameters it does not mention return to their range defaults. Values that are
+        not finite keep the start value; the others are clamped into the parameter's range. */
+    void loadActiveValues (const juce::XmlElement& element, bool respectKeep);
+
+    /** Access for the facade's undo steps. */
+    Preset& getState (bool b) { return b ? stateB : stateA; }
+    void setLinked (bool shouldBeLinked) noexcept { linked = shouldBeLinked; }
+    int getNumStaticBands() const noexcept { return staticCount; }
+    /** The keys of the registered band templates, ascending. */
+    std::vector<int> getBandTemplateKeys() const;
+    /** Whether any parameter, dynamic band parameters included, has a change bit of mask. */
+    bool isChangedAny (juce::uint32 mask) const;
+    /** Drops a string value that was not registered at commit; registered ones stay. */
+    void removeStringParameter (const juce::String& name);
+
 private:
     int numParams() const noexcept { return count; }
     bool isSelectable (int index) const { return index < factorySlotCount || slots[(size_t)index].occupied; }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 /** The single entry point to an instance's parameters for editor, host and signal path: it
@@ -118,6 +119,144 @@ public:
     static juce::CriticalSection config_root_guard;
     static juce::CriticalSection file_guard;
     static const juce::String SNAP_SECTION;
+
+    //==============================================================================
+    // Operations for editor, host and signal path. Unless noted they hold the instance lock
+    // for their whole run and call one another freely.
+
+    /** The tag of the root element of the host state and of the clipboard line. */
+    static const char* const STATE_ROOT_TAG;
+
+    /** An edit from the editor: records or merges an undo step, sets the value for every
+        reader (also when it is unchanged) and marks FROM_UI. Returns whether a gesture of this
+        parameter is open. Values outside 0..1 are clamped; a non-finite value is ignored. */
+    bool changeParameterFromUI (int index, float value);
+    /** Start of a control gesture: records the value before it and marks the parameter touched. */
+    void touchParameterFromUI (int index);
+    /** End of a control gesture: a gesture that ended where it began leaves no step. */
+    void releaseParameterFromUI (int index);
+    /** A value from the host: no undo step, nothing when it is the present value, and the host
+        is not told back. Clamped into 0..1; a non-finite value is refused. */
+    void setParameterFromHost (int index, float value);
+    /** A value from the signal path: as from the host, but the processor is not told. */
+    void setParameterFromDSP (int index, float value);
+    void bulkParameterChange (const std::vector<std::pair<int, float>>& changes, bool fromUI);
+    /** Every gain parameter back to its default, as edits from the editor. */
+    void setFlatGain();
+
+    /** Host order of the parameters (no lock); table holds one parameter index per host index. */
+    void setDAWTranslationTable (const std::vector<int>& table);
+    float translateNormalizedValueFromDAW (int index, float value) const;
+    float translateNormalizedValueToDAW (int index, float value) const;
+    bool isDAWTranslationTableSet() const noexcept { return dawTableSet; }
+    int getInternalIndexForDAW (int dawIndex) const;
+    int getDAWIndexForInternal (int index) const;
+
+    void selectPresetFromUI (int slot);
+    /** A program change from the host: an empty user slot is ignored. */
+    void selectPresetFromHost (int slot);
+    /** False when there is no slot to step to; the flags are refreshed either way. */
+    bool prevPresetFromUI();
+    bool nextPresetFromUI();
+    void renameCurrentPresetFromUI (const juce::String& name);
+    void renamePresetFromHost (int slot, const juce::String& name);
+    void saveCurrentUserPresetFromUI();
+    void saveCurrentFactoryPresetAsUserFromUI (int slot, const juce::String& name);
+    void saveCurrentPresetAsDefaultFromUI();
+    void revertDefaultPresetFromUI();
+    void resetCurrentPresetFromUI();
+    /** Parameters first..last (−1 for every parameter) back to the current preset's factory values. */
+    void resetCurrentPresetFromUIPartially (int first, int last);
+    /** Deletes the current user preset from the file, resets it, removes its steps from the
+        history and selects the preset that was current before it. Nothing on a factory slot. */
+    void deleteCurrentUserPreset();
+    void setStateFromPreset (const ParamManager::Preset& preset);
+    void copyStateToPreset (ParamManager::Preset& preset);
+    /** Applies the changes that order a group of band parameters by value, as editor edits. */
+    void orderGroup (const std::vector<int>& group, int first, int last);
+
+    void setAFromUI();
+    void setBFromUI();
+    void copyABFromUI();
+    void copyBAFromUI();
+
+    /** Whether the history changed since the last call with reset (no lock). */
+    bool isUndoRedoChanged (bool reset);
+    /** Whether any parameter, band parameters included, has a change bit of mask (no lock). */
+    bool isChangedAny (juce::uint32 mask) const;
+    /** The slot's name, "N/A" when it is empty. */
+    juce::String getPresetName (int slot) const;
+    juce::String getCurrentPresetName() const;
+    /** Whether any slot, occupied or not, has that name. */
+    bool isPresetNameTaken (const juce::String& name, bool ignoreCase) const;
+    /** The parameter's value rounded to its precision (no lock). */
+    double getValue (int index) const;
+    /** The index of an internal name, 0 when there is none (no lock). */
+    int indexByName (const juce::String& internalName) const;
+    /** Passes a new sample rate on; nothing when it is the present one (no lock). */
+    void setSampleRate (double rate);
+    void setNewVisualRange (int index, double min, double max, double def, int precision);
+    /** The smoother the processor resets when it releases its resources. */
+    ParamSmoother1& getSmoother() noexcept { return smoother; }
+
+    //==============================================================================
+    // Instance state and the clipboard line
+
+    /** Writes values, edited presets, A/B and the undo history onto root. */
+    void saveState (juce::XmlElement& root);
+    /** Restores a state written by saveState; a root not named STATE_ROOT_TAG is refused
+        (false) and changes nothing. A saved history replaces the present one. */
+    bool loadState (const juce::XmlElement& root);
+    /** Writes the live values onto element as the clipboard line's attributes. */
+    void getStateForCopy (juce::XmlElement& element) const;
+    /** Applies a pasted line as one undo step; a root not named STATE_ROOT_TAG is refused
+        (false) and changes nothing. With respectKeep the saved parameters the line does not
+        mention return to their range defaults. */
+    bool setStateFromPaste (const juce::XmlElement& element, bool respectKeep);
+
+    //==============================================================================
+    // Dynamic bands and string parameters
+
+    /** Adds a band to every template; band receives its index. False at the band limit. */
+    bool addNewDynamicBand (int& band);
+    /** Removes the last band unless it is static or there is none. */
+    bool removeLastDynamicBand();
+    void setStringValuesList (const std::map<juce::String, juce::String>& texts, bool fromUI);
+    void setStringValue (const juce::String& name, const juce::String& text, bool fromUI);
+
+    //==============================================================================
+    // Undo and redo
+
+    /** Fills out with the step that takes step back, read from the current state. */
+    void saveStateToUndoEntry (UndoInfo::UndoEntry& out, const UndoInfo::UndoEntry& step) const;
+    /** Applies step to the parameters, presets and A/B states. */
+    void loadStateFromUndoEntry (const UndoInfo::UndoEntry& step);
+    bool undo();
+    bool redo();
+    /** What applying the step will do, as the Undo and Redo tooltips show it. */
+    juce::String undoEntryToText (const UndoInfo::UndoEntry& step, bool forUndo) const;
+    /** The i-th undo step from the newest; "" out of range. */
+    juce::String getUndoItemText (int i) const;
+    /** The i-th redo step from the next one; "" out of range. */
+    juce::String getRedoItemText (int i) const;
+
+private:
+    /** Pushes a step unless undo is off, and tells the editor the history changed. */
+    void recordStep (const UndoInfo::UndoEntry& step);
+    /** Records every value, the current preset's name and the string values. */
+    void recordResetPreset();
+    void refreshFlags();
+    void setFromOutside (int index, float value, juce::uint32 mask, juce::uint32 source);
+    void renamePreset (int slot, const juce::String& name);
+    bool stepPreset (int slot);
+    void setLiveValues (const std::vector<double>& values);
+    void applyParameterValues (const std::map<int, float>& values);
+    UndoInfo::UndoEntry newStep (int kind) const;
+    /** Empties the history (a loaded state brings its own). */
+    void clearHistory();
+    bool isTouched (int index) const;
+    void switchAB (bool toB);
+    void copyStates (bool aToB);
 
 private:
     std::unique_ptr<ParamManager> paramManager;
