@@ -1,47 +1,35 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/QuillonAudioProcessor.h"
 
 /** The product processor. Until the limiter is wired in it passes audio through unchanged,
-    with the product's buses: "Input" and "Output" mono or stereo, "Sidechain" off, mono or stereo. */
-class OrvelProcessor : public juce::AudioProcessor
+    with the product's buses: "Input" and "Output" mono or stereo, "Sidechain" off, mono or
+    stereo, and the product's 14 host parameters. */
+class OrvelProcessor : public QuillonAudioProcessor
 {
 public:
     OrvelProcessor();
 
-    const juce::String getName() const override { return "Orvel"; }
+    /** The product's parameter set with the factory presets applied; the caller owns it.
+        Needs nothing of a processor, so the constructor calls it before the base exists. */
+    static ParamManager* initParameters();
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
 
+    using QuillonAudioProcessor::processBlock;
     /** Audio thread. */
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
     /** Audio thread. */
-    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
-    bool supportsDoublePrecisionProcessing() const override { return true; }
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
+    void processParameterChange (int id) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    // No editor yet.
     bool hasEditor() const override { return false; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
 private:
-    template <typename Sample>
-    void passThrough (juce::AudioBuffer<Sample>& buffer);
+    template <typename Sample> void passThrough (juce::AudioBuffer<Sample>& buffer);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvelProcessor)
 };

@@ -1,0 +1,418 @@
+#include "processor/QuillonAudioProcessor.h"
+
+juce::CriticalSection QuillonAudioProcessor::m_valid_processors_lock;
+std::set<QuillonAudioProcessor*> QuillonAudioProcessor::m_valid_processors;
+
+namespace
+{
+constexpr int maxInstanceNumber = 999;
+
+struct GlobalSettingEntry
+{
+    const char* name;
+    int min, max, def;
+    const char* texts;
+};
+
+// In index order of QuillonAudioProcessor::GlobalSetting.
+constexpr GlobalSettingEntry globalSettingEntries[] = {
+    {"sliderMode", 0, 1, 0, "velocity|linear"},
+    {"mouseSensitivity", 1, 200, 100, ""},
+    {"useOpenGL", 0, 1, 0, "no|yes"},
+    {"checkForUpdate", 0, 1, 0, "no|yes"},
+    {"showUpdateNotifications", 0, 1, 0, "no|yes"},
+    {"cacheAnalyzedAudioFiles", 0, 1, 0, "no|yes"},
+};
+} // namespace
+
+QuillonAudioProcessor::QuillonAudioProcessor (ParamManager* manager, int numDataSlots, int unused,
+                                              const std::vector<DataInterface::MeterInfo>& meters,
+                                              const BusesProperties& buses, const std::vector<int>& dawTranslationTable)
+    : juce::AudioProcessor (buses), DataInterface (numDataSlots, unused, getCallbackLock(), meters, remoteMessageSize),
+      uberParamManager (manager, configFileName)
+{
+    if (!dawTranslationTable.empty())
+        uberParamManager.setDAWTranslationTable (dawTranslationTable);
+
+    auto& store = getParamManager();
+    const int count = store.getNumParams();
+    hostWrappers.resize ((size_t)count);
+    for (int j = 0; j < count; ++j)
+    {
+        const int internal =
+            uberParamManager.isDAWTranslationTableSet() ? uberParamManager.getInternalIndexForDAW (j) : j;
+        auto* wrapper = new QuillonAudioProcessorParameter (*this, internal);
+        addParameter (wrapper);
+        hostWrappers[(size_t)j] = wrapper;
+        if ((store[internal]->getFlags() & Parameter::masterBypass) != 0)
+            bypassWrapper = wrapper;
+    }
+
+    for (int i = 0; i < count; ++i)
+        if ((store[i]->getFlags() & Parameter::metaParameter) != 0)
+            metaParameters.push_back (i);
+
+    audioStarted = false;
+    storedSampleRate = 44100.0;
+
+    for (int i = 0; i < globalSettingCount; ++i)
+    {
+        const auto& e = globalSettingEntries[i];
+        globalParams.addParameter (i, new DiscreteParameter (e.name, {}, {}, e.min, e.max, e.def, e.texts, 0));
+    }
+    globalParams.commit();
+    globalParams.setConfigFileName (globalConfigFileName);
+
+    juce::String highest;
+    if (uberParamManager.getConfigValue ("rendering", "always_highest_quality", {}, highest) && highest.isNotEmpty())
+        alwaysHighestQuality = highest == "yes";
+    else
+        uberParamManager.setConfigValue ("rendering", "always_highest_quality", "no");
+
+    setInstanceName ({}, true);
+
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    m_valid_processors.insert (this);
+}
+
+QuillonAudioProcessor::~QuillonAudioProcessor()
+{
+    {
+        const juce::ScopedLock sl (m_valid_processors_lock);
+        m_valid_processors.erase (this);
+        if (m_valid_processors.empty())
+            UberParamManager::cleanupLastInstance();
+    }
+
+    reaper.reset();
+    latencyUpdater.cancelPendingUpdate();
+    juce::AudioProcessor::setPlayHead (nullptr);
+    playHeadWrapper.reset();
+}
+
+juce::AudioProcessorParameter* QuillonAudioProcessor::getBypassParameter() const
+{
+    return bypassWrapper;
+}
+
+QuillonAudioProcessor::QuillonAudioProcessorParameter* QuillonAudioProcessor::getHostParameter (int hostIndex) const
+{
+    return hostIndex >= 0 && hostIndex < (int)hostWrappers.size() ? hostWrappers[(size_t)hostIndex] : nullptr;
+}
+
+//==============================================================================
+void QuillonAudioProcessor::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) {}
+
+void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    const int channels = std::min (buffer.getNumChannels(), conversionBuffer.getNumChannels());
+    const int samples = std::min (buffer.getNumSamples(), conversionBuffer.getNumSamples());
+    juce::AudioBuffer<double> block (conversionBuffer.getArrayOfWritePointers(), channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            block.setSample (ch, i, buffer.getSample (ch, i));
+    processBlock (block, midi, bypassed);
+    for (int ch = 0; ch < std::min (channels, getTotalNumOutputChannels()); ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, (float)block.getSample (ch, i));
+}
+
+void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBlock (buffer, midi, false);
+}
+
+void QuillonAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processBlock (buffer, midi, false);
+}
+
+void QuillonAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBlock (buffer, midi, true);
+}
+
+void QuillonAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processBlock (buffer, midi, true);
+}
+
+//==============================================================================
+int QuillonAudioProcessor::getNumPrograms()
+{
+    return getParamManager().getNumPresets();
+}
+
+int QuillonAudioProcessor::getCurrentProgram()
+{
+    return getParamManager().getCurrentPreset();
+}
+
+void QuillonAudioProcessor::setCurrentProgram (int index)
+{
+    uberParamManager.selectPresetFromHost (index);
+    if (!hasRemoteBackend() && getCallbackLock().tryEnter())
+    {
+        processParametersChange (false);
+        getCallbackLock().exit();
+    }
+}
+
+const juce::String QuillonAudioProcessor::getProgramName (int index)
+{
+    return uberParamManager.getPresetName (index);
+}
+
+void QuillonAudioProcessor::changeProgramName (int index, const juce::String& name)
+{
+    uberParamManager.renamePresetFromHost (index, name);
+}
+
+void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
+{
+    juce::XmlElement root (juce::String (productName).removeCharacters (" "));
+    uberParamManager.saveState (root);
+    copyXmlToBinary (root, dest);
+}
+
+void QuillonAudioProcessor::setStateInformation (const void* data, int size)
+{
+    const auto xml = getXmlFromBinary (data, size);
+    const juce::ScopedLock sl (uberParamManager.getLock());
+    if (xml != nullptr && xml->hasTagName (juce::String (productName).removeCharacters (" ")))
+    {
+        uberParamManager.loadState (*xml);
+        return;
+    }
+    getParamManager().resetToFactoryDefaults();
+    uberParamManager.setParamChangeFlags (UberParamManager::FACTORY_DEFAULTS, -1);
+}
+
+void QuillonAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    if (isInstanceNameAutomatic() && properties.name.isNotEmpty())
+        setInstanceName (properties.name, true);
+}
+
+//==============================================================================
+// Instance names and the registry
+
+QuillonAudioProcessor* QuillonAudioProcessor::findInstance (const juce::String& name)
+{
+    for (auto* p : m_valid_processors)
+        if (p->instanceName == name)
+            return p;
+    return nullptr;
+}
+
+bool QuillonAudioProcessor::isNameTakenByOther (const juce::String& name) const
+{
+    for (auto* p : m_valid_processors)
+        if (p != this && p->instanceName == name)
+            return true;
+    return false;
+}
+
+void QuillonAudioProcessor::setInstanceName (const juce::String& name, bool makeUnique)
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    if (makeUnique)
+    {
+        const auto stem = name.isNotEmpty() ? name : juce::String (productName);
+        for (int n = 1; n <= maxInstanceNumber; ++n)
+        {
+            const auto candidate = stem + " (" + juce::String (n) + ")";
+            if (!isNameTakenByOther (candidate))
+            {
+                instanceName = candidate;
+                nameIsAutomatic = name.isEmpty();
+                return;
+            }
+        }
+        return;
+    }
+
+    if (!isNameTakenByOther (name))
+    {
+        instanceName = name;
+        nameIsAutomatic = false;
+        return;
+    }
+    const int lastSpace = name.lastIndexOfChar (' ');
+    if (name.isNotEmpty() && juce::CharacterFunctions::isDigit (name.getLastCharacter()) && lastSpace >= 0)
+        setInstanceName (name.substring (0, lastSpace), true);
+}
+
+juce::String QuillonAudioProcessor::getInstanceName() const
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    return instanceName;
+}
+
+bool QuillonAudioProcessor::isInstanceNameAutomatic() const
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    return nameIsAutomatic;
+}
+
+bool QuillonAudioProcessor::isInstanceNameUnique (const juce::String& name) const
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    return findInstance (name) == nullptr;
+}
+
+juce::StringArray QuillonAudioProcessor::enumerateInstances()
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    juce::StringArray names;
+    for (auto* p : m_valid_processors)
+        names.add (p->instanceName);
+    return names;
+}
+
+bool QuillonAudioProcessor::executeForInstance (const juce::String& name,
+                                                const std::function<bool (QuillonAudioProcessor&)>& fn)
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    auto* p = findInstance (name);
+    return p != nullptr && fn != nullptr && fn (*p);
+}
+
+juce::var& QuillonAudioProcessor::getVarInstance (const juce::String& name, int slot)
+{
+    static juce::var none;
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    auto* p = findInstance (name);
+    return p != nullptr ? p->getSlot (slot) : none;
+}
+
+bool QuillonAudioProcessor::dataReadyInstance (const juce::String& name, int slot)
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    auto* p = findInstance (name);
+    return p != nullptr && p->isReady (slot);
+}
+
+bool QuillonAudioProcessor::requestDataSyncInstance (const juce::String& name, int slot)
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    auto* p = findInstance (name);
+    return p != nullptr && p->requestDataSync (slot);
+}
+
+void QuillonAudioProcessor::setControlParamBroadcast (int id, const juce::var& value)
+{
+    const juce::ScopedLock sl (m_valid_processors_lock);
+    for (auto* p : m_valid_processors)
+        p->setControlParam (id, value);
+}
+
+double QuillonAudioProcessor::stringVersionToDouble (const juce::String& version)
+{
+    juce::StringArray parts;
+    parts.addTokens (version, ".", "\"");
+    double result = 0.0, weight = 1.0;
+    for (const auto& part : parts)
+    {
+        result += part.getDoubleValue() * weight;
+        weight *= 0.001;
+    }
+    return result;
+}
+
+//==============================================================================
+// Play head and the host-API extension
+
+void QuillonAudioProcessor::setPlayHead (juce::AudioPlayHead* hostPlayHead)
+{
+    auto next = std::make_unique<QuillonAudioPlayHead> (*this, hostPlayHead);
+    juce::AudioProcessor::setPlayHead (next.get());
+    playHeadWrapper = std::move (next);
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> QuillonAudioProcessor::QuillonAudioPlayHead::getPosition() const
+{
+    return host != nullptr ? host->getPosition() : juce::Optional<PositionInfo>();
+}
+
+bool QuillonAudioProcessor::QuillonAudioPlayHead::canControlTransport()
+{
+    return processor->getReaperExtension() != nullptr;
+}
+
+void QuillonAudioProcessor::QuillonAudioPlayHead::transportPlay (bool shouldStartPlaying)
+{
+    if (auto* ext = processor->getReaperExtension())
+        ext->transportPlay (shouldStartPlaying);
+}
+
+void QuillonAudioProcessor::QuillonAudioPlayHead::transportRecord (bool shouldStartRecording)
+{
+    if (auto* ext = processor->getReaperExtension())
+        ext->transportRecord (shouldStartRecording);
+}
+
+void QuillonAudioProcessor::QuillonAudioPlayHead::transportRewind()
+{
+    if (auto* ext = processor->getReaperExtension())
+        ext->transportRewind();
+}
+
+void QuillonAudioProcessor::QuillonAudioPlayHead::transportSetCursorPosition (double seconds)
+{
+    if (auto* ext = processor->getReaperExtension())
+        ext->setCursorPosition (seconds);
+}
+
+void QuillonAudioProcessor::extension_VST3_setIHostApplication (void* hostContext)
+{
+    reaper = ReaperExtension::attach (static_cast<HostApplicationContext*> (hostContext));
+}
+
+bool QuillonAudioProcessor::extension_isMarkerAPIAvailable() const
+{
+    return reaper != nullptr && reaper->isMarkerApiAvailable();
+}
+
+bool QuillonAudioProcessor::extension_isRegionAPIAvailable() const
+{
+    return extension_isMarkerAPIAvailable();
+}
+
+int QuillonAudioProcessor::extension_AddProjectMarker (double position, const juce::String& name, int wantIndex,
+                                                       juce::Colour colour)
+{
+    return reaper != nullptr ? reaper->addProjectMarker (position, name, wantIndex, colour) : -1;
+}
+
+int QuillonAudioProcessor::extension_AddProjectRegion (double start, double end, const juce::String& name,
+                                                       int wantIndex, juce::Colour colour)
+{
+    return reaper != nullptr ? reaper->addProjectRegion (start, end, name, wantIndex, colour) : -1;
+}
+
+bool QuillonAudioProcessor::extension_SetProjectMarker (int index, double position, const juce::String& name,
+                                                        juce::Colour colour)
+{
+    return reaper != nullptr && reaper->setProjectMarker (index, position, name, colour);
+}
+
+bool QuillonAudioProcessor::extension_DeleteProjectMarker (int index)
+{
+    return reaper != nullptr && reaper->deleteProjectMarker (index);
+}
+
+bool QuillonAudioProcessor::extension_DeleteProjectRegion (int index)
+{
+    return reaper != nullptr && reaper->deleteProjectRegion (index);
+}
+
+juce::Array<ReaperExtension::Marker> QuillonAudioProcessor::extension_EnumProjectMarkers()
+{
+    return reaper != nullptr ? reaper->enumProjectMarkers() : juce::Array<ReaperExtension::Marker>();
+}
+
+juce::Array<ReaperExtension::Region> QuillonAudioProcessor::extension_EnumProjectRegions()
+{
+    return reaper != nullptr ? reaper->enumProjectRegions() : juce::Array<ReaperExtension::Region>();
+}
