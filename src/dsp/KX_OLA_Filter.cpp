@@ -86,7 +86,9 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
 
     const auto u = [] (int n) { return static_cast<arma::uword> (n); };
     pending_block.zeros (u (B));
-    current_curve.reset();
+    // Sized here so that storing the first curve after a flush needs no allocation.
+    current_curve.zeros (u (Nb / 2 + 1));
+    curve_set = false;
     analysis_frame.zeros (u (Nb));
     analysis_spectrum.zeros (u (Nb / 2 + 1));
     analysis_mags.zeros (u (Nb / 2 + 1));
@@ -144,7 +146,7 @@ void KX_OLA_Filter::setPhaseMode (const std::string& mode)
 
 void KX_OLA_Filter::flush()
 {
-    current_curve.reset();
+    curve_set = false;
     pending_block.zeros();
     for (auto& state : filter_states)
         state.ola_history.zeros();
@@ -249,7 +251,7 @@ void KX_OLA_Filter::_eq_with_state (const arma::vec& block, FilterState& state)
 
 bool KX_OLA_Filter::curve_unchanged (const arma::cx_vec& curve) const
 {
-    if (current_curve.is_empty() || current_curve.n_rows != curve.n_rows || current_curve.n_cols != curve.n_cols)
+    if (!curve_set || current_curve.n_rows != curve.n_rows || current_curve.n_cols != curve.n_cols)
         return false;
     for (arma::uword k = 0; k < curve.n_elem; ++k)
     {
@@ -262,6 +264,15 @@ bool KX_OLA_Filter::curve_unchanged (const arma::cx_vec& curve) const
             return false;
     }
     return true;
+}
+
+void KX_OLA_Filter::store_curve (const arma::cx_vec& curve)
+{
+    if (current_curve.n_rows == curve.n_rows && current_curve.n_cols == curve.n_cols)
+        std::copy (curve.begin(), curve.end(), current_curve.begin());
+    else
+        current_curve = curve;
+    curve_set = true;
 }
 
 void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
@@ -280,9 +291,9 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
         return;
     }
 
-    if (current_curve.is_empty() || !hasKernel (old))
+    if (!curve_set || !hasKernel (old))
     {
-        current_curve = curve;
+        store_curve (curve);
         _create_filter (curve);
         _ola_block_core (old.block_in, old, old.kernel_spectrum);
         copyInto (old.block_out, output);
@@ -293,7 +304,7 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     // input just before this block, as if it had been running all along.
     const int n = 1 - a;
     active_state = n;
-    current_curve = curve;
+    store_curve (curve);
     _create_filter (curve);
     FilterState& fresh = filter_states[n];
     fresh.ola_history.zeros();
@@ -325,8 +336,11 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
     FilterState& state = filter_states[active_state];
     if (!hasKernel (state))
     {
-        if (current_curve.is_empty())
+        if (!curve_set)
+        {
             current_curve.ones (arma::uword (design_impulse.n_elem / 2 + 1));
+            curve_set = true;
+        }
         _create_filter (current_curve);
     }
     std::copy (pending_block.begin(), pending_block.end(), state.block_in.begin());
@@ -408,5 +422,5 @@ void KX_OLA_Filter::print_info() const
 void KX_OLA_Filter::print_realtime_info() const
 {
     std::printf ("KX_OLA_Filter: active state %d, ring %d samples in %d chunks at %d, curve %s\n", active_state,
-                 ring_length, ring_chunks, ring_pos, current_curve.is_empty() ? "none" : "set");
+                 ring_length, ring_chunks, ring_pos, curve_set ? "set" : "none");
 }

@@ -14,7 +14,7 @@
 
     init allocates everything. The per-block calls (process_block_get_mags, get_mags, eq_block)
     run on the audio thread and allocate nothing when the caller's destination columns already
-    have their sizes, except that the first eq_block after init or flush stores its curve anew.
+    have their sizes and the curves have B/2 + 1 bins.
     Preconditions: init first; blocks of exactly B samples; curves of B/2 + 1 bins; B a power of
     two of at least 32. One thread at a time. */
 class KX_OLA_Filter
@@ -86,6 +86,8 @@ public:
 
 private:
     bool curve_unchanged (const arma::cx_vec& curve) const;
+    /** Copies the curve into the stored one, keeping its memory when the sizes agree. */
+    void store_curve (const arma::cx_vec& curve);
     void convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum);
     void analyse (const arma::vec& block, arma::vec& frame, arma::cx_vec& spectrum) const;
     double window_sum() const;
@@ -102,7 +104,9 @@ private:
     KX_FFT conv_fft, analysis_fft, filter_fft;
 
     arma::vec pending_block;
+    /** The curve the current kernel was built from; meaningful only while curve_set. */
     arma::cx_vec current_curve;
+    bool curve_set = false;
     arma::vec eq_bin_freqs, analysis_bin_freqs;
     arma::vec kernel_window, analysis_window;
     arma::vec fade_in, fade_out, tail_fade;
