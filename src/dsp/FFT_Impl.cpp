@@ -60,10 +60,10 @@ template <typename T> void FFT_Impl<T>::rfft_raw (const double* input, std::comp
         return;
     const int N = n_fft;
     T* in = input_buffer.data;
-    std::fill (in, in + N, T (0));
     const size_t count = std::min (inputLength, size_t (N));
     for (size_t i = 0; i < count; ++i)
         in[i] = static_cast<T> (input[i]);
+    std::fill (in + count, in + N, T (0));
 
     engine.transform_ordered (in, output_buffer.data, work_buffer.data, PFFFTBase<T>::FORWARD);
 
@@ -82,7 +82,9 @@ void FFT_Impl<T>::inverse (const std::complex<double>* input, size_t bins, bool 
         return;
     const int N = n_fft;
     T* in = input_buffer.data;
-    std::fill (in, in + N, T (0));
+    // Only a short or Nyquist-less spectrum leaves slots unwritten.
+    if (!useNyquist || bins < size_t (N / 2))
+        std::fill (in, in + N, T (0));
     if (bins > 0)
         in[0] = static_cast<T> (input[0].real());
     if (useNyquist)

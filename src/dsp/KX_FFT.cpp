@@ -157,28 +157,34 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
     if (scratch.n_elem < bins || output.n_elem < count)
         return;
 
-    time_buffer.zeros();
-    std::copy_n (input.memptr(), std::min (N, input.n_elem), time_buffer.memptr());
-    backend->rfft_raw (time_buffer.memptr(), half_spectrum.memptr(), N);
+    // The back end zero-pads a short input itself.
+    backend->rfft_raw (input.memptr(), half_spectrum.memptr(), std::min (N, input.n_elem));
 
     std::fill_n (scratch.memptr(), bins, 0.0);
     for (arma::uword k = 0; k < bins; ++k)
     {
-        log_magnitude[k] = std::log (std::max (minimumMagnitude, std::abs (half_spectrum[k])));
+        // sqrt of the squared parts: no overflow to guard against here, so no hypot.
+        const double re = half_spectrum[k].real(), im = half_spectrum[k].imag();
+        log_magnitude[k] = std::log (std::max (minimumMagnitude, std::sqrt (re * re + im * im)));
         log_spectrum[k] = {log_magnitude[k], scratch[k]};
     }
     backend->irfft_raw (log_spectrum.memptr(), cepstrum.memptr(), N);
 
     // Folding the real cepstrum onto positive quefrencies makes the phase minimum.
-    folded_cepstrum.zeros();
     folded_cepstrum[0] = cepstrum[0];
     for (arma::uword j = 1; j < N / 2; ++j)
         folded_cepstrum[j] = 2.0 * cepstrum[j];
     folded_cepstrum[N / 2] = cepstrum[N / 2];
+    std::fill (folded_cepstrum.begin() + N / 2 + 1, folded_cepstrum.end(), 0.0);
 
-    backend->rfft_raw (folded_cepstrum.memptr(), folded_spectrum.memptr(), N);
+    backend->rfft_raw (folded_cepstrum.memptr(), folded_spectrum.memptr(), N / 2 + 1);
     for (arma::uword k = 0; k < bins; ++k)
-        exp_spectrum[k] = std::exp (folded_spectrum[k]);
+    {
+        // exp of a complex number, without the special cases of a general complex exp
+        // (the log magnitudes are finite).
+        const double m = std::exp (folded_spectrum[k].real()), phase = folded_spectrum[k].imag();
+        exp_spectrum[k] = {m * std::cos (phase), m * std::sin (phase)};
+    }
     backend->irfft_raw (exp_spectrum.memptr(), min_phase_out.memptr(), N);
 
     std::copy_n (min_phase_out.memptr(), count, output.memptr());

@@ -88,9 +88,18 @@ private:
     bool curve_unchanged (const arma::cx_vec& curve) const;
     /** Copies the curve into the stored one, keeping its memory when the sizes agree. */
     void store_curve (const arma::cx_vec& curve);
-    void convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum);
+    /** Forward transform of one chunk of H samples, zero-padded, into chunk_spectrum. */
+    void chunk_transform (const double* chunk) const;
+    /** Convolves the transformed chunk with a kernel into the state's history; the H samples
+        now complete go to emitted (when not null) and leave the history. */
+    void convolve_transformed_chunk (FilterState& state, const arma::cx_vec& kernel_spectrum, double* emitted);
+    void convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum,
+                         double* emitted);
+    /** One block through two states with their own kernels, as two _ola_block_core calls. */
+    void ola_block_pair (const arma::vec& block, FilterState& first, FilterState& second);
+    void take_pending_block (arma::vec& destination);
     void analyse (const arma::vec& block, arma::vec& frame, arma::cx_vec& spectrum) const;
-    double window_sum() const;
+    void magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const;
 
     int samplerate = 0;
     int block_size = 0;
@@ -109,6 +118,7 @@ private:
     bool curve_set = false;
     arma::vec eq_bin_freqs, analysis_bin_freqs;
     arma::vec kernel_window, analysis_window;
+    double analysis_window_sum = 1.0;
     arma::vec fade_in, fade_out, tail_fade;
     int tail_length = 0;
 
@@ -121,12 +131,15 @@ private:
 
     arma::vec design_impulse, design_windowed, fir_kernel, design_min_phase, design_scratch, kernel_padded;
     arma::cx_vec work_spectrum;
+    mutable arma::cx_vec chunk_spectrum;
     arma::vec xfade_old, xfade_new, xfade_out;
 
     arma::vec input_ring;
     int ring_length = 0;
     int ring_pos = 0;
     int ring_chunks = 0;
+    /** The first priming chunk whose convolution reaches into the new block. */
+    int first_live_chunk = 0;
     arma::vec prime_chunk;
 
     FilterState filter_states[2];
