@@ -339,11 +339,11 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     int pos = (ring_pos + first_live_chunk * H) % ring_length;
     for (int c = first_live_chunk; c < ring_chunks - block_size / H; ++c)
     {
-        for (int j = 0; j < H; ++j)
-        {
-            prime_chunk[arma::uword (j)] = input_ring[arma::uword (pos)];
-            pos = (pos + 1) % ring_length;
-        }
+        // H ≤ R, so a chunk wraps at most once.
+        const int first = std::min (H, ring_length - pos);
+        std::copy_n (input_ring.begin() + pos, first, prime_chunk.begin());
+        std::copy_n (input_ring.begin(), H - first, prime_chunk.begin() + first);
+        pos = (pos + H) % ring_length;
         _ola_chunk_for_history (prime_chunk, fresh);
     }
 
@@ -390,10 +390,12 @@ void KX_OLA_Filter::magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magn
 {
     // sqrt of the squared parts: the spectra are far from overflow, so hypot's care is not needed.
     const double s = analysis_window_sum;
+    const std::complex<double>* x = spectrum.memptr();
+    double* m = magnitudes.memptr();
     for (arma::uword k = 0; k < magnitudes.n_elem; ++k)
     {
-        const double re = spectrum[k].real(), im = spectrum[k].imag();
-        magnitudes[k] = std::sqrt (re * re + im * im) / s;
+        const double re = x[k].real(), im = x[k].imag();
+        m[k] = std::sqrt (re * re + im * im) / s;
     }
 }
 
