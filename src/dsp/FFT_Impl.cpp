@@ -67,10 +67,12 @@ template <typename T> void FFT_Impl<T>::rfft_raw (const double* input, std::comp
 
     engine.transform_ordered (in, output_buffer.data, work_buffer.data, PFFFTBase<T>::FORWARD);
 
+    // Bins 1 … N/2 − 1 are interleaved (re, im) on both sides: one flat, vectorisable run.
     const T* out = output_buffer.data;
     output[0] = {double (out[0]), 0.0};
-    for (int k = 1; k < N / 2; ++k)
-        output[k] = {double (out[2 * k]), double (out[2 * k + 1])};
+    double* flat = reinterpret_cast<double*> (output);
+    for (int i = 2; i < N; ++i)
+        flat[i] = double (out[i]);
     output[N / 2] = {double (out[1]), 0.0};
 }
 
@@ -90,11 +92,9 @@ void FFT_Impl<T>::inverse (const std::complex<double>* input, size_t bins, bool 
     if (useNyquist)
         in[1] = static_cast<T> (input[N / 2].real());
     const size_t m = std::min (bins, size_t (N / 2));
-    for (size_t k = 1; k < m; ++k)
-    {
-        in[2 * k] = static_cast<T> (input[k].real());
-        in[2 * k + 1] = static_cast<T> (input[k].imag());
-    }
+    const double* flat = reinterpret_cast<const double*> (input);
+    for (size_t i = 2; i < 2 * m; ++i)
+        in[i] = static_cast<T> (flat[i]);
 
     engine.transform_ordered (in, output_buffer.data, work_buffer.data, PFFFTBase<T>::BACKWARD);
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <emmintrin.h>
+
 namespace
 {
 // Bins closer than this count as the same curve, so a curve recomputed with rounding noise
@@ -390,13 +392,21 @@ void KX_OLA_Filter::magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magn
 {
     // sqrt of the squared parts: the spectra are far from overflow, so hypot's care is not needed.
     const double s = analysis_window_sum;
-    const std::complex<double>* x = spectrum.memptr();
+    const double* x = reinterpret_cast<const double*> (spectrum.memptr());
     double* m = magnitudes.memptr();
-    for (arma::uword k = 0; k < magnitudes.n_elem; ++k)
+    const arma::uword n = std::min (magnitudes.n_elem, spectrum.n_elem);
+    // Two bins at a time: the same operations, in the two lanes of one register.
+    const __m128d divisor = _mm_set1_pd (s);
+    arma::uword k = 0;
+    for (; k + 1 < n; k += 2)
     {
-        const double re = x[k].real(), im = x[k].imag();
-        m[k] = std::sqrt (re * re + im * im) / s;
+        const __m128d a = _mm_loadu_pd (x + 2 * k), b = _mm_loadu_pd (x + 2 * k + 2);
+        const __m128d aa = _mm_mul_pd (a, a), bb = _mm_mul_pd (b, b);
+        const __m128d sum = _mm_add_pd (_mm_unpacklo_pd (aa, bb), _mm_unpackhi_pd (aa, bb));
+        _mm_storeu_pd (m + k, _mm_div_pd (_mm_sqrt_pd (sum), divisor));
     }
+    for (; k < n; ++k)
+        m[k] = std::sqrt (x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]) / s;
 }
 
 void KX_OLA_Filter::analyse (const arma::vec& block, arma::vec& frame, arma::cx_vec& spectrum) const
