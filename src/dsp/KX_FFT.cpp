@@ -35,6 +35,7 @@ KX_FFT& KX_FFT::operator= (const KX_FFT& other)
     n_fft = other.n_fft;
     initialized = other.initialized;
     minimum_phase_enabled = other.minimum_phase_enabled;
+    single_precision = other.single_precision;
     backend = other.backend != nullptr ? other.backend->clone() : nullptr;
     if (other.initialized)
     {
@@ -69,6 +70,7 @@ void swap (KX_FFT& a, KX_FFT& b) noexcept
     swap (a.n_fft, b.n_fft);
     swap (a.initialized, b.initialized);
     swap (a.minimum_phase_enabled, b.minimum_phase_enabled);
+    swap (a.single_precision, b.single_precision);
     a.time_buffer.swap (b.time_buffer);
     a.half_spectrum.swap (b.half_spectrum);
     a.min_phase_out.swap (b.min_phase_out);
@@ -87,6 +89,7 @@ void KX_FFT::init (int fft_size, bool enable_minimum_phase, FFT_Precision precis
     backend = std::move (fresh);
     n_fft = fft_size;
     minimum_phase_enabled = enable_minimum_phase;
+    single_precision = precision == FFT_PRECISION_FLOAT;
     if (backend == nullptr)
     {
         initialized = false;
@@ -165,7 +168,9 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
     {
         // sqrt of the squared parts: no overflow to guard against here, so no hypot.
         const double re = half_spectrum[k].real(), im = half_spectrum[k].imag();
-        log_magnitude[k] = std::log (std::max (minimumMagnitude, std::sqrt (re * re + im * im)));
+        const double magnitude = std::max (minimumMagnitude, std::sqrt (re * re + im * im));
+        // A single-precision back end keeps no more digits than single-precision maths gives.
+        log_magnitude[k] = single_precision ? double (std::log (float (magnitude))) : std::log (magnitude);
         log_spectrum[k] = {log_magnitude[k], scratch[k]};
     }
     backend->irfft_raw (log_spectrum.memptr(), cepstrum.memptr(), N);
@@ -182,8 +187,17 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
     {
         // exp of a complex number, without the special cases of a general complex exp
         // (the log magnitudes are finite).
-        const double m = std::exp (folded_spectrum[k].real()), phase = folded_spectrum[k].imag();
-        exp_spectrum[k] = {m * std::cos (phase), m * std::sin (phase)};
+        const double re = folded_spectrum[k].real(), phase = folded_spectrum[k].imag();
+        if (single_precision)
+        {
+            const float m = std::exp (float (re)), p = float (phase);
+            exp_spectrum[k] = {double (m * std::cos (p)), double (m * std::sin (p))};
+        }
+        else
+        {
+            const double m = std::exp (re);
+            exp_spectrum[k] = {m * std::cos (phase), m * std::sin (phase)};
+        }
     }
     backend->irfft_raw (exp_spectrum.memptr(), min_phase_out.memptr(), N);
 
