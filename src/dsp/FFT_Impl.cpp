@@ -60,17 +60,19 @@ template <typename T> void FFT_Impl<T>::rfft_raw (const double* input, std::comp
         return;
     const int N = n_fft;
     T* in = input_buffer.data;
-    std::fill (in, in + N, T (0));
     const size_t count = std::min (inputLength, size_t (N));
     for (size_t i = 0; i < count; ++i)
         in[i] = static_cast<T> (input[i]);
+    std::fill (in + count, in + N, T (0));
 
     engine.transform_ordered (in, output_buffer.data, work_buffer.data, PFFFTBase<T>::FORWARD);
 
+    // Bins 1 … N/2 − 1 are interleaved (re, im) on both sides: one flat, vectorisable run.
     const T* out = output_buffer.data;
     output[0] = {double (out[0]), 0.0};
-    for (int k = 1; k < N / 2; ++k)
-        output[k] = {double (out[2 * k]), double (out[2 * k + 1])};
+    double* flat = reinterpret_cast<double*> (output);
+    for (int i = 2; i < N; ++i)
+        flat[i] = double (out[i]);
     output[N / 2] = {double (out[1]), 0.0};
 }
 
@@ -82,17 +84,17 @@ void FFT_Impl<T>::inverse (const std::complex<double>* input, size_t bins, bool 
         return;
     const int N = n_fft;
     T* in = input_buffer.data;
-    std::fill (in, in + N, T (0));
+    // Only a short or Nyquist-less spectrum leaves slots unwritten.
+    if (!useNyquist || bins < size_t (N / 2))
+        std::fill (in, in + N, T (0));
     if (bins > 0)
         in[0] = static_cast<T> (input[0].real());
     if (useNyquist)
         in[1] = static_cast<T> (input[N / 2].real());
     const size_t m = std::min (bins, size_t (N / 2));
-    for (size_t k = 1; k < m; ++k)
-    {
-        in[2 * k] = static_cast<T> (input[k].real());
-        in[2 * k + 1] = static_cast<T> (input[k].imag());
-    }
+    const double* flat = reinterpret_cast<const double*> (input);
+    for (size_t i = 2; i < 2 * m; ++i)
+        in[i] = static_cast<T> (flat[i]);
 
     engine.transform_ordered (in, output_buffer.data, work_buffer.data, PFFFTBase<T>::BACKWARD);
 

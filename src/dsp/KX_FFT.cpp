@@ -35,6 +35,7 @@ KX_FFT& KX_FFT::operator= (const KX_FFT& other)
     n_fft = other.n_fft;
     initialized = other.initialized;
     minimum_phase_enabled = other.minimum_phase_enabled;
+    single_precision = other.single_precision;
     backend = other.backend != nullptr ? other.backend->clone() : nullptr;
     if (other.initialized)
     {
@@ -69,6 +70,7 @@ void swap (KX_FFT& a, KX_FFT& b) noexcept
     swap (a.n_fft, b.n_fft);
     swap (a.initialized, b.initialized);
     swap (a.minimum_phase_enabled, b.minimum_phase_enabled);
+    swap (a.single_precision, b.single_precision);
     a.time_buffer.swap (b.time_buffer);
     a.half_spectrum.swap (b.half_spectrum);
     a.min_phase_out.swap (b.min_phase_out);
@@ -87,6 +89,7 @@ void KX_FFT::init (int fft_size, bool enable_minimum_phase, FFT_Precision precis
     backend = std::move (fresh);
     n_fft = fft_size;
     minimum_phase_enabled = enable_minimum_phase;
+    single_precision = precision == FFT_PRECISION_FLOAT;
     if (backend == nullptr)
     {
         initialized = false;
@@ -157,28 +160,45 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
     if (scratch.n_elem < bins || output.n_elem < count)
         return;
 
-    time_buffer.zeros();
-    std::copy_n (input.memptr(), std::min (N, input.n_elem), time_buffer.memptr());
-    backend->rfft_raw (time_buffer.memptr(), half_spectrum.memptr(), N);
+    // The back end zero-pads a short input itself.
+    backend->rfft_raw (input.memptr(), half_spectrum.memptr(), std::min (N, input.n_elem));
 
     std::fill_n (scratch.memptr(), bins, 0.0);
     for (arma::uword k = 0; k < bins; ++k)
     {
-        log_magnitude[k] = std::log (std::max (minimumMagnitude, std::abs (half_spectrum[k])));
+        // sqrt of the squared parts: no overflow to guard against here, so no hypot.
+        const double re = half_spectrum[k].real(), im = half_spectrum[k].imag();
+        const double magnitude = std::max (minimumMagnitude, std::sqrt (re * re + im * im));
+        // A single-precision back end keeps no more digits than single-precision maths gives.
+        log_magnitude[k] = single_precision ? double (std::log (float (magnitude))) : std::log (magnitude);
         log_spectrum[k] = {log_magnitude[k], scratch[k]};
     }
     backend->irfft_raw (log_spectrum.memptr(), cepstrum.memptr(), N);
 
     // Folding the real cepstrum onto positive quefrencies makes the phase minimum.
-    folded_cepstrum.zeros();
     folded_cepstrum[0] = cepstrum[0];
     for (arma::uword j = 1; j < N / 2; ++j)
         folded_cepstrum[j] = 2.0 * cepstrum[j];
     folded_cepstrum[N / 2] = cepstrum[N / 2];
+    std::fill (folded_cepstrum.begin() + N / 2 + 1, folded_cepstrum.end(), 0.0);
 
-    backend->rfft_raw (folded_cepstrum.memptr(), folded_spectrum.memptr(), N);
+    backend->rfft_raw (folded_cepstrum.memptr(), folded_spectrum.memptr(), N / 2 + 1);
     for (arma::uword k = 0; k < bins; ++k)
-        exp_spectrum[k] = std::exp (folded_spectrum[k]);
+    {
+        // exp of a complex number, without the special cases of a general complex exp
+        // (the log magnitudes are finite).
+        const double re = folded_spectrum[k].real(), phase = folded_spectrum[k].imag();
+        if (single_precision)
+        {
+            const float m = std::exp (float (re)), p = float (phase);
+            exp_spectrum[k] = {double (m * std::cos (p)), double (m * std::sin (p))};
+        }
+        else
+        {
+            const double m = std::exp (re);
+            exp_spectrum[k] = {m * std::cos (phase), m * std::sin (phase)};
+        }
+    }
     backend->irfft_raw (exp_spectrum.memptr(), min_phase_out.memptr(), N);
 
     std::copy_n (min_phase_out.memptr(), count, output.memptr());

@@ -86,6 +86,8 @@ private:
     int n_fft = 0;
     bool initialized = false;
     bool minimum_phase_enabled = false;
+    /** The float back end: the minimum-phase conversion's log and exp in float suffice. */
+    bool single_precision = false;
 
     mutable arma::vec time_buffer;
     mutable arma::cx_vec half_spectrum;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <emmintrin.h>
+
 namespace
 {
 // Bins closer than this count as the same curve, so a curve recomputed with rounding noise
@@ -86,7 +88,9 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
 
     const auto u = [] (int n) { return static_cast<arma::uword> (n); };
     pending_block.zeros (u (B));
-    current_curve.reset();
+    // Sized here so that storing the first curve after a flush needs no allocation.
+    current_curve.zeros (u (Nb / 2 + 1));
+    curve_set = false;
     analysis_frame.zeros (u (Nb));
     analysis_spectrum.zeros (u (Nb / 2 + 1));
     analysis_mags.zeros (u (Nb / 2 + 1));
@@ -100,12 +104,15 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
     design_scratch.zeros (u (Nb));
     kernel_padded.zeros (u (Nc));
     work_spectrum.zeros (u (Nc / 2 + 1));
+    chunk_spectrum.zeros (u (Nc / 2 + 1));
     xfade_old.zeros (u (B));
     xfade_new.zeros (u (B));
     xfade_out.zeros (u (B));
 
     kernel_window = KX_Window::get_hann_window (B, true);
     analysis_window = KX_Window::get_hann_window (B, true);
+    const double sum = arma::accu (analysis_window);
+    analysis_window_sum = (analysis_window.is_empty() || sum == 0.0) ? 1.0 : sum;
     fillRamp (tail_fade, int (tailFadeFraction * B), 1.0, 0.0);
     fillRamp (fade_out, B, 1.0, 0.0);
     fillRamp (fade_in, B, 0.0, 1.0);
@@ -130,6 +137,13 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
     input_ring.zeros (u (ring_length));
     ring_pos = 0;
     active_state = 1;
+
+    // A priming chunk whose convolution ends before the new block begins leaves nothing in
+    // the history; those oldest chunks are skipped.
+    const int P = ring_chunks - B / H;
+    first_live_chunk = 0;
+    while (first_live_chunk < P && (P - first_live_chunk - 1) * H > M - 2)
+        ++first_live_chunk;
     flush();
 }
 
@@ -144,7 +158,7 @@ void KX_OLA_Filter::setPhaseMode (const std::string& mode)
 
 void KX_OLA_Filter::flush()
 {
-    current_curve.reset();
+    curve_set = false;
     pending_block.zeros();
     for (auto& state : filter_states)
         state.ola_history.zeros();
@@ -191,48 +205,66 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
     conv_fft.rfft_realtime (kernel_padded, filter_states[active_state].kernel_spectrum);
 }
 
-void KX_OLA_Filter::convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum)
+void KX_OLA_Filter::chunk_transform (const double* chunk) const
 {
-    const int H = hop_size;
-    state.chunk_buffer.zeros();
-    std::copy_n (chunk, H, state.chunk_buffer.begin());
-    conv_fft.rfft_realtime (state.chunk_buffer, work_spectrum);
-    const arma::uword bins = std::min (work_spectrum.n_elem, kernel_spectrum.n_elem);
+    conv_fft.rfft_raw (chunk, chunk_spectrum.memptr(), size_t (hop_size));
+}
+
+void KX_OLA_Filter::convolve_transformed_chunk (FilterState& state, const arma::cx_vec& kernel_spectrum, double* emitted)
+{
+    const arma::uword bins = std::min (chunk_spectrum.n_elem, kernel_spectrum.n_elem);
+    const std::complex<double>* x = chunk_spectrum.memptr();
+    const std::complex<double>* h = kernel_spectrum.memptr();
+    std::complex<double>* w = work_spectrum.memptr();
     for (arma::uword k = 0; k < bins; ++k)
-        work_spectrum[k] *= kernel_spectrum[k];
+    {
+        const double a = x[k].real(), b = x[k].imag(), c = h[k].real(), d = h[k].imag();
+        w[k] = {a * c - b * d, a * d + b * c};
+    }
     conv_fft.irfft_realtime (work_spectrum, state.conv_out);
 
-    const int count = H + filter_length - 1;
-    for (int j = 0; j < count; ++j)
-        state.ola_history[arma::uword (j)] += state.conv_out[arma::uword (j)];
+    // Add the chunk's convolution, emit the first H samples and drop them from the history,
+    // in one pass.
+    const int H = hop_size, M = filter_length;
+    double* history = state.ola_history.memptr();
+    const double* y = state.conv_out.memptr();
+    if (emitted != nullptr)
+        for (int j = 0; j < H; ++j)
+            emitted[j] = history[j] + y[j];
+    for (int j = 0; j < M - 1; ++j)
+        history[j] = history[j + H] + y[j + H];
+    std::fill (history + M - 1, history + M - 1 + H, 0.0);
 }
 
-namespace
+void KX_OLA_Filter::convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum,
+                                    double* emitted)
 {
-// Drops the H samples just emitted from the front of the history.
-void advanceHistory (arma::vec& history, int H)
-{
-    std::copy (history.begin() + H, history.end(), history.begin());
-    std::fill (history.end() - H, history.end(), 0.0);
+    chunk_transform (chunk);
+    convolve_transformed_chunk (state, kernel_spectrum, emitted);
 }
-} // namespace
 
 void KX_OLA_Filter::_ola_block_core (const arma::vec& block, FilterState& state, const arma::cx_vec& kernel_spectrum)
 {
     const int H = hop_size;
-    state.block_out.zeros();
+    for (int i = 0; i < block_size / H; ++i)
+        convolve_chunk (block.memptr() + i * H, state, kernel_spectrum, state.block_out.memptr() + i * H);
+}
+
+void KX_OLA_Filter::ola_block_pair (const arma::vec& block, FilterState& first, FilterState& second)
+{
+    // Both filters see the same chunks: one forward transform serves both.
+    const int H = hop_size;
     for (int i = 0; i < block_size / H; ++i)
     {
-        convolve_chunk (block.memptr() + i * H, state, kernel_spectrum);
-        std::copy_n (state.ola_history.begin(), H, state.block_out.begin() + i * H);
-        advanceHistory (state.ola_history, H);
+        chunk_transform (block.memptr() + i * H);
+        convolve_transformed_chunk (first, first.kernel_spectrum, first.block_out.memptr() + i * H);
+        convolve_transformed_chunk (second, second.kernel_spectrum, second.block_out.memptr() + i * H);
     }
 }
 
 void KX_OLA_Filter::_ola_chunk_for_history (const arma::vec& chunk, FilterState& state)
 {
-    convolve_chunk (chunk.memptr(), state, state.kernel_spectrum);
-    advanceHistory (state.ola_history, hop_size);
+    convolve_chunk (chunk.memptr(), state, state.kernel_spectrum, nullptr);
 }
 
 void KX_OLA_Filter::_eq_block_internal (const arma::vec& block)
@@ -249,7 +281,7 @@ void KX_OLA_Filter::_eq_with_state (const arma::vec& block, FilterState& state)
 
 bool KX_OLA_Filter::curve_unchanged (const arma::cx_vec& curve) const
 {
-    if (current_curve.is_empty() || current_curve.n_rows != curve.n_rows || current_curve.n_cols != curve.n_cols)
+    if (!curve_set || current_curve.n_rows != curve.n_rows || current_curve.n_cols != curve.n_cols)
         return false;
     for (arma::uword k = 0; k < curve.n_elem; ++k)
     {
@@ -264,14 +296,22 @@ bool KX_OLA_Filter::curve_unchanged (const arma::cx_vec& curve) const
     return true;
 }
 
+void KX_OLA_Filter::store_curve (const arma::cx_vec& curve)
+{
+    if (current_curve.n_rows == curve.n_rows && current_curve.n_cols == curve.n_cols)
+        std::copy (curve.begin(), curve.end(), current_curve.begin());
+    else
+        current_curve = curve;
+    curve_set = true;
+}
+
 void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
 {
     if (block_size <= 0)
         return;
     const int a = active_state;
     FilterState& old = filter_states[a];
-    std::copy (pending_block.begin(), pending_block.end(), old.block_in.begin());
-    pending_block.zeros();
+    take_pending_block (old.block_in);
 
     if (curve_unchanged (curve))
     {
@@ -280,9 +320,9 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
         return;
     }
 
-    if (current_curve.is_empty() || !hasKernel (old))
+    if (!curve_set || !hasKernel (old))
     {
-        current_curve = curve;
+        store_curve (curve);
         _create_filter (curve);
         _ola_block_core (old.block_in, old, old.kernel_spectrum);
         copyInto (old.block_out, output);
@@ -293,25 +333,24 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     // input just before this block, as if it had been running all along.
     const int n = 1 - a;
     active_state = n;
-    current_curve = curve;
+    store_curve (curve);
     _create_filter (curve);
     FilterState& fresh = filter_states[n];
     fresh.ola_history.zeros();
     const int H = hop_size;
-    int pos = ring_pos;
-    for (int c = 0; c < ring_chunks - block_size / H; ++c)
+    int pos = (ring_pos + first_live_chunk * H) % ring_length;
+    for (int c = first_live_chunk; c < ring_chunks - block_size / H; ++c)
     {
-        for (int j = 0; j < H; ++j)
-        {
-            prime_chunk[arma::uword (j)] = input_ring[arma::uword (pos)];
-            pos = (pos + 1) % ring_length;
-        }
+        // H ≤ R, so a chunk wraps at most once.
+        const int first = std::min (H, ring_length - pos);
+        std::copy_n (input_ring.begin() + pos, first, prime_chunk.begin());
+        std::copy_n (input_ring.begin(), H - first, prime_chunk.begin() + first);
+        pos = (pos + H) % ring_length;
         _ola_chunk_for_history (prime_chunk, fresh);
     }
 
-    _ola_block_core (old.block_in, old, old.kernel_spectrum);
+    ola_block_pair (old.block_in, old, fresh);
     std::copy (old.block_out.begin(), old.block_out.end(), xfade_old.begin());
-    _ola_block_core (old.block_in, fresh, fresh.kernel_spectrum);
     std::copy (fresh.block_out.begin(), fresh.block_out.end(), xfade_new.begin());
     for (arma::uword i = 0; i < xfade_out.n_elem; ++i)
         xfade_out[i] = xfade_new[i] * fade_in[i] + xfade_old[i] * fade_out[i];
@@ -325,32 +364,59 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
     FilterState& state = filter_states[active_state];
     if (!hasKernel (state))
     {
-        if (current_curve.is_empty())
+        if (!curve_set)
+        {
             current_curve.ones (arma::uword (design_impulse.n_elem / 2 + 1));
+            curve_set = true;
+        }
         _create_filter (current_curve);
     }
-    std::copy (pending_block.begin(), pending_block.end(), state.block_in.begin());
-    pending_block.zeros();
+    take_pending_block (state.block_in);
     _ola_block_core (state.block_in, state, state.kernel_spectrum);
     copyInto (state.block_out, output);
 }
 
 //==============================================================================
 
-double KX_OLA_Filter::window_sum() const
+void KX_OLA_Filter::take_pending_block (arma::vec& destination)
 {
-    const double s = arma::accu (analysis_window);
-    return (analysis_window.is_empty() || s == 0.0) ? 1.0 : s;
+    // The pending block moves into the filter state; a second eq_block then filters silence.
+    if (destination.n_elem == pending_block.n_elem)
+        destination.swap (pending_block);
+    else
+        copyInto (pending_block, destination);
+    pending_block.zeros();
+}
+
+void KX_OLA_Filter::magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const
+{
+    // sqrt of the squared parts: the spectra are far from overflow, so hypot's care is not needed.
+    const double s = analysis_window_sum;
+    const double* x = reinterpret_cast<const double*> (spectrum.memptr());
+    double* m = magnitudes.memptr();
+    const arma::uword n = std::min (magnitudes.n_elem, spectrum.n_elem);
+    // Two bins at a time: the same operations, in the two lanes of one register.
+    const __m128d divisor = _mm_set1_pd (s);
+    arma::uword k = 0;
+    for (; k + 1 < n; k += 2)
+    {
+        const __m128d a = _mm_loadu_pd (x + 2 * k), b = _mm_loadu_pd (x + 2 * k + 2);
+        const __m128d aa = _mm_mul_pd (a, a), bb = _mm_mul_pd (b, b);
+        const __m128d sum = _mm_add_pd (_mm_unpacklo_pd (aa, bb), _mm_unpackhi_pd (aa, bb));
+        _mm_storeu_pd (m + k, _mm_div_pd (_mm_sqrt_pd (sum), divisor));
+    }
+    for (; k < n; ++k)
+        m[k] = std::sqrt (x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]) / s;
 }
 
 void KX_OLA_Filter::analyse (const arma::vec& block, arma::vec& frame, arma::cx_vec& spectrum) const
 {
-    frame.zeros();
     const arma::uword count = std::min (frame.n_elem, block.n_elem);
-    std::copy_n (block.begin(), count, frame.begin());
     const arma::uword windowed = std::min (analysis_window.n_elem, count);
     for (arma::uword i = 0; i < windowed; ++i)
-        frame[i] *= analysis_window[i];
+        frame[i] = block[i] * analysis_window[i];
+    std::copy (block.begin() + windowed, block.begin() + count, frame.begin() + windowed);
+    std::fill (frame.begin() + count, frame.end(), 0.0);
     analysis_fft.rfft_realtime (frame, spectrum);
 }
 
@@ -359,20 +425,22 @@ void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* m
     if (block_size <= 0)
         return;
     // A block of another length is cut or zero-padded to B.
-    pending_block.zeros();
-    std::copy_n (block.begin(), std::min (block.n_elem, pending_block.n_elem), pending_block.begin());
-    for (const double x : pending_block)
-    {
-        input_ring[arma::uword (ring_pos)] = x;
-        ring_pos = (ring_pos + 1) % ring_length;
-    }
+    const arma::uword count = std::min (block.n_elem, pending_block.n_elem);
+    std::copy_n (block.begin(), count, pending_block.begin());
+    std::fill (pending_block.begin() + count, pending_block.end(), 0.0);
 
+    // Into the ring in at most two runs; B ≤ R, so it wraps at most once.
+    const int first = std::min (block_size, ring_length - ring_pos);
+    std::copy_n (pending_block.begin(), first, input_ring.begin() + ring_pos);
+    std::copy_n (pending_block.begin() + first, block_size - first, input_ring.begin());
+    ring_pos = (ring_pos + block_size) % ring_length;
+
+    // Nobody reads the magnitudes of a block handed over without a destination.
+    if (magnitudes == nullptr)
+        return;
     analyse (pending_block, analysis_frame, analysis_spectrum);
-    const double s = window_sum();
-    for (arma::uword k = 0; k < analysis_mags.n_elem; ++k)
-        analysis_mags[k] = std::abs (analysis_spectrum[k]) / s;
-    if (magnitudes != nullptr)
-        copyInto (analysis_mags, *magnitudes);
+    magnitudes_of (analysis_spectrum, analysis_mags);
+    copyInto (analysis_mags, *magnitudes);
 }
 
 void KX_OLA_Filter::get_mags (const arma::vec& block, arma::vec& magnitudes) const
@@ -380,9 +448,7 @@ void KX_OLA_Filter::get_mags (const arma::vec& block, arma::vec& magnitudes) con
     if (block_size <= 0)
         return;
     analyse (block, probe_frame, probe_spectrum);
-    const double s = window_sum();
-    for (arma::uword k = 0; k < probe_mags.n_elem; ++k)
-        probe_mags[k] = std::abs (probe_spectrum[k]) / s;
+    magnitudes_of (probe_spectrum, probe_mags);
     copyInto (probe_mags, magnitudes);
 }
 
@@ -393,7 +459,7 @@ void KX_OLA_Filter::get_complex_spectrum (const arma::vec& block, arma::cx_vec& 
     analyse (block, probe_frame, probe_spectrum);
     if (spectrum.n_elem != probe_spectrum.n_elem)
         spectrum.set_size (probe_spectrum.n_elem);
-    const double s = window_sum();
+    const double s = analysis_window_sum;
     for (arma::uword k = 0; k < spectrum.n_elem; ++k)
         spectrum[k] = probe_spectrum[k] / s;
 }
@@ -408,5 +474,5 @@ void KX_OLA_Filter::print_info() const
 void KX_OLA_Filter::print_realtime_info() const
 {
     std::printf ("KX_OLA_Filter: active state %d, ring %d samples in %d chunks at %d, curve %s\n", active_state,
-                 ring_length, ring_chunks, ring_pos, current_curve.is_empty() ? "none" : "set");
+                 ring_length, ring_chunks, ring_pos, curve_set ? "set" : "none");
 }

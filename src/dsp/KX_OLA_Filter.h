@@ -14,7 +14,7 @@
 
     init allocates everything. The per-block calls (process_block_get_mags, get_mags, eq_block)
     run on the audio thread and allocate nothing when the caller's destination columns already
-    have their sizes, except that the first eq_block after init or flush stores its curve anew.
+    have their sizes and the curves have B/2 + 1 bins.
     Preconditions: init first; blocks of exactly B samples; curves of B/2 + 1 bins; B a power of
     two of at least 32. One thread at a time. */
 class KX_OLA_Filter
@@ -50,8 +50,9 @@ public:
         B + B/2 − 1 ("linear") or B − 1 ("minimum"). */
     int get_latency_samples() const { return latency; }
 
-    /** Hands over the next input block (B samples) and analyses it; when magnitudes is not
-        null the B/2 + 1 magnitudes (window-sum normalised) are written there. Audio thread. */
+    /** Hands over the next input block (B samples). When magnitudes is not null the block is
+        analysed and its B/2 + 1 magnitudes (window-sum normalised) are written there; without
+        a destination the analysis is skipped, as nothing could read it. Audio thread. */
     void process_block_get_mags (const arma::vec& block, arma::vec* magnitudes);
 
     /** The same analysis of any block, leaving the input state alone. */
@@ -86,9 +87,20 @@ public:
 
 private:
     bool curve_unchanged (const arma::cx_vec& curve) const;
-    void convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum);
+    /** Copies the curve into the stored one, keeping its memory when the sizes agree. */
+    void store_curve (const arma::cx_vec& curve);
+    /** Forward transform of one chunk of H samples, zero-padded, into chunk_spectrum. */
+    void chunk_transform (const double* chunk) const;
+    /** Convolves the transformed chunk with a kernel into the state's history; the H samples
+        now complete go to emitted (when not null) and leave the history. */
+    void convolve_transformed_chunk (FilterState& state, const arma::cx_vec& kernel_spectrum, double* emitted);
+    void convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum,
+                         double* emitted);
+    /** One block through two states with their own kernels, as two _ola_block_core calls. */
+    void ola_block_pair (const arma::vec& block, FilterState& first, FilterState& second);
+    void take_pending_block (arma::vec& destination);
     void analyse (const arma::vec& block, arma::vec& frame, arma::cx_vec& spectrum) const;
-    double window_sum() const;
+    void magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const;
 
     int samplerate = 0;
     int block_size = 0;
@@ -102,9 +114,12 @@ private:
     KX_FFT conv_fft, analysis_fft, filter_fft;
 
     arma::vec pending_block;
+    /** The curve the current kernel was built from; meaningful only while curve_set. */
     arma::cx_vec current_curve;
+    bool curve_set = false;
     arma::vec eq_bin_freqs, analysis_bin_freqs;
     arma::vec kernel_window, analysis_window;
+    double analysis_window_sum = 1.0;
     arma::vec fade_in, fade_out, tail_fade;
     int tail_length = 0;
 
@@ -117,12 +132,15 @@ private:
 
     arma::vec design_impulse, design_windowed, fir_kernel, design_min_phase, design_scratch, kernel_padded;
     arma::cx_vec work_spectrum;
+    mutable arma::cx_vec chunk_spectrum;
     arma::vec xfade_old, xfade_new, xfade_out;
 
     arma::vec input_ring;
     int ring_length = 0;
     int ring_pos = 0;
     int ring_chunks = 0;
+    /** The first priming chunk whose convolution reaches into the new block. */
+    int first_live_chunk = 0;
     arma::vec prime_chunk;
 
     FilterState filter_states[2];

@@ -60,11 +60,8 @@ void realForward (const FFTF_Setup* s, const float* input, float* output)
     const fftwf_complex* X = s->spectrum;
     output[0] = X[0][0];
     output[1] = X[N / 2][0];
-    for (int k = 1; k < N / 2; ++k)
-    {
-        output[2 * k] = X[k][0];
-        output[2 * k + 1] = X[k][1];
-    }
+    // Bins 1 … N/2 − 1 are laid out alike on both sides.
+    std::memcpy (output + 2, X[1], sizeof (float) * size_t (N - 2));
 }
 
 void realBackward (const FFTF_Setup* s, const float* input, float* output)
@@ -75,11 +72,7 @@ void realBackward (const FFTF_Setup* s, const float* input, float* output)
     X[0][1] = 0.0f;
     X[N / 2][0] = input[1];
     X[N / 2][1] = 0.0f;
-    for (int k = 1; k < N / 2; ++k)
-    {
-        X[k][0] = input[2 * k];
-        X[k][1] = input[2 * k + 1];
-    }
+    std::memcpy (X[1], input + 2, sizeof (float) * size_t (N - 2));
     if (alignedLike (output, s->time))
         fftwf_execute_dft_c2r (s->backward, X, output);
     else

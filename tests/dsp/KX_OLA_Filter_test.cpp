@@ -384,6 +384,30 @@ TEST (KX_OLA_Filter, NothingAllocatesPerBlockAfterTheFirstCurve)
     }
 }
 
+TEST (KX_OLA_Filter, StoringTheFirstCurveAfterAFlushAllocatesNothing)
+{
+    // A host starting a crossfade flushes the incoming instance and runs it at once.
+    const int B = 512;
+    for (const char* mode : {"linear", "minimum"})
+    {
+        KX_OLA_Filter filter;
+        filter.init (44100, B, mode, 0.5);
+        arma::vec block (arma::uword (B), arma::fill::randu), out (static_cast<arma::uword> (B));
+        const auto a = shelfCurve (B, 10.0, 2.0, 0.5);
+        filter.flush();
+
+        AllocationCounter counter;
+        filter.process_block_get_mags (block, nullptr);
+        filter.eq_block (a, out);
+        filter.flush();
+        filter.process_block_get_mags (block, nullptr);
+        filter.eq_block (a, out);
+        filter.process_block_get_mags (block, nullptr);
+        filter.eq_block (out);
+        EXPECT_EQ (counter.count(), 0u) << mode;
+    }
+}
+
 TEST (KX_OLA_Filter, MinimumPhaseKernelFadesToZeroAtItsEnd)
 {
     // A narrow resonance rings through the whole kernel; the last 2 % of it fade out.

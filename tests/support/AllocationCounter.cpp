@@ -1,29 +1,46 @@
 #include "AllocationCounter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+
+// glibc's own allocator entry points, so the C allocation functions below can count and forward.
+extern "C"
+{
+void* __libc_malloc (std::size_t size);
+void* __libc_calloc (std::size_t count, std::size_t size);
+void* __libc_realloc (void* p, std::size_t size);
+void* __libc_memalign (std::size_t alignment, std::size_t size);
+void __libc_free (void* p);
+}
 
 namespace
 {
 thread_local bool armed = false;
 thread_local std::size_t allocations = 0;
 
-void* allocate (std::size_t size)
+void countOne() noexcept
 {
     if (armed)
         ++allocations;
-    if (size == 0)
-        size = 1;
-    if (void* p = std::malloc (size))
+}
+
+bool isPowerOfTwo (std::size_t n) noexcept
+{
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+// operator new goes through malloc and aligned_alloc, which do the counting.
+void* allocate (std::size_t size)
+{
+    if (void* p = std::malloc (std::max<std::size_t> (size, 1)))
         return p;
     throw std::bad_alloc();
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (armed)
-        ++allocations;
     const auto a = std::max<std::size_t> (static_cast<std::size_t> (alignment), sizeof (void*));
     const auto rounded = (std::max<std::size_t> (size, 1) + a - 1) / a * a;
     if (void* p = std::aligned_alloc (a, rounded))
@@ -31,6 +48,58 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
     throw std::bad_alloc();
 }
 } // namespace
+
+// The C allocation functions are replaced as well, so that libraries which allocate with
+// malloc and its relatives (the matrix library, the FFT library) are counted too.
+extern "C"
+{
+void* malloc (std::size_t size)
+{
+    countOne();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    countOne();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    countOne();
+    return __libc_realloc (p, size);
+}
+
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    countOne();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    countOne();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    countOne();
+    if (!isPowerOfTwo (alignment) || alignment % sizeof (void*) != 0)
+        return EINVAL;
+    void* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *result = p;
+    return 0;
+}
+
+void free (void* p)
+{
+    __libc_free (p);
+}
+}
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }

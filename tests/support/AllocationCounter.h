@@ -6,8 +6,9 @@ namespace orvel::test
 {
 
 /** Counts heap allocations made on the calling thread while it is alive. The global
-    operator new of every test executable is replaced so that audio-path tests can prove
-    they allocate nothing:
+    operator new and the C allocation functions (malloc, calloc, realloc, posix_memalign,
+    aligned_alloc, memalign) of every test executable are replaced, so that audio-path tests
+    can prove they allocate nothing, also inside the libraries they call:
 
         AllocationCounter counter;
         processor.processBlock (buffer, midi);

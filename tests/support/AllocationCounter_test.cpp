@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -38,4 +43,68 @@ TEST (AllocationCounter, NestedCountersSeeTheirOwnSpan)
         EXPECT_EQ (inner.count(), 1u);
     }
     EXPECT_EQ (outer.count(), 2u);
+}
+
+namespace
+{
+// Keeps the compiler from pairing up and removing an allocation and its release.
+void escape (void* p)
+{
+    asm volatile ("" : : "g"(p) : "memory");
+}
+} // namespace
+
+TEST (AllocationCounter, CountsTheCAllocationFunctions)
+{
+    struct Case
+    {
+        const char* name;
+        void* (*allocate)();
+    };
+    const Case cases[] = {
+        {"malloc", [] { return std::malloc (64); }},
+        {"calloc", [] { return std::calloc (8, 8); }},
+        {"realloc of null", [] { return std::realloc (nullptr, 64); }},
+        {"aligned_alloc", [] { return std::aligned_alloc (64, 128); }},
+        {"memalign", [] { return memalign (64, 128); }},
+        {"posix_memalign",
+         [] {
+             void* p = nullptr;
+             return posix_memalign (&p, 64, 128) == 0 ? p : nullptr;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        void* p = nullptr;
+        std::size_t counted = 0;
+        {
+            AllocationCounter counter;
+            p = c.allocate();
+            escape (p);
+            counted = counter.count();
+        }
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (counted, 1u);
+        std::free (p);
+    }
+}
+
+TEST (AllocationCounter, CountsGrowingAndNotReleasing)
+{
+    void* p = std::malloc (16);
+    escape (p);
+    AllocationCounter counter;
+    p = std::realloc (p, 4096);
+    escape (p);
+    EXPECT_EQ (counter.count(), 1u);
+    std::free (p);
+    EXPECT_EQ (counter.count(), 1u);
+}
+
+TEST (AllocationCounter, RefusesAnInvalidAlignmentLikeTheCLibrary)
+{
+    void* p = nullptr;
+    EXPECT_EQ (posix_memalign (&p, 3, 64), EINVAL);
+    EXPECT_EQ (p, nullptr);
 }
