@@ -552,3 +552,22 @@ TEST_F (Processor, ABlockInALayoutThatWasNotPreparedPassesUntouched)
     const auto out = run (p, input, 256);
     EXPECT_EQ (deviationFromDelayed (out, input, 0, 0, 1024), 0.0);
 }
+
+TEST_F (Processor, TheMetersReceiveTheGainReductionOfBothChannels)
+{
+    OrvelProcessor p;
+    set (p, KXP.depth, 10);
+    set (p, KXP.recover, 0);
+    prepare (p, 48000.0, 480);
+    ASSERT_NE (p.getBridge(), nullptr);
+    run (p, brightNoise (2, 24000), 480);
+
+    KX_Algorithm_GUI_Bridge::Payload meters;
+    ASSERT_TRUE (p.getBridge()->readData (meters));
+    ASSERT_EQ (meters.size(), 2u);
+    for (const auto& channel : meters)
+    {
+        ASSERT_EQ (channel.n_elem, 1u);
+        EXPECT_LT (channel (0), -0.5) << "gain reduction in dB";
+    }
+}
