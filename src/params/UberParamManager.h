@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/GlobalParamList.h"
 #include "params/ParamManager.h"
 #include "params/ParamSmoother1.h"
 #include "params/UndoInfo.h"
@@ -267,6 +268,10 @@ private:
     int lastConfigRevision = 0;
 
 public:
+    /** The processor's shared settings ("global.conf"), set by the processor once it has
+        bound them; null until then. Message thread. */
+    GlobalParamList* globalParams = nullptr;
+
     /** Read by the editor on every tick without a lock. */
     std::atomic<bool> abEqual{false};
     std::atomic<bool> changedByUser{false};

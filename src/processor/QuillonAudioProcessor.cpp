@@ -62,6 +62,7 @@ QuillonAudioProcessor::QuillonAudioProcessor (ParamManager* manager, int numData
     }
     globalParams.commit();
     globalParams.setConfigFileName (globalConfigFileName);
+    uberParamManager.globalParams = &globalParams;
 
     juce::String highest;
     if (uberParamManager.getConfigValue ("rendering", "always_highest_quality", {}, highest) && highest.isNotEmpty())

@@ -251,6 +251,7 @@ TEST_F (SettingsFolderTest, CreatesBothSettingsFilesWithTheirDefaults)
     EXPECT_EQ (global[QuillonAudioProcessor::mouseSensitivity]->getValueInt(), 100);
     for (int i : {2, 3, 4, 5})
         EXPECT_EQ (global[i]->getValueText(), "no");
+    EXPECT_EQ (p.getUberParamManager().globalParams, &global);
 
     juce::String highest;
     EXPECT_TRUE (p.getUberParamManager().getConfigValue ("rendering", "always_highest_quality", highest));
