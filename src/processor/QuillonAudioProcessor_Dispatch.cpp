@@ -104,6 +104,12 @@ void QuillonAudioProcessor::processParametersChange (bool fromAudioThread)
     {
         const int before = delivered;
         {
+            // The audio thread never waits for the store: a message-thread operation may hold
+            // its lock through a preset file write. Pending changes keep their bit until the
+            // next block.
+            const juce::GenericScopedTryLock<juce::CriticalSection> tryLock (uberParamManager.getLock());
+            if (fromAudioThread && ! tryLock.isLocked())
+                break;
             const juce::ScopedLock sl (uberParamManager.getLock());
             for (int k = 0; k < count && delivered < budget; ++k)
                 if (store[k]->isChanged (Parameter::processorBit))

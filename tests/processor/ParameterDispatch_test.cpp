@@ -137,6 +137,37 @@ TEST_F (Dispatch, AnEditorChangeWaitsForTheNextBlockWhileTheAudioThreadHoldsTheL
     EXPECT_EQ (processor->take(), std::vector<int>{KXP.tilt}) << "a free lock delivers at once";
 }
 
+TEST_F (Dispatch, TheAudioThreadNeverWaitsForTheStoreLock)
+{
+    startAudio (512);
+    processor->getUberParamManager().setParameterFromHost (KXP.depth, 0.9f);
+    juce::WaitableEvent held, release;
+    std::thread messageThread (
+        [&]
+        {
+            // As a preset write holding the store's lock does.
+            const juce::ScopedLock sl (processor->getUberParamManager().getLock());
+            held.signal();
+            release.wait();
+        });
+    held.wait();
+    juce::WaitableEvent blockDone;
+    std::thread audio (
+        [&]
+        {
+            processor->processParametersChange (true);
+            blockDone.signal();
+        });
+    EXPECT_TRUE (blockDone.wait (5000)) << "the audio thread waited for the store";
+    release.signal();
+    audio.join();
+    messageThread.join();
+    EXPECT_TRUE (processor->delivered.empty()) << "the block went on without the change";
+
+    processor->processParametersChange (true);
+    EXPECT_EQ (processor->take(), std::vector<int>{KXP.depth}) << "the next block delivers it";
+}
+
 TEST_F (Dispatch, AnIsolatedEditorChangeReachesTheHostAsAWholeGesture)
 {
     HostListener host;
