@@ -1,5 +1,7 @@
 #include "processor/QuillonAudioProcessor.h"
 
+#include "processor/LastInstanceCleanup.h"
+
 juce::CriticalSection QuillonAudioProcessor::m_valid_processors_lock;
 std::set<QuillonAudioProcessor*> QuillonAudioProcessor::m_valid_processors;
 
@@ -82,7 +84,11 @@ QuillonAudioProcessor::~QuillonAudioProcessor()
         const juce::ScopedLock sl (m_valid_processors_lock);
         m_valid_processors.erase (this);
         if (m_valid_processors.empty())
+        {
+            // The font store first, then the cached product configuration.
+            LastInstanceCleanup::runAll();
             UberParamManager::cleanupLastInstance();
+        }
     }
 
     reaper.reset();

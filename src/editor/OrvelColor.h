@@ -1,0 +1,41 @@
+#pragma once
+
+/** The 34 colour slots of a product theme, named by what they colour in the main panel. */
+enum class OrvelColor : int
+{
+    activeOn = 0,
+    activeOff,
+    tiltScale,
+    tiltBypassRing,
+    tiltRingFill,
+    tiltRingOutline,
+    crossoverScale,
+    crossoverBypassRing,
+    crossoverRingFill,
+    crossoverRingOutline,
+    depthScaleFirst,
+    depthScaleEnd,
+    depthScaleSecond,
+    depthBypassRing,
+    depthRingFill,
+    depthRingOutline,
+    recoverRing,
+    recoverScale,
+    linkGreenOn,
+    linkGreenBar,
+    linkGreenOff,
+    linkRedOn,
+    linkRedOff,
+    weightBlueOn,
+    weightBlueOff,
+    weightPurpleOn,
+    weightPurpleOff,
+    focusListenOn,
+    focusListenOff,
+    toolbarSymbolOn,
+    toolbarDark,
+    spare1,
+    spare2,
+    background,
+    numSlots
+};
