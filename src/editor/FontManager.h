@@ -9,7 +9,6 @@
 class FontManager
 {
 public:
-    FontManager();
     ~FontManager();
 
     JUCE_DECLARE_SINGLETON (FontManager, false)
@@ -33,6 +32,9 @@ public:
     static juce::Font getIconFont (float height);
 
 private:
+    // Only the singleton holder creates the store.
+    FontManager();
+
     TypefacePtr light, lightItalic, regular, regularItalic, semiBold, semiBoldItalic, bold, boldItalic, extraBold,
         extraBoldItalic;
 

@@ -51,6 +51,8 @@ Theme makeThreePairTheme (const char* name, juce::Colour a, juce::Colour aDark, 
 }
 } // namespace
 
+// Built during the module's static initialisation, after the palette (whose inline definitions come
+// first in this unit). It sits beside the factories so that any user of themes links it in.
 KX_Theme<OrvelColor> COLORS = Themes::createClassic();
 
 KX_Theme<OrvelColor> Themes::createClassic()

@@ -31,9 +31,14 @@ const FaceCase faceCases[] = {
     {&FontManager::getExtraBoldTypeFace, &FontManager::getExtraBoldFont, false, "Extrabold"},
     {&FontManager::getExtraBoldTypeFace, &FontManager::getExtraBoldFont, true, "Extrabold Italic"},
 };
+/** Each test leaves no store behind, as the last processor would. */
+struct FontManagerTest : public ::testing::Test
+{
+    ~FontManagerTest() override { FontManager::deleteInstance(); }
+};
 } // namespace
 
-TEST (FontManager, EveryFaceIsItsOwnOpenSansStyleAndFontsCarryTheHeight)
+TEST_F (FontManagerTest, EveryFaceIsItsOwnOpenSansStyleAndFontsCarryTheHeight)
 {
     auto* store = FontManager::getInstance();
     std::set<juce::Typeface*> distinct;
@@ -54,7 +59,7 @@ TEST (FontManager, EveryFaceIsItsOwnOpenSansStyleAndFontsCarryTheHeight)
     EXPECT_EQ (distinct.size(), std::size (faceCases));
 }
 
-TEST (FontManager, RegularItalicBoldAndExtraBold)
+TEST_F (FontManagerTest, RegularItalicBoldAndExtraBold)
 {
     const auto italic = FontManager::getRegularFont (14.0f, true);
     EXPECT_EQ (italic.getTypefaceName(), "Open Sans");
@@ -70,7 +75,7 @@ TEST (FontManager, RegularItalicBoldAndExtraBold)
     EXPECT_EQ (store->getExtraBoldTypeFace (false)->getStyle(), "Extrabold");
 }
 
-TEST (FontManager, IconFontUsesTheOneIconTypeface)
+TEST_F (FontManagerTest, IconFontUsesTheOneIconTypeface)
 {
     const auto icons = FontAwesomeIcons::getTypeface();
     ASSERT_NE (icons, nullptr);
@@ -84,7 +89,7 @@ TEST (FontManager, IconFontUsesTheOneIconTypeface)
     EXPECT_GT (font.getStringWidthFloat (juce::String::charToString (0xf013)), 0.0f);
 }
 
-TEST (FontManager, SharedByInstancesAndDeletedWithTheLastProcessor)
+TEST_F (FontManagerTest, SharedByInstancesAndDeletedWithTheLastProcessor)
 {
     auto first = std::make_unique<OrvelProcessor>();
     auto second = std::make_unique<OrvelProcessor>();
