@@ -302,6 +302,18 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
             else
                 algorithmHost.processStereo (x0, x1, outputFrame[0], outputFrame[1]);
             break;
+        case Route::noSidechainInput:
+        {
+            // Nothing to detect from, so the dry frame is heard; the host still runs so that
+            // its crossfades and smoothing move on, or switching the sidechain off again
+            // would never take effect.
+            double unused[2];
+            if constexpr (numChannels == 1)
+                algorithmHost.processMono (x0, unused[0]);
+            else
+                algorithmHost.processStereo (x0, x1, unused[0], unused[1]);
+            break;
+        }
         case Route::sidechainMono:
         case Route::sidechainStereo:
         {
@@ -319,8 +331,6 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
             }
             break;
         }
-        case Route::noSidechainInput:
-            break;
         }
 
         // The dry frame is aligned already; only the algorithm's output needs the extra delay.

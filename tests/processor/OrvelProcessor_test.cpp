@@ -571,3 +571,23 @@ TEST_F (Processor, TheMetersReceiveTheGainReductionOfBothChannels)
         EXPECT_LT (channel (0), -0.5) << "gain reduction in dB";
     }
 }
+
+TEST_F (Processor, SwitchingTheSidechainOffAgainWithoutSidechainChannelsResumesTheLimiter)
+{
+    OrvelProcessor p;
+    set (p, KXP.depth, 10);
+    prepare (p, 48000.0, 480, 2, 0);
+    const auto input = brightNoise (2, 96000);
+    const auto out = run (p, input, 480, nullptr,
+                          [&] (int start)
+                          {
+                              if (start == 9600)
+                                  set (p, KXP.sidechain, 1);
+                              if (start == 48000)
+                                  set (p, KXP.sidechain, 0);
+                          });
+    const int latency = p.getLatencySamples();
+    EXPECT_GT (deviationFromDelayed (out, input, latency, 0, 9600), 0.01) << "limited before";
+    EXPECT_LT (deviationFromDelayed (out, input, latency, 24000, 48000), 1e-6) << "nothing to detect from: dry";
+    EXPECT_GT (deviationFromDelayed (out, input, latency, 72000, 96000), 0.01) << "limited again";
+}
