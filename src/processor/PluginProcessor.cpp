@@ -153,6 +153,14 @@ void OrvelProcessor::initAlgoSpecific (int numChannels)
 
     focusTarget = algorithmHost.getParamValue (KXP.focus_listen) > 0.5f ? 1.0f : 0.0f;
     focusFade.resetTo (focusTarget);
+    // A track prepared while bypassed is clean from its first sample, not after a fade.
+    hostBypassTarget = bypassMaster ? 0.0f : 1.0f;
+    hostBypassFade.resetTo (hostBypassTarget);
+    if (bypassMaster)
+    {
+        activeTarget = 0.0f;
+        activeFade.resetTo (0.0f);
+    }
     algorithmHost.setCrossfadeTiming (crossfadeWindowMs, (float) (2.0 * latency * msPerSample));
 
     // Power-of-two rings are addressed with a mask, which keeps the per-sample cost down.

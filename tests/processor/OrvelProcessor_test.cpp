@@ -591,3 +591,18 @@ TEST_F (Processor, SwitchingTheSidechainOffAgainWithoutSidechainChannelsResumesT
     EXPECT_LT (deviationFromDelayed (out, input, latency, 24000, 48000), 1e-6) << "nothing to detect from: dry";
     EXPECT_GT (deviationFromDelayed (out, input, latency, 72000, 96000), 0.01) << "limited again";
 }
+
+TEST_F (Processor, ATrackPreparedUnderBypassMasterIsCleanFromItsFirstSample)
+{
+    // A bypassed track is the delayed input, whatever Delta or Focus Listen would make of it.
+    for (int option : {KXP.delta, KXP.focus_listen})
+    {
+        OrvelProcessor p;
+        set (p, option, option == KXP.focus_listen ? 2 : 1);
+        set (p, KXP.bypass_master, 1);
+        prepare (p, 48000.0, 480);
+        const auto input = sines (2, 24000, 48000.0, 500.0, 0.4f, 9000.0, 0.1f);
+        const auto out = run (p, input, 480);
+        EXPECT_LT (deviationFromDelayed (out, input, p.getLatencySamples(), 0, 24000), 1e-5) << option;
+    }
+}
