@@ -227,6 +227,14 @@ void OrvelProcessor::processBlockInner (const Sample* const* inputs, Sample* con
     const juce::ScopedNoDenormals noDenormals;
     applyPendingIncludeRecover();
     processParametersChange (true);
+    // A new Quality restarts the algorithm host here rather than at its first sample: the
+    // alignment below then already fits the new path, and the delta output stays muted while
+    // the restarted path refills instead of playing the inverted dry signal.
+    if (algorithmHost.master.changesByType[KX_Parameter::reset] > 0)
+    {
+        algorithmHost.flush();
+        samplesSinceReset = 0;
+    }
 
     hostBypass = bypassedByHost || bypassMaster;
     const int sidechainChannels = totalChannels - mainChannels;

@@ -606,3 +606,33 @@ TEST_F (Processor, ATrackPreparedUnderBypassMasterIsCleanFromItsFirstSample)
         EXPECT_LT (deviationFromDelayed (out, input, p.getLatencySamples(), 0, 24000), 1e-5) << option;
     }
 }
+
+TEST_F (Processor, AQualityChangeWhilePlayingMutesDeltaWhileThePathRefills)
+{
+    // At Depth 0 the delta output is silence; a restarted path must not turn it into the
+    // inverted input.
+    OrvelProcessor p;
+    set (p, KXP.delta, 1);
+    set (p, KXP.depth, 0);
+    set (p, KXP.oversampling, 1);
+    prepare (p, 48000.0, 512);
+    const int latency = p.getLatencySamples();
+    const int change = 8192;
+    const auto input = sines (2, 48128, 48000.0, 500.0, 0.4f, 9000.0, 0.1f);
+    const auto out = run (p, input, 512, nullptr,
+                          [&] (int start)
+                          {
+                              if (start == change)
+                                  set (p, KXP.oversampling, 3);
+                              if (start == change + 512)
+                                  EXPECT_EQ (p.getAlignmentDelay() + (int) p.getAlgorithmLatency() / 8 + 107, latency)
+                                      << "the alignment fits the new path from the block of the change";
+                          });
+
+    EXPECT_LT (out.getMagnitude (change - 4096, 4096), 1e-5f) << "silent before";
+    for (int c = 0; c < 2; ++c)
+        for (int i = change; i < change + latency; ++i)
+            ASSERT_EQ (out.getSample (c, i), 0.0f) << i;
+    const int settled = change + latency + 512;
+    EXPECT_LT (out.getMagnitude (settled, out.getNumSamples() - settled), 1e-5f) << "silent again";
+}
