@@ -60,6 +60,13 @@ void QuillonAudioProcessor::processBandsChanged()
     }
 }
 
+void QuillonAudioProcessor::applyParkedHostValues()
+{
+    if (hostValuesParked.exchange (false))
+        for (auto* wrapper : hostWrappers)
+            wrapper->applyParkedValue();
+}
+
 void QuillonAudioProcessor::deliverBandChanges (int& delivered, int budget)
 {
     auto& store = getParamManager();
@@ -111,6 +118,7 @@ void QuillonAudioProcessor::processParametersChange (bool fromAudioThread)
             if (fromAudioThread && ! tryLock.isLocked())
                 break;
             const juce::ScopedLock sl (uberParamManager.getLock());
+            applyParkedHostValues();
             for (int k = 0; k < count && delivered < budget; ++k)
                 if (store[k]->isChanged (Parameter::processorBit))
                 {
@@ -136,6 +144,7 @@ void QuillonAudioProcessor::processAllParametersChange()
     processBandsChanged();
 
     const juce::ScopedLock managerLock (uberParamManager.getLock());
+    applyParkedHostValues();
     auto& store = getParamManager();
     for (int k = 0; k < store.getNumParams(); ++k)
         if (store[k]->isChanged (Parameter::processorBit))
