@@ -186,7 +186,8 @@ private:
     };
 
     bool hasRemoteBackend() const { return getRemoteDSPBackend() != nullptr; }
-    /** Puts host values that found the store busy into it; the caller holds the manager lock. */
+    /** Puts host values that found the store busy into it, under the manager lock (which the
+        audio thread holds already when it calls this). */
     void applyParkedHostValues();
     /** Delivers the pending band parameters while count < budget; the caller holds the manager lock. */
     void deliverBandChanges (int& delivered, int budget);

@@ -62,9 +62,11 @@ void QuillonAudioProcessor::processBandsChanged()
 
 void QuillonAudioProcessor::applyParkedHostValues()
 {
-    if (hostValuesParked.exchange (false))
-        for (auto* wrapper : hostWrappers)
-            wrapper->applyParkedValue();
+    if (! hostValuesParked.exchange (false))
+        return;
+    const juce::ScopedLock sl (uberParamManager.getLock());
+    for (auto* wrapper : hostWrappers)
+        wrapper->applyParkedValue();
 }
 
 void QuillonAudioProcessor::deliverBandChanges (int& delivered, int budget)
@@ -214,6 +216,8 @@ void QuillonAudioProcessor::tellHost (int index, float value, bool asGesture)
 
 void QuillonAudioProcessor::setParameterNotifyingHost (int index, float value)
 {
+    // A host value kept while the store was busy came first: it must not undo this change later.
+    applyParkedHostValues();
     const bool inGesture = uberParamManager.changeParameterFromUI (index, value);
 
     // Never wait for the audio thread: when it holds the lock it delivers the change itself.

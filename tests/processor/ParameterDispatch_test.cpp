@@ -197,6 +197,24 @@ TEST_F (Dispatch, HostAutomationOnTheAudioThreadNeverWaitsForTheStoreLock)
     depth->setValue (0.3f);
     EXPECT_FLOAT_EQ (processor->getParamManager()[KXP.depth]->getNormalizedValue(), 0.3f)
         << "a free store takes it at once";
+
+    // A kept value is older than what the editor, a program or a state sets afterwards.
+    const auto keepThenOverride = [&] (const std::function<void()>& later)
+    {
+        runWhileTheStoreIsBusy (processor->getUberParamManager(), [&] { depth->setValue (0.95f); });
+        later();
+        processor->processParametersChange (true);
+        return processor->getParamManager()[KXP.depth]->getNormalizedValue();
+    };
+    EXPECT_FLOAT_EQ (keepThenOverride ([&] { processor->setParameterNotifyingHost (KXP.depth, 0.2f); }), 0.2f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    EXPECT_FLOAT_EQ (
+        keepThenOverride ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); }), 0.2f);
+    processor->setCurrentProgram (3);
+    const float programDepth = processor->getParamManager()[KXP.depth]->getNormalizedValue();
+    processor->setCurrentProgram (0);
+    EXPECT_FLOAT_EQ (keepThenOverride ([&] { processor->setCurrentProgram (3); }), programDepth);
 }
 
 TEST_F (Dispatch, AnIsolatedEditorChangeReachesTheHostAsAWholeGesture)
