@@ -313,23 +313,12 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
         switch (route)
         {
         case Route::plain:
+        case Route::noSidechainInput: // runs too, so that its crossfades and smoothing move on
             if constexpr (numChannels == 1)
                 algorithmHost.processMono (x0, outputFrame[0]);
             else
                 algorithmHost.processStereo (x0, x1, outputFrame[0], outputFrame[1]);
             break;
-        case Route::noSidechainInput:
-        {
-            // Nothing to detect from, so the dry frame is heard; the host still runs so that
-            // its crossfades and smoothing move on, or switching the sidechain off again
-            // would never take effect.
-            double unused[2];
-            if constexpr (numChannels == 1)
-                algorithmHost.processMono (x0, unused[0]);
-            else
-                algorithmHost.processStereo (x0, x1, unused[0], unused[1]);
-            break;
-        }
         case Route::sidechainMono:
         case Route::sidechainStereo:
         {
@@ -350,7 +339,7 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
         }
 
         // The dry frame is aligned already; only the algorithm's output needs the extra delay.
-        if (alignmentDelay > 0 && route != Route::noSidechainInput)
+        if (alignmentDelay > 0)
         {
             if constexpr (numChannels == 1)
             {
@@ -363,6 +352,11 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
                 alignmentBuffer.getDelayedStereo (outputFrame[0], outputFrame[1]);
             }
         }
+        // With the sidechain on and nothing to detect from, the dry frame is heard; the
+        // alignment stays filled, so switching the sidechain off again plays no stale output.
+        if (route == Route::noSidechainInput)
+            for (int c = 0; c < numChannels; ++c)
+                outputFrame[c] = dryFrame[c];
 
         const float sleepGain = awake ? 1.0f : sleepFade.update (msPerStep);
         const float g = activeFade.update (msPerStep) * sleepGain;
