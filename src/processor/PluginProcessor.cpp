@@ -153,6 +153,14 @@ void OrvelProcessor::initAlgoSpecific (int numChannels)
 
     focusTarget = algorithmHost.getParamValue (KXP.focus_listen) > 0.5f ? 1.0f : 0.0f;
     focusFade.resetTo (focusTarget);
+    // A track prepared while bypassed is clean from its first sample, not after a fade.
+    hostBypassTarget = bypassMaster ? 0.0f : 1.0f;
+    hostBypassFade.resetTo (hostBypassTarget);
+    if (bypassMaster)
+    {
+        activeTarget = 0.0f;
+        activeFade.resetTo (0.0f);
+    }
     algorithmHost.setCrossfadeTiming (crossfadeWindowMs, (float) (2.0 * latency * msPerSample));
 
     // Power-of-two rings are addressed with a mask, which keeps the per-sample cost down.
@@ -219,6 +227,14 @@ void OrvelProcessor::processBlockInner (const Sample* const* inputs, Sample* con
     const juce::ScopedNoDenormals noDenormals;
     applyPendingIncludeRecover();
     processParametersChange (true);
+    // A new Quality restarts the algorithm host here rather than at its first sample: the
+    // alignment below then already fits the new path, and the delta output stays muted while
+    // the restarted path refills instead of playing the inverted dry signal.
+    if (algorithmHost.master.changesByType[KX_Parameter::reset] > 0)
+    {
+        algorithmHost.flush();
+        samplesSinceReset = 0;
+    }
 
     hostBypass = bypassedByHost || bypassMaster;
     const int sidechainChannels = totalChannels - mainChannels;
@@ -297,6 +313,7 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
         switch (route)
         {
         case Route::plain:
+        case Route::noSidechainInput: // runs too, so that its crossfades and smoothing move on
             if constexpr (numChannels == 1)
                 algorithmHost.processMono (x0, outputFrame[0]);
             else
@@ -319,12 +336,10 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
             }
             break;
         }
-        case Route::noSidechainInput:
-            break;
         }
 
         // The dry frame is aligned already; only the algorithm's output needs the extra delay.
-        if (alignmentDelay > 0 && route != Route::noSidechainInput)
+        if (alignmentDelay > 0)
         {
             if constexpr (numChannels == 1)
             {
@@ -337,6 +352,11 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
                 alignmentBuffer.getDelayedStereo (outputFrame[0], outputFrame[1]);
             }
         }
+        // With the sidechain on and nothing to detect from, the dry frame is heard; the
+        // alignment stays filled, so switching the sidechain off again plays no stale output.
+        if (route == Route::noSidechainInput)
+            for (int c = 0; c < numChannels; ++c)
+                outputFrame[c] = dryFrame[c];
 
         const float sleepGain = awake ? 1.0f : sleepFade.update (msPerStep);
         const float g = activeFade.update (msPerStep) * sleepGain;

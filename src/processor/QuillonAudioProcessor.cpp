@@ -157,6 +157,7 @@ int QuillonAudioProcessor::getCurrentProgram()
 
 void QuillonAudioProcessor::setCurrentProgram (int index)
 {
+    applyParkedHostValues(); // they came before the program
     uberParamManager.selectPresetFromHost (index);
     if (!hasRemoteBackend() && getCallbackLock().tryEnter())
     {
@@ -186,6 +187,7 @@ void QuillonAudioProcessor::setStateInformation (const void* data, int size)
 {
     const auto xml = getXmlFromBinary (data, size);
     const juce::ScopedLock sl (uberParamManager.getLock());
+    applyParkedHostValues(); // they came before the state
     if (xml != nullptr && xml->hasTagName (juce::String (productName).removeCharacters (" ")))
     {
         uberParamManager.loadState (*xml);

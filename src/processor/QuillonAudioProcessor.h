@@ -7,7 +7,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -184,6 +186,9 @@ private:
     };
 
     bool hasRemoteBackend() const { return getRemoteDSPBackend() != nullptr; }
+    /** Puts host values that found the store busy into it, under the manager lock (which the
+        audio thread holds already when it calls this). */
+    void applyParkedHostValues();
     /** Delivers the pending band parameters while count < budget; the caller holds the manager lock. */
     void deliverBandChanges (int& delivered, int budget);
     /** Sends a value to the host wrapper of a store index, when the host sees it. */
@@ -198,6 +203,7 @@ private:
     QuillonAudioProcessorParameter* bypassWrapper = nullptr;
     std::vector<QuillonAudioProcessorParameter*> hostWrappers;
     std::atomic<bool> audioStarted{false};
+    std::atomic<bool> hostValuesParked{false};
     juce::String versionText{productVersion};
     int fastDispatchCounter = 0;
     std::vector<int> metaParameters;
@@ -227,8 +233,12 @@ public:
 
     /** The normalised value; the bypass parameter reports exactly 0 or 1. */
     float getValue() const override;
-    /** Any thread: passes the host's value into the store (only the manager lock). */
+    /** Any thread: passes the host's value into the store. Off the message thread it never
+        waits for the store: when the store is busy the value is kept here and the next
+        dispatch applies it. */
     void setValue (float newValue) override;
+    /** Applies a kept host value; the caller holds the manager lock. */
+    void applyParkedValue();
     float getDefaultValue() const override;
     juce::String getName (int maximumLength) const override;
     juce::String getLabel() const override;
@@ -253,6 +263,8 @@ private:
 
     QuillonAudioProcessor* processor;
     int index;
+    /** A host value that found the store busy, NaN for none. */
+    std::atomic<float> parked{std::numeric_limits<float>::quiet_NaN()};
 };
 
 /** The play head the product sees: the host's positions, and transport control through the

@@ -60,6 +60,15 @@ void QuillonAudioProcessor::processBandsChanged()
     }
 }
 
+void QuillonAudioProcessor::applyParkedHostValues()
+{
+    if (! hostValuesParked.exchange (false))
+        return;
+    const juce::ScopedLock sl (uberParamManager.getLock());
+    for (auto* wrapper : hostWrappers)
+        wrapper->applyParkedValue();
+}
+
 void QuillonAudioProcessor::deliverBandChanges (int& delivered, int budget)
 {
     auto& store = getParamManager();
@@ -111,6 +120,7 @@ void QuillonAudioProcessor::processParametersChange (bool fromAudioThread)
             if (fromAudioThread && ! tryLock.isLocked())
                 break;
             const juce::ScopedLock sl (uberParamManager.getLock());
+            applyParkedHostValues();
             for (int k = 0; k < count && delivered < budget; ++k)
                 if (store[k]->isChanged (Parameter::processorBit))
                 {
@@ -136,6 +146,7 @@ void QuillonAudioProcessor::processAllParametersChange()
     processBandsChanged();
 
     const juce::ScopedLock managerLock (uberParamManager.getLock());
+    applyParkedHostValues();
     auto& store = getParamManager();
     for (int k = 0; k < store.getNumParams(); ++k)
         if (store[k]->isChanged (Parameter::processorBit))
@@ -205,6 +216,8 @@ void QuillonAudioProcessor::tellHost (int index, float value, bool asGesture)
 
 void QuillonAudioProcessor::setParameterNotifyingHost (int index, float value)
 {
+    // A host value kept while the store was busy came first: it must not undo this change later.
+    applyParkedHostValues();
     const bool inGesture = uberParamManager.changeParameterFromUI (index, value);
 
     // Never wait for the audio thread: when it holds the lock it delivers the change itself.

@@ -1,5 +1,7 @@
 #include "processor/QuillonAudioProcessor.h"
 
+#include <cmath>
+
 Parameter& QuillonAudioProcessor::QuillonAudioProcessorParameter::parameter() const
 {
     return *processor->getParamManager()[index];
@@ -7,7 +9,8 @@ Parameter& QuillonAudioProcessor::QuillonAudioProcessorParameter::parameter() co
 
 float QuillonAudioProcessor::QuillonAudioProcessorParameter::getValue() const
 {
-    const float v = parameter().getNormalizedValue();
+    const float kept = parked.load();
+    const float v = std::isnan (kept) ? parameter().getNormalizedValue() : kept;
     if (processor->getBypassParameter() == this)
         return v != 0.0f ? 1.0f : 0.0f;
     return v;
@@ -16,7 +19,26 @@ float QuillonAudioProcessor::QuillonAudioProcessorParameter::getValue() const
 void QuillonAudioProcessor::QuillonAudioProcessorParameter::setValue (float newValue)
 {
     auto& store = processor->getUberParamManager();
-    store.setParameterFromHost (index, store.translateNormalizedValueFromDAW (index, newValue));
+    const juce::GenericScopedTryLock<juce::CriticalSection> tryLock (store.getLock());
+    if (tryLock.isLocked() || juce::MessageManager::existsAndIsCurrentThread())
+    {
+        parked = std::numeric_limits<float>::quiet_NaN();
+        store.setParameterFromHost (index, store.translateNormalizedValueFromDAW (index, newValue));
+        return;
+    }
+    // Automation arrives on the host's audio thread, which must not wait for a message-thread
+    // operation (a preset write) holding the store.
+    parked = newValue;
+    processor->hostValuesParked = true;
+}
+
+void QuillonAudioProcessor::QuillonAudioProcessorParameter::applyParkedValue()
+{
+    const float kept = parked.exchange (std::numeric_limits<float>::quiet_NaN());
+    if (std::isnan (kept))
+        return;
+    auto& store = processor->getUberParamManager();
+    store.setParameterFromHost (index, store.translateNormalizedValueFromDAW (index, kept));
 }
 
 float QuillonAudioProcessor::QuillonAudioProcessorParameter::getDefaultValue() const

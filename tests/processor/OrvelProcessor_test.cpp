@@ -571,3 +571,68 @@ TEST_F (Processor, TheMetersReceiveTheGainReductionOfBothChannels)
         EXPECT_LT (channel (0), -0.5) << "gain reduction in dB";
     }
 }
+
+TEST_F (Processor, SwitchingTheSidechainOffAgainWithoutSidechainChannelsResumesTheLimiter)
+{
+    OrvelProcessor p;
+    set (p, KXP.depth, 10);
+    prepare (p, 48000.0, 480, 2, 0);
+    const auto input = brightNoise (2, 96000);
+    const auto out = run (p, input, 480, nullptr,
+                          [&] (int start)
+                          {
+                              if (start == 9600)
+                                  set (p, KXP.sidechain, 1);
+                              if (start == 48000)
+                                  set (p, KXP.sidechain, 0);
+                          });
+    const int latency = p.getLatencySamples();
+    EXPECT_GT (deviationFromDelayed (out, input, latency, 0, 9600), 0.01) << "limited before";
+    EXPECT_LT (deviationFromDelayed (out, input, latency, 24000, 48000), 1e-6) << "nothing to detect from: dry";
+    EXPECT_GT (deviationFromDelayed (out, input, latency, 72000, 96000), 0.01) << "limited again";
+}
+
+TEST_F (Processor, ATrackPreparedUnderBypassMasterIsCleanFromItsFirstSample)
+{
+    // A bypassed track is the delayed input, whatever Delta or Focus Listen would make of it.
+    for (int option : {KXP.delta, KXP.focus_listen})
+    {
+        OrvelProcessor p;
+        set (p, option, option == KXP.focus_listen ? 2 : 1);
+        set (p, KXP.bypass_master, 1);
+        prepare (p, 48000.0, 480);
+        const auto input = sines (2, 24000, 48000.0, 500.0, 0.4f, 9000.0, 0.1f);
+        const auto out = run (p, input, 480);
+        EXPECT_LT (deviationFromDelayed (out, input, p.getLatencySamples(), 0, 24000), 1e-5) << option;
+    }
+}
+
+TEST_F (Processor, AQualityChangeWhilePlayingMutesDeltaWhileThePathRefills)
+{
+    // At Depth 0 the delta output is silence; a restarted path must not turn it into the
+    // inverted input.
+    OrvelProcessor p;
+    set (p, KXP.delta, 1);
+    set (p, KXP.depth, 0);
+    set (p, KXP.oversampling, 1);
+    prepare (p, 48000.0, 512);
+    const int latency = p.getLatencySamples();
+    const int change = 8192;
+    const auto input = sines (2, 48128, 48000.0, 500.0, 0.4f, 9000.0, 0.1f);
+    const auto out = run (p, input, 512, nullptr,
+                          [&] (int start)
+                          {
+                              if (start == change)
+                                  set (p, KXP.oversampling, 3);
+                              if (start == change + 512)
+                                  EXPECT_EQ (p.getAlignmentDelay() + (int) p.getAlgorithmLatency() / 8 + 107, latency)
+                                      << "the alignment fits the new path from the block of the change";
+                          });
+
+    EXPECT_LT (out.getMagnitude (change - 4096, 4096), 1e-5f) << "silent before";
+    for (int c = 0; c < 2; ++c)
+        for (int i = change; i < change + latency; ++i)
+            ASSERT_EQ (out.getSample (c, i), 0.0f) << i;
+    const int settled = change + latency + 512;
+    EXPECT_LT (out.getMagnitude (settled, out.getNumSamples() - settled), 1e-5f) << "silent again";
+}

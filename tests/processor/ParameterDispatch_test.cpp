@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -47,6 +48,36 @@ std::vector<int> range (int from, int to)
     for (int i = from; i < to; ++i)
         r.push_back (i);
     return r;
+}
+
+/** Runs work on an audio thread while another thread holds the store's lock, as a preset
+    write on the message thread does, then whileBusy with the lock still held. True when the
+    work finished without waiting for the store. */
+bool runWhileTheStoreIsBusy (UberParamManager& store, const std::function<void()>& work,
+                             const std::function<void()>& whileBusy = {})
+{
+    juce::WaitableEvent held, release, done;
+    std::thread holder (
+        [&]
+        {
+            const juce::ScopedLock sl (store.getLock());
+            held.signal();
+            release.wait();
+        });
+    held.wait();
+    std::thread audio (
+        [&]
+        {
+            work();
+            done.signal();
+        });
+    const bool finished = done.wait (5000);
+    if (whileBusy)
+        whileBusy();
+    release.signal();
+    audio.join();
+    holder.join();
+    return finished;
 }
 
 struct FailingBackend : public RemoteDSPBackend
@@ -141,31 +172,49 @@ TEST_F (Dispatch, TheAudioThreadNeverWaitsForTheStoreLock)
 {
     startAudio (512);
     processor->getUberParamManager().setParameterFromHost (KXP.depth, 0.9f);
-    juce::WaitableEvent held, release;
-    std::thread messageThread (
-        [&]
-        {
-            // As a preset write holding the store's lock does.
-            const juce::ScopedLock sl (processor->getUberParamManager().getLock());
-            held.signal();
-            release.wait();
-        });
-    held.wait();
-    juce::WaitableEvent blockDone;
-    std::thread audio (
-        [&]
-        {
-            processor->processParametersChange (true);
-            blockDone.signal();
-        });
-    EXPECT_TRUE (blockDone.wait (5000)) << "the audio thread waited for the store";
-    release.signal();
-    audio.join();
-    messageThread.join();
+    EXPECT_TRUE (
+        runWhileTheStoreIsBusy (processor->getUberParamManager(), [&] { processor->processParametersChange (true); }))
+        << "the audio thread waited for the store";
     EXPECT_TRUE (processor->delivered.empty()) << "the block went on without the change";
 
     processor->processParametersChange (true);
     EXPECT_EQ (processor->take(), std::vector<int>{KXP.depth}) << "the next block delivers it";
+}
+
+TEST_F (Dispatch, HostAutomationOnTheAudioThreadNeverWaitsForTheStoreLock)
+{
+    startAudio (512);
+    auto* depth = processor->getParameters()[KXP.depth];
+    EXPECT_TRUE (runWhileTheStoreIsBusy (
+        processor->getUberParamManager(), [&] { depth->setValue (0.9f); },
+        [&] { EXPECT_FLOAT_EQ (depth->getValue(), 0.9f) << "the host reads back what it set"; }))
+        << "the host's audio thread waited for the store";
+
+    processor->processParametersChange (true);
+    EXPECT_EQ (processor->take(), std::vector<int>{KXP.depth}) << "the next block applies and delivers it";
+    EXPECT_FLOAT_EQ (processor->getParamManager()[KXP.depth]->getNormalizedValue(), 0.9f);
+
+    depth->setValue (0.3f);
+    EXPECT_FLOAT_EQ (processor->getParamManager()[KXP.depth]->getNormalizedValue(), 0.3f)
+        << "a free store takes it at once";
+
+    // A kept value is older than what the editor, a program or a state sets afterwards.
+    const auto keepThenOverride = [&] (const std::function<void()>& later)
+    {
+        runWhileTheStoreIsBusy (processor->getUberParamManager(), [&] { depth->setValue (0.95f); });
+        later();
+        processor->processParametersChange (true);
+        return processor->getParamManager()[KXP.depth]->getNormalizedValue();
+    };
+    EXPECT_FLOAT_EQ (keepThenOverride ([&] { processor->setParameterNotifyingHost (KXP.depth, 0.2f); }), 0.2f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    EXPECT_FLOAT_EQ (
+        keepThenOverride ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); }), 0.2f);
+    processor->setCurrentProgram (3);
+    const float programDepth = processor->getParamManager()[KXP.depth]->getNormalizedValue();
+    processor->setCurrentProgram (0);
+    EXPECT_FLOAT_EQ (keepThenOverride ([&] { processor->setCurrentProgram (3); }), programDepth);
 }
 
 TEST_F (Dispatch, AnIsolatedEditorChangeReachesTheHostAsAWholeGesture)
