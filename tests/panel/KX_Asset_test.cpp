@@ -77,7 +77,9 @@ TEST (KX_Asset, OpacityOnScreenIsAssetTimesStackTimesLayer)
         const auto pixel = render (*asset).getPixelAt (5, 5);
         EXPECT_NEAR (pixel.getAlpha(), 255.0f * c.asset * c.stack * c.layer, 2.0f);
         if (pixel.getAlpha() > 100)
+        {
             EXPECT_EQ (pixel.withAlpha ((juce::uint8) 255), juce::Colour (0xffff00ff));
+        }
     }
 }
 
