@@ -9,8 +9,7 @@
     During a call, a listener removed before its turn is not called and one added is first called
     by the next call; calls may nest. LockType guards the list against other threads
     (juce::DummyCriticalSection when every call happens on one thread). */
-template <class ListenerClass, class LockType = juce::DummyCriticalSection>
-class OrderedListenerList
+template <class ListenerClass, class LockType = juce::DummyCriticalSection> class OrderedListenerList
 {
 public:
     OrderedListenerList() = default;
@@ -56,8 +55,7 @@ public:
     }
 
     /** Calls callback (ListenerClass&) on every listener, first added first. */
-    template <typename Callback>
-    void call (Callback&& callback)
+    template <typename Callback> void call (Callback&& callback)
     {
         const typename LockType::ScopedLockType sl (lock);
         Pass pass{0, listeners.size(), activePasses};

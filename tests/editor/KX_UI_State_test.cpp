@@ -251,8 +251,8 @@ TEST_F (PollerTest, ListenersRemovedDuringACallAreSkippedAndAddedOnesWaitForTheN
     const auto tilt = param (KXP.tilt).getLogicalValue();
     const auto depth = param (KXP.depth).getLogicalValue();
     const auto host = unsigned (UberParamManager::FROM_HOST);
-    EXPECT_EQ (log, (std::vector<Report>{{1, KXP.tilt, tilt, host}, {1, KXP.depth, depth, host},
-                                         {3, KXP.depth, depth, host}}));
+    EXPECT_EQ (log, (std::vector<Report>{
+                        {1, KXP.tilt, tilt, host}, {1, KXP.depth, depth, host}, {3, KXP.depth, depth, host}}));
     poller.removeListener (&late);
 }
 
