@@ -1,0 +1,101 @@
+#include "editor/VersionLookup.h"
+
+#include "params/UberParamManager.h"
+#include "processor/QuillonAudioProcessor.h"
+
+namespace
+{
+const juce::String builtInVersion (QuillonAudioProcessor::productVersion);
+
+juce::StringArray versionParts (const juce::String& version)
+{
+    juce::StringArray parts;
+    parts.addTokens (version, ".", "");
+    return parts;
+}
+} // namespace
+
+VersionLookup::VersionLookup (UberParamManager& storeIn, const juce::String& endpointIn)
+    : store (storeIn), endpoint (endpointIn), latestVersion (builtInVersion)
+{
+    auto stored = readConfig (CHECK_SECTION, VERSION_KEY);
+    if (readConfig (CURRENT_SECTION, VERSION_KEY) != builtInVersion)
+    {
+        store.setConfigValue (CURRENT_SECTION, VERSION_KEY, builtInVersion);
+        store.setConfigValue (CHECK_SECTION, VERSION_KEY, builtInVersion);
+        stored = builtInVersion;
+    }
+    if (stored != latestVersion)
+        latestVersion = stored;
+
+    fetcher.addListener (this);
+}
+
+VersionLookup::~VersionLookup()
+{
+    fetcher.removeListener (this);
+}
+
+juce::String VersionLookup::readConfig (const char* section, const char* key) const
+{
+    juce::String value;
+    store.getConfigValue (section, key, value);
+    return value;
+}
+
+juce::URL VersionLookup::getLookupUrl() const
+{
+    return juce::URL (endpoint + VERSION_PATH).withParameter ("p", PRODUCT_NAME);
+}
+
+void VersionLookup::checkProductUpdateExists (bool force)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    const auto last = readConfig (CHECK_SECTION, TIME_KEY).getLargeIntValue();
+    // Compared without forming last + interval, which a corrupt stored time could overflow.
+    if (force || last < now - LOOKUP_INTERVAL_MS)
+        fetcher.retrieveFullText (getLookupUrl());
+}
+
+void VersionLookup::asyncUrlResult (AsyncUrl*, const juce::String& text)
+{
+    if (text.isEmpty() || text.startsWith ("Unknown"))
+    {
+        updateAvailable = false;
+        return;
+    }
+
+    store.setConfigValue (CHECK_SECTION, VERSION_KEY, text);
+    store.setConfigValue (CHECK_SECTION, TIME_KEY, juce::String (juce::Time::currentTimeMillis()));
+    refreshLocalProductUpdateInfo();
+    if (onUpdateText)
+        onUpdateText ({});
+}
+
+void VersionLookup::asyncUrlFault (AsyncUrl* source, const juce::String&)
+{
+    if (onUpdateText)
+        onUpdateText ("http error status: " + juce::String (source->getStatusCode()));
+}
+
+void VersionLookup::refreshLocalProductUpdateInfo()
+{
+    const auto stored = readConfig (CHECK_SECTION, VERSION_KEY);
+    const auto storedParts = versionParts (stored);
+    const auto builtInParts = versionParts (builtInVersion);
+
+    latestVersion = builtInVersion;
+    updateAvailable = false;
+    // Parts missing from the built-in version count as 0; the first unequal part decides.
+    for (int i = 0; i < storedParts.size(); ++i)
+    {
+        const auto a = storedParts[i].getIntValue();
+        const auto b = builtInParts[i].getIntValue();
+        if (a != b)
+        {
+            updateAvailable = a > b;
+            latestVersion = stored;
+            return;
+        }
+    }
+}

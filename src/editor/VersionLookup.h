@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor/AsyncUrl.h"
+
+#include <functional>
+
+class UberParamManager;
+
+/** The editor's lookup of the newest version of the product at the maker's version endpoint.
+    The last reply is kept in the product configuration, so every instance and every later run
+    sees it; it is compared with the built-in version part by part. The request runs on the
+    lookup's own fetch thread; everything else runs on the message thread. */
+class VersionLookup : private AsyncUrl::Listener
+{
+public:
+    /** The maker's version server; tests and builds may pass another base URL. */
+    static constexpr const char* DEFAULT_ENDPOINT = "https://quillon.example";
+    static constexpr const char* VERSION_PATH = "/api/version.php";
+    static constexpr const char* PRODUCT_NAME = "Orvel";
+    /** Without force, a lookup happens only when the stored reply is older than this. */
+    static constexpr juce::int64 LOOKUP_INTERVAL_MS = 86400000;
+
+    /** Does the version bookkeeping of an opening editor: on the first run of a new build the
+        stored versions become the built-in one; otherwise the stored reply becomes the latest
+        version (no update is announced before a lookup of this editor has answered). */
+    explicit VersionLookup (UberParamManager& store, const juce::String& endpoint = DEFAULT_ENDPOINT);
+    ~VersionLookup() override;
+
+    /** Starts a lookup when forced or when the stored reply is more than a day old; a lookup
+        while one runs is dropped. */
+    void checkProductUpdateExists (bool force);
+
+    /** Compares the stored reply with the built-in version and sets the latest version and
+        whether an update is available. */
+    void refreshLocalProductUpdateInfo();
+
+    const juce::String& getLatestVersion() const noexcept { return latestVersion; }
+    bool isUpdateAvailable() const noexcept { return updateAvailable; }
+    /** Called once the update has been announced, so it is announced once per reply. */
+    void clearUpdateAvailable() noexcept { updateAvailable = false; }
+
+    /** The URL of a lookup: the endpoint's version path with "p" = the product name. */
+    juce::URL getLookupUrl() const;
+    AsyncUrl& getFetcher() noexcept { return fetcher; }
+
+    /** Told the update text of the older settings dialog: empty after a stored reply,
+        "http error status: " and the status after a fault. The editor shows it when that
+        dialog is open. */
+    std::function<void (const juce::String&)> onUpdateText;
+
+    static constexpr const char* CHECK_SECTION = "last_update_check";
+    static constexpr const char* CURRENT_SECTION = "current_version";
+    static constexpr const char* VERSION_KEY = "version";
+    static constexpr const char* TIME_KEY = "time";
+
+private:
+    void asyncUrlResult (AsyncUrl*, const juce::String& text) override;
+    void asyncUrlFault (AsyncUrl*, const juce::String& status) override;
+
+    juce::String readConfig (const char* section, const char* key) const;
+
+    UberParamManager& store;
+    juce::String endpoint;
+    juce::String latestVersion;
+    bool updateAvailable = false;
+    AsyncUrl fetcher;
+};
