@@ -369,6 +369,38 @@ TEST (KX_Orvel_Algorithm, MeterBridgeGetsTheDeepestGainReductionPerPeriod)
     }
 }
 
+TEST (KX_Orvel_Algorithm, ARestartedInstanceReportsOnlyWhatFollowsTheRestart)
+{
+    // An instance unlinked in the middle of a meter period while limiting, restarted with
+    // Active off (as when the host crossfades back to it) and linked again: its first push
+    // must not carry the gain reduction from before the restart.
+    Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 0.0f}});
+    rig.master.consumeChanges();
+    KX_Algorithm_GUI_Bridge bridge;
+    rig.algo.linkGuiBridge (&bridge);
+    const int decimation = rig.algo.getMeterDecimation();
+    const int frames = 80 * decimation + decimation / 2;
+    rig.run (frames,
+             [&] (int n)
+             {
+                 const double x = 0.5 * rig.sine (15000.0, n);
+                 return std::pair{x, x};
+             });
+    ASSERT_LT (rig.algo.getMeter (0), -2.0);
+
+    rig.algo.linkGuiBridge (nullptr);
+    rig.master.set (KXP.active, 0.0f, false);
+    rig.algo.setParameters (rig.master);
+    rig.algo.linkGuiBridge (&bridge);
+
+    const int newest = bridge.newestIndex.load();
+    rig.run (decimation, [] (int) { return std::pair{0.0, 0.0}; });
+    ASSERT_NE (bridge.newestIndex.load(), newest);
+    const auto& slot = bridge.slots[(size_t)bridge.newestIndex.load()];
+    EXPECT_EQ (slot[0][0], 0.0);
+    EXPECT_EQ (slot[1][0], 0.0);
+}
+
 TEST (KX_Orvel_Algorithm, SidechainDrivesLevelAndPeaks)
 {
     // The same tone in main and sidechain at different levels: the sidechain alone decides.
