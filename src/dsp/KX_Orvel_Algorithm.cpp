@@ -349,6 +349,9 @@ void KX_Orvel_Algorithm::flush()
         f.flush();
     detector.flush();
     meter[0] = meter[1] = 0.0;
+    // The deepest values held so far belong to the audio before the restart; an instance
+    // linked to the bridge again later must not report them.
+    meterHold[0] = meterHold[1] = 0.0;
     for (auto& p : peakHolders)
         p.peak = 0.0, p.counter = 0;
     makeup = 1.0;

@@ -72,6 +72,8 @@ public:
     /** Smoothed gain reduction of a channel in dB (0 or negative). */
     double getMeter (int channel) const noexcept { return meter[(size_t)channel]; }
     double getSoloFade() const noexcept { return soloFade; }
+    /** The recover equaliser's smoothed gains of a channel, one per bin. */
+    const arma::vec& getRecoverGains (int channel) const noexcept { return smoothedGains[(size_t)channel]; }
     double getMakeup() const noexcept { return makeup; }
 
 private:

@@ -55,7 +55,9 @@ public:
     {
         const float hostRate = master.getValue (KXP.hostSampleRate);
         const int rawFactor = (int)master.getValue (KXP.oversampling);
-        oversamplingFactor = rawFactor > 0 ? rawFactor : 1;
+        // Chains exist for 2, 4 and 8; any other factor above 1 takes the 8x path, and a frame
+        // then runs as many sub-samples as that path makes (never more than it holds).
+        oversamplingFactor = rawFactor <= 1 ? 1 : (rawFactor == 2 || rawFactor == 4 ? rawFactor : maxFactor);
         const float effectiveRate = hostRate * (float)oversamplingFactor;
         msPerSubSample = effectiveRate > 0.0f ? 1000.0f / effectiveRate : 1000.0f / 44100.0f;
 
@@ -68,7 +70,7 @@ public:
             up8[(size_t)c]->reset();
             down8[(size_t)c]->reset();
         }
-        oversamplingLatency = chainLatency (rawFactor);
+        oversamplingLatency = chainLatency (oversamplingFactor);
 
         instances[0].setParameters (master);
         instances[1].setParameters (master);

@@ -217,6 +217,38 @@ TEST (KX_Orvel_Algorithm, DepthTenLimitsToTheRunningLevel)
     }
 }
 
+TEST (KX_Orvel_Algorithm, ActiveGlidingToZeroSwitchesTheGainStageOffOnlyWhenItArrives)
+{
+    // Active glides over 10 ms in the instance's stack: the threshold rises with it and the
+    // stage keeps limiting until the pass that reaches 0 (the one before leaves Active at 0.002,
+    // 29.93 dB). Off, the meter only decays by its release.
+    Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 0.0f}});
+    const auto tone = [&] (int n)
+    {
+        const double x = 0.5 * rig.sine (15000.0, n);
+        return std::pair{x, x};
+    };
+    rig.run (30000, tone);
+    ASSERT_LT (rig.algo.getMeter (0), -2.0);
+
+    const int interval = rig.algo.parameters.smoothingInterval;
+    const int passes = (int)std::ceil (0.010 * 44100.0 / interval);
+    const double release = std::exp (-1.0 / (0.02 * 44100));
+    rig.algo.parameters.set (KXP.active, 0.0f, true);
+    int switchedOffAt = -1;
+    for (int n = 0; n < 2000 && switchedOffAt < 0; ++n)
+    {
+        rig.algo.parameters.smoothAll();
+        const double before = rig.algo.getMeter (0);
+        auto [l, r] = tone (30000 + n);
+        double outL, outR;
+        rig.algo.processStereo (l, r, outL, outR);
+        if (rig.algo.getMeter (0) == before * release)
+            switchedOffAt = n;
+    }
+    EXPECT_EQ (switchedOffAt, passes * interval - 1);
+}
+
 TEST (KX_Orvel_Algorithm, LinkAndMidSideWeight)
 {
     struct Case
@@ -284,8 +316,16 @@ TEST (KX_Orvel_Algorithm, FocusListenSolosABandWithItsMakeUp)
     // Delta stops the solo: the fade falls with 50 ms and the full signal returns.
     {
         Rig rig (44100, 1, 2, {{KXP.focus_listen, 1.0f}, {KXP.delta, 1.0f}});
+        const int timeConstant = 2205; // 50 ms
+        steadyGain (rig, 12000.0, 0.5, timeConstant);
+        EXPECT_NEAR (rig.algo.getSoloFade(), std::exp (-1.0), 1e-3);
         EXPECT_NEAR (steadyGain (rig, 12000.0, 0.5, 44100), 1.0, 0.01);
         EXPECT_LT (rig.algo.getSoloFade(), 1e-6);
+
+        // Delta off again: the fade climbs back towards 1 with the same 50 ms.
+        rig.algo.parameters.set (KXP.delta, 0.0f, false);
+        steadyGain (rig, 12000.0, 0.5, timeConstant);
+        EXPECT_NEAR (rig.algo.getSoloFade(), 1.0 - std::exp (-1.0), 1e-3);
     }
 }
 
@@ -314,6 +354,48 @@ TEST (KX_Orvel_Algorithm, RecoverRestoresTheLimitedBandUnlessNeutral)
         settings.insert (settings.end(), c.settings.begin(), c.settings.end());
         Rig rig (44100, 1, 2, settings);
         EXPECT_NEAR (steadyGain (rig, 15000.0, 0.5, 60000), c.expectGain, 0.02);
+    }
+}
+
+TEST (KX_Orvel_Algorithm, RecoverGainsSinkOverASilentBandAndClimbBackByHalves)
+{
+    // Limiting over silence: every ratio is 0, clamped to -25 dB, and the smoothed gains move
+    // half-way there per recover block. Once a signal returns unlimited (Active 0: before and
+    // after are equal) they climb back to 1 by halves wherever the high band carries it, here
+    // from 8 to 20 kHz (far below the crossover the high band stays below the floor).
+    Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 100.0f}});
+    const int block = rig.algo.getRecoverBlockSize();
+    const double floor = 0.05623;
+    const auto extremes = [&]
+    {
+        const arma::vec g = rig.algo.getRecoverGains (1).subvec (8000 * block / 44100, 20000 * block / 44100);
+        return std::pair{g.min(), g.max()};
+    };
+
+    double expected = 1.0;
+    for (int k = 1; k <= 4; ++k)
+    {
+        rig.run (block, [] (int) { return std::pair{0.0, 0.0}; });
+        expected += (floor - expected) * 0.5;
+        const auto [lo, hi] = extremes();
+        EXPECT_NEAR (lo, expected, 1e-9) << k;
+        EXPECT_NEAR (hi, expected, 1e-9) << k;
+    }
+
+    rig.algo.parameters.set (KXP.active, 0.0f, false);
+    std::mt19937 rng (5);
+    std::normal_distribution<double> noise (0.0, 0.3);
+    const auto noisy = [&] (int) { return std::pair{noise (rng), noise (rng)}; };
+    const int arrival = rig.algo.getCrossoverLatency() + rig.algo.getLookaheadDelay();
+    rig.run ((arrival / block + 3) * block, noisy); // the noise has reached the recover blocks
+    const auto [lo0, hi0] = extremes();
+    ASSERT_LT (hi0, 0.99);
+    for (int k = 1; k <= 3; ++k)
+    {
+        rig.run (block, noisy);
+        const auto [lo, hi] = extremes();
+        EXPECT_NEAR (1.0 - lo, (1.0 - lo0) * std::pow (0.5, k), 1e-9) << k;
+        EXPECT_NEAR (1.0 - hi, (1.0 - hi0) * std::pow (0.5, k), 1e-9) << k;
     }
 }
 
@@ -367,6 +449,38 @@ TEST (KX_Orvel_Algorithm, MeterBridgeGetsTheDeepestGainReductionPerPeriod)
         }
         EXPECT_EQ (bridge.newestIndex.load(), newest);
     }
+}
+
+TEST (KX_Orvel_Algorithm, ARestartedInstanceReportsOnlyWhatFollowsTheRestart)
+{
+    // An instance unlinked in the middle of a meter period while limiting, restarted with
+    // Active off (as when the host crossfades back to it) and linked again: its first push
+    // must not carry the gain reduction from before the restart.
+    Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 0.0f}});
+    rig.master.consumeChanges();
+    KX_Algorithm_GUI_Bridge bridge;
+    rig.algo.linkGuiBridge (&bridge);
+    const int decimation = rig.algo.getMeterDecimation();
+    const int frames = 80 * decimation + decimation / 2;
+    rig.run (frames,
+             [&] (int n)
+             {
+                 const double x = 0.5 * rig.sine (15000.0, n);
+                 return std::pair{x, x};
+             });
+    ASSERT_LT (rig.algo.getMeter (0), -2.0);
+
+    rig.algo.linkGuiBridge (nullptr);
+    rig.master.set (KXP.active, 0.0f, false);
+    rig.algo.setParameters (rig.master);
+    rig.algo.linkGuiBridge (&bridge);
+
+    const int newest = bridge.newestIndex.load();
+    rig.run (decimation, [] (int) { return std::pair{0.0, 0.0}; });
+    ASSERT_NE (bridge.newestIndex.load(), newest);
+    const auto& slot = bridge.slots[(size_t)bridge.newestIndex.load()];
+    EXPECT_EQ (slot[0][0], 0.0);
+    EXPECT_EQ (slot[1][0], 0.0);
 }
 
 TEST (KX_Orvel_Algorithm, SidechainDrivesLevelAndPeaks)

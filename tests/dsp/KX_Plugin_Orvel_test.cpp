@@ -20,13 +20,13 @@ struct SignalPath
     std::unique_ptr<KX_Plugin<KX_Orvel_Algorithm>> host = std::make_unique<KX_Plugin<KX_Orvel_Algorithm>>();
     int rate;
 
-    SignalPath (int hostRate, int factor) : rate (hostRate)
+    SignalPath (int hostRate, int factor, int channels = 2) : rate (hostRate)
     {
         KX_MasterStack::addEntries (host->master);
         host->init (1);
         host->setParam (KXP.active, 1.0f);
         host->setParam (KXP.depth, 5.0f);
-        KX_MasterStack::prepare (host->master, hostRate, 2, factor);
+        KX_MasterStack::prepare (host->master, hostRate, channels, factor);
         host->flush();
         const double latencyMs = hostLatency() * 1000.0 / hostRate;
         host->setCrossfadeTiming (50.0f, (float)(2.0 * latencyMs));
@@ -118,6 +118,62 @@ TEST (KX_Plugin_Orvel, ProcessingAllocatesNothingOnceSetUp)
             }
             double l = path.input (n), r = -path.input (n), outL, outR;
             path.host->processStereo (l, r, outL, outR);
+        }
+        EXPECT_EQ (counter.count(), 0u);
+    }
+}
+
+TEST (KX_Plugin_Orvel, EveryProcessFormAndARestartAllocateNothing)
+{
+    // Mono and the sidechain forms run their own filters; a restart (playback jumping) flushes
+    // every instance; structural changes crossfade with the sidechain key in use.
+    enum Form
+    {
+        stereo,
+        mono,
+        stereoKeyed,
+        monoKeyed
+    };
+    for (const Form form : {stereo, mono, stereoKeyed, monoKeyed})
+    {
+        SCOPED_TRACE (form);
+        SignalPath path (48000, 2, form == mono || form == monoKeyed ? 1 : 2);
+        const auto frame = [&] (int n)
+        {
+            double x = path.input (n), y = -x, key = 0.5 * std::sin (2.1 * n), outL, outR;
+            switch (form)
+            {
+            case stereo:
+                path.host->processStereo (x, y, outL, outR);
+                break;
+            case mono:
+                path.host->processMono (x, outL);
+                break;
+            case stereoKeyed:
+                path.host->processStereoSidechain (x, y, key, key, outL, outR);
+                break;
+            case monoKeyed:
+                path.host->processMonoSidechain (x, key, outL);
+                break;
+            }
+        };
+        for (int n = 0; n < 8192; ++n)
+            frame (n);
+
+        orvel::test::AllocationCounter counter;
+        for (int n = 0; n < 30000; ++n)
+        {
+            if (n == 100)
+                path.host->flush();
+            if (n == 5000)
+                path.host->setParam (KXP.focus_listen, 2.0f);
+            if (n == 9000)
+                path.host->setParam (KXP.recover, 200.0f);
+            if (n == 12000)
+                path.host->setParam (KXP.sidechain, 1.0f);
+            if (n == 20000)
+                path.host->setParam (KXP.focus_listen, 1.0f);
+            frame (n);
         }
         EXPECT_EQ (counter.count(), 0u);
     }

@@ -139,6 +139,37 @@ TEST (KX_Plugin, ImpulseLatencyOfTheChains)
     }
 }
 
+TEST (KX_Plugin, AFactorWithoutItsOwnChainRunsTheEightTimesPath)
+{
+    // Factors other than 1, 2 and 4 take the 8x path: each frame then runs the eight
+    // sub-samples that path makes, and the impulse comes back after its 107 samples.
+    for (int raw : {3, 16})
+    {
+        SCOPED_TRACE (raw);
+        PreparedHost p (1);
+        p.host.setParam (KXP.oversampling, (float)raw);
+        p.stereo (0.0);
+        EXPECT_EQ (p.host.getOversamplingFactor(), 8);
+        EXPECT_EQ (p.host.getOversamplingLatency(), 107);
+
+        const int before = p.host.getInstance (0).frames;
+        int peakAt = -1;
+        double peak = 0.0;
+        for (int n = 0; n < 200; ++n)
+        {
+            const double y = p.stereo (n == 0 ? 1.0 : 0.0);
+            ASSERT_TRUE (std::isfinite (y));
+            if (std::abs (y) > peak)
+            {
+                peak = std::abs (y);
+                peakAt = n;
+            }
+        }
+        EXPECT_EQ (p.host.getInstance (0).frames - before, 200 * 8);
+        EXPECT_EQ (peakAt, 107);
+    }
+}
+
 TEST (KX_Plugin, OnlyInstanceZeroRunsAfterAFlushAndItsOutputIsHeardExactly)
 {
     PreparedHost p (1);
