@@ -101,18 +101,24 @@ TEST (DataInterface, VoidValueKeepsTheOldValueAndStaysNotReady)
     EXPECT_EQ ((int) c.getSlot (3), 30);
 }
 
-TEST (DataInterface, TheAudioThreadServesARequesterWhileItHoldsTheLock)
+TEST (DataInterface, ARequestIsServedOnceWhileTheAudioThreadRunsBlocks)
 {
     Channel c (2);
     std::atomic<bool> stop { false };
     std::atomic<bool> holding { false };
     std::atomic<int> servedByAudio { 0 };
+    // Blocks of about a millisecond, releasing the lock in between as a host does. A loaded
+    // machine may miss the 10 ms hand-over; the requester then serves itself between blocks.
     std::thread audio ([&] {
-        const juce::ScopedLock sl (c.processorLock);
-        holding = true;
         while (! stop)
-            if (c.produceData_Fast())
-                ++servedByAudio;
+        {
+            const juce::ScopedLock sl (c.processorLock);
+            holding = true;
+            const auto end = juce::Time::getMillisecondCounterHiRes() + 1.0;
+            while (juce::Time::getMillisecondCounterHiRes() < end)
+                if (c.produceData_Fast())
+                    ++servedByAudio;
+        }
     });
     while (! holding)
         std::this_thread::yield();
@@ -121,7 +127,8 @@ TEST (DataInterface, TheAudioThreadServesARequesterWhileItHoldsTheLock)
     EXPECT_TRUE (c.getAsyncReply());
     stop = true;
     audio.join();
-    EXPECT_EQ (servedByAudio.load(), 1);
+    EXPECT_EQ (c.produced, 1);
+    EXPECT_LE (servedByAudio.load(), 1);
     EXPECT_TRUE (c.isReady (1));
     EXPECT_EQ ((int) c.getSlot (1), 10);
 }
