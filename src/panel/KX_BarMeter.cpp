@@ -5,6 +5,15 @@ namespace
 // Lengths below this draw nothing.
 constexpr float minVisible = 0.000001f;
 constexpr float markThicknessFraction = 0.3f;
+
+// Limits a bar length or peak position to 1; false when nothing is to be drawn for it.
+bool clampVisible (float& v) noexcept
+{
+    if (v < 0.0f)
+        return false;
+    v = juce::jmin (v, 1.0f);
+    return v >= minVisible;
+}
 } // namespace
 
 KX_BarMeter::KX_BarMeter()
@@ -77,10 +86,7 @@ void KX_BarMeter::paint (juce::Graphics& g)
 
 void KX_BarMeter::drawBar (juce::Graphics& g, float a)
 {
-    if (a < 0.0f)
-        return;
-    a = juce::jmin (a, 1.0f);
-    if (a < minVisible)
+    if (! clampVisible (a))
         return;
 
     const float W = size.getWidth();
@@ -113,10 +119,7 @@ void KX_BarMeter::drawBar (juce::Graphics& g, float a)
 
 void KX_BarMeter::drawMark (juce::Graphics& g, float p)
 {
-    if (p < 0.0f)
-        return;
-    p = juce::jmin (p, 1.0f);
-    if (p < minVisible)
+    if (! clampVisible (p))
         return;
 
     const float W = size.getWidth();
