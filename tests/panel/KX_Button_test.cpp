@@ -191,6 +191,10 @@ TEST (KX_Button, OnlyThePaddedCentreRespondsToTheMouse)
     EXPECT_FALSE (b.hitTest (83, 55));
     EXPECT_FALSE (b.hitTest (55, 26));
     EXPECT_EQ (b.getHitBounds(), juce::Rectangle<int> (127, 37, 56, 56));
+    parent.setBounds (0, 0, 300, 200);
+    parent.setVisible (true);
+    EXPECT_EQ (parent.getComponentAt (155, 65), &b);
+    EXPECT_EQ (parent.getComponentAt (105, 15), &parent);
 
     b.setHitTestPadding (0.0f, 0.0f);
     EXPECT_TRUE (b.hitTest (0, 0));
@@ -320,4 +324,26 @@ TEST (KX_Button, DrawsTheShownStackOfItsAsset)
     empty.setBounds (0, 0, 10, 10);
     auto blank = renderButton (empty);
     EXPECT_EQ (blank.getPixelAt (5, 5).getAlpha(), 0);
+}
+
+TEST (KX_Button, PassesBypassAndThemeToItsAssetAndHoldModeFallsBackToTheHeldStack)
+{
+    KX_Button b ("b");
+    b.setBypass (true, 200);
+    b.updateTheme();
+
+    auto asset = threeStackAsset();
+    b.setAsset (asset);
+    b.setModifiedBounds ({ 0, 0, 20, 20 });
+    b.setBypass (true, 200);
+    EXPECT_TRUE (asset->isBypassed());
+
+    b.setValue (2.0f);
+    renderButton (b);
+    EXPECT_EQ (b.getValue(), 2);
+
+    b.setHoldType (true);
+    renderButton (b);
+    EXPECT_EQ (b.getValue(), 0);
+    EXPECT_TRUE (asset->stacks[0]->getFade().isTimerRunning());
 }
