@@ -94,26 +94,26 @@ void KX_BarMeter::drawBar (juce::Graphics& g, float a)
     g.setColour (colour);
     switch (orientation)
     {
-        case bottomUp:
-        {
-            const int y = (int) ((1.0f - a) * H);
-            g.fillRect (0, y, (int) W, (int) H - y);
-            break;
-        }
-        case leftToRight:
-            g.fillRect (0, 0, (int) (a * W), (int) H);
-            break;
-        case topDown:
-            g.fillRect (0, 0, (int) W, (int) (a * H));
-            break;
-        case rightToLeft:
-        {
-            const int x = (int) ((1.0f - a) * W);
-            g.fillRect (x, 0, (int) W - x, (int) H);
-            break;
-        }
-        default:
-            break;
+    case bottomUp:
+    {
+        const int y = (int) ((1.0f - a) * H);
+        g.fillRect (0, y, (int) W, (int) H - y);
+        break;
+    }
+    case leftToRight:
+        g.fillRect (0, 0, (int) (a * W), (int) H);
+        break;
+    case topDown:
+        g.fillRect (0, 0, (int) W, (int) (a * H));
+        break;
+    case rightToLeft:
+    {
+        const int x = (int) ((1.0f - a) * W);
+        g.fillRect (x, 0, (int) W - x, (int) H);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -129,31 +129,31 @@ void KX_BarMeter::drawMark (juce::Graphics& g, float p)
     g.setColour (colour.darker (0.3f));
     switch (orientation)
     {
-        case bottomUp:
-        {
-            const float y = (float) (int) ((1.0f - p) * H);
-            g.drawLine (0.0f, y, (float) (int) W, y, thickness);
-            break;
-        }
-        case leftToRight:
-        {
-            const float x = (float) (int) (p * W);
-            g.drawLine (x, 0.0f, x, (float) (int) H, thickness);
-            break;
-        }
-        case topDown:
-        {
-            const float y = (float) (int) (p * H);
-            g.drawLine (0.0f, y, (float) (int) W, y, thickness);
-            break;
-        }
-        case rightToLeft:
-        {
-            const float x = (float) (int) ((1.0f - p) * W);
-            g.drawLine (x, 0.0f, x, (float) (int) H, thickness);
-            break;
-        }
-        default:
-            break;
+    case bottomUp:
+    {
+        const float y = (float) (int) ((1.0f - p) * H);
+        g.drawLine (0.0f, y, (float) (int) W, y, thickness);
+        break;
+    }
+    case leftToRight:
+    {
+        const float x = (float) (int) (p * W);
+        g.drawLine (x, 0.0f, x, (float) (int) H, thickness);
+        break;
+    }
+    case topDown:
+    {
+        const float y = (float) (int) (p * H);
+        g.drawLine (0.0f, y, (float) (int) W, y, thickness);
+        break;
+    }
+    case rightToLeft:
+    {
+        const float x = (float) (int) ((1.0f - p) * W);
+        g.drawLine (x, 0.0f, x, (float) (int) H, thickness);
+        break;
+    }
+    default:
+        break;
     }
 }

@@ -54,7 +54,7 @@ private:
     void holdStep (float c) noexcept;
 
     juce::Rectangle<float> size;
-    juce::Colour colour { 0xffff0000u };
+    juce::Colour colour{0xffff0000u};
     int orientation = bottomUp;
     float value = 0.0f;
     float bar = 0.0f;

@@ -235,8 +235,7 @@ void KX_Button::paint (juce::Graphics& g)
     if (asset == nullptr)
         return;
 
-    getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId),
-                                           isOver(), isDown());
+    getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId), isOver(), isDown());
     asset->paint (g);
 
     if (holdType && value != (int) heldFlag)
@@ -257,9 +256,12 @@ void KX_Button::paintIcon (juce::Graphics& g)
                           ? findColour (juce::TextButton::buttonColourId)
                           : getLookAndFeel().findColour (juce::TextButton::buttonColourId);
 
-    juce::Colour c[6] = { base.withMultipliedBrightness (0.52f), base.withMultipliedBrightness (0.34f), base,
-                          base.withMultipliedBrightness (0.7f),  base.withMultipliedBrightness (0.64f),
-                          base.withMultipliedBrightness (0.36f) };
+    juce::Colour c[6] = {base.withMultipliedBrightness (0.52f),
+                         base.withMultipliedBrightness (0.34f),
+                         base,
+                         base.withMultipliedBrightness (0.7f),
+                         base.withMultipliedBrightness (0.64f),
+                         base.withMultipliedBrightness (0.36f)};
     if (isDown())
         for (auto& col : c)
             col = col.withMultipliedBrightness (0.7f);
@@ -276,9 +278,9 @@ void KX_Button::paintIcon (juce::Graphics& g)
         g.setGradientFill (juce::ColourGradient (top, 0.0f, y0, bottom, 0.0f, y1, false));
         g.fillRoundedRectangle (r, radius);
     };
-    layer (c[0], 1.0f, c[1], h - 1.0f, { 1.0f, 1.0f, w - 2.0f, h - 1.0f });
-    layer (c[2], 1.0f, c[3], h - 3.0f, { 1.0f, 1.0f, w - 4.0f, h - 2.0f });
-    layer (c[4], 2.0f, c[5], h - 3.0f, { 2.0f, 2.0f, w - 4.0f, h - 3.0f });
+    layer (c[0], 1.0f, c[1], h - 1.0f, {1.0f, 1.0f, w - 2.0f, h - 1.0f});
+    layer (c[2], 1.0f, c[3], h - 3.0f, {1.0f, 1.0f, w - 4.0f, h - 2.0f});
+    layer (c[4], 2.0f, c[5], h - 3.0f, {2.0f, 2.0f, w - 4.0f, h - 3.0f});
 
     // The glyph straight from the icon typeface.
     const auto glyph = juce::String::charToString ((juce::juce_wchar) iconCode);

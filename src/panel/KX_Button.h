@@ -19,10 +19,7 @@
     whose colour fades between an off and an on colour. It writes no parameter: its owner
     listens to its clicks, steps it with toggleState, writes the parameter and shows the
     parameter's value with setValue. Message thread only. */
-class KX_Button : public juce::Button,
-                  public KX_Rescale,
-                  public KX_HelpProvider,
-                  public KX_Asset::Listener
+class KX_Button : public juce::Button, public KX_Rescale, public KX_HelpProvider, public KX_Asset::Listener
 {
 public:
     explicit KX_Button (const juce::String& name);
@@ -54,7 +51,11 @@ public:
 
     void setToggleStartState (int state) noexcept { toggleStartState = state; }
     void setHoldType (bool hold);
-    void setHitTestPadding (float x, float y) noexcept { hitPadX = x; hitPadY = y; }
+    void setHitTestPadding (float x, float y) noexcept
+    {
+        hitPadX = x;
+        hitPadY = y;
+    }
     /** The clickable rectangle, in the parent's coordinates. */
     juce::Rectangle<int> getHitBounds() const;
 

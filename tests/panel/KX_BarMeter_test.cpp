@@ -114,10 +114,10 @@ TEST (KX_BarMeter, EachOrientationFillsFromItsOwnSide)
     };
     // 40 x 20 meter, bar length 0.25.
     const Case cases[] = {
-        { 0, { 20, 17 }, { 20, 13 } }, // bottom 5 rows
-        { 1, { 8, 10 }, { 12, 10 } },  // left 10 columns
-        { 2, { 20, 3 }, { 20, 7 } },   // top 5 rows
-        { 3, { 32, 10 }, { 28, 10 } }, // right 10 columns
+        {0, {20, 17}, {20, 13}}, // bottom 5 rows
+        {1, {8, 10}, {12, 10}},  // left 10 columns
+        {2, {20, 3}, {20, 7}},   // top 5 rows
+        {3, {32, 10}, {28, 10}}, // right 10 columns
     };
     for (const auto& c : cases)
     {

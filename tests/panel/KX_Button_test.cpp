@@ -19,7 +19,7 @@ std::shared_ptr<KX_Asset> threeStackAsset()
 juce::MouseEvent pressAt (KX_Button& b, juce::ModifierKeys mods)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::Point<float> p { (float) b.getWidth() * 0.5f, (float) b.getHeight() * 0.5f };
+    const juce::Point<float> p{(float) b.getWidth() * 0.5f, (float) b.getHeight() * 0.5f};
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (source, p, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &b, &b, now, p, now, 1, false);
 }
@@ -73,8 +73,8 @@ TEST (KX_Button, ShownStateRoundsHalvesToEvenAndFollowsTheOnValue)
         float value;
         int state;
     };
-    const Case cases[] = { { -1, 0.5f, 0 }, { -1, 1.5f, 2 }, { -1, 2.5f, 2 }, { -1, 0.6f, 1 },
-                           { 2, 2.4f, 1 },  { 2, 3.0f, 0 },  { 2, 1.6f, 1 } };
+    const Case cases[] = {{-1, 0.5f, 0}, {-1, 1.5f, 2}, {-1, 2.5f, 2}, {-1, 0.6f, 1},
+                          {2, 2.4f, 1},  {2, 3.0f, 0},  {2, 1.6f, 1}};
     for (const auto& c : cases)
     {
         KX_Button b ("b");
@@ -124,7 +124,7 @@ TEST (KX_Button, ToggleStepsThroughTheStatesFromTheStartState)
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i)
         seen.push_back (twoStates.toggleState());
-    EXPECT_EQ (seen, (std::vector<int> { 0, 1, 0, 1 }));
+    EXPECT_EQ (seen, (std::vector<int>{0, 1, 0, 1}));
 
     KX_Button fromOne ("three");
     fromOne.numStates = 3;
@@ -133,7 +133,7 @@ TEST (KX_Button, ToggleStepsThroughTheStatesFromTheStartState)
     seen.clear();
     for (int i = 0; i < 4; ++i)
         seen.push_back (fromOne.toggleState());
-    EXPECT_EQ (seen, (std::vector<int> { 1, 2, 1, 2 }));
+    EXPECT_EQ (seen, (std::vector<int>{1, 2, 1, 2}));
 
     // unPress keeps the state the next step from 0 goes back to.
     fromOne.unPress();
@@ -148,7 +148,7 @@ TEST (KX_Button, MapModeCyclesThroughTheListedValues)
 {
     KX_Button b ("map");
     b.numStates = 4;
-    b.setParamIndex (7, std::vector<int> { 5, 2, 9 });
+    b.setParamIndex (7, std::vector<int>{5, 2, 9});
 
     EXPECT_EQ (b.getStackIndexForValue (5), 1);
     EXPECT_EQ (b.getStackIndexForValue (2), 2);
@@ -208,7 +208,7 @@ TEST (KX_Button, ScalingPlacesTheButtonFromItsAssetUntilBoundsAreFixed)
 {
     KX_Button b ("b");
     auto asset = threeStackAsset();
-    asset->setCoreBounds ({ 410.7f, 94.71f, 124.0f, 124.0f });
+    asset->setCoreBounds ({410.7f, 94.71f, 124.0f, 124.0f});
     b.setAsset (asset);
 
     b.setScale (1.25f);
@@ -216,7 +216,7 @@ TEST (KX_Button, ScalingPlacesTheButtonFromItsAssetUntilBoundsAreFixed)
     EXPECT_EQ (asset->getScale(), 1.25f);
     EXPECT_EQ (b.getBounds(), juce::Rectangle<int> (257, 59, 78, 78));
 
-    b.setModifiedBounds ({ 5, 6, 30, 20 });
+    b.setModifiedBounds ({5, 6, 30, 20});
     EXPECT_EQ (asset->stacks[0]->getBoundsFloat(), juce::Rectangle<float> (0.0f, 0.0f, 30.0f, 20.0f));
     b.setScale (2.0f);
     EXPECT_EQ (b.getBounds(), juce::Rectangle<int> (5, 6, 30, 20));
@@ -264,7 +264,7 @@ TEST (KX_Button, LeftPressClicksAndRightPressGoesOnlyToTheRightClickHandler)
 TEST (KX_Button, IconGlyphShadowOnlyWhenOffAndIdle)
 {
     KX_Button off ("off"), on ("on");
-    for (auto* b : { &off, &on })
+    for (auto* b : {&off, &on})
     {
         makeIconButton (*b);
         b->iconOffColor = b->iconOnColor = juce::Colour (0xff00ff00u);
@@ -313,7 +313,7 @@ TEST (KX_Button, DrawsTheShownStackOfItsAsset)
     std::shared_ptr<KX_Asset> asset (makeAsset (std::move (layers)));
     KX_Button b ("b");
     b.setAsset (asset);
-    b.setModifiedBounds ({ 0, 0, 20, 20 });
+    b.setModifiedBounds ({0, 0, 20, 20});
 
     b.setValue (0.0f);
     auto image = renderButton (b);
@@ -334,7 +334,7 @@ TEST (KX_Button, PassesBypassAndThemeToItsAssetAndHoldModeFallsBackToTheHeldStac
 
     auto asset = threeStackAsset();
     b.setAsset (asset);
-    b.setModifiedBounds ({ 0, 0, 20, 20 });
+    b.setModifiedBounds ({0, 0, 20, 20});
     b.setBypass (true, 200);
     EXPECT_TRUE (asset->isBypassed());
 
