@@ -231,3 +231,38 @@ TEST (LookAndFeelOverlay, TextFieldsAreWhiteAndDisabledOnesTransparent)
     }
     EXPECT_EQ (inkBounds (disabled, isVisible), juce::Rectangle<int>());
 }
+
+TEST (LookAndFeelOverlay, ComboBoxArrowSitsInsideTheButtonArea)
+{
+    LookAndFeelOverlay lf;
+    juce::ComboBox box;
+    auto image = blankImage (120, 30);
+    {
+        juce::Graphics g (image);
+        lf.drawComboBox (g, 120, 30, false, 90, 0, 30, 30, box);
+    }
+    // a = 10, b = 4, c = 2 at the design scale: a 22 × 10 triangle from (92, 10).
+    const auto arrow = inkBounds (image, [] (juce::Colour c) { return c.getAlpha() == 255 && c.getBrightness() < 0.6f; });
+    EXPECT_NEAR (arrow.getX(), 92, 1);
+    EXPECT_NEAR (arrow.getY(), 10, 1);
+    EXPECT_NEAR (arrow.getRight(), 114, 1);
+    EXPECT_NEAR (arrow.getBottom(), 20, 1);
+}
+
+TEST (LookAndFeelOverlay, TitleTextStartsAfterTheTitleSpace)
+{
+    LookAndFeelOverlay lf;
+    juce::DocumentWindow window ("Hello", juce::Colours::white, juce::DocumentWindow::closeButton, false);
+    for (const float s : { 1.0f, 2.0f })
+    {
+        lf.scale = s;
+        auto image = blankImage (300, 60);
+        {
+            juce::Graphics g (image);
+            lf.drawDocumentWindowTitleBar (window, g, 300, (int) (30 * s), 20, 200, nullptr, true);
+        }
+        const auto text = inkBounds (image, isDark);
+        ASSERT_FALSE (text.isEmpty());
+        EXPECT_NEAR (text.getX(), 20 + (int) (10.5f * s), 2) << s;
+    }
+}
