@@ -198,9 +198,15 @@ juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (const juce::String& ti
 void LookAndFeelOverlay::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window,
                                        const juce::Rectangle<int>& textArea, juce::TextLayout& layout)
 {
+    drawAlertFrame (g, window.getWidth(), window.getHeight());
+    layout.draw (g, textArea.toFloat().translated (0.0f, (float) trunc (0.5f * scale)));
+}
+
+void LookAndFeelOverlay::drawAlertFrame (juce::Graphics& g, int width, int height)
+{
     const float s = scale;
-    const auto W = (float) window.getWidth();
-    const auto H = (float) window.getHeight();
+    const auto W = (float) width;
+    const auto H = (float) height;
 
     g.setColour (juce::Colour (0x22000000));
     fillRounded (g, 1.0f, 2.0f, W - 2.0f, H - 2.0f, 6.0f * s);
@@ -230,8 +236,6 @@ void LookAndFeelOverlay::drawAlertBox (juce::Graphics& g, juce::AlertWindow& win
     }
     g.setColour (juce::Colours::white);
     g.drawLine (2.5f, L, W - 2.5f, L, 1.0f);
-
-    layout.draw (g, textArea.toFloat().translated (0.0f, (float) trunc (0.5f * s)));
 }
 
 int LookAndFeelOverlay::getAlertWindowButtonHeight() { return trunc (22.5f * scale); }

@@ -88,6 +88,9 @@ public:
     juce::TextLayout layoutTooltipText (const juce::String& text, const juce::Colour& colour);
 
 protected:
+    /** The alert box's rounded frame and shaded header band, without its text. */
+    void drawAlertFrame (juce::Graphics&, int width, int height);
+
     /** The embossed two-pass button text in the given font: white one pixel low, then the on or off
         colour, at half alpha when the button is disabled. */
     void drawEmbossedButtonText (juce::Graphics&, juce::TextButton&, const juce::Font&);

@@ -266,3 +266,53 @@ TEST (LookAndFeelOverlay, TitleTextStartsAfterTheTitleSpace)
         EXPECT_NEAR (text.getX(), 20 + (int) (10.5f * s), 2) << s;
     }
 }
+
+TEST (LookAndFeelOverlay, AlertHeaderHasFourShadingLinesOnlyAtTheDesignScale)
+{
+    // The frame is drawn apart from its window, which a test cannot put on a desktop.
+    struct Frame : LookAndFeelOverlay
+    {
+        using LookAndFeelOverlay::drawAlertFrame;
+    };
+    for (const float s : { 1.0f, 1.25f, 2.0f })
+    {
+        Frame lf;
+        lf.scale = s;
+        auto image = blankImage (200, 200);
+        {
+            juce::Graphics g (image);
+            lf.drawAlertFrame (g, 200, 200);
+        }
+        const int firstLine = (int) (32.0f * s + 2.0f);
+        EXPECT_EQ (image.getPixelAt (100, firstLine), juce::Colours::white) << s;
+        EXPECT_LT (image.getPixelAt (100, firstLine + 3).getBrightness(), 0.93f) << s;
+        const bool fifthLine = image.getPixelAt (100, firstLine + 4) != juce::Colour (0xffeeeeee);
+        EXPECT_EQ (fifthLine, s != 1.0f) << s;
+        EXPECT_EQ (image.getPixelAt (100, firstLine + 6), juce::Colour (0xffeeeeee)) << s;
+    }
+}
+
+TEST (LookAndFeelOverlay, TextFieldOutlineIsOnlyTheBevelAndTooltipsAreFramed)
+{
+    LookAndFeelOverlay lf;
+    juce::TextEditor editor;
+    editor.setLookAndFeel (&lf);
+    auto field = blankImage (60, 20);
+    {
+        juce::Graphics g (field);
+        lf.drawTextEditorOutline (g, 60, 20, editor);
+    }
+    editor.setLookAndFeel (nullptr);
+    EXPECT_GT (field.getPixelAt (0, 10).getAlpha(), 0);
+    EXPECT_LE (field.getPixelAt (0, 10).getAlpha(), 0x30);
+    EXPECT_EQ (field.getPixelAt (30, 10).getAlpha(), 0);
+
+    auto tip = blankImage (120, 40);
+    {
+        juce::Graphics g (tip);
+        lf.drawTooltip (g, "Tip", 120, 40);
+    }
+    EXPECT_NEAR (tip.getPixelAt (0, 20).getRed(), juce::Colours::white.overlaidWith (juce::Colour (0x4c000000)).getRed(), 1);
+    EXPECT_EQ (tip.getPixelAt (110, 35), juce::Colours::white);
+    EXPECT_FALSE (inkBounds (tip, isDark).isEmpty());
+}
