@@ -1,5 +1,6 @@
 // The main of every test executable: a fresh temporary HOME (the settings folder lives
-// under it, so the developer's own is never touched), JUCE's message thread, then the tests.
+// under it, so the developer's own is never touched), an X error handler, JUCE's message
+// thread, then the tests.
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -8,8 +9,12 @@
 #include <cstring>
 #include <string>
 
+void installXErrorHandler();
+
 int main (int argc, char** argv)
 {
+    installXErrorHandler();
+
     char home[] = "/tmp/orvel-test-home-XXXXXX";
     if (mkdtemp (home) == nullptr)
         return 1;
