@@ -73,9 +73,16 @@ void QLNDialog::addListener (Listener* listener)
 
 void QLNDialog::closeButtonPressed()
 {
-    // A listener may delete this window; the rest must then not be called.
+    // A listener may delete this window and its list with it: iterate a copy and stop once it is gone.
     juce::Component::BailOutChecker checker (this);
-    listeners.callChecked (checker, [this] (Listener& l) { l.qlnDialogClosed (this); });
+    const auto snapshot = listeners.getListeners();
+    for (auto* listener : snapshot)
+    {
+        if (checker.shouldBailOut())
+            return;
+        if (listeners.contains (listener))
+            listener->qlnDialogClosed (this);
+    }
 }
 
 void QLNDialog::timerCallback()
