@@ -186,3 +186,12 @@ TEST_F (BannerFixture, CloseButtonIsIgnoredWhileAnAnimationRuns)
     banner->buttonClicked (&banner->getCloseButton());
     ASSERT_TRUE (pumpUntil ([&] { return log.events.size() == 1; }));
 }
+
+TEST_F (BannerFixture, KeysDoNothing)
+{
+    make ("latencyBanner_open", true);
+    for (auto key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey) })
+        EXPECT_FALSE (banner->keyPressed (key));
+    pump (30);
+    EXPECT_TRUE (log.events.isEmpty());
+}

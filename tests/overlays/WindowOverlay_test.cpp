@@ -255,3 +255,25 @@ TEST (QLNDialog, WithoutAFollowedComponentTheWindowStays)
     pump (60);
     EXPECT_EQ (dialog.getPosition(), start);
 }
+
+// The window has no key bindings of its own: Escape and Return neither close it nor reach the owner.
+TEST (QLNDialog, EscapeAndReturnDoNotCloseTheWindow)
+{
+    auto* overlay = new ProbeDialog();
+    QLNDialog dialog ("PROBE", *overlay, 1.0f, false, {}, true, nullptr);
+    ClosedLog closed;
+    dialog.addListener (&closed);
+    MessageLog log;
+    overlay->addChangeListener (&log);
+    overlay->addActionListener (&log);
+    for (auto key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey) })
+    {
+        EXPECT_FALSE (dialog.keyPressed (key));
+        EXPECT_FALSE (overlay->keyPressed (key));
+    }
+    pump (30);
+    EXPECT_EQ (closed.calls, 0);
+    EXPECT_TRUE (log.events.isEmpty());
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_TRUE (dialog.isCurrentlyModal (false));
+}
