@@ -27,9 +27,8 @@ public:
     virtual void setScale (float newScale);
 
     /** One line with a white highlight one pixel lower; fontHeight is already scaled. */
-    virtual void drawText (juce::Graphics& g, const juce::String& text, int x, int y, int width, int height,
-                           bool bold, juce::Justification justification, bool useColour, juce::Colour colour,
-                           float fontHeight);
+    virtual void drawText (juce::Graphics& g, const juce::String& text, int x, int y, int width, int height, bool bold,
+                           juce::Justification justification, bool useColour, juce::Colour colour, float fontHeight);
 
     /** Wrapped text at 14 × scale with a white highlight; baselineY is the first line's baseline. */
     virtual void drawMultiLineText (juce::Graphics& g, const juce::String& text, int x, int baselineY,

@@ -2,9 +2,7 @@
 
 InfoBanner::InfoBanner (juce::Colour colourToUse, const juce::String& textToShow, const juce::String& action,
                         bool closable, int autoHideMs)
-    : closeButton (juce::String::charToString ((juce::juce_wchar) 0xf00d)),
-      colour (colourToUse),
-      actionString (action),
+    : closeButton (juce::String::charToString ((juce::juce_wchar) 0xf00d)), colour (colourToUse), actionString (action),
       text (textToShow)
 {
     closeButton.setLookAndFeel (&closeLookAndFeel);

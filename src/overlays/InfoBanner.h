@@ -5,8 +5,7 @@
 /** A coloured one-line strip across the top of the editor. A click on the text sends the action
     string (or closes the banner when it has none); it may carry a close button and close itself
     after a time. The owner gives it bounds and scale and deletes it on the close request. */
-class InfoBanner : public AbstractOverlay,
-                   public juce::Timer
+class InfoBanner : public AbstractOverlay, public juce::Timer
 {
 public:
     InfoBanner (juce::Colour colour, const juce::String& text, const juce::String& actionString, bool closable,

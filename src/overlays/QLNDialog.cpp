@@ -2,8 +2,7 @@
 
 QLNDialog::QLNDialog (const juce::String& title, WindowOverlay& content, float scaleToUse, bool resizable,
                       juce::String windowState, bool isModal, juce::Component* follow)
-    : juce::DocumentWindow (title, juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton, true),
-      modal (isModal)
+    : juce::DocumentWindow (title, juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton, true), modal (isModal)
 {
     setResizable (false, false);
     applyScale (scaleToUse);

@@ -5,8 +5,7 @@
 /** The always-on-top desktop window of an overlay dialog. It owns the overlay, draws its own title
     bar with a close button, and follows a component (the editor) when that moves on screen. The
     close button only informs the listeners; the owner deletes the window. Message thread only. */
-class QLNDialog : public juce::DocumentWindow,
-                  public juce::Timer
+class QLNDialog : public juce::DocumentWindow, public juce::Timer
 {
 public:
     class Listener
@@ -16,8 +15,8 @@ public:
         virtual void qlnDialogClosed (QLNDialog*) = 0;
     };
 
-    QLNDialog (const juce::String& title, WindowOverlay& content, float scale, bool resizable,
-               juce::String windowState, bool modal, juce::Component* follow);
+    QLNDialog (const juce::String& title, WindowOverlay& content, float scale, bool resizable, juce::String windowState,
+               bool modal, juce::Component* follow);
     ~QLNDialog() override;
 
     int getDesktopWindowStyleFlags() const override;

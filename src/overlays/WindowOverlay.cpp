@@ -1,9 +1,6 @@
 #include "overlays/WindowOverlay.h"
 
-WindowOverlay::WindowOverlay (const juce::String& titleToUse)
-    : title (titleToUse)
-{
-}
+WindowOverlay::WindowOverlay (const juce::String& titleToUse) : title (titleToUse) {}
 
 void WindowOverlay::setScale (float newScale)
 {
@@ -35,8 +32,8 @@ void WindowOverlay::drawWindowBackground (juce::Graphics& g, const juce::String&
 
     // Unscaled windows get the tighter four-line shade that sits flush with the left edge.
     const bool unscaled = scale == 1.0f;
-    const juce::uint32 fiveLines[] = { 0x99000000, 0x50000000, 0x20000000, 0x10000000, 0x09000000 };
-    const juce::uint32 fourLines[] = { 0x99000000, 0x55000000, 0x22000000, 0x11000000 };
+    const juce::uint32 fiveLines[] = {0x99000000, 0x50000000, 0x20000000, 0x10000000, 0x09000000};
+    const juce::uint32 fourLines[] = {0x99000000, 0x55000000, 0x22000000, 0x11000000};
     const auto* shades = unscaled ? fourLines : fiveLines;
     const int count = unscaled ? 4 : 5;
     const float startX = unscaled ? 0.0f : 1.0f;

@@ -30,7 +30,7 @@ public:
 
 protected:
     /** The dialog's design size before scaling; each dialog names its own. */
-    virtual juce::Point<float> getDesignSize() const { return { 420.5f, 200.5f }; }
+    virtual juce::Point<float> getDesignSize() const { return {420.5f, 200.5f}; }
 
     juce::String title;
 };

@@ -63,7 +63,11 @@ TEST (AbstractOverlay, SetScaleRelaysOutOnlyOnChange)
 TEST (AbstractOverlay, ScaledTruncatesEachProductAndKeepsTheHalfPixel)
 {
     ProbeOverlay overlay;
-    const struct { float scale; int expected; } cases[] = { { 1.0f, 30 }, { 1.25f, 38 }, { 1.5f, 45 }, { 2.0f, 61 } };
+    const struct
+    {
+        float scale;
+        int expected;
+    } cases[] = {{1.0f, 30}, {1.25f, 38}, {1.5f, 45}, {2.0f, 61}};
     for (auto c : cases)
     {
         overlay.setScale (c.scale);
@@ -89,7 +93,8 @@ TEST (AbstractOverlay, ActionArrivesBeforeCloseAndOwnerCanStillReadTheOverlay)
     overlay->addActionListener (&reader);
     overlay->addActionListener (&log);
     overlay->addChangeListener (&log);
-    log.onChange = [&] {
+    log.onChange = [&]
+    {
         overlay.reset();
         live = nullptr;
     };
@@ -97,7 +102,7 @@ TEST (AbstractOverlay, ActionArrivesBeforeCloseAndOwnerCanStillReadTheOverlay)
     live->confirm();
     EXPECT_TRUE (log.events.isEmpty()) << "delivery must be asynchronous";
     ASSERT_TRUE (pumpUntil ([&] { return log.events.size() == 2; }));
-    EXPECT_EQ (log.events, juce::StringArray ({ "probeOverlay_ok", "close" }));
+    EXPECT_EQ (log.events, juce::StringArray ({"probeOverlay_ok", "close"}));
     EXPECT_EQ (nameSeenAtAction, "typed");
     EXPECT_EQ (overlay, nullptr);
 }
@@ -105,17 +110,21 @@ TEST (AbstractOverlay, ActionArrivesBeforeCloseAndOwnerCanStillReadTheOverlay)
 TEST (AbstractOverlay, DrawTextWithoutColourUsesFaintBlackOverWhiteHighlight)
 {
     ProbeOverlay overlay;
-    const auto image = render ([&] (juce::Graphics& g) {
-        overlay.drawText (g, "HHHH", 0, 10, 200, 20, true, juce::Justification::centredLeft, false,
-                          juce::Colours::red, 16.0f);
-    });
-    const auto expected = render ([&] (juce::Graphics& g) {
-        g.setFont (FontManager::getBoldFont (16.0f, false));
-        g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.drawText ("HHHH", 0, 11, 200, 20, juce::Justification::centredLeft, true);
-        g.setColour (juce::Colour (0x55000000));
-        g.drawText ("HHHH", 0, 10, 200, 20, juce::Justification::centredLeft, true);
-    });
+    const auto image = render (
+        [&] (juce::Graphics& g)
+        {
+            overlay.drawText (g, "HHHH", 0, 10, 200, 20, true, juce::Justification::centredLeft, false,
+                              juce::Colours::red, 16.0f);
+        });
+    const auto expected = render (
+        [&] (juce::Graphics& g)
+        {
+            g.setFont (FontManager::getBoldFont (16.0f, false));
+            g.setColour (juce::Colours::white.withAlpha (0.5f));
+            g.drawText ("HHHH", 0, 11, 200, 20, juce::Justification::centredLeft, true);
+            g.setColour (juce::Colour (0x55000000));
+            g.drawText ("HHHH", 0, 10, 200, 20, juce::Justification::centredLeft, true);
+        });
     ASSERT_TRUE (samePixels (image, expected));
 
     // The colour argument is ignored without useColour.
@@ -127,15 +136,19 @@ TEST (AbstractOverlay, DrawTextWithoutColourUsesFaintBlackOverWhiteHighlight)
 TEST (AbstractOverlay, DrawTextUsesTheGivenColourAndFontWeight)
 {
     ProbeOverlay overlay;
-    auto draw = [&] (bool bold) {
-        return render ([&] (juce::Graphics& g) {
-            overlay.drawText (g, "Wide", 0, 0, 200, 30, bold, juce::Justification::centredLeft, true,
-                              juce::Colours::red, 20.0f);
-        });
+    auto draw = [&] (bool bold)
+    {
+        return render (
+            [&] (juce::Graphics& g)
+            {
+                overlay.drawText (g, "Wide", 0, 0, 200, 30, bold, juce::Justification::centredLeft, true,
+                                  juce::Colours::red, 20.0f);
+            });
     };
     const auto regular = draw (false);
     const auto bold = draw (true);
-    auto redPixels = [] (const juce::Image& im) {
+    auto redPixels = [] (const juce::Image& im)
+    {
         int n = 0;
         for (int y = 0; y < im.getHeight(); ++y)
             for (int x = 0; x < im.getWidth(); ++x)
@@ -150,17 +163,21 @@ TEST (AbstractOverlay, DrawTextEndsOverlongTextWithAnEllipsisInBothPasses)
 {
     ProbeOverlay overlay;
     const juce::String longText ("A very long preset name that cannot possibly fit");
-    const auto clipped = render ([&] (juce::Graphics& g) {
-        overlay.drawText (g, longText, 0, 0, 80, 20, false, juce::Justification::centredLeft, true,
-                          juce::Colours::black, 14.0f);
-    });
-    const auto expected = render ([&] (juce::Graphics& g) {
-        g.setFont (FontManager::getRegularFont (14.0f, false));
-        g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.drawText (longText, 0, 1, 80, 20, juce::Justification::centredLeft, true);
-        g.setColour (juce::Colours::black);
-        g.drawText (longText, 0, 0, 80, 20, juce::Justification::centredLeft, true);
-    });
+    const auto clipped = render (
+        [&] (juce::Graphics& g)
+        {
+            overlay.drawText (g, longText, 0, 0, 80, 20, false, juce::Justification::centredLeft, true,
+                              juce::Colours::black, 14.0f);
+        });
+    const auto expected = render (
+        [&] (juce::Graphics& g)
+        {
+            g.setFont (FontManager::getRegularFont (14.0f, false));
+            g.setColour (juce::Colours::white.withAlpha (0.5f));
+            g.drawText (longText, 0, 1, 80, 20, juce::Justification::centredLeft, true);
+            g.setColour (juce::Colours::black);
+            g.drawText (longText, 0, 0, 80, 20, juce::Justification::centredLeft, true);
+        });
     ASSERT_TRUE (samePixels (clipped, expected));
     // Nothing is drawn past the box.
     for (int y = 0; y < clipped.getHeight(); ++y)
@@ -171,11 +188,11 @@ TEST (AbstractOverlay, DrawTextEndsOverlongTextWithAnEllipsisInBothPasses)
 TEST (AbstractOverlay, MultiLineTextFontGrowsWithScale)
 {
     ProbeOverlay overlay;
-    auto inkHeight = [&] (float scale) {
+    auto inkHeight = [&] (float scale)
+    {
         overlay.setScale (scale);
         const auto image = render (
-            [&] (juce::Graphics& g) { overlay.drawMultiLineText (g, "H", 0, 40, 200, juce::Colours::black); }, 200,
-            60);
+            [&] (juce::Graphics& g) { overlay.drawMultiLineText (g, "H", 0, 40, 200, juce::Colours::black); }, 200, 60);
         int top = -1, bottom = -1;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -200,12 +217,11 @@ TEST (AbstractOverlay, MultiLineTextWrapsAtTheGivenWidth)
 {
     ProbeOverlay overlay;
     const auto image = render (
-        [&] (juce::Graphics& g) {
-            overlay.drawMultiLineText (g, "one two three four five six seven eight", 0, 16, 80,
-                                       juce::Colours::black);
-        },
+        [&] (juce::Graphics& g)
+        { overlay.drawMultiLineText (g, "one two three four five six seven eight", 0, 16, 80, juce::Colours::black); },
         200, 120);
-    const auto ink = [&] {
+    const auto ink = [&]
+    {
         int right = -1, bottom = -1;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)

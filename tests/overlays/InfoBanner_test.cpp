@@ -15,8 +15,8 @@ struct BannerFixture : testing::Test
 
     void make (const juce::String& action, bool closable, int autoHideMs = 0, float scale = 1.0f, int height = 28)
     {
-        banner = std::make_unique<InfoBanner> (juce::Colour (0xff204060), "Latency changed", action, closable,
-                                               autoHideMs);
+        banner =
+            std::make_unique<InfoBanner> (juce::Colour (0xff204060), "Latency changed", action, closable, autoHideMs);
         banner->addChangeListener (&log);
         banner->addActionListener (&log);
         banner->setScale (scale);
@@ -47,7 +47,7 @@ TEST_F (BannerFixture, AutoHideSendsOneCloseRequest)
     EXPECT_TRUE (log.events.isEmpty());
     ASSERT_TRUE (pumpUntil ([&] { return log.events.size() == 1; }, 1000));
     pump (400);
-    EXPECT_EQ (log.events, juce::StringArray ({ "close" }));
+    EXPECT_EQ (log.events, juce::StringArray ({"close"}));
     EXPECT_FALSE (banner->isTimerRunning());
 }
 
@@ -61,9 +61,13 @@ TEST_F (BannerFixture, WithoutAutoHideItStaysUntilClosed)
 
 TEST_F (BannerFixture, ClickOnTheText)
 {
-    const struct { const char* action; juce::StringArray expected; } cases[] = {
-        { "latencyBanner_open", { "latencyBanner_open" } }, // the banner stays open
-        { "", { "close" } },
+    const struct
+    {
+        const char* action;
+        juce::StringArray expected;
+    } cases[] = {
+        {"latencyBanner_open", {"latencyBanner_open"}}, // the banner stays open
+        {"", {"close"}},
     };
     for (auto& c : cases)
     {
@@ -77,7 +81,7 @@ TEST_F (BannerFixture, ClickOnTheText)
 
 TEST_F (BannerFixture, PressInTheCloseStripDoesNothing)
 {
-    for (bool closable : { true, false })
+    for (bool closable : {true, false})
     {
         make ({}, closable);
         click (600.0f - 34.0f, 100.0f); // released over the text, pressed in the strip
@@ -92,9 +96,14 @@ TEST_F (BannerFixture, PressInTheCloseStripDoesNothing)
 
 TEST_F (BannerFixture, CloseButtonLayoutAtScales)
 {
-    const struct { float scale; int height; juce::Rectangle<int> button; } cases[] = {
-        { 1.0f, 28, { 600 - 23, 3, 20, 22 } },
-        { 1.5f, 42, { 600 - 35, 5, 30, 33 } },
+    const struct
+    {
+        float scale;
+        int height;
+        juce::Rectangle<int> button;
+    } cases[] = {
+        {1.0f, 28, {600 - 23, 3, 20, 22}},
+        {1.5f, 42, {600 - 35, 5, 30, 33}},
     };
     for (auto& c : cases)
     {
@@ -125,7 +134,11 @@ TEST_F (BannerFixture, SameScaleKeepsTheLayout)
 
 TEST_F (BannerFixture, PaintsABrightenedStripWithTheTextInItsBox)
 {
-    const struct { float scale; int height, textRight; } cases[] = { { 1.0f, 28, 6 + 600 - 40 }, { 1.5f, 42, 6 + 600 - 60 } };
+    const struct
+    {
+        float scale;
+        int height, textRight;
+    } cases[] = {{1.0f, 28, 6 + 600 - 40}, {1.5f, 42, 6 + 600 - 60}};
     for (auto& c : cases)
     {
         make ({}, true, 0, c.scale, c.height);
@@ -167,7 +180,7 @@ TEST_F (BannerFixture, CloseButtonClosesOnceAndStopsTheAutoHide)
     banner->buttonClicked (&banner->getCloseButton());
     EXPECT_FALSE (banner->isTimerRunning());
     pump (350);
-    EXPECT_EQ (log.events, juce::StringArray ({ "close" }));
+    EXPECT_EQ (log.events, juce::StringArray ({"close"}));
 }
 
 TEST_F (BannerFixture, CloseButtonIsIgnoredWhileAnAnimationRuns)
@@ -176,7 +189,7 @@ TEST_F (BannerFixture, CloseButtonIsIgnoredWhileAnAnimationRuns)
     juce::Component moving;
     moving.setBounds (0, 0, 10, 10);
     auto& animator = juce::Desktop::getInstance().getAnimator();
-    animator.animateComponent (&moving, { 100, 0, 10, 10 }, 1.0f, 300, false, 1.0, 1.0);
+    animator.animateComponent (&moving, {100, 0, 10, 10}, 1.0f, 300, false, 1.0, 1.0);
     ASSERT_TRUE (animator.isAnimating());
     banner->buttonClicked (&banner->getCloseButton());
     pump (50);
@@ -190,7 +203,7 @@ TEST_F (BannerFixture, CloseButtonIsIgnoredWhileAnAnimationRuns)
 TEST_F (BannerFixture, KeysDoNothing)
 {
     make ("latencyBanner_open", true);
-    for (auto key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey) })
+    for (auto key : {juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey)})
         EXPECT_FALSE (banner->keyPressed (key));
     pump (30);
     EXPECT_TRUE (log.events.isEmpty());

@@ -57,8 +57,15 @@ struct ClosedLog : QLNDialog::Listener
 
 TEST (WindowOverlay, LayoutMetricsAtEachScale)
 {
-    const struct { float scale; int width, height, margin; } cases[] = {
-        { 1.0f, 420, 200, 14 }, { 1.25f, 525, 250, 18 }, { 1.5f, 630, 300, 21 }, { 2.0f, 841, 401, 29 },
+    const struct
+    {
+        float scale;
+        int width, height, margin;
+    } cases[] = {
+        {1.0f, 420, 200, 14},
+        {1.25f, 525, 250, 18},
+        {1.5f, 630, 300, 21},
+        {2.0f, 841, 401, 29},
     };
     for (auto c : cases)
     {
@@ -123,20 +130,24 @@ TEST (WindowOverlay, PressesInsideTheWindowDoNotClose)
     overlay.resized();
     MessageLog log;
     overlay.addChangeListener (&log);
-    for (auto p : { juce::Point<float> (0, 0), juce::Point<float> (100, 50), juce::Point<float> (200, 100) })
+    for (auto p : {juce::Point<float> (0, 0), juce::Point<float> (100, 50), juce::Point<float> (200, 100)})
         overlay.mouseDown (mouseEventAt (overlay, p, p));
 
     // With insets a press in the surround asks to close.
     overlay.insetX = 10;
-    overlay.mouseDown (mouseEventAt (overlay, { 5, 50 }, { 5, 50 }));
+    overlay.mouseDown (mouseEventAt (overlay, {5, 50}, {5, 50}));
     ASSERT_TRUE (pumpUntil ([&] { return log.events.size() == 1; }));
     pump (20);
-    EXPECT_EQ (log.events, juce::StringArray ({ "close" }));
+    EXPECT_EQ (log.events, juce::StringArray ({"close"}));
 }
 
 TEST (QLNDialog, TitleBarHeightAndContentFollowTheScale)
 {
-    const struct { float scale; int titleBar; } cases[] = { { 1.0f, 30 }, { 1.25f, 38 }, { 1.5f, 45 }, { 2.0f, 61 } };
+    const struct
+    {
+        float scale;
+        int titleBar;
+    } cases[] = {{1.0f, 30}, {1.25f, 38}, {1.5f, 45}, {2.0f, 61}};
     for (auto c : cases)
     {
         SCOPED_TRACE (c.scale);
@@ -174,8 +185,8 @@ TEST (QLNDialog, RescalingTheWindowThenTheContentResizesBoth)
 TEST (QLNDialog, DeletingTheWindowDeletesTheOverlay)
 {
     bool deleted = false;
-    auto dialog = std::make_unique<QLNDialog> ("PROBE", *new ProbeDialog (&deleted), 1.0f, false, juce::String(),
-                                               true, nullptr);
+    auto dialog =
+        std::make_unique<QLNDialog> ("PROBE", *new ProbeDialog (&deleted), 1.0f, false, juce::String(), true, nullptr);
     EXPECT_FALSE (deleted);
     dialog.reset();
     EXPECT_TRUE (deleted);
@@ -183,8 +194,7 @@ TEST (QLNDialog, DeletingTheWindowDeletesTheOverlay)
 
 TEST (QLNDialog, CloseButtonInformsEachListenerOnceAndStopsWhenTheWindowIsGone)
 {
-    auto dialog = std::make_unique<QLNDialog> ("PROBE", *new ProbeDialog(), 1.0f, false, juce::String(), true,
-                                               nullptr);
+    auto dialog = std::make_unique<QLNDialog> ("PROBE", *new ProbeDialog(), 1.0f, false, juce::String(), true, nullptr);
     ClosedLog first, second;
     dialog->addListener (&first);
     dialog->addListener (&first);
@@ -194,7 +204,8 @@ TEST (QLNDialog, CloseButtonInformsEachListenerOnceAndStopsWhenTheWindowIsGone)
     EXPECT_EQ (second.calls, 1);
     EXPECT_TRUE (dialog->isVisible()) << "the window never closes itself";
 
-    first.action = [&] (QLNDialog* d) {
+    first.action = [&] (QLNDialog* d)
+    {
         EXPECT_EQ (d, dialog.get());
         dialog.reset();
     };
@@ -266,7 +277,7 @@ TEST (QLNDialog, EscapeAndReturnDoNotCloseTheWindow)
     MessageLog log;
     overlay->addChangeListener (&log);
     overlay->addActionListener (&log);
-    for (auto key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey) })
+    for (auto key : {juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey)})
     {
         EXPECT_FALSE (dialog.keyPressed (key));
         EXPECT_FALSE (overlay->keyPressed (key));
