@@ -288,3 +288,21 @@ TEST (QLNDialog, EscapeAndReturnDoNotCloseTheWindow)
     EXPECT_TRUE (dialog.isVisible());
     EXPECT_TRUE (dialog.isCurrentlyModal (false));
 }
+
+TEST (QLNDialog, SavedWindowStatePlacesTheWindowInsteadOfCentring)
+{
+    juce::String state;
+    juce::Rectangle<int> placed;
+    {
+        QLNDialog first ("PROBE", *new ProbeDialog(), 1.0f, false, {}, false, nullptr);
+        first.setTopLeftPosition (37, 41);
+        placed = first.getBounds();
+        state = first.getWindowStateAsString();
+    }
+    QLNDialog second ("PROBE", *new ProbeDialog(), 1.0f, false, state, false, nullptr);
+    EXPECT_EQ (second.getBounds(), placed);
+
+    // An unreadable state leaves the window where it is, at its content's size.
+    QLNDialog third ("PROBE", *new ProbeDialog(), 1.0f, false, "not a state", false, nullptr);
+    EXPECT_EQ (third.getWidth(), placed.getWidth());
+}
