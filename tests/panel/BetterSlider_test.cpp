@@ -490,3 +490,28 @@ TEST_F (SliderTest, TheArtworkIsDrawnOverTheChildrenOnly)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F (SliderTest, AnInvertedParameterTurnsTheWheelAround)
+{
+    bind (KXP.tilt);
+    auto& p = param (KXP.tilt);
+    p.flags |= Parameter::inverted;
+    const auto norm = [&] (double db) { return p.logicalToNormalized (db); };
+
+    slider.steppedModeSwap = true;
+    setStored (0.5f);
+    wheel (0.1f, Mods::ctrlModifier);
+    EXPECT_NEAR (stored(), 0.5f - slider.getWheelStep(), 1e-6) << "continuous: negated";
+
+    setStored (norm (2.0));
+    wheel (0.1f);
+    EXPECT_FLOAT_EQ (stored(), norm (0.0)) << "stepped with the swapped modes: negated";
+
+    slider.steppedModeSwap = false;
+    setStored (norm (2.0));
+    wheel (0.1f, Mods::ctrlModifier);
+    EXPECT_FLOAT_EQ (stored(), norm (4.0)) << "stepped without the swap: as it is";
+}
+} // namespace
