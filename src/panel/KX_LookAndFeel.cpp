@@ -362,3 +362,48 @@ void KX_LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& lab
     label.setBounds (1, 1, box.getWidth() - 2, box.getHeight() - 2);
     label.setFont (getComboBoxFont (box));
 }
+
+void KX_LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& colour,
+                                           bool isHighlighted, bool isDown)
+{
+    auto base = colour.withMultipliedSaturation (0.3f);
+    if (isHighlighted && isDown)
+        base = base.brighter (0.4f);
+    else if (isHighlighted)
+        base = base.getBrightness() > 0.5f ? base.darker (0.1f) : base.brighter (0.1f);
+
+    const auto w = (float) button.getWidth();
+    const auto h = (float) button.getHeight();
+    const juce::Rectangle<float> r (2.0f, 2.0f, w - 4.0f, h - 4.0f);
+    const float corner = (float) juce::jmin (juce::roundToInt (0.4f * w), juce::roundToInt (0.4f * h));
+    g.setColour (base);
+    g.fillRoundedRectangle (r, corner);
+    g.setColour (base.contrasting (1.0f).withAlpha (isHighlighted ? 0.6f : 0.4f));
+    g.drawRoundedRectangle (r, corner, isHighlighted ? 2.0f : 1.4f);
+}
+
+void KX_LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown)
+{
+    const float h = fontHeight * getEffectiveScale();
+    const float tickWidth = juce::jmin (20.0f, (float) button.getHeight() * 0.75f);
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
+                 button.getToggleState(), button.isEnabled(), isHighlighted, isDown);
+    g.setColour (
+        button.findColour (juce::ToggleButton::textColourId).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (juce::Font ("Arial", h, juce::Font::bold));
+    const int textX = (int) tickWidth + 5;
+    g.drawFittedText (button.getButtonText(), textX, 0, button.getWidth() - textX - 2, button.getHeight(),
+                      juce::Justification::centredLeft, 10);
+}
+
+void KX_LookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& c, float x, float y, float w, float h,
+                                  bool ticked, bool isEnabled, bool isHighlighted, bool isDown)
+{
+    juce::LookAndFeel_V2::drawTickBox (g, c, x, y, w, h, ticked, isEnabled, isHighlighted, isDown);
+}
+
+void KX_LookAndFeel::drawTabButtonText (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver,
+                                        bool isMouseDown)
+{
+    juce::LookAndFeel_V2::drawTabButtonText (button, g, isMouseOver, isMouseDown);
+}

@@ -324,3 +324,28 @@ TEST (KX_LookAndFeel, MenuSeparatorsAndInactiveItems)
     EXPECT_EQ (h, 44);
     EXPECT_EQ (w, 88);
 }
+
+TEST (KX_LookAndFeel, ButtonBackgroundsDesaturateAndRespondToTheMouse)
+{
+    KX_LookAndFeel look;
+    juce::TextButton button;
+    button.setSize (40, 40);
+    const auto centre = [&] (bool highlighted, bool down)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        look.drawButtonBackground (g, button, juce::Colour (0xffff0000), highlighted, down);
+        return image.getPixelAt (20, 20);
+    };
+    const auto base = juce::Colour (0xffff0000).withMultipliedSaturation (0.3f);
+    EXPECT_NEAR (centre (false, false).getSaturation(), base.getSaturation(), 0.02f);
+    EXPECT_NEAR (centre (true, true).getBrightness(), base.brighter (0.4f).getBrightness(), 0.02f);
+    EXPECT_NEAR (centre (true, false).getBrightness(), base.darker (0.1f).getBrightness(), 0.02f)
+        << "a bright colour darkens under the mouse";
+    juce::Image image (juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g (image);
+        look.drawButtonBackground (g, button, juce::Colours::red, false, false);
+    }
+    EXPECT_EQ (image.getPixelAt (0, 20).getAlpha(), 0) << "a 2-pixel margin";
+}
