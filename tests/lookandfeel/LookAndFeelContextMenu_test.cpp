@@ -179,7 +179,7 @@ TEST (LookAndFeelContextMenu, ToggleTextIsUnscaledStartsAt26AndIsNotDimmedWhenDi
     EXPECT_GE (text.getX(), 26);
     EXPECT_LE (text.getX(), 28);
     EXPECT_LE (text.getHeight(), 13);
-    EXPECT_TRUE (inkBounds (enabled, isVisible).getX() >= 26); // no tick box
+    EXPECT_GE (inkBounds (enabled, isVisible).getX(), 26); // no tick box
 
     toggle.setEnabled (false);
     EXPECT_TRUE (samePixels (renderToggle (lf, toggle), enabled));

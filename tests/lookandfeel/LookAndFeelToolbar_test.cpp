@@ -125,7 +125,7 @@ TEST (LookAndFeelToolbar, ToggleFacesShowTheStateOnlyWhereMeant)
     EXPECT_FALSE (samePixels (face (symbol, false, true), face (symbol, false, false)));
 
     // The state toggles look the same on and off, letters included.
-    for (LookAndFeelToolbar* lf : { (LookAndFeelToolbar*) &ab, (LookAndFeelToolbar*) &ba })
+    for (auto* lf : std::initializer_list<LookAndFeelToolbar*> { &ab, &ba })
     {
         Styled<juce::ToggleButton> toggle (*lf, 40, 24, "");
         const auto off = renderToggleWithFace (*lf, toggle);
@@ -329,4 +329,29 @@ TEST (LookAndFeelToolbar, LabelBeingEditedShowsOnlyItsBackgroundAndDisabledField
         lf.drawTextEditorOutline (g, 80, 20, editor);
     }
     EXPECT_FALSE (inkBounds (image, isVisible).isEmpty());
+}
+
+TEST (LookAndFeelToolbar, ButtonTextScalesAndFadesWhenDisabledButIgnoresHoverAndPress)
+{
+    LookAndFeelToolbar lf;
+    Styled<juce::TextButton> button (lf, 120, 40, "A > B");
+    button.setColour (juce::TextButton::textColourOffId, juce::Colours::red);
+    const auto draw = [&] (bool highlighted, bool down)
+    {
+        auto image = blankImage (120, 40);
+        juce::Graphics g (image);
+        lf.drawButtonText (g, button, highlighted, down);
+        return image;
+    };
+    const auto plain = draw (false, false);
+    EXPECT_TRUE (samePixels (draw (true, true), plain));
+    const auto small = inkBounds (plain, isRed).getHeight();
+    lf.scale = 2.0f;
+    EXPECT_GT (inkBounds (draw (false, false), isRed).getHeight(), small * 3 / 2);
+
+    lf.scale = 1.0f;
+    button.setEnabled (false);
+    const auto faded = draw (false, false);
+    EXPECT_TRUE (inkBounds (faded, isRed).isEmpty());
+    EXPECT_FALSE (inkBounds (faded, [] (juce::Colour c) { return c.getRed() > 200 && c.getAlpha() > 100; }).isEmpty());
 }
