@@ -2,19 +2,6 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-namespace
-{
-// Colour ids of the MIDI keyboard, whose module the plug-in does not build.
-constexpr int midiWhiteNoteColourId = 0x1005000;
-constexpr int midiBlackNoteColourId = 0x1005001;
-constexpr int midiKeySeparatorLineColourId = 0x1005002;
-constexpr int midiMouseOverKeyOverlayColourId = 0x1005003;
-constexpr int midiKeyDownOverlayColourId = 0x1005004;
-constexpr int midiTextLabelColourId = 0x1005005;
-constexpr int midiUpDownButtonBackgroundColourId = 0x1004000;
-constexpr int midiUpDownButtonArrowColourId = 0x1004001;
-} // namespace
-
 void applyColours (juce::LookAndFeel& lf, std::initializer_list<OverlayColour> entries)
 {
     for (const auto& e : entries)

@@ -5,6 +5,16 @@
 #include <cstdint>
 #include <initializer_list>
 
+// Colour ids of the MIDI keyboard, whose module the plug-in does not build.
+inline constexpr int midiWhiteNoteColourId = 0x1005000;
+inline constexpr int midiBlackNoteColourId = 0x1005001;
+inline constexpr int midiKeySeparatorLineColourId = 0x1005002;
+inline constexpr int midiMouseOverKeyOverlayColourId = 0x1005003;
+inline constexpr int midiKeyDownOverlayColourId = 0x1005004;
+inline constexpr int midiTextLabelColourId = 0x1005005;
+inline constexpr int midiUpDownButtonBackgroundColourId = 0x1004000;
+inline constexpr int midiUpDownButtonArrowColourId = 0x1004001;
+
 /** One entry of a look-and-feel's colour table: a JUCE colour id and its ARGB value. */
 struct OverlayColour
 {
