@@ -39,12 +39,13 @@ void PresetComboBox::mouseDown (const juce::MouseEvent& e)
 
     juce::Component::SafePointer<juce::Component> parent (getParentComponent());
     auto callback = onMenuResult;
-    createContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                       [parent, callback] (int result)
-                                       {
-                                           if (callback)
-                                               callback (result, parent.getComponent());
-                                       });
+    auto menu = createContextMenu();
+    showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this),
+              [parent, callback] (int result)
+              {
+                  if (callback)
+                      callback (result, parent.getComponent());
+              });
 }
 
 void PresetComboBox::resized()

@@ -53,6 +53,11 @@ public:
         time of the click, or null when that parent is gone. The editor installs it. */
     std::function<void (int result, juce::Component* parent)> onMenuResult;
 
+    /** Shows a menu and calls back with the chosen id; replaceable so tests answer the menu. */
+    std::function<void (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu =
+        [] (juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> done)
+    { menu.showMenuAsync (options, std::move (done)); };
+
 private:
     float scale = 1.0f;
 

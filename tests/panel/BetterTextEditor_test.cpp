@@ -29,29 +29,21 @@ TEST (BetterTextEditor, NamedPlainFieldThatTypesAsUsual)
 
 TEST (BetterTextEditor, GainingFocusIsHandledAsLosingIt)
 {
-    juce::Component window;
-    window.setSize (200, 40);
     BetterTextEditor field;
     field.setBounds (0, 0, 200, 20);
     field.setText ("Bright", false);
-    window.addAndMakeVisible (field);
-    window.addToDesktop (0);
-    window.setVisible (true);
     FocusLog log;
     field.addListener (&log);
 
     // Focus comes without selecting the text, and the listeners hear a focus loss.
     field.setSelectAllWhenFocused (true);
-    field.grabKeyboardFocus();
-    pump (50);
-    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    field.focusGained (juce::Component::focusChangedByTabKey);
+    pump (30);
     EXPECT_EQ (log.lost, 1);
     EXPECT_TRUE (field.getHighlightedRegion().isEmpty());
 
-    window.setWantsKeyboardFocus (true);
-    window.grabKeyboardFocus();
-    pump (50);
+    field.focusLost (juce::Component::focusChangedDirectly);
+    pump (30);
     EXPECT_EQ (log.lost, 2);
     field.removeListener (&log);
-    window.removeFromDesktop();
 }

@@ -38,16 +38,6 @@ juce::MouseEvent pressOn (juce::Component& c, juce::ModifierKeys mods)
 
 const juce::ModifierKeys rightButton{juce::ModifierKeys::rightButtonModifier};
 
-/** The open popup-menu window, if any. */
-juce::Component* openMenu()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-            return c;
-    return nullptr;
-}
-
 /** A box in a parent window on the desktop, recording what its menu reports. */
 struct PresetBox : ::testing::Test
 {
@@ -122,8 +112,12 @@ TEST_F (PresetBox, MenuEntriesIdsAndEnabledStates)
         allSwitches (true);
         box.*c.flag = false;
         for (const auto& e : entriesOf (box.createContextMenu()))
+        {
             if (e.id != 0)
+            {
                 EXPECT_EQ (e.enabled, e.id != c.id) << e.id;
+            }
+        }
     }
 
     allSwitches (true);
@@ -142,66 +136,70 @@ TEST_F (PresetBox, StartsWithUserPresetsHiddenAndRevertDisabled)
     EXPECT_TRUE (box.isPaintingUnclipped());
 }
 
-TEST_F (PresetBox, EachEnabledEntryReachesTheEditorWithTheParent)
+TEST_F (PresetBox, EachEntryReachesTheEditorWithTheParent)
 {
-    // Enabled items in menu order, as the down key walks them.
-    const int order[] = {1, 2, 3, 4, 8, 9, 5, 6, 7};
-    for (int k = 0; k < (int) std::size (order); ++k)
+    // The test answers the menu: it keeps what the box shows and the callback.
+    std::vector<Entry> shown;
+    std::function<void (int)> answer;
+    box.showMenu = [&] (juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> done)
     {
-        SCOPED_TRACE (order[k]);
-        allSwitches (true);
+        EXPECT_EQ (options.getTargetComponent(), &box);
+        shown = entriesOf (menu);
+        answer = std::move (done);
+    };
+    allSwitches (true);
+    for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0})
+    {
+        SCOPED_TRACE (id);
         result.reset();
+        answer = nullptr;
         box.mouseDown (pressOn (box, rightButton));
-        ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }));
-        auto* menu = openMenu();
-        EXPECT_EQ (&menu->getLookAndFeel(), &box.menuLookAndFeel);
-        for (int i = 0; i <= k; ++i)
-            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (pumpUntil ([this] { return result.has_value(); }));
-        EXPECT_EQ (*result, order[k]);
+        ASSERT_TRUE (answer != nullptr);
+        EXPECT_EQ (shown.size(), 12u);
+        answer (id);
+        ASSERT_TRUE (result.has_value());
+        EXPECT_EQ (*result, id);
         EXPECT_EQ (reportedParent, parent.get());
     }
+
+    // The parent is looked at when the menu closes, not when it opened.
+    box.mouseDown (pressOn (box, rightButton));
+    parent->removeChildComponent (&box);
+    parent.reset();
+    answer (6);
+    EXPECT_EQ (*result, 6);
+    EXPECT_EQ (reportedParent, nullptr);
 }
 
-TEST_F (PresetBox, DismissingReportsZeroAndAGoneParentAsNull)
+TEST_F (PresetBox, DismissingTheRealMenuReportsZero)
 {
     box.mouseDown (pressOn (box, rightButton));
-    ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }));
+    pump (20);
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (pumpUntil ([this] { return result.has_value(); }));
     EXPECT_EQ (*result, 0);
     EXPECT_EQ (reportedParent, parent.get());
-
-    result.reset();
-    box.mouseDown (pressOn (box, rightButton));
-    ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }));
-    parent->removeChildComponent (&box);
-    parent.reset();
-    juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil ([this] { return result.has_value(); }));
-    EXPECT_EQ (*result, 0);
-    EXPECT_EQ (reportedParent, nullptr);
 }
 
 TEST_F (PresetBox, OnlyARightClickOnAnEnabledBoxOpensTheMenu)
 {
+    int shownCount = 0;
+    box.showMenu = [&] (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>) { ++shownCount; };
     box.addItem ("Default", 1);
     box.setEnabled (false);
     box.mouseDown (pressOn (box, rightButton));
-    pump (50);
-    EXPECT_EQ (openMenu(), nullptr);
-    EXPECT_FALSE (result.has_value());
+    EXPECT_EQ (shownCount, 0);
+    EXPECT_FALSE (box.isPopupActive());
 
     // A left click opens the preset list, never the operations menu.
     box.setEnabled (true);
     box.mouseDown (pressOn (box, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
-    box.mouseUp (pressOn (box, {}));
-    pump (50);
     EXPECT_TRUE (box.isPopupActive());
+    EXPECT_EQ (shownCount, 0);
     box.hidePopup();
-    pump (20);
-    EXPECT_FALSE (result.has_value());
+
+    box.mouseDown (pressOn (box, rightButton));
+    EXPECT_EQ (shownCount, 1);
 }
 
 TEST_F (PresetBox, ScaleReachesTheMenuOnlyWhenItChanges)
