@@ -265,8 +265,8 @@ public:
             fresh[(size_t)i].setParameters (preparationStack);
         }
         preparedFactor = (int)preparationStack.getValue (KXP.oversampling);
-        preparedRate = fresh[0].sampleRate;
-        preparedChannels = fresh[0].numChannels;
+        preparedRate = (int)preparationStack.getValue (KXP.hostSampleRate) * preparedFactor;
+        preparedChannels = (int)preparationStack.getValue (KXP.numChannels);
         spare.swap (fresh);
         preparation.store (ready, std::memory_order_release);
     }
