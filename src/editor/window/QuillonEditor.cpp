@@ -56,6 +56,7 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
     presetBox.setJustificationType (juce::Justification::centredLeft);
     rebuildPresetList();
     presetBox.addListener (this);
+    presetBox.onMenuResult = contextMenuClicked;
     addAndMakeVisible (presetBox);
     presetBoxMaxWidth = -1;
 
@@ -103,6 +104,7 @@ QuillonEditor::~QuillonEditor()
 
     removeKeyListener (this);
     presetBox.removeListener (this);
+    presetBox.onMenuResult = nullptr;
     presetBox.setLookAndFeel (nullptr);
     for (auto* b : {&undoButton, &redoButton, &helpButton, &settingsButton, &stateAButton, &stateBButton, &copyABButton,
                     &copyBAButton, &prevPresetButton, &nextPresetButton})

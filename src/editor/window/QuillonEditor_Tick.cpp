@@ -118,13 +118,13 @@ void QuillonEditor::tickToolbarStates()
     copyBAButton.setVisible (bCurrent);
 
     const int current = pm.getCurrentPreset();
-    presetMenu.resetEnabled = uberParamManager->changedByUser.load();
-    presetMenu.deleteEnabled = pm.isUserPresetIndex (current) && ! pm.isEmptyUserPreset (current);
+    presetBox.resetEnabled = uberParamManager->changedByUser.load();
+    presetBox.deleteEnabled = pm.isUserPresetIndex (current) && ! pm.isEmptyUserPreset (current);
     {
         const juce::ScopedLock files (UberParamManager::file_guard);
-        presetMenu.userPresetsShown = pm.getNumUserPresets() > 0;
+        presetBox.userPresetsShown = pm.getNumUserPresets() > 0;
     }
-    presetMenu.revertEnabled = pm.getPreset (0).occupied;
+    presetBox.revertEnabled = pm.getPreset (0).occupied;
 
     prevPresetButton.setEnabled (pm.canPrevPreset());
     nextPresetButton.setEnabled (pm.canNextPreset());
