@@ -67,7 +67,7 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
 
     addKeyListener (this);
     // The first poll after opening refreshes every control.
-    processor.getParamManager().forceChanged (2);
+    processor.getParamManager().forceChanged (Parameter::editorBit);
 
     {
         const juce::ScopedLock sl (m_valid_editors_lock);

@@ -131,11 +131,11 @@ TEST_F (Menus, ThePresetBoxMenuIsCarriedOutByTheEditor)
     const auto rightClick = [&]
     {
         const juce::Point<float> at (5.0f, 5.0f);
-        editor->presetBox.mouseDown (juce::MouseEvent (
-            juce::Desktop::getInstance().getMainMouseSource(), at,
-            juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-            &editor->presetBox, &editor->presetBox, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(),
-            1, false));
+        editor->presetBox.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                       juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                                                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor->presetBox,
+                                                       &editor->presetBox, juce::Time::getCurrentTime(), at,
+                                                       juce::Time::getCurrentTime(), 1, false));
     };
 
     rightClick();
