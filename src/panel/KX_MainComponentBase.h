@@ -29,7 +29,7 @@ class KX_MainComponentBase : public juce::Component,
                              public KX_Geometry,
                              public juce::Timer,
                              public juce::Button::Listener,
-                             public juce::SliderListener<juce::Slider>,
+                             public juce::Slider::Listener,
                              public KX_UI_State::Listener,
                              public KX_Asset::Listener
 {
