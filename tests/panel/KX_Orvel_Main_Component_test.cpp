@@ -465,10 +465,19 @@ TEST_F (MainPanel, MeterFeedTakesTheNewestPairFromTheBridge)
     EXPECT_FLOAT_EQ (panel->meterBottom.getValue(), 1.0f);
     EXPECT_FALSE (bridge.isFresh());
 
+    // Once the copy has the bridge's size, a tick reads without allocating.
+    push (payload ({-4.5, -9.0}));
+    {
+        AllocationCounter counter;
+        tick();
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    EXPECT_FLOAT_EQ (panel->getTopMeterValue(), 0.25f);
+
     push (payload ({-27.0}));
     tick();
     EXPECT_FALSE (bridge.isFresh()) << "a single column is taken and dropped";
-    EXPECT_FLOAT_EQ (panel->getTopMeterValue(), 0.5f);
+    EXPECT_FLOAT_EQ (panel->getTopMeterValue(), 0.25f);
 
     push (payload ({0.0, -36.0}));
     tick();
