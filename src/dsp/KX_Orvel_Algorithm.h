@@ -116,7 +116,8 @@ private:
         bool hasOutput = false;
         KX_SampleBuffer inputDelay;
 
-        void setUp (int sr, int ch);
+        /** Filters share their work areas with shareWith (when given) and with each other. */
+        void setUp (int sr, int ch, const KX_OLA_Filter* shareWith);
         void flush();
     };
 
