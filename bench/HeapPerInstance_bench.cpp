@@ -1,21 +1,10 @@
-#include "processor/PluginProcessor.h"
-
-#include <benchmark/benchmark.h>
+#include "HostedProcessor.h"
 
 #include <malloc.h>
 
-#include <cstdlib>
-#include <memory>
-
 namespace
 {
-// The processor keeps its settings files in the user's folder: give it a scratch one.
-const bool scratchHome = []
-{
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-bench-home");
-    dir.createDirectory();
-    return setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1) == 0;
-}();
+using orvel::bench::HostedProcessor;
 
 /** Bytes the allocator has handed out and not yet taken back, in every arena. */
 double liveHeapBytes()
@@ -28,23 +17,16 @@ double liveHeapBytes()
     512-sample blocks, and two blocks played so that every filter holds its first curve. */
 std::unique_ptr<OrvelProcessor> preparedInstance (int rate, int quality)
 {
-    auto processor = std::make_unique<OrvelProcessor>();
-    auto& p = *processor;
-    const auto set = [&] (int index, double value)
-    { p.getHostParameter (index)->setValue (p.getParamManager()[index]->logicalToNormalized (value)); };
-    set (KXP.depth, 5.0);
-    set (KXP.recover, 100.0);
-    set (KXP.oversampling, quality);
-    p.setRateAndBufferSizeDetails (rate, 512);
-    p.prepareToPlay (rate, 512);
-    juce::AudioBuffer<float> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), 512);
+    HostedProcessor host (rate, quality, 512);
+    auto& p = *host.processor;
+    juce::AudioBuffer<float> buffer (host.channels(), 512);
     juce::MidiBuffer midi;
     for (int b = 0; b < 2; ++b)
     {
         buffer.clear();
         p.processBlock (buffer, midi);
     }
-    return processor;
+    return std::move (host.processor);
 }
 
 /** Heap one prepared instance holds (construction and preparation), in MB; the first

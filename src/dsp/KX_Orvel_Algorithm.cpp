@@ -781,11 +781,17 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     const double delta = readParameter (KXP.delta);
     const double soloTarget = focusListen != 0 && delta < 0.5 ? 1.0 : 0.0;
     soloFade += (soloTarget - soloFade) * soloCoeff;
-    double makeupGoal = 1.0;
-    if (focusListen == 1)
-        makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
-    else if (focusListen == 2)
-        makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    // The goal follows focus listen, crossover and tilt, which move far more rarely than
+    // frames pass: it is looked up again only when one of them has changed.
+    if (focusListen != makeupFor.focusListen || crossover != makeupFor.crossover || tiltTarget != makeupFor.tilt)
+    {
+        makeupFor = {focusListen, crossover, tiltTarget};
+        makeupGoal = 1.0;
+        if (focusListen == 1)
+            makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
+        else if (focusListen == 2)
+            makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    }
     makeup += (makeupGoal - makeup) * makeupCoeff;
 
     const double f = soloFade;
