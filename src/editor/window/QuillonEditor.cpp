@@ -113,8 +113,13 @@ QuillonEditor::~QuillonEditor()
         b->setLookAndFeel (nullptr);
     }
     tooltipWindow.setLookAndFeel (nullptr);
+    // Alerts and dialogs of the editors still open keep the overlay style.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &overlayLookAndFeel)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    {
+        const juce::ScopedLock sl (m_valid_editors_lock);
+        juce::LookAndFeel::setDefaultLookAndFeel (
+            m_valid_editors.empty() ? nullptr : &(*m_valid_editors.begin())->overlayLookAndFeel);
+    }
 }
 
 void QuillonEditor::addToolbarButton (juce::ToggleButton& button, juce::LookAndFeel& style, const juce::String& text)
