@@ -40,7 +40,7 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
     addToolbarButton (redoButton, toolbarSymbolLookAndFeel, glyph (0xf061));
     addToolbarButton (helpButton, toolbarSymbolLookAndFeel, glyph (0xf128));
     helpButton.setRepaintsOnMouseActivity (true);
-    helpButton.setColour (juce::ToggleButton::tickColourId, juce::Colours::orange);
+    helpButton.setColour (juce::TextButton::textColourOnId, juce::Colours::orange);
     addToolbarButton (settingsButton, toolbarSymbolLookAndFeel, glyph (0xf013));
     addToolbarButton (stateAButton, toolbarABLookAndFeel, {});
     stateAButton.setTooltip ("State A");
@@ -62,6 +62,10 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
 
     addToolbarButton (prevPresetButton, toolbarSymbolLookAndFeel, glyph (0xf0d8));
     addToolbarButton (nextPresetButton, toolbarSymbolLookAndFeel, glyph (0xf0d7));
+    // Only the help and settings toggles keep a state; the others would stay drawn pressed.
+    for (auto* b : {&undoButton, &redoButton, &stateAButton, &stateBButton, &copyABButton, &copyBAButton,
+                    &prevPresetButton, &nextPresetButton})
+        b->setClickingTogglesState (false);
 
     addAndMakeVisible (curtain);
 
