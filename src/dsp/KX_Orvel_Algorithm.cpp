@@ -19,6 +19,10 @@ constexpr double magnitudeFloor = 1.0e-7;
 // Recover ratios are kept within -25 .. +25 dB.
 constexpr double ratioMin = 0.05623;
 constexpr double ratioMax = 17.783;
+// Above the host's Nyquist frequency the oversampled band carries no signal of the host's; the
+// recover ratio there is held at the geometric mean of the host's band from this fraction of
+// its Nyquist frequency up.
+constexpr double hostBandTop = 0.75;
 // An effective threshold at or above this many dB switches the gain stage off.
 constexpr double noLimitingDb = 29.99;
 constexpr double maxThresholdDb = 30.0;
@@ -53,6 +57,16 @@ double interpolateTable (const double (&row)[7], double crossover) noexcept
     return row[6];
 }
 
+/** How much the limiter took from one bin: before / after within -25 .. +25 dB. Where the band
+    is silent before and after limiting there is nothing to restore, so the ratio is neutral
+    rather than whatever the floor makes of two silences. */
+double recoverRatio (double before, double after) noexcept
+{
+    if (before < magnitudeFloor && after < magnitudeFloor)
+        return 1.0;
+    return std::clamp (before / std::max (magnitudeFloor, after), ratioMin, ratioMax);
+}
+
 /** Decibels of frequency, the axis on which the recover curve is interpolated. */
 void toDbOfFrequency (arma::vec& v) noexcept
 {
@@ -62,12 +76,15 @@ void toDbOfFrequency (arma::vec& v) noexcept
 } // namespace
 
 //==============================================================================
-void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch)
+void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch, const KX_OLA_Filter* shareWith)
 {
     filters.resize ((size_t)ch);
     int block = 0;
     for (auto& f : filters)
-        block = f.init (sr, referenceRate, crossoverReferenceBlock, "linear", 0.5);
+    {
+        block = f.init (sr, referenceRate, crossoverReferenceBlock, "linear", 0.5, shareWith);
+        shareWith = &f;
+    }
 
     input.assign ((size_t)ch, arma::vec ((arma::uword)block, arma::fill::zeros));
     low.assign ((size_t)ch, arma::vec ((arma::uword)block, arma::fill::zeros));
@@ -116,7 +133,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     smoothedTilt = lastPreTilt = tiltTarget;
     tiltCoeff = 1.0 / (0.05 * sr);
 
-    mainCrossover.setUp (sr, ch);
+    mainCrossover.setUp (sr, ch, nullptr);
     crossoverBlock = (int)mainCrossover.input.front().n_elem;
     crossoverLatency = mainCrossover.filters.front().get_latency_samples();
     mainCrossover.filters.front().get_freqs (crossoverFreqs);
@@ -138,7 +155,8 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
         f.setSampleRate (sr);
     recalcTiltFilters();
 
-    scCrossover.setUp (sr, ch);
+    // The sidechain's split runs right after the main one on the same thread: one workspace.
+    scCrossover.setUp (sr, ch, &mainCrossover.filters.front());
 
     lookaheadCap = std::max (1, crossoverBlock / 2);
     detectorWindowMs = crossoverBlock * 1000.0 / sr;
@@ -180,8 +198,12 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     soloCoeff = 1.0 / (0.05 * sr);
 
     recoverFilters.resize ((size_t)ch);
+    const KX_OLA_Filter* shareWith = nullptr;
     for (auto& f : recoverFilters)
-        recoverBlock = f.init (sr, referenceRate, recoverReferenceBlock, "minimum", 0.5);
+    {
+        recoverBlock = f.init (sr, referenceRate, recoverReferenceBlock, "minimum", 0.5, shareWith);
+        shareWith = &f;
+    }
 
     const auto br = (arma::uword)recoverBlock;
     const auto bins = br / 2 + 1;
@@ -207,6 +229,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
 
     arma::vec freqs;
     recoverFilters.front().get_freqs (freqs);
+    setUpRecoverHold (freqs);
     freqs (0) = 1.0;
     arma::vec bands = rebin.init (freqs, 20.0, sr / 2.0, 3, 1);
     rebinned.zeros (bands.n_elem);
@@ -540,6 +563,40 @@ template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double
     x.hasOutput = x.readPos < (int)x.low.front().n_elem;
 }
 
+void KX_Orvel_Algorithm::setUpRecoverHold (const arma::vec& binFreqs) noexcept
+{
+    const int factor = sampleRate / std::max (1, (int)readParameter (KXP.hostSampleRate));
+    recoverHoldFrom = binFreqs.n_elem;
+    recoverHoldAverageFrom = binFreqs.n_elem;
+    if (factor <= 1)
+        return;
+
+    const double hostNyquist = 0.5 * sampleRate / factor;
+    for (arma::uword k = 0; k < binFreqs.n_elem; ++k)
+    {
+        if (recoverHoldAverageFrom == binFreqs.n_elem && binFreqs[k] >= hostBandTop * hostNyquist)
+            recoverHoldAverageFrom = k;
+        if (binFreqs[k] > hostNyquist)
+        {
+            recoverHoldFrom = k;
+            break;
+        }
+    }
+}
+
+void KX_Orvel_Algorithm::holdAboveHostBand (arma::vec& ratios) const noexcept
+{
+    if (recoverHoldFrom >= ratios.n_elem || recoverHoldAverageFrom >= recoverHoldFrom)
+        return;
+
+    double logSum = 0.0;
+    for (arma::uword k = recoverHoldAverageFrom; k < recoverHoldFrom; ++k)
+        logSum += std::log (ratios[k]);
+    const double held = std::exp (logSum / (double)(recoverHoldFrom - recoverHoldAverageFrom));
+    for (arma::uword k = recoverHoldFrom; k < ratios.n_elem; ++k)
+        ratios[k] = held;
+}
+
 template <int N>
 void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, double strength) noexcept
 {
@@ -559,7 +616,8 @@ void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, 
         filter.process_block_get_mags (recoverAfter[(size_t)c], &afterMags);
 
         for (arma::uword k = 0; k < ratio.n_elem; ++k)
-            ratio[k] = std::clamp (beforeMags[k] / std::max (magnitudeFloor, afterMags[k]), ratioMin, ratioMax);
+            ratio[k] = recoverRatio (beforeMags[k], afterMags[k]);
+        holdAboveHostBand (ratio);
 
         rebin.calc (ratio, rebinned);
         interpolation.calc (rebinned, interpolated);
@@ -771,11 +829,17 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     const double delta = readParameter (KXP.delta);
     const double soloTarget = focusListen != 0 && delta < 0.5 ? 1.0 : 0.0;
     soloFade += (soloTarget - soloFade) * soloCoeff;
-    double makeupGoal = 1.0;
-    if (focusListen == 1)
-        makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
-    else if (focusListen == 2)
-        makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    // The goal follows focus listen, crossover and tilt, which move far more rarely than
+    // frames pass: it is looked up again only when one of them has changed.
+    if (focusListen != makeupFor.focusListen || crossover != makeupFor.crossover || tiltTarget != makeupFor.tilt)
+    {
+        makeupFor = {focusListen, crossover, tiltTarget};
+        makeupGoal = 1.0;
+        if (focusListen == 1)
+            makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
+        else if (focusListen == 2)
+            makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    }
     makeup += (makeupGoal - makeup) * makeupCoeff;
 
     const double f = soloFade;
