@@ -1,7 +1,8 @@
 // Quality changed while playing, through the built module as a host runs it (48 kHz stereo,
 // 512-sample blocks, Depth 5, blocks paced at their real-time duration): the worst block from
-// the change on, in thread CPU time and in wall time. A block lasts 10.67 ms; the aim is a
-// quarter of that in CPU time and less than that in wall time.
+// the change on, in thread CPU time and in wall time, the CPU time of the block that takes
+// the new instances over, and the mean of steady blocks before the change. A block lasts
+// 10.67 ms; the aim is a quarter of that in CPU time and less than that in wall time.
 
 #include "HostKit.h"
 
@@ -27,7 +28,7 @@ double threadCpuMs()
 
 struct Worst
 {
-    double cpuMs = 0.0, wallMs = 0.0, steadyCpuMs = 0.0;
+    double cpuMs = 0.0, wallMs = 0.0, steadyCpuMs = 0.0, handOverCpuMs = 0.0;
     int handOverBlocks = -1;
 };
 
@@ -77,7 +78,10 @@ Worst measure (int from, int to)
             worst.wallMs = std::max (worst.wallMs, wall);
             // The hand-over restarts the path: its first block comes out silent.
             if (worst.handOverBlocks < 0 && work.getMagnitude (0, block) == 0.0f)
+            {
                 worst.handOverBlocks = b - preRoll;
+                worst.handOverCpuMs = cpu;
+            }
         }
         else if (b >= preRoll / 2)
         {
@@ -103,6 +107,7 @@ void BM_QualityChangeWhilePlaying (benchmark::State& state)
     state.counters["worst_wall_ms"] = worst.wallMs;
     state.counters["steady_cpu_ms"] = worst.steadyCpuMs;
     state.counters["handover_blocks"] = worst.handOverBlocks;
+    state.counters["handover_cpu_ms"] = worst.handOverCpuMs;
 }
 } // namespace
 
