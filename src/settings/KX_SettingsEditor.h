@@ -22,9 +22,10 @@ public:
     virtual void checkProductUpdateExists (bool force) = 0;
     /** Whether the stored reply names a newer version than this build. */
     virtual bool isUpdateAvailable() const = 0;
-    /** Counts the lookup replies that were checked and stored. */
-    virtual int getProcessedReplyCount() const = 0;
+    /** Counts the lookups that have answered, failed or not; a reader tells a new answer from
+        an old one by the count. */
+    virtual int getLookupAnswerCount() const = 0;
     /** Counts the lookups that failed: no connection, an HTTP error status, or a reply that is
         not a version. */
-    virtual int getFailedLookupCount() const = 0;
+    virtual int getLookupFailureCount() const = 0;
 };

@@ -82,8 +82,8 @@ void KX_UpdatesSectionBody::checkClicked()
     if (editor == nullptr)
         return;
     statusText.setText (searchingText, false);
-    repliesAtCheck = editor->getProcessedReplyCount();
-    failuresAtCheck = editor->getFailedLookupCount();
+    answersAtCheck = editor->getLookupAnswerCount();
+    failuresAtCheck = editor->getLookupFailureCount();
     editor->checkProductUpdateExists (true);
     startTimer (pollIntervalMs);
 }
@@ -95,17 +95,16 @@ void KX_UpdatesSectionBody::timerCallback()
         stopTimer();
         return;
     }
-    if (editor->getProcessedReplyCount() != repliesAtCheck)
+    if (editor->getLookupAnswerCount() == answersAtCheck)
+        return;
+    stopTimer();
+    if (editor->getLookupFailureCount() != failuresAtCheck)
     {
-        stopTimer();
-        refreshUpdateText();
-    }
-    else if (editor->getFailedLookupCount() != failuresAtCheck)
-    {
-        stopTimer();
         statusText.setText (failedText, false);
         statusText.applyFontToAllText (KX_Fonts::getRegular (13.0f * kx_scaleOf (settingsLookAndFeel)), true);
     }
+    else
+        refreshUpdateText();
 }
 
 void KX_UpdatesSectionBody::refreshUpdateText()

@@ -11,7 +11,7 @@ class QuillonAudioProcessor;
 /** The "Updates" section: whether a newer version is known and when the maker's version
     service was last asked, a button to ask now, a button to the download page while an update
     is known, and the switch of the daily automatic lookup (shared through "global.conf"). The
-    lookup itself is the editor's; the section starts it and polls the editor's reply and
+    lookup itself is the editor's; the section starts it and polls the editor's answer and
     failure counters. Message thread only. */
 class KX_UpdatesSectionBody : public juce::Component, private juce::Timer
 {
@@ -55,7 +55,7 @@ private:
     juce::Label lookupHeading;
     juce::ToggleButton lookupToggle;
     KX_SettingsTheme theme;
-    // The editor's counters when the search started; only a later reply or failure counts.
-    int repliesAtCheck = 0;
+    // The editor's counters when the search started; only a later answer counts.
+    int answersAtCheck = 0;
     int failuresAtCheck = 0;
 };

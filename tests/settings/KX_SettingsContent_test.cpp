@@ -210,11 +210,9 @@ TEST_F (SettingsDialogTest, SectionsShowTheProcessorAndTheTheme)
 TEST_F (SettingsDialogTest, AaxMaintenanceUnderTheAaxWrapper)
 {
     processor.reset();
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_AAX;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
     processor = std::make_unique<OrvelProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
     ASSERT_EQ (processor->wrapperType, juce::AudioProcessor::wrapperType_AAX);
     processor->getUberParamManager().setConfigValue ("on_load", "AAX_useLegacyPluginID", "yes");
 

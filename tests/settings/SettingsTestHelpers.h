@@ -18,20 +18,13 @@
 namespace orvel::test
 {
 /** The editor as the settings sections see it. With a lookup endpoint it runs the real version
-    lookup; its reply and failure counters follow the lookup's reports. */
+    lookup and reports its counters. */
 struct TestSettingsEditor : KX_SettingsEditor
 {
     TestSettingsEditor() = default;
     TestSettingsEditor (UberParamManager& store, const juce::String& endpoint)
         : lookup (std::make_unique<VersionLookup> (store, endpoint))
     {
-        lookup->onUpdateText = [this] (const juce::String& text)
-        {
-            if (text.isEmpty())
-                ++replies;
-            else
-                ++failures;
-        };
     }
 
     float getUiScale() const override { return uiScale; }
@@ -56,8 +49,8 @@ struct TestSettingsEditor : KX_SettingsEditor
     {
         return lookup != nullptr ? lookup->isUpdateAvailable() : updateAvailable;
     }
-    int getProcessedReplyCount() const override { return replies; }
-    int getFailedLookupCount() const override { return failures; }
+    int getLookupAnswerCount() const override { return lookup != nullptr ? lookup->getAnswerCount() : 0; }
+    int getLookupFailureCount() const override { return lookup != nullptr ? lookup->getFailureCount() : 0; }
 
     float uiScale = 1.0f;
     std::function<void (float)> onScale;
@@ -65,7 +58,6 @@ struct TestSettingsEditor : KX_SettingsEditor
     std::vector<std::array<int, 3>> sliderModes;
     int lookupsStarted = 0;
     bool updateAvailable = false;
-    int replies = 0, failures = 0;
     std::unique_ptr<VersionLookup> lookup;
 };
 
