@@ -56,6 +56,7 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
     presetBox.setJustificationType (juce::Justification::centredLeft);
     rebuildPresetList();
     presetBox.addListener (this);
+    presetBox.onMenuResult = contextMenuClicked;
     addAndMakeVisible (presetBox);
     presetBoxMaxWidth = -1;
 
@@ -66,7 +67,7 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
 
     addKeyListener (this);
     // The first poll after opening refreshes every control.
-    processor.getParamManager().forceChanged (2);
+    processor.getParamManager().forceChanged (Parameter::editorBit);
 
     {
         const juce::ScopedLock sl (m_valid_editors_lock);
@@ -103,6 +104,7 @@ QuillonEditor::~QuillonEditor()
 
     removeKeyListener (this);
     presetBox.removeListener (this);
+    presetBox.onMenuResult = nullptr;
     presetBox.setLookAndFeel (nullptr);
     for (auto* b : {&undoButton, &redoButton, &helpButton, &settingsButton, &stateAButton, &stateBButton, &copyABButton,
                     &copyBAButton, &prevPresetButton, &nextPresetButton})

@@ -12,6 +12,7 @@
 #include "overlays/InfoBanner.h"
 #include "overlays/QLNDialog.h"
 #include "panel/BetterSlider.h"
+#include "panel/PresetComboBox.h"
 #include "settings/KX_SettingsEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -256,11 +257,7 @@ protected:
 
     juce::ToggleButton undoButton, redoButton, helpButton, settingsButton;
     juce::ToggleButton stateAButton, stateBButton, copyABButton, copyBAButton;
-    juce::ComboBox presetBox;
-    struct PresetMenuSwitches
-    {
-        bool resetEnabled = false, deleteEnabled = false, userPresetsShown = false, revertEnabled = false;
-    } presetMenu;
+    PresetComboBox presetBox;
     juce::ToggleButton prevPresetButton, nextPresetButton;
 
     int tickCount = 0;

@@ -67,7 +67,6 @@ public:
     using QuillonEditor::helpButton;
     using QuillonEditor::nextPresetButton;
     using QuillonEditor::presetBox;
-    using QuillonEditor::presetMenu;
     using QuillonEditor::prevPresetButton;
     using QuillonEditor::redoButton;
     using QuillonEditor::settingsButton;

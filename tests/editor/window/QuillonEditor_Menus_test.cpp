@@ -117,6 +117,42 @@ TEST_F (Menus, MenuResultsReachTheLiveEditorOnly)
     runMessageLoopFor (50);
 }
 
+TEST_F (Menus, ThePresetBoxMenuIsCarriedOutByTheEditor)
+{
+    editor->tick();
+    const auto original = store().getValue (KXP.depth);
+    processor->setParameterNotifyingHost (KXP.depth, 0.95f);
+    ASSERT_NE (store().getValue (KXP.depth), original);
+    editor->tick();
+    ASSERT_TRUE (editor->presetBox.resetEnabled) << "the tick sets the box's switches";
+    std::function<void (int)> answer;
+    editor->presetBox.showMenu = [&] (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)> done)
+    { answer = std::move (done); };
+    const auto rightClick = [&]
+    {
+        const juce::Point<float> at (5.0f, 5.0f);
+        editor->presetBox.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                       juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                                                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor->presetBox,
+                                                       &editor->presetBox, juce::Time::getCurrentTime(), at,
+                                                       juce::Time::getCurrentTime(), 1, false));
+    };
+
+    rightClick();
+    ASSERT_TRUE (answer != nullptr);
+    answer (PresetComboBox::resetPreset);
+    EXPECT_EQ (store().getValue (KXP.depth), original) << "reset to the preset's values";
+
+    rightClick();
+    answer (PresetComboBox::shareState);
+    ASSERT_NE (editor->getDialog(), nullptr);
+    EXPECT_EQ (editor->getDialogOverlay()->getTitle(), "SHARE PRESET");
+
+    // The box follows the editor's scale.
+    editor->setScale (1.5f);
+    EXPECT_FLOAT_EQ (editor->presetBox.getScale(), 1.5f);
+}
+
 TEST_F (Menus, CopyAndPasteGoThroughTheClipboardAsOneUndoStep)
 {
     editor->copy();

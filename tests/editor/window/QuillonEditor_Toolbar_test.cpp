@@ -185,6 +185,28 @@ TEST_F (Toolbar, SliderSettingsFollowTheSensitivityFormula)
     editor->sliders.clear();
 }
 
+TEST_F (Toolbar, RegisteredSlidersFollowANewDefaultAndCanLoseTextEditing)
+{
+    auto* depth = processor->getParamManager()[KXP.depth];
+    BetterSlider slider ("s");
+    slider.setParameterInfo (depth, KXP.depth);
+    editor->sliders.add (&slider);
+    editor->tick();
+
+    depth->setDefaultValueLogical (7.0);
+    EXPECT_NE (slider.getDoubleClickReturnValue(), depth->logicalToNormalized (7.0));
+    editor->tick();
+    EXPECT_FLOAT_EQ ((float) slider.getDoubleClickReturnValue(), depth->logicalToNormalized (7.0));
+
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 16);
+    slider.setTextBoxIsEditable (true);
+    editor->disableSliderTextEditing();
+    EXPECT_FALSE (slider.isTextBoxEditable());
+    EXPECT_EQ (slider.getTextBoxWidth(), 50);
+    EXPECT_EQ (slider.getTextBoxHeight(), 16);
+    editor->sliders.clear();
+}
+
 TEST_F (Toolbar, CtrlCAndCtrlVCopyAndPasteTheState)
 {
     juce::SystemClipboard::copyTextToClipboard ("nothing");
@@ -266,6 +288,29 @@ TEST_F (Toolbar, TheHostLearnsTheParameterOfBoundSlidersOnly)
     EXPECT_EQ (editor->getControlParameterIndex (unbound), -1);
     EXPECT_EQ (editor->getControlParameterIndex (editor->undoButton), -1);
     EXPECT_EQ (editor->getControlParameterIndex (editor->presetBox), -1);
+}
+
+TEST_F (Toolbar, HelpOverlaySlotTakesTheWholeEditorAndSilencesTooltips)
+{
+    auto* help = new AbstractOverlay();
+    editor->addDynamicHelpOverlay (help);
+    EXPECT_EQ (editor->getHelpOverlay(), help);
+    EXPECT_EQ (help->getBounds(), editor->getLocalBounds());
+    EXPECT_FALSE (editor->tooltipWindow.isEnabled());
+    editor->setScale (1.25f);
+    EXPECT_FLOAT_EQ (help->getScale(), 1.25f);
+    EXPECT_EQ (help->getBounds(), editor->getLocalBounds());
+
+    help->sendChangeMessage();
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getHelpOverlay() == nullptr; }));
+    EXPECT_TRUE (editor->tooltipWindow.isEnabled());
+
+    // The toggle switched off removes it as well.
+    editor->addDynamicHelpOverlay (new AbstractOverlay());
+    editor->helpButton.setToggleState (false, juce::dontSendNotification);
+    editor->buttonClicked (&editor->helpButton);
+    EXPECT_EQ (editor->getHelpOverlay(), nullptr);
+    EXPECT_TRUE (editor->tooltipWindow.isEnabled());
 }
 
 TEST_F (Toolbar, HelpAreasCoverTheToolbarGroups)
