@@ -205,6 +205,7 @@ TEST_F (SettingsDialogTest, SectionsShowTheProcessorAndTheTheme)
     ASSERT_NE (about, nullptr);
     EXPECT_EQ (editor.frame().getSections().back().items[0].height, about->getHeight());
     EXPECT_TRUE (about->getInfoText().contains ("**Format:")) << "the test processor has no wrapper";
+    EXPECT_TRUE (about->hasLogo()) << "the embedded brand logo";
 }
 
 TEST_F (SettingsDialogTest, AaxMaintenanceUnderTheAaxWrapper)
