@@ -6,6 +6,7 @@
 
 #include "../overlays/OverlayTestHelpers.h"
 #include "../processor/ProcessorFixture.h"
+#include "ShortcutRows.h"
 #include "editor/KX_Palette.h"
 #include "editor/KX_UI_State.h"
 #include "panel/KX_ModifierKeyHandler.h"
@@ -19,19 +20,6 @@ namespace
 {
 constexpr int shiftCode = KX_ModifierKeyHandler::shiftCode;
 constexpr int altCode = KX_ModifierKeyHandler::altCode;
-
-void addProductRows (KX_ShortcutOverlay& o)
-{
-    o.addRow ("Active", {{"active", 'E'}});
-    o.addRow ("Delta", {{"delta", 'D'}});
-    o.addRow ("Depth", {{"depth_down", 'Q'}, {"depth_up", 'W'}});
-    o.addRow ("Crossover", {{"crossover_down", 'A'}, {"crossover_up", 'S'}});
-    o.addRow ("Tilt", {{"tilt_down", 'Y'}, {"tilt_up", 'X'}});
-    o.addRow ("Recover", {{"recover_down", 'R'}, {"recover_up", 'T'}});
-    o.addRow ("Output", {{"output_down", 'V'}, {"output_up", 'B'}});
-    o.addRow ("Focus Listen LF", {{"focus_lf", shiftCode}});
-    o.addRow ("Focus Listen HF", {{"focus_hf", altCode}});
-}
 
 juce::MouseEvent clickAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
 {
