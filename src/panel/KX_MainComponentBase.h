@@ -166,7 +166,8 @@ public:
     // modifier keys and move the keyboard focus without a window manager.
     std::function<juce::Point<int> (juce::Component& parent)> pointerInParent = [] (juce::Component& parent)
     { return parent.getMouseXYRelative(); };
-    std::function<juce::ModifierKeys()> currentModifiers = [] { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
+    std::function<juce::ModifierKeys()> currentModifiers = []
+    { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
     std::function<juce::Component*()> focusedComponent = [] { return juce::Component::getCurrentlyFocusedComponent(); };
 
 protected:

@@ -71,8 +71,8 @@ void KX_Orvel_Main_Component::setEditorRefs (UberParamManager* manager, OrvelPro
 
 void KX_Orvel_Main_Component::setUpSliders()
 {
-    const auto knob = [this] (KX_Slider& s, const KX_Orvel_Assets::AssetPtr& asset, int index, float degrees,
-                              float dy, float labelWidth)
+    const auto knob = [this] (KX_Slider& s, const KX_Orvel_Assets::AssetPtr& asset, int index, float degrees, float dy,
+                              float labelWidth)
     {
         s.addSlider (KX_Slider::rotary);
         s.setAsset (asset);
@@ -225,8 +225,8 @@ void KX_Orvel_Main_Component::assignHelpTexts()
         {"Focus Listen LF", "Solos the low-frequency band below the crossover.", "focus_lf", ""},
         {"Focus Listen HF", "Solos the high-frequency band being processed by the limiter.", "focus_hf", ""},
     };
-    KX_HelpProvider* providers[] = {&tilt,       &crossover, &depth,    &recover,       &link,         &weight,
-                                    &output,     &activeButton, &lrButton, &msButton, &focusLfButton, &focusHfButton};
+    KX_HelpProvider* providers[] = {&tilt,   &crossover,    &depth,    &recover,  &link,          &weight,
+                                    &output, &activeButton, &lrButton, &msButton, &focusLfButton, &focusHfButton};
     for (size_t i = 0; i < std::size (entries); ++i)
         assign (*providers[i], entries[i]);
 }

@@ -157,7 +157,10 @@ TEST_F (MainPanel, WiresTheControlsOfTheTable)
     auto& p = *panel;
     const Row rows[] = {
         {&p.tilt, KXP.tilt, {KX_Slider::rotary, KX_Slider::valueBox}, {assets.sliderTilt.get(), nullptr}},
-        {&p.crossover, KXP.crossover, {KX_Slider::rotary, KX_Slider::valueBox}, {assets.sliderCrossover.get(), nullptr}},
+        {&p.crossover,
+         KXP.crossover,
+         {KX_Slider::rotary, KX_Slider::valueBox},
+         {assets.sliderCrossover.get(), nullptr}},
         {&p.depth, KXP.depth, {KX_Slider::rotary, KX_Slider::valueBox}, {assets.sliderDepth.get(), nullptr}},
         {&p.recover, KXP.recover, {KX_Slider::rotary, KX_Slider::valueBox}, {assets.sliderRecover.get(), nullptr}},
         {&p.link,
@@ -185,7 +188,8 @@ TEST_F (MainPanel, WiresTheControlsOfTheTable)
             EXPECT_EQ (subs[k].type, row.kinds[k]);
             EXPECT_EQ (subs[k].lookAndFeel->getAsset(), row.assetsInOrder[k]);
             EXPECT_EQ (subs[k].slider->getName(), param (row.index).getName());
-            EXPECT_EQ (subs[k].slider->altClickLock, row.kinds[k] == KX_Slider::rotary || row.kinds[k] == KX_Slider::bar);
+            EXPECT_EQ (subs[k].slider->altClickLock,
+                       row.kinds[k] == KX_Slider::rotary || row.kinds[k] == KX_Slider::bar);
             expectedChildren.push_back (subs[k].slider);
         }
     }
@@ -231,7 +235,8 @@ TEST_F (MainPanel, HelpTextsOfTheTable)
          "negative values shift the focus toward low frequencies.",
          "tilt_down", "tilt_up"},
         {&p.crossover, "Crossover",
-         "Sets the crossover frequency that splits the signal into a low and high band using a linear-phase filter. Only "
+         "Sets the crossover frequency that splits the signal into a low and high band using a linear-phase filter. "
+         "Only "
          "the high band is processed by the limiter.",
          "crossover_down", "crossover_up"},
         {&p.depth, "Depth",
@@ -240,7 +245,8 @@ TEST_F (MainPanel, HelpTextsOfTheTable)
          "depth_down", "depth_up"},
         {&p.recover, "Recover",
          "Ensures that Orvel only affects the dynamics of your high frequencies, preserving the tonal balance you've "
-         "carefully crafted.\n\nAt 0%, no correction. At 100%, full spectral balance restoration.\n\nLower values allow "
+         "carefully crafted.\n\nAt 0%, no correction. At 100%, full spectral balance restoration.\n\nLower values "
+         "allow "
          "the limiter to naturally soften the high end for a warmer character. Values above 100% push the spectral "
          "balance further, adding a silky quality to the high frequencies that conventional EQ cannot achieve.",
          "recover_down", "recover_up"},
@@ -257,12 +263,14 @@ TEST_F (MainPanel, HelpTextsOfTheTable)
          "by the limiting.",
          "output_down", "output_up"},
         {&p.activeButton, "Active",
-         "Enables or disables the Orvel processor. When disabled, the signal passes through unprocessed.", "active", ""},
+         "Enables or disables the Orvel processor. When disabled, the signal passes through unprocessed.", "active",
+         ""},
         {&p.lrButton, "Channel Mode L/R",
          "Processes Left and Right channels. Use **Link** to control how much the channels influence each other.", "",
          ""},
         {&p.msButton, "Channel Mode M/S",
-         "Processes Mid (center) and Side (stereo) components. Use **Weight** to balance between Mid and Side limiting.",
+         "Processes Mid (center) and Side (stereo) components. Use **Weight** to balance between Mid and Side "
+         "limiting.",
          "", ""},
         {&p.focusLfButton, "Focus Listen LF", "Solos the low-frequency band below the crossover.", "focus_lf", ""},
         {&p.focusHfButton, "Focus Listen HF", "Solos the high-frequency band being processed by the limiter.",
@@ -303,6 +311,37 @@ TEST_F (MainPanel, EveryDraggedSliderReachesTheHostAsOneGesture)
                 EXPECT_NE (value (s->getParamIndex()), before);
             }
         }
+    }
+}
+
+TEST_F (MainPanel, ATypedValueReachesTheHostAsOneGesture)
+{
+    struct Case
+    {
+        KX_Slider KX_Orvel_Main_Component::*slider;
+        int mode;
+        const char* text;
+        double logical;
+    };
+    const Case cases[] = {
+        {&KX_Orvel_Main_Component::tilt, 0, "3", 3.0},     {&KX_Orvel_Main_Component::crossover, 0, "2000", 2000.0},
+        {&KX_Orvel_Main_Component::depth, 0, "7", 7.0},    {&KX_Orvel_Main_Component::recover, 0, "150", 150.0},
+        {&KX_Orvel_Main_Component::link, 0, "40", 40.0},   {&KX_Orvel_Main_Component::weight, 1, "-20", -20.0},
+        {&KX_Orvel_Main_Component::output, 0, "1.5", 1.5},
+    };
+    for (const auto& c : cases)
+    {
+        auto& s = (*panel).*c.slider;
+        SCOPED_TRACE (s.getName());
+        setFromHost (KXP.ch_mode, c.mode);
+        auto* label = s.findTextBoxLabel ((int) s.getSliders().size() - 1);
+        ASSERT_NE (label, nullptr);
+        auto& log = hostLog (s.getParamIndex());
+        label->setText (c.text, juce::sendNotificationSync);
+        EXPECT_NEAR (value (s.getParamIndex()), c.logical, 1e-6);
+        ASSERT_EQ (log.size(), 3);
+        EXPECT_EQ (log[0], "begin");
+        EXPECT_EQ (log[2], "end");
     }
 }
 
@@ -429,11 +468,13 @@ TEST_F (MainPanel, ChannelModeSwapsBarsCaptionButtonsAndMeterColours)
         EXPECT_FLOAT_EQ (caption.stacks[(size_t) (1 - c.captionStack)]->getCurrentAlpha(), 0.0f);
 
         // A full meter is drawn in its slot's colour.
-        for (auto [meter, slot] : {std::pair{&panel->meterTop, c.topSlot}, std::pair{&panel->meterBottom, c.bottomSlot}})
+        for (auto [meter, slot] :
+             {std::pair{&panel->meterTop, c.topSlot}, std::pair{&panel->meterBottom, c.bottomSlot}})
         {
             meter->setValue (1.0f);
             const auto image = meter->createComponentSnapshot (meter->getLocalBounds(), true, 1.0f);
-            EXPECT_TRUE (near (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2), COLORS.getColour (slot), 8))
+            EXPECT_TRUE (
+                near (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2), COLORS.getColour (slot), 8))
                 << "slot " << slot;
         }
     }
@@ -541,7 +582,8 @@ TEST_F (MainPanel, MetersFollowAudioOnAnotherThreadWhichNeitherAllocatesNorWaits
         }
         return done();
     };
-    EXPECT_TRUE (tickUntil ([&] { return panel->meterTop.getValue() > 0.05f && panel->meterBottom.getValue() > 0.05f; }))
+    EXPECT_TRUE (
+        tickUntil ([&] { return panel->meterTop.getValue() > 0.05f && panel->meterBottom.getValue() > 0.05f; }))
         << "the meters show gain reduction";
 
     // Warmed up: from here the audio thread must not allocate, also while the store is busy.
@@ -557,7 +599,8 @@ TEST_F (MainPanel, MetersFollowAudioOnAnotherThreadWhichNeitherAllocatesNorWaits
     tickUntil ([&] { return blocks > before + 60; });
 
     silent = true;
-    EXPECT_TRUE (tickUntil ([&] { return panel->meterTop.getValue() < 0.01f && panel->meterBottom.getValue() < 0.01f; }))
+    EXPECT_TRUE (
+        tickUntil ([&] { return panel->meterTop.getValue() < 0.01f && panel->meterBottom.getValue() < 0.01f; }))
         << "the meters fall back after silence";
 
     stop = true;
@@ -615,7 +658,10 @@ TEST_F (MainPanel, HeldShiftSolosTheLowBandUntilTheKeysStopActing)
     };
     const Case cases[] = {
         {"Shift released", [] (MainPanel& t) { t.modifiers = {}; }},
-        {"pointer leaves without a drag", [] (MainPanel& t) { t.pointer = {900, 10}; }},
+        {"pointer leaves without a drag",
+         [] (MainPanel& t) {
+             t.pointer = {900, 10};
+         }},
         {"a text field takes focus", [&field] (MainPanel& t) { t.focused = &field; }},
         {"shortcuts switched off", [] (MainPanel& t) { t.panel->shortcuts.shortcutsEnabled = false; }},
     };

@@ -66,6 +66,7 @@ public:
     using QuillonEditor::curtain;
     using QuillonEditor::helpButton;
     using QuillonEditor::nextPresetButton;
+    using QuillonEditor::overlayLookAndFeel;
     using QuillonEditor::presetBox;
     using QuillonEditor::prevPresetButton;
     using QuillonEditor::redoButton;

@@ -207,9 +207,9 @@ TEST_F (Menus, EachScaleStepSetsToolbarHeightWindowSizeAndStoredText)
         const char* stored;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 28, 400, 328, "1.00"}, {1.25f, 1.25f, 35, 500, 410, "1.25"}, {1.5f, 1.5f, 42, 600, 492, "1.50"},
-        {2.0f, 2.0f, 56, 800, 656, "2.00"}, {1.75f, 1.75f, 49, 700, 574, "1.75"}, {1.6f, 1.6f, 44, 640, 524, "1.60"},
-        {1.3f, 1.0f, 28, 400, 328, "1.00"}, {0.5f, 1.0f, 28, 400, 328, "1.00"},   {2.5f, 1.0f, 28, 400, 328, "1.00"},
+        {1.25f, 1.25f, 35, 500, 410, "1.25"}, {1.0f, 1.0f, 28, 400, 328, "1.00"},   {1.5f, 1.5f, 42, 600, 492, "1.50"},
+        {2.0f, 2.0f, 56, 800, 656, "2.00"},   {1.75f, 1.75f, 49, 700, 574, "1.75"}, {1.6f, 1.6f, 44, 640, 524, "1.60"},
+        {1.3f, 1.0f, 28, 400, 328, "1.00"},   {0.5f, 1.0f, 28, 400, 328, "1.00"},   {2.5f, 1.0f, 28, 400, 328, "1.00"},
     };
     BetterSlider slider ("s");
     editor->sliders.add (&slider);
@@ -225,6 +225,11 @@ TEST_F (Menus, EachScaleStepSetsToolbarHeightWindowSizeAndStoredText)
         EXPECT_FLOAT_EQ (slider.getScale(), c.scale);
     }
     editor->sliders.clear();
+
+    // Applying the scale shown again stores nothing: a layout is no choice of the user.
+    store().setConfigValue ("ui_scale", "scale", "2.00");
+    editor->setScale (1.0f);
+    EXPECT_EQ (config ("ui_scale", "scale"), "2.00");
 
     // The menu's scale ids reach the same steps; a banner and a dialog follow.
     editor->showBanner (juce::Colours::red, "text", {}, true, 0);

@@ -70,6 +70,22 @@ TEST_F (Toolbar, UndoRedoAndPresetSteppingTellTheHostOnlyWhenTheyActed)
     EXPECT_EQ (host.values + host.displays, 0) << "nothing to redo";
 }
 
+TEST_F (Toolbar, ClickedActionButtonsDoNotStayPressed)
+{
+    processor->setParameterNotifyingHost (KXP.depth, 0.9f);
+    editor->tick();
+    for (auto* b : {&editor->undoButton, &editor->nextPresetButton, &editor->copyABButton})
+    {
+        b->triggerClick();
+        runMessageLoopFor (20);
+        EXPECT_FALSE (b->getToggleState());
+    }
+    editor->helpButton.triggerClick();
+    runMessageLoopFor (20);
+    EXPECT_TRUE (editor->helpButton.getToggleState()) << "the help toggle keeps its state";
+    EXPECT_EQ (editor->helpButton.findColour (juce::TextButton::textColourOnId), juce::Colours::orange);
+}
+
 TEST_F (Toolbar, ABToggleSwitchesAndCopiesTellTheHostOfTheValues)
 {
     auto& pm = processor->getParamManager();
