@@ -386,10 +386,10 @@ juce::String OrvelArtwork::toolbarIcon (const juce::String& name, bool on) const
     else if (name == "sidechain")
     {
         // A signal arriving from the side into the detector.
-        svg.fillAndStroke (circle (29.0f, 22.0f, 8.0f), fillPaint, stroke, w);
-        svg.stroke (line ({10.0f, 22.0f}, {18.0f, 22.0f}), stroke, w);
+        svg.fillAndStroke (circle (30.0f, 22.0f, 8.0f), fillPaint, stroke, w);
+        svg.stroke (line ({8.0f, 22.0f}, {16.0f, 22.0f}), stroke, w);
         juce::Path head;
-        head.addTriangle (20.0f, 22.0f, 15.0f, 18.5f, 15.0f, 25.5f);
+        head.addTriangle (21.0f, 22.0f, 15.0f, 17.0f, 15.0f, 27.0f);
         svg.fillAndStroke (head, Paint (colour), stroke, 1.0f);
     }
     else if (name == "theme")
@@ -403,22 +403,22 @@ juce::String OrvelArtwork::toolbarIcon (const juce::String& name, bool on) const
     else
     {
         // A sine with its samples.
+        const float left = 10.0f, span = 28.0f, amplitude = 7.0f;
+        auto yAt = [&] (float t) { return 22.0f - amplitude * std::sin (t * 2.0f * pi); };
         juce::Path wave;
-        for (int i = 0; i <= 24; ++i)
+        for (int i = 0; i <= 56; ++i)
         {
-            const float x = 12.0f + i;
-            const float y = 22.0f - 7.0f * std::sin ((float) i / 24.0f * 2.0f * pi);
+            const float t = (float) i / 56.0f;
             if (i == 0)
-                wave.startNewSubPath (x, y);
+                wave.startNewSubPath (left, yAt (t));
             else
-                wave.lineTo (x, y);
+                wave.lineTo (left + span * t, yAt (t));
         }
-        svg.stroke (wave, Paint (colour, 0.6f), 1.5f);
+        svg.stroke (wave, Paint (colour, 0.7f), w);
         for (int i = 0; i <= 4; ++i)
         {
-            const float x = 12.0f + 6.0f * i;
-            const float y = 22.0f - 7.0f * std::sin ((float) i / 4.0f * 2.0f * pi);
-            svg.fillAndStroke (circle (x, y, 2.5f), fillPaint, stroke, 1.5f);
+            const float t = (float) i / 4.0f;
+            svg.fillAndStroke (circle (left + span * t, yAt (t), 3.0f), fillPaint, stroke, 1.5f);
         }
     }
     return svg.toString();
