@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P (
         BadInvocation { { bundle, "--set", "nosuchparameter=1" }, "unknown parameter" },
         BadInvocation { { bundle, "--input", "/nonexistent/in.wav" }, "cannot read audio file" },
         BadInvocation { { bundle, "--load-state", "/nonexistent/state.bin" }, "cannot read state file" },
-        BadInvocation { { bundle, bundle }, "more than one bundle" }),
+        BadInvocation { { bundle, bundle }, "more than one bundle" },
+        BadInvocation { { bundle, "--snapshot", "x.png", "--scale", "3" }, "scale must be 1, 1.25, 1.5 or 2" },
+        BadInvocation { { bundle, "--snapshot", "x.png", "--theme", "classic" }, "unknown theme 'classic'" },
+        BadInvocation { { bundle, "--scale", "2" }, "need --snapshot" },
+        BadInvocation { { bundle, "--snapshot", "x.png", "--info" }, "cannot go with --info" },
+        BadInvocation { { bundle, "--snapshot", "/nonexistent/dir/x.png", "--seconds", "0.1" }, "cannot write" }),
     [] (const testing::TestParamInfo<BadInvocation>& info) { return "case" + std::to_string (info.index); });
 
 TEST (OrvelHost, PrintsAReportAndMeasuresTheModule)

@@ -90,6 +90,27 @@ bool HostedEditor::pumpUntil (const std::function<bool()>& condition, int timeou
     return true;
 }
 
+int HostedEditor::countTopLevelWindows()
+{
+    auto* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return -1;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count);
+    int mapped = 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes a;
+        if (XGetWindowAttributes (d, children[i], &a) != 0 && a.map_state == IsViewable)
+            ++mapped;
+    }
+    if (children != nullptr)
+        XFree (children);
+    XCloseDisplay (d);
+    return mapped;
+}
+
 juce::Rectangle<int> HostedEditor::getBounds() const { return window->editor->getLocalBounds(); }
 
 void HostedEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResized)

@@ -27,6 +27,10 @@ public:
         the condition's last value. */
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
 
+    /** Mapped top-level windows on the display: an editor that leaves a window behind shows up
+        here. -1 without a display. */
+    static int countTopLevelWindows();
+
     /** The editor's size in pixels as the host sees it. */
     juce::Rectangle<int> getBounds() const;
     /** The window's pixels; an invalid image when they cannot be read. */
