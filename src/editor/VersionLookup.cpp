@@ -50,23 +50,33 @@ juce::URL VersionLookup::getLookupUrl() const
 
 void VersionLookup::checkProductUpdateExists (bool force)
 {
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = clock();
     const auto last = readConfig (CHECK_SECTION, TIME_KEY).getLargeIntValue();
     // Compared without forming last + interval, which a corrupt stored time could overflow.
     if (force || last < now - LOOKUP_INTERVAL_MS)
         fetcher.retrieveFullText (getLookupUrl());
 }
 
-void VersionLookup::asyncUrlResult (AsyncUrl*, const juce::String& text)
+bool VersionLookup::isVersionText (const juce::String& text)
 {
-    if (text.isEmpty() || text.startsWith ("Unknown"))
+    return text.isNotEmpty() && text.length() <= MAX_VERSION_LENGTH && text.containsOnly ("0123456789.") &&
+           juce::CharacterFunctions::isDigit (text[0]) && juce::CharacterFunctions::isDigit (text.getLastCharacter()) &&
+           ! text.contains ("..");
+}
+
+void VersionLookup::asyncUrlResult (AsyncUrl*, const juce::String& reply)
+{
+    ++answerCount;
+    // A proxy's error page or any other text is no version: it counts as "Unknown".
+    const auto text = reply.trim();
+    if (! isVersionText (text))
     {
         updateAvailable = false;
         return;
     }
 
     store.setConfigValue (CHECK_SECTION, VERSION_KEY, text);
-    store.setConfigValue (CHECK_SECTION, TIME_KEY, juce::String (juce::Time::currentTimeMillis()));
+    store.setConfigValue (CHECK_SECTION, TIME_KEY, juce::String (clock()));
     refreshLocalProductUpdateInfo();
     if (onUpdateText)
         onUpdateText ({});
@@ -74,6 +84,7 @@ void VersionLookup::asyncUrlResult (AsyncUrl*, const juce::String& text)
 
 void VersionLookup::asyncUrlFault (AsyncUrl* source, const juce::String&)
 {
+    ++answerCount;
     if (onUpdateText)
         onUpdateText ("http error status: " + juce::String (source->getStatusCode()));
 }

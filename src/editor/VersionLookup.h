@@ -35,12 +35,25 @@ public:
     void refreshLocalProductUpdateInfo();
 
     const juce::String& getLatestVersion() const noexcept { return latestVersion; }
+    /** Counts the lookups that have answered (reply or fault), so a reader can tell a new
+        answer from an old one. Message thread. */
+    int getAnswerCount() const noexcept { return answerCount; }
     bool isUpdateAvailable() const noexcept { return updateAvailable; }
     /** Called once the update has been announced, so it is announced once per reply. */
     void clearUpdateAvailable() noexcept { updateAvailable = false; }
 
     /** The URL of a lookup: the endpoint's version path with "p" = the product name. */
     juce::URL getLookupUrl() const;
+    void setEndpoint (const juce::String& newEndpoint) { endpoint = newEndpoint; }
+
+    /** Milliseconds since 1970; replaceable so tests can move the clock. */
+    using Clock = std::function<juce::int64()>;
+    void setClock (Clock newClock) { clock = std::move (newClock); }
+
+    /** A reply that can be a version: digits and dots, starting and ending with a digit,
+        at most MAX_VERSION_LENGTH characters. */
+    static bool isVersionText (const juce::String& text);
+    static constexpr int MAX_VERSION_LENGTH = 32;
     AsyncUrl& getFetcher() noexcept { return fetcher; }
 
     /** Told the update text of the older settings dialog: empty after a stored reply,
@@ -63,5 +76,7 @@ private:
     juce::String endpoint;
     juce::String latestVersion;
     bool updateAvailable = false;
+    int answerCount = 0;
+    Clock clock{[] { return juce::Time::currentTimeMillis(); }};
     AsyncUrl fetcher;
 };

@@ -1,4 +1,5 @@
 #include "dsp/KX_LinearFade_Timer.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +123,9 @@ TEST (KX_LinearFade_Timer, MessageLoopDrivesTheFadeToItsEnd)
 {
     RecordedFade r;
     r.fade.startTimedFade (0.0f, 1.0f, 50.0f, 20.0f, 100);
-    auto* messages = juce::MessageManager::getInstance();
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
     while (r.finishedCalls == 0 && juce::Time::getMillisecondCounter() < deadline)
-        messages->runDispatchLoopUntil (10);
+        orvel::test::runMessageLoopFor (10);
 
     EXPECT_EQ (r.finishedCalls, 1);
     EXPECT_EQ (r.fade.getValue(), 1.0f);

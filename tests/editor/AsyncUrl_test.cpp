@@ -1,6 +1,7 @@
 #include "editor/AsyncUrl.h"
 
 #include "LoopbackHttpServer.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ template <typename Predicate> bool pumpUntil (Predicate done, int timeoutMs = 10
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        orvel::test::runMessageLoopFor (5);
     }
     return true;
 }
@@ -160,7 +161,7 @@ TEST_F (AsyncUrlTest, AbortDuringTheTransferTellsNobody)
     // The stalled connection is cut: the thread ends although the server never answered.
     EXPECT_TRUE (pumpUntil ([&] { return ! fetcher.isThreadRunning(); }));
     server.release();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    orvel::test::runMessageLoopFor (50);
     EXPECT_TRUE (recorder.events.isEmpty());
 
     // The next text fetch starts afresh.
@@ -199,7 +200,7 @@ TEST_F (AsyncUrlTest, DestroyingTheFetcherDuringAStalledFetchStopsItSilently)
         ASSERT_TRUE (server.waitForRequests (1, 10000));
         // The destructor must cut the stalled connection instead of waiting it out.
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    orvel::test::runMessageLoopFor (50);
     EXPECT_TRUE (local.events.isEmpty());
 }
 

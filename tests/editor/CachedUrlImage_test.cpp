@@ -1,6 +1,7 @@
 #include "editor/CachedUrlImage.h"
 
 #include "LoopbackHttpServer.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST (CachedUrlImage, ShowsTheFetchedPictureFittedWithASpinnerMeanwhile)
     server.release();
     const auto end = juce::Time::getMillisecondCounter() + 10000;
     while (image.getFetcher().isThreadRunning() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        orvel::test::runMessageLoopFor (5);
 
     EXPECT_FALSE (image.getSpinner().isVisible());
     EXPECT_EQ (image.getImage().getBounds(), juce::Rectangle<int> (0, 0, 100, 25));

@@ -4,6 +4,7 @@
 #include "params/ParamList.h"
 #include "params/UberParamManager.h"
 #include "processor/PluginProcessor.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ struct VersionLookupTest : public ::testing::Test
     {
         const auto end = juce::Time::getMillisecondCounter() + 10000;
         while (lookup.getFetcher().isThreadRunning() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            orvel::test::runMessageLoopFor (5);
         ASSERT_FALSE (lookup.getFetcher().isThreadRunning());
     }
 
@@ -88,8 +89,7 @@ TEST_F (VersionLookupTest, ReplyIsStoredAndComparedPartByPart)
         {"1.0.5", true, "1.0.5"}, {"1.0.4", false, "1.0.4"},
         {"1.1", true, "1.1"},     {"1.0.4.1", true, "1.0.4.1"},
         {"1.0", false, "1.0.4"},  {"0.9.9", false, "0.9.9"},
-        {"2", true, "2"},         {"1.x", false, "1.0.4"}, // a part that is no number counts as 0
-        {"1.x.5", true, "1.x.5"},
+        {"2", true, "2"},
     };
     for (const auto& c : cases)
     {
@@ -108,7 +108,21 @@ TEST_F (VersionLookupTest, ReplyIsStoredAndComparedPartByPart)
         EXPECT_EQ (config ("last_update_check", "version"), juce::String (c.reply));
         EXPECT_GE (config ("last_update_check", "time").getLargeIntValue(), before);
         EXPECT_EQ (texts, juce::StringArray (""));
+        EXPECT_EQ (lookup->getAnswerCount(), 1);
     }
+}
+
+TEST_F (VersionLookupTest, ReplyIsTrimmedBeforeItIsStored)
+{
+    auto lookup = makeLookup();
+    reply = {200, "  1.0.5\r\n", {}};
+
+    lookup->checkProductUpdateExists (true);
+    waitFor (*lookup);
+
+    EXPECT_EQ (config ("last_update_check", "version"), "1.0.5");
+    EXPECT_EQ (lookup->getLatestVersion(), "1.0.5");
+    EXPECT_TRUE (lookup->isUpdateAvailable());
 }
 
 TEST_F (VersionLookupTest, UnknownOrEmptyReplyStoresNothing)
@@ -119,8 +133,20 @@ TEST_F (VersionLookupTest, UnknownOrEmptyReplyStoresNothing)
         bool availableAfter;
         const char* updateText;
     };
-    // An empty body never reaches the result: the fetcher reports it as a fault.
-    const Case cases[] = {{"Unknown product", false, ""}, {"", true, "http error status: 200"}};
+    // An empty body never reaches the result: the fetcher reports it as a fault. Any text that
+    // is not a dotted number (an error page served with status 200, a word in a part, an
+    // endless number) counts as "Unknown".
+    const Case cases[] = {
+        {"Unknown product", false, ""},
+        {"", true, "http error status: 200"},
+        {"<html><body>Service unavailable</body></html>", false, ""},
+        {"1.x", false, ""},
+        {"1.x.5", false, ""},
+        {"1..5", false, ""},
+        {".5", false, ""},
+        {"1.0.5 beta", false, ""},
+        {std::string (33, '9'), false, ""},
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.reply);
@@ -135,6 +161,7 @@ TEST_F (VersionLookupTest, UnknownOrEmptyReplyStoresNothing)
         lookup->checkProductUpdateExists (true);
         waitFor (*lookup);
 
+        EXPECT_EQ (lookup->getAnswerCount(), 1);
         EXPECT_EQ (lookup->isUpdateAvailable(), c.availableAfter);
         EXPECT_EQ (config ("last_update_check", "version"), "1.0.6");
         EXPECT_EQ (config ("last_update_check", "time"), "");

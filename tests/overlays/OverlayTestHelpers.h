@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -29,14 +31,14 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        orvel::test::runMessageLoopFor (5);
     }
     return true;
 }
 
 inline void pump (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    orvel::test::runMessageLoopFor (ms);
 }
 
 /** A mouse event on the component, pressed at downPos and released at pos. */

@@ -6,6 +6,7 @@
 #include "params/Parameter.h"
 #include "params/UberParamManager.h"
 #include "processor/PluginProcessor.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -212,23 +213,22 @@ TEST_F (ControlTest, ANewerFlashRestartsTheWaitAndHoveringKeepsTheBox)
 {
     KX_Slider knob;
     buildKnob (knob);
-    auto* mm = juce::MessageManager::getInstance();
 
     knob.flashLabel (300);
     EXPECT_EQ (box (knob).getAlpha(), 1.0f);
-    mm->runDispatchLoopUntil (150);
+    orvel::test::runMessageLoopFor (150);
     knob.flashLabel (300);
-    mm->runDispatchLoopUntil (250);
+    orvel::test::runMessageLoopFor (250);
     EXPECT_EQ (box (knob).getAlpha(), 1.0f) << "the first flash's wait no longer counts";
     EXPECT_TRUE (knob.getFade().isFinished());
     for (int i = 0; i < 60 && knob.getFade().isFinished(); ++i)
-        mm->runDispatchLoopUntil (50);
+        orvel::test::runMessageLoopFor (50);
     EXPECT_FALSE (knob.getFade().isFinished()) << "the second flash's wait ended";
 
     knob.getFade().stopTimedFade();
     knob.mouseEnter (eventOn (box (knob)));
     knob.flashLabel (50);
-    mm->runDispatchLoopUntil (200);
+    orvel::test::runMessageLoopFor (200);
     EXPECT_EQ (box (knob).getAlpha(), 1.0f) << "hovering keeps it shown";
     EXPECT_FALSE (knob.getFade().isTimerRunning());
 
@@ -237,7 +237,7 @@ TEST_F (ControlTest, ANewerFlashRestartsTheWaitAndHoveringKeepsTheBox)
         buildKnob (gone);
         gone.flashLabel (50);
     }
-    mm->runDispatchLoopUntil (150); // the delayed step of a destroyed control must not run
+    orvel::test::runMessageLoopFor (150); // the delayed step of a destroyed control must not run
 }
 
 TEST_F (ControlTest, ANegativeIndexHidesTheControl)

@@ -1,0 +1,219 @@
+#include "editor/window/QuillonEditor.h"
+
+#include "processor/QuillonAudioProcessor.h"
+
+namespace
+{
+constexpr int curtainHalfTick = 3, curtainGoneTick = 4, lookupTick = 30, lastCountedTick = 50;
+constexpr int updateBannerCycle = 200, updateBannerTick = 100;
+/** Reader bit of the editor in a parameter's change mask; 0x40000 asks for fresh slider info. */
+constexpr juce::uint32 editorBit = 2, sliderInfoBit = 0x40000;
+
+Parameter* globalSetting (QuillonAudioProcessor& p, int index)
+{
+    return p.getGlobalParams()[index];
+}
+} // namespace
+
+void QuillonEditor::timerCallback()
+{
+    tickStartUp();
+    tickFollowStoredScale();
+    tickDispatchParameters();
+    processor.getGlobalParams().idleCheck();
+    tickSliderMode();
+    tickToolbarStates();
+    tickUndoTooltips();
+    if (processor.getParamManager().isPresetListChanged (true))
+        rebuildPresetList();
+    {
+        bool changed = false;
+        {
+            const juce::ScopedLock sl (uberParamManager->getLock());
+            changed = processor.getParamManager().isCurrentPresetChanged (true);
+        }
+        if (changed)
+            selectCurrentPreset();
+    }
+    updateControlsState();
+    tickLatencyBanner();
+    tickUpdateBanner();
+    if (helpOverlay != nullptr)
+        createHelpContent (helpOverlay.get());
+    tickSliderParameterInfo();
+    processor.flushAsyncRequests();
+}
+
+void QuillonEditor::tickStartUp()
+{
+    if (tickCount >= lastCountedTick)
+        return;
+    ++tickCount;
+    if (tickCount == curtainHalfTick)
+        curtain.setAlpha (0.5f);
+    else if (tickCount == curtainGoneTick)
+        removeChildComponent (&curtain);
+    else if (tickCount == lookupTick)
+        if (auto* check = globalSetting (processor, QuillonAudioProcessor::checkForUpdate);
+            check != nullptr && check->getValueInt() == 1)
+            checkProductUpdateExists (true);
+}
+
+void QuillonEditor::tickFollowStoredScale()
+{
+    if (! uberParamManager->isConfigModified (true, true))
+        return;
+    juce::String text;
+    if (uberParamManager->getConfigValue ("ui_scale", "scale", text))
+        applyScale (juce::jlimit (1.0f, 2.0f, text.replaceCharacter (',', '.').getFloatValue()), false);
+    else
+        applyScale (1.0f, false);
+}
+
+void QuillonEditor::tickDispatchParameters()
+{
+    if (! uberParamManager->isChangedAny (1))
+        return;
+    // Never wait for the audio thread: it dispatches by itself when it holds the lock.
+    auto& lock = processor.getCallbackLock();
+    if (lock.tryEnter())
+    {
+        processor.processParametersChange (false);
+        lock.exit();
+    }
+}
+
+void QuillonEditor::tickSliderMode()
+{
+    auto* mode = globalSetting (processor, QuillonAudioProcessor::sliderMode);
+    auto* sensitivity = globalSetting (processor, QuillonAudioProcessor::mouseSensitivity);
+    if (mode == nullptr || sensitivity == nullptr)
+        return;
+    if (mode->isChangedReset (editorBit) || sensitivity->isChangedReset (editorBit) || sliderModeDirty)
+    {
+        updateSliderMode (mode->getValueInt(), sensitivity->getValueInt(),
+                          readConfig ("sliderIncrement", "mode", "0").getIntValue());
+        sliderModeDirty = false;
+    }
+}
+
+void QuillonEditor::tickToolbarStates()
+{
+    auto& pm = processor.getParamManager();
+    const bool undoOn = uberParamManager->undoEnabled.load();
+    undoButton.setEnabled (undoOn && uberParamManager->undoInfo.canUndo());
+    redoButton.setEnabled (undoOn && uberParamManager->undoInfo.canRedo());
+
+    const bool linked = pm.isLinked();
+    const bool copyEnabled = ! uberParamManager->abEqual.load() || linked;
+    copyABButton.setEnabled (copyEnabled);
+    copyBAButton.setEnabled (copyEnabled);
+    stateAButton.setEnabled (! linked);
+    stateBButton.setEnabled (! linked);
+
+    const bool bCurrent = pm.isBActive();
+    stateAButton.setVisible (! bCurrent);
+    copyABButton.setVisible (! bCurrent);
+    stateBButton.setVisible (bCurrent);
+    copyBAButton.setVisible (bCurrent);
+
+    const int current = pm.getCurrentPreset();
+    presetMenu.resetEnabled = uberParamManager->changedByUser.load();
+    presetMenu.deleteEnabled = pm.isUserPresetIndex (current) && ! pm.isEmptyUserPreset (current);
+    {
+        const juce::ScopedLock files (UberParamManager::file_guard);
+        presetMenu.userPresetsShown = pm.getNumUserPresets() > 0;
+    }
+    presetMenu.revertEnabled = pm.getPreset (0).occupied;
+
+    prevPresetButton.setEnabled (pm.canPrevPreset());
+    nextPresetButton.setEnabled (pm.canNextPreset());
+}
+
+void QuillonEditor::tickUndoTooltips()
+{
+    if (! uberParamManager->isUndoRedoChanged (true))
+        return;
+    const bool undoOn = uberParamManager->undoEnabled.load();
+    undoButton.setTooltip (undoOn && uberParamManager->undoInfo.canUndo() ? uberParamManager->getUndoItemText (0)
+                                                                          : juce::String());
+    redoButton.setTooltip (undoOn && uberParamManager->undoInfo.canRedo() ? uberParamManager->getRedoItemText (0)
+                                                                          : juce::String());
+}
+
+void QuillonEditor::rebuildPresetList()
+{
+    auto& pm = processor.getParamManager();
+    presetBox.clear (juce::dontSendNotification);
+    const int factory = pm.getNumFactoryPresets();
+    for (int i = 0; i < factory; ++i)
+        presetBox.addItem (uberParamManager->getPresetName (i), i + 1);
+
+    bool anyUser = false;
+    {
+        const juce::ScopedLock files (UberParamManager::file_guard);
+        anyUser = pm.getNumUserPresets() > 0;
+    }
+    if (anyUser)
+    {
+        bool separated = false;
+        for (int i = factory; i < pm.getNumPresets(); ++i)
+        {
+            if (pm.isEmptyUserPreset (i))
+                continue;
+            if (! separated)
+                presetBox.addSeparator();
+            separated = true;
+            presetBox.addItem (uberParamManager->getPresetName (i), i + 1);
+        }
+    }
+    selectCurrentPreset();
+}
+
+void QuillonEditor::selectCurrentPreset()
+{
+    presetBox.setSelectedId (processor.getParamManager().getCurrentPreset() + 1, juce::dontSendNotification);
+    presetBox.setText (uberParamManager->getCurrentPresetName(), juce::dontSendNotification);
+}
+
+void QuillonEditor::tickLatencyBanner()
+{
+    if (! processor.isLatencyChanged (true))
+        return;
+    showBanner (juce::Colours::greenyellow.withSaturation (0.5f),
+                juce::String::formatted ("Plugin latency changed to %d samples.", processor.getLatencySamples()), {},
+                true, LATENCY_BANNER_MS);
+}
+
+void QuillonEditor::tickUpdateBanner()
+{
+    updateBannerPhase = (updateBannerPhase + 1) % updateBannerCycle;
+    auto* notify = globalSetting (processor, QuillonAudioProcessor::showUpdateNotifications);
+    if (! versionLookup.isUpdateAvailable() || banner != nullptr || helpOverlay != nullptr ||
+        updateBannerPhase != updateBannerTick || notify == nullptr || notify->getValueInt() != 1)
+        return;
+
+    const auto nowMs = now();
+    const auto last = readConfig ("last_update_check", "last_popup_time", "0").getLargeIntValue();
+    // Compared without forming last + interval, which a corrupt stored time could overflow.
+    if (last >= nowMs - UPDATE_BANNER_INTERVAL_MS)
+        return;
+    uberParamManager->setConfigValue ("last_update_check", "last_popup_time", juce::String (nowMs));
+    showBanner (juce::Colours::yellowgreen,
+                "Version " + versionLookup.getLatestVersion() + " now available! Click here to open the product page.",
+                "updateNotificationBanner_download", true, 0);
+    versionLookup.clearUpdateAvailable();
+}
+
+void QuillonEditor::tickSliderParameterInfo()
+{
+    for (auto* slider : sliders)
+    {
+        auto* p = slider->getParameter();
+        if (p == nullptr || ! p->isChangedReset (sliderInfoBit))
+            continue;
+        slider->setParameterInfo (p, slider->getParameterIndex());
+        slider->updateText();
+        slider->repaint();
+    }
+}
