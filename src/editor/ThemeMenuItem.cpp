@@ -51,11 +51,11 @@ void ThemeMenuItem::paint (juce::Graphics& g)
     g.drawText (name, juce::Rectangle<int> ((int) (25.0f * s), 0, (int) (100.0f * s), h),
                 juce::Justification::centredLeft, true);
 
-    if (ticked && tickSource != nullptr)
+    if (auto* source = tickSource.get(); ticked && source != nullptr)
     {
         const float side = 8.0f * s;
         const juce::Rectangle<float> box (10.0f * s, ((float) h - side) * 0.5f, side, side);
-        const auto tick = tickSource->getTickShape (1.0f);
+        const auto tick = source->getTickShape (1.0f);
         g.fillPath (tick, tick.getTransformToScaleToFit (box, true));
     }
 

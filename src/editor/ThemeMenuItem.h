@@ -16,7 +16,9 @@ public:
     /** The swatch colours of a row of the menu (empty outside 0 to 9). */
     static std::vector<juce::Colour> swatchesOf (int row);
 
-    /** `tickSource` (not owned, may be null) lends its tick shape; it must outlive the item. */
+    /** `tickSource` (not owned, may be null) lends its tick shape. The menu may outlive the
+        editor that owns the look-and-feel for a moment, so the item only draws the tick while
+        the look-and-feel still exists. */
     ThemeMenuItem (const juce::String& themeName, std::vector<juce::Colour> swatches, bool ticked, float scale,
                    juce::LookAndFeel* tickSource);
 
@@ -30,7 +32,7 @@ private:
     std::vector<juce::Colour> swatches;
     bool ticked = false;
     float scale = 1.0f;
-    juce::LookAndFeel* tickSource = nullptr;
+    juce::WeakReference<juce::LookAndFeel> tickSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThemeMenuItem)
 };

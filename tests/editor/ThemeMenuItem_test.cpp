@@ -101,6 +101,12 @@ TEST (ThemeMenuItem, TickOnlyOnTheCurrentThemeAndNameInItsColumn)
 
     ThemeMenuItem noSource ("Nordic", ThemeMenuItem::swatchesOf (3), true, s, nullptr);
     EXPECT_EQ (countPixels (paintRow (noSource, s), tickBox, KX::TEXT_LABEL), 0) << "no tick without a tick shape";
+
+    // The editor that owns the tick's look-and-feel may close while its menu still shows.
+    auto shortLived = std::make_unique<juce::LookAndFeel_V4>();
+    ThemeMenuItem orphan ("Nordic", ThemeMenuItem::swatchesOf (3), true, s, shortLived.get());
+    shortLived.reset();
+    EXPECT_EQ (countPixels (paintRow (orphan, s), tickBox, KX::TEXT_LABEL), 0);
 }
 
 // A long name is cut with an ellipsis inside its column instead of running into the swatches.

@@ -3,6 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace juce
+{
+// One queued message of the platform's loop (JUCE's Linux messaging code); the build allows no
+// modal loops, which also takes MessageManager::runDispatchLoopUntil away.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace orvel::host
 {
 
@@ -76,7 +83,13 @@ HostedEditor::~HostedEditor()
         XCloseDisplay (xDisplay (display));
 }
 
-void HostedEditor::pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+void HostedEditor::pump (int ms)
+{
+    const auto end = juce::Time::currentTimeMillis() + ms;
+    while (juce::Time::currentTimeMillis() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
 
 bool HostedEditor::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {

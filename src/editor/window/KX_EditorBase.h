@@ -57,6 +57,10 @@ public:
 
     ~KX_EditorBase() override
     {
+        // A menu of this editor must not stay on screen (or be picked from) once it is gone; its
+        // result then arrives for a dead editor and is dropped.
+        if (menusOpen > 0)
+            juce::PopupMenu::dismissAllActiveMenus();
         kxSettingsButton.removeListener (this);
         kxHelpButton.removeListener (this);
         toolbarButtons.clear();
@@ -161,11 +165,8 @@ public:
         menu.addSeparator();
         menu.addItem (menuSetDefaultQuality, "Set as Default", true, false);
 
-        menu.showMenuAsync (optionsFor (oversamplingButton),
-                            [safe = juce::Component::SafePointer<KX_EditorBase> (this), count] (int result) {
-                                if (auto* editor = safe.getComponent())
-                                    editor->oversamplingPicked (result, count);
-                            });
+        showOwnMenu (menu, oversamplingButton, this,
+                     [count] (KX_EditorBase& editor, int result) { editor.oversamplingPicked (result, count); });
     }
 
     /** The ten themes, the stored one ticked. */
@@ -184,11 +185,7 @@ public:
                                                                  scale, &toolbarLookAndFeel),
                                 nullptr, name);
         }
-        menu.showMenuAsync (optionsFor (themeButton),
-                            [safe = juce::Component::SafePointer<KX_EditorBase> (this)] (int result) {
-                                if (auto* editor = safe.getComponent())
-                                    editor->themePicked (result);
-                            });
+        showOwnMenu (menu, themeButton, this, [] (KX_EditorBase& editor, int result) { editor.themePicked (result); });
     }
 
     /** Makes a theme current here and in the shared colours; an unknown name gives Classic. */
@@ -256,6 +253,24 @@ protected:
     {
         return juce::PopupMenu::Options().withTargetComponent (&target).withTargetScreenArea (target.getScreenBounds());
     }
+
+    /** Shows one of this editor's menus; `picked` runs with the result (0 when dismissed) only
+        while the editor exists. */
+    template <typename Editor, typename Handler>
+    void showOwnMenu (juce::PopupMenu& menu, juce::Component& target, Editor* self, Handler picked)
+    {
+        ++menusOpen;
+        menu.showMenuAsync (optionsFor (target), [safe = juce::Component::SafePointer<Editor> (self), picked] (int r) {
+            if (auto* editor = safe.getComponent())
+            {
+                --editor->menusOpen;
+                picked (*editor, r);
+            }
+        });
+    }
+
+    /** Menus of this editor on screen now. */
+    int menusOpen = 0;
 
 private:
     Product& product() { return static_cast<Product&> (*this); }

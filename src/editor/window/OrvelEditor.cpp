@@ -189,11 +189,10 @@ void OrvelEditor::showDeltaMenu()
     menu.setLookAndFeel (&menuLookAndFeel);
     menu.addSectionHeader ("Delta Mode");
     menu.addItem (deltaMenuIncludeRecover, "Include Recover", true, orvelProcessor.isDeltaRecoverIncluded());
-    menu.showMenuAsync (optionsFor (paramToggle1), [safe = juce::Component::SafePointer<OrvelEditor> (this)] (int r) {
-        auto* editor = safe.getComponent();
-        // Handed to the audio thread by the processor; it also keeps the choice for new instances.
-        if (editor != nullptr && r == deltaMenuIncludeRecover)
-            editor->orvelProcessor.setDeltaRecoverIncluded (! editor->orvelProcessor.isDeltaRecoverIncluded());
+    showOwnMenu (menu, paramToggle1, this, [] (OrvelEditor& editor, int result) {
+        // Handed to the audio thread by the processor, which also keeps it for new instances.
+        if (result == deltaMenuIncludeRecover)
+            editor.orvelProcessor.setDeltaRecoverIncluded (! editor.orvelProcessor.isDeltaRecoverIncluded());
     });
 }
 
