@@ -124,6 +124,16 @@ int HostedEditor::countTopLevelWindows()
     return mapped;
 }
 
+juce::Rectangle<int> HostedEditor::screenSize()
+{
+    auto* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return {};
+    const juce::Rectangle<int> size (DisplayWidth (d, DefaultScreen (d)), DisplayHeight (d, DefaultScreen (d)));
+    XCloseDisplay (d);
+    return size;
+}
+
 juce::Rectangle<int> HostedEditor::getBounds() const { return window->editor->getLocalBounds(); }
 
 void HostedEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResized)

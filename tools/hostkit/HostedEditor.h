@@ -30,10 +30,13 @@ public:
     /** Mapped top-level windows on the display: an editor that leaves a window behind shows up
         here. -1 without a display. */
     static int countTopLevelWindows();
+    /** The size of the display's screen; empty without a display. */
+    static juce::Rectangle<int> screenSize();
 
     /** The editor's size in pixels as the host sees it. */
     juce::Rectangle<int> getBounds() const;
-    /** The window's pixels; an invalid image when they cannot be read. */
+    /** The window's pixels; an invalid image when they cannot be read, as when the window does
+        not fit on the display (run Xvfb with a screen large enough, e.g. 1920x1080). */
     juce::Image capture() const;
 
     /** A click (press and release) at a point of the editor, with the left or right button. */

@@ -228,6 +228,12 @@ bool takeSnapshot (const Options& o, juce::AudioPluginInstance& processor, const
     HostedEditor::pumpUntil ([&] { return live.samplesProcessed() >= length; }, 60000);
     const auto picture = editor->capture();
     live.stop();
+    if (! picture.isValid())
+    {
+        error = "cannot read the editor's window (" + editor->getBounds().toString()
+                + "); the display must hold all of it, e.g. xvfb-run -s '-screen 0 1920x1080x24'";
+        return false;
+    }
     editor.reset();
     return writePngFile (picture, o.snapshot, error);
 }
