@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlays/WindowOverlay.h"
+#include "panel/BetterTextEditor.h"
 
 class UberParamManager;
 
@@ -26,7 +27,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void setScale (float newScale) override;
 
-    juce::TextEditor nameEditor{"presetNameEditor"};
+    BetterTextEditor nameEditor{"presetNameEditor"};
     juce::TextButton confirmButton{"Create preset"};
     juce::TextButton cancelButton{"Cancel"};
     juce::String presetName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlays/WindowOverlay.h"
+#include "panel/BetterTextEditor.h"
 
 class QuillonAudioProcessor;
 
@@ -23,7 +24,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void setScale (float newScale) override;
 
-    juce::TextEditor nameEditor;
+    BetterTextEditor nameEditor;
     juce::TextButton confirmButton{"Rename Instance"};
     juce::TextButton cancelButton{"Cancel"};
     QuillonAudioProcessor* processor = nullptr;

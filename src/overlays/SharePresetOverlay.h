@@ -2,6 +2,7 @@
 
 #include "lookandfeel/LfTextEditor.h"
 #include "overlays/WindowOverlay.h"
+#include "panel/BetterTextEditor.h"
 
 #include <functional>
 
@@ -34,7 +35,7 @@ public:
     juce::TextButton copyButton{"Copy to Clipboard"};
     juce::TextButton emailButton{"Share via e-mail"};
     juce::TextEditor codeEditor;
-    juce::TextEditor nameEditor;
+    BetterTextEditor nameEditor;
     juce::String stateCode;
 
     /** Opens a link with the desktop's handler; replaceable so nothing is launched in tests. */

@@ -84,6 +84,9 @@ public:
     juce::Colour menuBackground;
     juce::Colour accentColour;
     juce::Colour highlightColour;
+    /** The host's display scale factor, which the editor writes; dialogs drawn with this
+        look-and-feel multiply it into the UI scale. The panel's own drawing ignores it. */
+    float hostScale = 1.0f;
 
 private:
     std::shared_ptr<KX_Asset> asset;

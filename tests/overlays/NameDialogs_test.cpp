@@ -1,6 +1,7 @@
 #include "overlays/AddUserPresetOverlay.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/OverwriteUserPresetOverlay.h"
+#include "overlays/SharePresetOverlay.h"
 
 #include "../processor/ProcessorFixture.h"
 #include "OverlayTestHelpers.h"
@@ -254,4 +255,27 @@ TEST_F (NameDialogs, LayoutAtScaleOneAndTwo)
     }
     EXPECT_FLOAT_EQ (rename.nameEditor.getFont().getHeight(), 28.0f);
     EXPECT_FLOAT_EQ (create.nameEditor.getFont().getHeight(), 28.0f);
+}
+
+TEST_F (NameDialogs, NameFieldsTakeANameTypedKeyByKey)
+{
+    AddUserPresetOverlay create ("CREATE USER PRESET", manager());
+    EditInstanceNameOverlay rename ("RENAME INSTANCE", &processor);
+    SharePresetOverlay share ("SHARE PRESET");
+    share.reset ("<Orvel depth=\"5\"/>");
+    rename.nameEditor.setText ({}, true);
+    // The framework re-applies a notified setText once the message loop runs; typing comes later.
+    pump (30);
+
+    for (BetterTextEditor* field : {&create.nameEditor, &rename.nameEditor, &share.nameEditor})
+    {
+        // The underscore is not a name character and is dropped as it is typed.
+        for (auto c : juce::String ("Keys_ 7"))
+            field->keyPressed (juce::KeyPress (0, {}, c));
+        EXPECT_EQ (field->getText(), "Keys 7");
+    }
+    pump (30);
+    EXPECT_TRUE (create.confirmButton.isEnabled());
+    EXPECT_TRUE (rename.confirmButton.isEnabled());
+    EXPECT_EQ (share.stateCode, "<Orvel _preset_name=\"Keys 7\" depth=\"5\"/>");
 }

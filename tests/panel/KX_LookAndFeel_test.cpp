@@ -349,3 +349,13 @@ TEST (KX_LookAndFeel, ButtonBackgroundsDesaturateAndRespondToTheMouse)
     }
     EXPECT_EQ (image.getPixelAt (0, 20).getAlpha(), 0) << "a 2-pixel margin";
 }
+
+TEST (KX_LookAndFeel, StartsUnsetWithTheProductColoursAndNoHostScale)
+{
+    KX_LookAndFeel lf;
+    EXPECT_FLOAT_EQ (lf.getScale(), -1.0f);
+    EXPECT_FLOAT_EQ (lf.hostScale, 1.0f);
+    EXPECT_EQ (lf.menuBackground, KX::BG);
+    EXPECT_EQ (lf.accentColour, KX::YELLOW);
+    EXPECT_EQ (lf.highlightColour, KX::BG.brighter (0.25f));
+}

@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include "Render.h"
 
 #include <gtest/gtest.h>
 
@@ -33,55 +34,18 @@ struct Transport : public juce::AudioPlayHead
 class Processor : public SettingsFolderTest
 {
 protected:
-    /** Lays out the buses (main and sidechain channels, 0 = off) and prepares as a host does. */
     static void prepare (OrvelProcessor& p, double rate, int block, int main = 2, int side = 0)
     {
-        const auto set = [] (int n)
-        {
-            return n == 1 ? juce::AudioChannelSet::mono()
-                          : (n == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
-        };
-        auto layout = p.getBusesLayout();
-        layout.inputBuses.getReference (0) = set (main);
-        layout.inputBuses.getReference (1) = set (side);
-        layout.outputBuses.getReference (0) = set (main);
-        EXPECT_TRUE (p.setBusesLayout (layout));
-        p.setRateAndBufferSizeDetails (rate, block);
-        p.prepareToPlay (rate, block);
+        orvel::test::prepare (p, rate, block, main, side);
     }
 
-    /** Sets a host parameter by its logical value, as the host would. */
-    static void set (OrvelProcessor& p, int index, double value)
-    {
-        auto* param = p.getParamManager()[index];
-        p.getHostParameter (index)->setValue (param->logicalToNormalized (value));
-    }
+    static void set (OrvelProcessor& p, int index, double value) { setLogical (p, index, value); }
 
-    /** Runs main (and sidechain) channels through in blocks; before (block start) runs first. */
     static juce::AudioBuffer<float> run (OrvelProcessor& p, const juce::AudioBuffer<float>& main, int block,
                                          const juce::AudioBuffer<float>* side = nullptr,
                                          const std::function<void (int)>& before = {})
     {
-        const int mainChannels = p.getMainBusNumInputChannels();
-        const int total = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
-        juce::AudioBuffer<float> work (total, block), out (mainChannels, main.getNumSamples());
-        juce::MidiBuffer midi;
-        for (int start = 0; start < main.getNumSamples(); start += block)
-        {
-            const int n = std::min (block, main.getNumSamples() - start);
-            if (before)
-                before (start);
-            work.clear();
-            for (int c = 0; c < mainChannels; ++c)
-                work.copyFrom (c, 0, main, std::min (c, main.getNumChannels() - 1), start, n);
-            for (int c = mainChannels; side != nullptr && c < p.getTotalNumInputChannels(); ++c)
-                work.copyFrom (c, 0, *side, std::min (c - mainChannels, side->getNumChannels() - 1), start, n);
-            juce::AudioBuffer<float> view (work.getArrayOfWritePointers(), total, n);
-            p.processBlock (view, midi);
-            for (int c = 0; c < mainChannels; ++c)
-                out.copyFrom (c, start, work, c, 0, n);
-        }
-        return out;
+        return runBlocks (p, main, block, side, before);
     }
 
     /** Noise with a strong high band: something the limiter works on. */

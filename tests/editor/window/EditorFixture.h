@@ -146,6 +146,8 @@ struct EditorTest : public ::testing::Test
     {
         auto e = std::make_unique<TestEditor> (*processor);
         e->stopRefresh();
+        // Nothing leaves this machine: lookups go to a port where nothing listens.
+        e->getVersionLookup().setEndpoint ("http://127.0.0.1:1");
         return e;
     }
 
