@@ -5,6 +5,7 @@
 #include "HostedEditor.h"
 #include "LiveAudio.h"
 #include "OrvelMenus.h"
+#include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,20 @@ struct PlayingModule
     std::unique_ptr<LiveAudio> audio;
 };
 
+/** Every test gets an X server of its own, large enough for the editor at 200 %: on a shared
+    display another program can take the focus, and that closes the menus these tests use. */
+class HostedOrvelEditor : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { display = std::make_unique<PrivateDisplay> (1920, 1080); }
+    static void TearDownTestSuite() { display.reset(); }
+    void SetUp() override { ASSERT_TRUE (display->isRunning()) << "Xvfb did not start"; }
+
+    static std::unique_ptr<PrivateDisplay> display;
+};
+
+std::unique_ptr<PrivateDisplay> HostedOrvelEditor::display;
+
 int pixelsDiffering (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     int n = 0;
@@ -58,7 +73,7 @@ int pixelsDiffering (const juce::Image& a, const juce::Image& b, juce::Rectangle
 }
 } // namespace
 
-TEST (HostedOrvelEditor, OpensWhileAudioRunsAndTakesTheSizeOfEveryScale)
+TEST_F (HostedOrvelEditor, OpensWhileAudioRunsAndTakesTheSizeOfEveryScale)
 {
     PlayingModule playing;
     ASSERT_NE (playing.module, nullptr);
@@ -75,9 +90,7 @@ TEST (HostedOrvelEditor, OpensWhileAudioRunsAndTakesTheSizeOfEveryScale)
     {
         EXPECT_TRUE (OrvelMenus::chooseScale (*editor, step)) << "scale step " << step;
         EXPECT_EQ (editor->getBounds(), OrvelMenus::windowSize (step));
-        // The picture needs the whole window on screen (the default Xvfb screen is 1280 wide).
-        if (HostedEditor::screenSize().contains (OrvelMenus::windowSize (step)))
-            EXPECT_EQ (editor->capture().getBounds(), OrvelMenus::windowSize (step));
+        EXPECT_EQ (editor->capture().getBounds(), OrvelMenus::windowSize (step));
     }
     EXPECT_EQ (configValue ("ui_scale", "scale"), "1.00");
     const auto before = playing.audio->samplesProcessed();
@@ -85,7 +98,7 @@ TEST (HostedOrvelEditor, OpensWhileAudioRunsAndTakesTheSizeOfEveryScale)
     EXPECT_GT (playing.audio->samplesProcessed(), before) << "the audio kept running";
 }
 
-TEST (HostedOrvelEditor, OpensAndClosesTwentyTimesWhileProcessing)
+TEST_F (HostedOrvelEditor, OpensAndClosesTwentyTimesWhileProcessing)
 {
     PlayingModule playing;
     ASSERT_NE (playing.module, nullptr);
@@ -109,7 +122,7 @@ TEST (HostedOrvelEditor, OpensAndClosesTwentyTimesWhileProcessing)
     EXPECT_GT (playing.audio->samplesProcessed(), before) << "the audio kept running";
 }
 
-TEST (HostedOrvelEditor, TwoInstancesFollowOneScaleAndOneTheme)
+TEST_F (HostedOrvelEditor, TwoInstancesFollowOneScaleAndOneTheme)
 {
     PlayingModule first, second;
     ASSERT_NE (first.module, nullptr);

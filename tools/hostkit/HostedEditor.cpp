@@ -1,7 +1,10 @@
 #include "HostedEditor.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include <unistd.h>
 
 namespace juce
 {
@@ -111,12 +114,25 @@ int HostedEditor::countTopLevelWindows()
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count);
+    // Only this process's windows: other programs (tests running side by side) share the display.
+    const auto pidAtom = XInternAtom (d, "_NET_WM_PID", True);
+    const auto self = (unsigned long) getpid();
     int mapped = 0;
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes a;
-        if (XGetWindowAttributes (d, children[i], &a) != 0 && a.map_state == IsViewable)
+        if (XGetWindowAttributes (d, children[i], &a) == 0 || a.map_state != IsViewable || pidAtom == 0)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining,
+                                &data) == Success
+            && data != nullptr && items == 1 && format == 32 && *reinterpret_cast<unsigned long*> (data) == self)
             ++mapped;
+        if (data != nullptr)
+            XFree (data);
     }
     if (children != nullptr)
         XFree (children);

@@ -27,8 +27,8 @@ public:
         the condition's last value. */
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
 
-    /** Mapped top-level windows on the display: an editor that leaves a window behind shows up
-        here. -1 without a display. */
+    /** Mapped top-level windows of this process on the display: an editor that leaves a window
+        behind shows up here. -1 without a display. */
     static int countTopLevelWindows();
     /** The size of the display's screen; empty without a display. */
     static juce::Rectangle<int> screenSize();

@@ -175,6 +175,8 @@ juce::String parse (const juce::StringArray& args, Options& o)
         return "--scale and --theme need --snapshot";
     if (o.snapshot != juce::File() && o.infoOnly)
         return "--snapshot renders, so it cannot go with --info";
+    if (o.snapshot != juce::File() && ! o.snapshot.getParentDirectory().isDirectory())
+        return "cannot write " + o.snapshot.getFullPathName() + ": no such folder";
     return {};
 }
 

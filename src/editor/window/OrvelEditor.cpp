@@ -7,6 +7,16 @@ namespace
 /** round() with halves to the even neighbour, as the panel's placement rule has it. */
 int roundHalfEven (double x) { return (int) std::nearbyint (x); }
 int roundHalfUp (float x) { return (int) std::floor (x + 0.5f); }
+
+/** The right-click menu style of a preset box that has one of its own. */
+template <typename Box>
+juce::LookAndFeel* menuStyleOf (Box& box)
+{
+    if constexpr (requires { box.menuLookAndFeel; })
+        return &box.menuLookAndFeel;
+    else
+        return nullptr;
+}
 } // namespace
 
 const OrvelEditor::ButtonHelp OrvelEditor::buttonHelp[4] = {
@@ -115,7 +125,7 @@ void OrvelEditor::setUpProductButton (KX_Button& button, std::shared_ptr<KX_Asse
     toolbarButtons.add (&button);
 }
 
-juce::LookAndFeel* OrvelEditor::getPresetMenuLookAndFeel() noexcept { return nullptr; }
+juce::LookAndFeel* OrvelEditor::getPresetMenuLookAndFeel() noexcept { return menuStyleOf (presetBox); }
 
 void OrvelEditor::resized()
 {
