@@ -3,7 +3,9 @@
 // Driving a real editor window as a user does: mouse presses through the window's peer, keys on
 // the open (modal) popup menu, and the message loop in between.
 
+#include "HostedEditor.h"
 #include "MessageLoop.h"
+#include "PrivateDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,6 +13,15 @@
 
 namespace orvel::test
 {
+/** Points this process at an X server of its own before its first window: on a display shared
+    with other programs, one of them can take the focus, and JUCE closes an open menu when its
+    process loses the focus. The server lives until the process ends. */
+inline bool usePrivateDisplay()
+{
+    static orvel::host::PrivateDisplay display (1280, 1024);
+    return display.isRunning();
+}
+
 /** A press and release at a point of a component on the desktop, through its window's peer,
     with the global button state following as the platform's event handling sets it. */
 inline void clickAt (juce::Component& c, juce::Point<int> local, bool rightButton = false)

@@ -20,7 +20,11 @@ namespace
 /** A processor made as the host makes it, and its editor opened in a desktop window. */
 struct HostedInstance
 {
-    HostedInstance() : processor (dynamic_cast<OrvelProcessor*> (createPluginFilter())) { open(); }
+    HostedInstance() : processor (dynamic_cast<OrvelProcessor*> (createPluginFilter()))
+    {
+        usePrivateDisplay();
+        open();
+    }
     ~HostedInstance() { close(); }
 
     void open()
