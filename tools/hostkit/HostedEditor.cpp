@@ -23,6 +23,15 @@ namespace
     // A display without a window manager raises stray errors (missing window-manager atoms);
     // Xlib's default handler would end the host for them.
     int ignoreXError (::Display*, XErrorEvent*) { return 0; }
+
+    /** Sends one input event to a window and lets the module handle it. */
+    void send (::Display* d, ::Window target, XEvent& event, int type, long mask)
+    {
+        event.type = type;
+        XSendEvent (d, target, True, mask, &event);
+        XSync (d, False);
+        HostedEditor::pump (30);
+    }
 } // namespace
 
 /** The host's window: an undecorated desktop component that holds the editor at its size. */
@@ -245,16 +254,10 @@ bool HostedEditor::click (juce::Point<int> position, bool rightButton)
 
     // The pointer goes where the click is, so the module's menus open at that place.
     XWarpPointer (d, 0, target, 0, 0, 0, 0, position.x, position.y);
-    b.type = ButtonPress;
     b.state = 0;
-    XSendEvent (d, target, True, ButtonPressMask, &event);
-    XSync (d, False);
-    pump (30);
-    b.type = ButtonRelease;
+    send (d, target, event, ButtonPress, ButtonPressMask);
     b.state = rightButton ? Button3Mask : Button1Mask;
-    XSendEvent (d, target, True, ButtonReleaseMask, &event);
-    XSync (d, False);
-    pump (30);
+    send (d, target, event, ButtonRelease, ButtonReleaseMask);
     return true;
 }
 
@@ -275,14 +278,8 @@ bool HostedEditor::pressKey (unsigned long keySymbol)
     k.keycode = XKeysymToKeycode (d, (KeySym) keySymbol);
     if (k.keycode == 0)
         return false;
-    k.type = KeyPress;
-    XSendEvent (d, target, True, KeyPressMask, &event);
-    XSync (d, False);
-    pump (20);
-    k.type = KeyRelease;
-    XSendEvent (d, target, True, KeyReleaseMask, &event);
-    XSync (d, False);
-    pump (20);
+    send (d, target, event, KeyPress, KeyPressMask);
+    send (d, target, event, KeyRelease, KeyReleaseMask);
     return true;
 }
 

@@ -41,6 +41,14 @@ struct HostedInstance
         runMessageLoopFor (30);
     }
 
+    /** Closes the editor, stores a setting and opens a new editor, which reads it. */
+    void reopenWith (const juce::String& section, const juce::String& key, const juce::String& value)
+    {
+        close();
+        store().setConfigValue (section, key, value);
+        open();
+    }
+
     UberParamManager& store() { return processor->getUberParamManager(); }
     Parameter& parameter (int index) { return *store().getParamManager()[index]; }
     /** A change as the host makes it. */
@@ -99,9 +107,7 @@ TEST (OrvelEditorHost, EveryEditorRequestMakesANewEditorOnThisProcessor)
 TEST (OrvelEditorHost, OpeningSetsTheRefreshRateTo60)
 {
     HostedInstance instance;
-    instance.close();
-    instance.store().setConfigValue ("refreshRate", "fps", "25");
-    instance.open();
+    instance.reopenWith ("refreshRate", "fps", "25");
     EXPECT_EQ (instance.config ("refreshRate", "fps"), "60");
     EXPECT_EQ (instance.editor->getRefreshRate(), 60u);
 }
@@ -415,14 +421,10 @@ TEST (OrvelEditorTheme, DismissingTheMenuChangesNothingButTheButton)
 TEST (OrvelEditorTheme, ANewEditorTakesTheStoredThemeAndStoresClassicWhenThereIsNone)
 {
     HostedInstance instance;
-    instance.close();
-    instance.store().setConfigValue ("theme", "selected", "");
-    instance.open();
+    instance.reopenWith ("theme", "selected", "");
     EXPECT_EQ (instance.config ("theme", "selected"), "Classic");
 
-    instance.close();
-    instance.store().setConfigValue ("theme", "selected", "Midnight");
-    instance.open();
+    instance.reopenWith ("theme", "selected", "Midnight");
     EXPECT_EQ (instance.editor->getAssets().backgroundColour, Themes::createMidnight().getColour (33));
     instance.store().setConfigValue ("theme", "selected", "Classic");
 }
