@@ -65,6 +65,10 @@ OrvelEditor::OrvelEditor (OrvelProcessor* p) : KX_EditorBase<OrvelEditor> (p), o
     mainPanel.init();
     for (auto* s : mainPanel.getSubSliders())
         sliders.add (s);
+    // A right click on the panel opens the editor's menu, with the panel's entries in front.
+    mainPanel.onGlobalContextMenu = [this] (const juce::MouseEvent& e, juce::PopupMenu& extra) {
+        showGlobalContextMenu (e, extra);
+    };
     addAndMakeVisible (mainPanel);
 
     setUpProductButton (paramToggle1, assets.buttonDelta, KXP.delta, 0);
