@@ -14,7 +14,7 @@ constexpr double minimumMagnitude = 1e-12;
 template <typename Impl> std::unique_ptr<FFT_Interface> makeBackend (int n)
 {
     auto impl = std::make_unique<Impl> (n);
-    if (!impl->is_allocated())
+    if (! impl->is_allocated())
         return nullptr;
     return impl;
 }
@@ -39,15 +39,8 @@ KX_FFT& KX_FFT::operator= (const KX_FFT& other)
     backend = other.backend != nullptr ? other.backend->clone() : nullptr;
     if (other.initialized)
     {
-        time_buffer = other.time_buffer;
         half_spectrum = other.half_spectrum;
-        min_phase_out = other.min_phase_out;
-        log_spectrum = other.log_spectrum;
-        log_magnitude = other.log_magnitude;
         cepstrum = other.cepstrum;
-        folded_cepstrum = other.folded_cepstrum;
-        folded_spectrum = other.folded_spectrum;
-        exp_spectrum = other.exp_spectrum;
     }
     return *this;
 }
@@ -71,15 +64,8 @@ void swap (KX_FFT& a, KX_FFT& b) noexcept
     swap (a.initialized, b.initialized);
     swap (a.minimum_phase_enabled, b.minimum_phase_enabled);
     swap (a.single_precision, b.single_precision);
-    a.time_buffer.swap (b.time_buffer);
     a.half_spectrum.swap (b.half_spectrum);
-    a.min_phase_out.swap (b.min_phase_out);
-    a.log_spectrum.swap (b.log_spectrum);
-    a.log_magnitude.swap (b.log_magnitude);
     a.cepstrum.swap (b.cepstrum);
-    a.folded_cepstrum.swap (b.folded_cepstrum);
-    a.folded_spectrum.swap (b.folded_spectrum);
-    a.exp_spectrum.swap (b.exp_spectrum);
 }
 
 void KX_FFT::init (int fft_size, bool enable_minimum_phase, FFT_Precision precision)
@@ -96,27 +82,17 @@ void KX_FFT::init (int fft_size, bool enable_minimum_phase, FFT_Precision precis
         return;
     }
 
+    // Only the minimum-phase conversion needs work columns; it runs each step in place.
     const arma::uword n = arma::uword (std::max (fft_size, 0));
-    const arma::uword bins = n / 2 + 1;
-    time_buffer.zeros (n);
-    min_phase_out.zeros (n);
-    half_spectrum.zeros (bins);
-    log_spectrum.zeros (bins);
     if (enable_minimum_phase)
     {
-        log_magnitude.zeros (bins);
+        half_spectrum.zeros (n / 2 + 1);
         cepstrum.zeros (n);
-        folded_cepstrum.zeros (n);
-        folded_spectrum.zeros (bins);
-        exp_spectrum.zeros (bins);
     }
     else
     {
-        log_magnitude.reset();
+        half_spectrum.reset();
         cepstrum.reset();
-        folded_cepstrum.reset();
-        folded_spectrum.reset();
-        exp_spectrum.reset();
     }
     initialized = true;
     backend->flush();
@@ -150,7 +126,7 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
                                      int requested_fft_size, bool half_length) const
 {
     const int size = requested_fft_size <= 0 ? n_fft : next_power_of_2 (requested_fft_size);
-    if (size != n_fft || !initialized || backend == nullptr || !minimum_phase_enabled || n_fft < 2)
+    if (size != n_fft || ! initialized || backend == nullptr || ! minimum_phase_enabled || n_fft < 2)
         return;
 
     const arma::uword N = arma::uword (n_fft);
@@ -163,6 +139,7 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
     // The back end zero-pads a short input itself.
     backend->rfft_raw (input.memptr(), half_spectrum.memptr(), std::min (N, input.n_elem));
 
+    // The log spectrum replaces the spectrum; its imaginary parts are the scratch (zeroed).
     std::fill_n (scratch.memptr(), bins, 0.0);
     for (arma::uword k = 0; k < bins; ++k)
     {
@@ -170,58 +147,46 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
         const double re = half_spectrum[k].real(), im = half_spectrum[k].imag();
         const double magnitude = std::max (minimumMagnitude, std::sqrt (re * re + im * im));
         // A single-precision back end keeps no more digits than single-precision maths gives.
-        log_magnitude[k] = single_precision ? double (std::log (float (magnitude))) : std::log (magnitude);
-        log_spectrum[k] = {log_magnitude[k], scratch[k]};
+        const double logMagnitude = single_precision ? double (std::log (float (magnitude))) : std::log (magnitude);
+        half_spectrum[k] = {logMagnitude, scratch[k]};
     }
-    backend->irfft_raw (log_spectrum.memptr(), cepstrum.memptr(), N);
+    backend->irfft_raw (half_spectrum.memptr(), cepstrum.memptr(), N);
 
     // Folding the real cepstrum onto positive quefrencies makes the phase minimum.
-    folded_cepstrum[0] = cepstrum[0];
     for (arma::uword j = 1; j < N / 2; ++j)
-        folded_cepstrum[j] = 2.0 * cepstrum[j];
-    folded_cepstrum[N / 2] = cepstrum[N / 2];
-    std::fill (folded_cepstrum.begin() + N / 2 + 1, folded_cepstrum.end(), 0.0);
+        cepstrum[j] = 2.0 * cepstrum[j];
+    std::fill (cepstrum.begin() + N / 2 + 1, cepstrum.end(), 0.0);
 
-    backend->rfft_raw (folded_cepstrum.memptr(), folded_spectrum.memptr(), N / 2 + 1);
+    backend->rfft_raw (cepstrum.memptr(), half_spectrum.memptr(), N / 2 + 1);
     for (arma::uword k = 0; k < bins; ++k)
     {
         // exp of a complex number, without the special cases of a general complex exp
         // (the log magnitudes are finite).
-        const double re = folded_spectrum[k].real(), phase = folded_spectrum[k].imag();
+        const double re = half_spectrum[k].real(), phase = half_spectrum[k].imag();
         if (single_precision)
         {
             const float m = std::exp (float (re)), p = float (phase);
-            exp_spectrum[k] = {double (m * std::cos (p)), double (m * std::sin (p))};
+            half_spectrum[k] = {double (m * std::cos (p)), double (m * std::sin (p))};
         }
         else
         {
             const double m = std::exp (re);
-            exp_spectrum[k] = {m * std::cos (phase), m * std::sin (phase)};
+            half_spectrum[k] = {m * std::cos (phase), m * std::sin (phase)};
         }
     }
-    backend->irfft_raw (exp_spectrum.memptr(), min_phase_out.memptr(), N);
+    backend->irfft_raw (half_spectrum.memptr(), cepstrum.memptr(), N);
 
-    std::copy_n (min_phase_out.memptr(), count, output.memptr());
+    std::copy_n (cepstrum.memptr(), count, output.memptr());
 }
 
 void KX_FFT::flush()
 {
-    if (!initialized)
+    if (! initialized)
         return;
     if (backend != nullptr)
         backend->flush();
-    time_buffer.zeros();
     half_spectrum.zeros();
-    min_phase_out.zeros();
-    log_spectrum.zeros();
-    if (minimum_phase_enabled)
-    {
-        log_magnitude.zeros();
-        cepstrum.zeros();
-        folded_cepstrum.zeros();
-        folded_spectrum.zeros();
-        exp_spectrum.zeros();
-    }
+    cepstrum.zeros();
 }
 
 int KX_FFT::get_fft_size() const

@@ -89,14 +89,8 @@ private:
     /** The float back end: the minimum-phase conversion's log and exp in float suffice. */
     bool single_precision = false;
 
-    mutable arma::vec time_buffer;
+    /** Minimum-phase work columns (empty without it): the spectrum, log spectrum and
+        exponential in turn, and the cepstrum, folded cepstrum and result in turn. */
     mutable arma::cx_vec half_spectrum;
-    mutable arma::vec min_phase_out;
-    mutable arma::cx_vec log_spectrum;
-
-    mutable arma::vec log_magnitude;
     mutable arma::vec cepstrum;
-    mutable arma::vec folded_cepstrum;
-    mutable arma::cx_vec folded_spectrum;
-    mutable arma::cx_vec exp_spectrum;
 };

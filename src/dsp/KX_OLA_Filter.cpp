@@ -1,7 +1,5 @@
 #include "dsp/KX_OLA_Filter.h"
 
-#include "dsp/KX_Window.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,32 +12,10 @@ namespace
 // does not rebuild the kernel.
 constexpr double curveTolerance = 1e-9;
 
-// The minimum-phase kernel ends in a fade over this fraction of its length, so it reaches 0.
-constexpr double tailFadeFraction = 0.02;
-
-// A ramp of n points from `from` to exactly `to` (a single point is `to`).
-void fillRamp (arma::vec& ramp, int n, double from, double to)
-{
-    ramp.set_size (static_cast<arma::uword> (std::max (n, 0)));
-    if (n <= 0)
-        return;
-    const double step = n > 1 ? (to - from) / double (n - 1) : 0.0;
-    for (int i = 0; i < n - 1; ++i)
-        ramp[arma::uword (i)] = double (i) * step + from;
-    ramp[arma::uword (n - 1)] = to;
-}
-
 bool hasKernel (const KX_OLA_Filter::FilterState& state)
 {
     return std::any_of (state.kernel_spectrum.begin(), state.kernel_spectrum.end(),
-                        [] (const std::complex<double>& c) { return c != 0.0; });
-}
-
-void copyInto (const arma::vec& from, arma::vec& to)
-{
-    if (to.n_elem != from.n_elem)
-        to.set_size (from.n_elem);
-    std::copy (from.begin(), from.end(), to.begin());
+                        [] (const std::complex<float>& c) { return c != 0.0f; });
 }
 
 // 2^round(log2(ratio)), within 1 … 2^30.
@@ -52,20 +28,54 @@ int powerOfTwoNear (double ratio)
 
 KX_OLA_Filter::KX_OLA_Filter() = default;
 
+KX_OLA_Filter::KX_OLA_Filter (const KX_OLA_Filter& other)
+{
+    *this = other;
+}
+
+KX_OLA_Filter& KX_OLA_Filter::operator= (const KX_OLA_Filter& other)
+{
+    if (this == &other)
+        return *this;
+    samplerate = other.samplerate;
+    block_size = other.block_size;
+    overlap = other.overlap;
+    filter_length = other.filter_length;
+    hop_size = other.hop_size;
+    conv_fft_size = other.conv_fft_size;
+    phase_mode = other.phase_mode;
+    latency = other.latency;
+    work = other.work != nullptr ? std::make_shared<KX_OLA_Workspace> (*other.work) : nullptr;
+    pending_block = other.pending_block;
+    current_curve = other.current_curve;
+    curve_set = other.curve_set;
+    tail_length = other.tail_length;
+    input_ring = other.input_ring;
+    ring_length = other.ring_length;
+    ring_pos = other.ring_pos;
+    ring_chunks = other.ring_chunks;
+    first_live_chunk = other.first_live_chunk;
+    filter_states[0] = other.filter_states[0];
+    filter_states[1] = other.filter_states[1];
+    active_state = other.active_state;
+    return *this;
+}
+
 int KX_OLA_Filter::get_blocksize (int sample_rate, int reference_rate, int reference_block)
 {
     return powerOfTwoNear (double (reference_block) / double (reference_rate) * double (sample_rate));
 }
 
 int KX_OLA_Filter::init (int sample_rate, int reference_rate, int reference_block, const std::string& mode,
-                         double new_overlap)
+                         double new_overlap, const KX_OLA_Filter* share_with)
 {
     const int b = powerOfTwoNear (double (sample_rate) / double (reference_rate) * double (reference_block));
-    init (sample_rate, b, mode, new_overlap);
+    init (sample_rate, b, mode, new_overlap, share_with);
     return block_size;
 }
 
-void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string& mode, double new_overlap)
+void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string& mode, double new_overlap,
+                          const KX_OLA_Filter* share_with)
 {
     // The FFT sizes equal the block size only for powers of two of at least 32.
     const int B =
@@ -78,63 +88,38 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
     filter_length = M;
     hop_size = H;
 
-    const int Nc = KX_FFT::next_power_of_2 (B + H - 1);
-    const int Nb = KX_FFT::next_power_of_2 (B);
+    const bool shared = share_with != nullptr && share_with != this && share_with->work != nullptr &&
+                        share_with->work->fits (sample_rate, B, H);
+    if (shared)
+        work = share_with->work;
+    else
+    {
+        // Never resize a workspace another filter still uses.
+        if (work == nullptr || work.use_count() > 1)
+            work = std::make_shared<KX_OLA_Workspace>();
+        work->init (sample_rate, B, H);
+    }
+    const int Nc = work->conv_fft_size;
+    const int Nb = work->analysis_fft_size;
     conv_fft_size = Nc;
-    conv_fft.init (Nc, true, FFT_PRECISION_FLOAT);
-    analysis_fft.init (Nb, true, FFT_PRECISION_FLOAT);
-    filter_fft.init (Nb, true, FFT_PRECISION_FLOAT);
     tail_length = M - 1;
 
-    const auto u = [] (int n) { return static_cast<arma::uword> (n); };
-    pending_block.zeros (u (B));
+    const auto u = [] (int n) { return static_cast<size_t> (n); };
+    pending_block.assign (u (B), 0.0f);
     // Sized here so that storing the first curve after a flush needs no allocation.
-    current_curve.zeros (u (Nb / 2 + 1));
+    current_curve.zeros (arma::uword (Nb / 2 + 1));
     curve_set = false;
-    analysis_frame.zeros (u (Nb));
-    analysis_spectrum.zeros (u (Nb / 2 + 1));
-    analysis_mags.zeros (u (Nb / 2 + 1));
-    probe_frame.zeros (u (Nb));
-    probe_spectrum.zeros (u (Nb / 2 + 1));
-    probe_mags.zeros (u (Nb / 2 + 1));
-    design_impulse.zeros (u (Nb));
-    design_windowed.zeros (u (Nb));
-    fir_kernel.zeros (u (B));
-    design_min_phase.zeros (u (std::max (B, Nb)));
-    design_scratch.zeros (u (Nb));
-    kernel_padded.zeros (u (Nc));
-    work_spectrum.zeros (u (Nc / 2 + 1));
-    chunk_spectrum.zeros (u (Nc / 2 + 1));
-    xfade_old.zeros (u (B));
-    xfade_new.zeros (u (B));
-    xfade_out.zeros (u (B));
-
-    kernel_window = KX_Window::get_hann_window (B, true);
-    analysis_window = KX_Window::get_hann_window (B, true);
-    const double sum = arma::accu (analysis_window);
-    analysis_window_sum = (analysis_window.is_empty() || sum == 0.0) ? 1.0 : sum;
-    fillRamp (tail_fade, int (tailFadeFraction * B), 1.0, 0.0);
-    fillRamp (fade_out, B, 1.0, 0.0);
-    fillRamp (fade_in, B, 0.0, 1.0);
-
     setPhaseMode (mode);
-    eq_bin_freqs = KX_FFT::rfftfreq (B, 1.0 / double (sample_rate));
-    analysis_bin_freqs = eq_bin_freqs;
 
     for (auto& state : filter_states)
     {
-        state.kernel_spectrum.zeros (u (Nc / 2 + 1));
-        state.ola_history.zeros (u (M - 1 + H));
-        state.block_out.zeros (u (B));
-        state.chunk_buffer.zeros (u (Nc));
-        state.conv_out.zeros (u (Nc));
-        state.block_in.zeros (u (B));
+        state.kernel_spectrum.assign (u (Nc / 2 + 1), 0.0f);
+        state.ola_history.assign (u (M - 1 + H), 0.0f);
     }
 
-    prime_chunk.zeros (u (H));
     ring_chunks = (H + M - 2) / H + B / H + 1;
     ring_length = H * ring_chunks;
-    input_ring.zeros (u (ring_length));
+    input_ring.assign (u (ring_length), 0.0f);
     ring_pos = 0;
     active_state = 1;
 
@@ -156,115 +141,134 @@ void KX_OLA_Filter::setPhaseMode (const std::string& mode)
         latency = block_size + block_size / 2 - 1;
 }
 
+void KX_OLA_Filter::get_freqs (arma::vec& destination) const
+{
+    if (work != nullptr)
+        destination = work->bin_freqs;
+    else
+        destination.reset();
+}
+
 void KX_OLA_Filter::flush()
 {
     curve_set = false;
-    pending_block.zeros();
+    std::fill (pending_block.begin(), pending_block.end(), 0.0f);
     for (auto& state : filter_states)
-        state.ola_history.zeros();
-    input_ring.zeros();
+        std::fill (state.ola_history.begin(), state.ola_history.end(), 0.0f);
+    std::fill (input_ring.begin(), input_ring.end(), 0.0f);
     ring_pos = 0;
     active_state = 1;
-    conv_fft.flush();
-    analysis_fft.flush();
-    filter_fft.flush();
 }
 
 //==============================================================================
 
 void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
 {
+    KX_OLA_Workspace& w = *work;
     const arma::uword B = arma::uword (block_size);
-    const arma::uword Nb = design_impulse.n_elem;
+    arma::vec& impulse = w.design_impulse;
+    const arma::uword Nb = impulse.n_elem;
 
-    // A zero-phase curve gives a response centred on sample 0; centre it on Nb/2.
-    filter_fft.irfft_realtime (curve, design_impulse);
-    std::rotate (design_impulse.begin(), design_impulse.begin() + Nb / 2, design_impulse.end());
+    // A zero-phase curve gives a response centred on sample 0; centre it on Nb/2, then window
+    // it in place (the windowed response is zero beyond B).
+    w.block_fft.irfft_realtime (curve, impulse);
+    std::rotate (impulse.begin(), impulse.begin() + Nb / 2, impulse.end());
+    const arma::uword windowed = std::min (Nb, B);
+    for (arma::uword i = 0; i < windowed; ++i)
+        impulse[i] *= w.window[i];
+    std::fill (impulse.begin() + windowed, impulse.end(), 0.0);
 
-    design_windowed.zeros();
-    for (arma::uword i = 0; i < std::min (Nb, B); ++i)
-        design_windowed[i] = design_impulse[i] * kernel_window[i];
-
-    fir_kernel.zeros();
+    arma::vec& padded = w.kernel_padded;
+    padded.zeros();
     if (phase_mode == "minimum")
     {
-        filter_fft.minimum_phase_realtime (design_windowed, design_min_phase, design_scratch, -1, false);
-        std::copy_n (design_min_phase.begin(), B, fir_kernel.begin());
-        const arma::uword T = tail_fade.n_elem;
+        w.block_fft.minimum_phase_realtime (impulse, w.design_min_phase, w.design_scratch, -1, false);
+        std::copy_n (w.design_min_phase.begin(), B, padded.begin());
+        const arma::uword T = w.tail_fade.n_elem;
         if (T > 0 && B >= T)
             for (arma::uword i = 0; i < T; ++i)
-                fir_kernel[B - T + i] *= tail_fade[i];
+                padded[B - T + i] *= w.tail_fade[i];
     }
     else
     {
-        std::copy_n (design_windowed.begin(), B, fir_kernel.begin());
+        std::copy_n (impulse.begin(), B, padded.begin());
     }
 
-    kernel_padded.zeros();
-    std::copy_n (fir_kernel.begin(), B, kernel_padded.begin());
-    conv_fft.rfft_realtime (kernel_padded, filter_states[active_state].kernel_spectrum);
+    // The transform computes in single precision: its bins are exact in single precision.
+    w.conv_fft.rfft_realtime (padded, w.chunk_spectrum);
+    auto& kernel = filter_states[active_state].kernel_spectrum;
+    for (size_t k = 0; k < kernel.size(); ++k)
+        kernel[k] = {float (w.chunk_spectrum[k].real()), float (w.chunk_spectrum[k].imag())};
 }
 
 void KX_OLA_Filter::chunk_transform (const double* chunk) const
 {
-    conv_fft.rfft_raw (chunk, chunk_spectrum.memptr(), size_t (hop_size));
+    work->conv_fft.rfft_raw (chunk, work->chunk_spectrum.memptr(), size_t (hop_size));
 }
 
-void KX_OLA_Filter::convolve_transformed_chunk (FilterState& state, const arma::cx_vec& kernel_spectrum, double* emitted)
+void KX_OLA_Filter::convolve_transformed_chunk (FilterState& state, double* emitted)
 {
-    const arma::uword bins = std::min (chunk_spectrum.n_elem, kernel_spectrum.n_elem);
-    const std::complex<double>* x = chunk_spectrum.memptr();
-    const std::complex<double>* h = kernel_spectrum.memptr();
-    std::complex<double>* w = work_spectrum.memptr();
-    for (arma::uword k = 0; k < bins; ++k)
+    KX_OLA_Workspace& w = *work;
+    const size_t bins = std::min (size_t (w.chunk_spectrum.n_elem), state.kernel_spectrum.size());
+    const double* x = reinterpret_cast<const double*> (w.chunk_spectrum.memptr());
+    const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
+    double* y = reinterpret_cast<double*> (w.work_spectrum.memptr());
+    // Complex products in double precision, one bin per register: (a + bi)(c + di).
+    for (size_t k = 0; k < bins; ++k)
     {
-        const double a = x[k].real(), b = x[k].imag(), c = h[k].real(), d = h[k].imag();
-        w[k] = {a * c - b * d, a * d + b * c};
+        const __m128d ab = _mm_loadu_pd (x + 2 * k);
+        const __m128d cc = _mm_set1_pd (double (h[2 * k]));
+        const __m128d dd = _mm_set1_pd (double (h[2 * k + 1]));
+        const __m128d ba = _mm_shuffle_pd (ab, ab, 1);
+        // (a·c, b·c) + (−b·d, a·d)
+        const __m128d t = _mm_mul_pd (ba, dd);
+        const __m128d signedT = _mm_xor_pd (t, _mm_set_pd (0.0, -0.0));
+        _mm_storeu_pd (y + 2 * k, _mm_add_pd (_mm_mul_pd (ab, cc), signedT));
     }
-    conv_fft.irfft_realtime (work_spectrum, state.conv_out);
+    w.conv_fft.irfft_realtime (w.work_spectrum, w.conv_out);
 
     // Add the chunk's convolution, emit the first H samples and drop them from the history,
     // in one pass.
     const int H = hop_size, M = filter_length;
-    double* history = state.ola_history.memptr();
-    const double* y = state.conv_out.memptr();
+    float* history = state.ola_history.data();
+    const double* out = w.conv_out.memptr();
     if (emitted != nullptr)
         for (int j = 0; j < H; ++j)
-            emitted[j] = history[j] + y[j];
+            emitted[j] = double (history[j]) + out[j];
     for (int j = 0; j < M - 1; ++j)
-        history[j] = history[j + H] + y[j + H];
-    std::fill (history + M - 1, history + M - 1 + H, 0.0);
+        history[j] = float (double (history[j + H]) + out[j + H]);
+    std::fill (history + M - 1, history + M - 1 + H, 0.0f);
 }
 
-void KX_OLA_Filter::convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum,
-                                    double* emitted)
+void KX_OLA_Filter::convolve_chunk (const double* chunk, FilterState& state, double* emitted)
 {
     chunk_transform (chunk);
-    convolve_transformed_chunk (state, kernel_spectrum, emitted);
+    convolve_transformed_chunk (state, emitted);
 }
 
-void KX_OLA_Filter::_ola_block_core (const arma::vec& block, FilterState& state, const arma::cx_vec& kernel_spectrum)
+void KX_OLA_Filter::_ola_block_core (const arma::vec& block, FilterState& state, double* output)
 {
     const int H = hop_size;
     for (int i = 0; i < block_size / H; ++i)
-        convolve_chunk (block.memptr() + i * H, state, kernel_spectrum, state.block_out.memptr() + i * H);
+        convolve_chunk (block.memptr() + i * H, state, output + i * H);
 }
 
-void KX_OLA_Filter::ola_block_pair (const arma::vec& block, FilterState& first, FilterState& second)
+void KX_OLA_Filter::ola_block_pair (const arma::vec& block, FilterState& first, double* first_out, FilterState& second,
+                                    double* second_out)
 {
     // Both filters see the same chunks: one forward transform serves both.
     const int H = hop_size;
     for (int i = 0; i < block_size / H; ++i)
     {
         chunk_transform (block.memptr() + i * H);
-        convolve_transformed_chunk (first, first.kernel_spectrum, first.block_out.memptr() + i * H);
-        convolve_transformed_chunk (second, second.kernel_spectrum, second.block_out.memptr() + i * H);
+        convolve_transformed_chunk (first, first_out + i * H);
+        convolve_transformed_chunk (second, second_out + i * H);
     }
 }
 
 void KX_OLA_Filter::_ola_chunk_for_history (const arma::vec& chunk, FilterState& state)
 {
-    convolve_chunk (chunk.memptr(), state, state.kernel_spectrum, nullptr);
+    convolve_chunk (chunk.memptr(), state, nullptr);
 }
 
 void KX_OLA_Filter::_eq_block_internal (const arma::vec& block)
@@ -274,14 +278,14 @@ void KX_OLA_Filter::_eq_block_internal (const arma::vec& block)
 
 void KX_OLA_Filter::_eq_with_state (const arma::vec& block, FilterState& state)
 {
-    _ola_block_core (block, state, state.kernel_spectrum);
+    _ola_block_core (block, state, work->block_out_new.memptr());
 }
 
 //==============================================================================
 
 bool KX_OLA_Filter::curve_unchanged (const arma::cx_vec& curve) const
 {
-    if (!curve_set || current_curve.n_rows != curve.n_rows || current_curve.n_cols != curve.n_cols)
+    if (! curve_set || current_curve.n_rows != curve.n_rows || current_curve.n_cols != curve.n_cols)
         return false;
     for (arma::uword k = 0; k < curve.n_elem; ++k)
     {
@@ -305,27 +309,33 @@ void KX_OLA_Filter::store_curve (const arma::cx_vec& curve)
     curve_set = true;
 }
 
+void KX_OLA_Filter::ensure_size (arma::vec& column, int n)
+{
+    if (column.n_elem != arma::uword (n))
+        column.set_size (arma::uword (n));
+}
+
 void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
 {
     if (block_size <= 0)
         return;
+    KX_OLA_Workspace& w = *work;
     const int a = active_state;
     FilterState& old = filter_states[a];
-    take_pending_block (old.block_in);
+    take_pending_block (w.block_in);
+    ensure_size (output, block_size);
 
     if (curve_unchanged (curve))
     {
-        _ola_block_core (old.block_in, old, old.kernel_spectrum);
-        copyInto (old.block_out, output);
+        _ola_block_core (w.block_in, old, output.memptr());
         return;
     }
 
-    if (!curve_set || !hasKernel (old))
+    if (! curve_set || ! hasKernel (old))
     {
         store_curve (curve);
         _create_filter (curve);
-        _ola_block_core (old.block_in, old, old.kernel_spectrum);
-        copyInto (old.block_out, output);
+        _ola_block_core (w.block_in, old, output.memptr());
         return;
     }
 
@@ -336,25 +346,25 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     store_curve (curve);
     _create_filter (curve);
     FilterState& fresh = filter_states[n];
-    fresh.ola_history.zeros();
+    std::fill (fresh.ola_history.begin(), fresh.ola_history.end(), 0.0f);
     const int H = hop_size;
     int pos = (ring_pos + first_live_chunk * H) % ring_length;
     for (int c = first_live_chunk; c < ring_chunks - block_size / H; ++c)
     {
         // H ≤ R, so a chunk wraps at most once.
         const int first = std::min (H, ring_length - pos);
-        std::copy_n (input_ring.begin() + pos, first, prime_chunk.begin());
-        std::copy_n (input_ring.begin(), H - first, prime_chunk.begin() + first);
+        std::copy_n (input_ring.begin() + pos, first, w.chunk.begin());
+        std::copy_n (input_ring.begin(), H - first, w.chunk.begin() + first);
         pos = (pos + H) % ring_length;
-        _ola_chunk_for_history (prime_chunk, fresh);
+        _ola_chunk_for_history (w.chunk, fresh);
     }
 
-    ola_block_pair (old.block_in, old, fresh);
-    std::copy (old.block_out.begin(), old.block_out.end(), xfade_old.begin());
-    std::copy (fresh.block_out.begin(), fresh.block_out.end(), xfade_new.begin());
-    for (arma::uword i = 0; i < xfade_out.n_elem; ++i)
-        xfade_out[i] = xfade_new[i] * fade_in[i] + xfade_old[i] * fade_out[i];
-    copyInto (xfade_out, output);
+    ola_block_pair (w.block_in, old, w.block_out_old.memptr(), fresh, w.block_out_new.memptr());
+    const double* fadeIn = w.fade_in.memptr();
+    const double* fadeOut = w.fade_out.memptr();
+    for (int i = 0; i < block_size; ++i)
+        output[arma::uword (i)] =
+            w.block_out_new[arma::uword (i)] * fadeIn[i] + w.block_out_old[arma::uword (i)] * fadeOut[i];
 }
 
 void KX_OLA_Filter::eq_block (arma::vec& output)
@@ -362,18 +372,18 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
     if (block_size <= 0)
         return;
     FilterState& state = filter_states[active_state];
-    if (!hasKernel (state))
+    if (! hasKernel (state))
     {
-        if (!curve_set)
+        if (! curve_set)
         {
-            current_curve.ones (arma::uword (design_impulse.n_elem / 2 + 1));
+            current_curve.ones (arma::uword (work->analysis_fft_size / 2 + 1));
             curve_set = true;
         }
         _create_filter (current_curve);
     }
-    take_pending_block (state.block_in);
-    _ola_block_core (state.block_in, state, state.kernel_spectrum);
-    copyInto (state.block_out, output);
+    take_pending_block (work->block_in);
+    ensure_size (output, block_size);
+    _ola_block_core (work->block_in, state, output.memptr());
 }
 
 //==============================================================================
@@ -381,17 +391,15 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
 void KX_OLA_Filter::take_pending_block (arma::vec& destination)
 {
     // The pending block moves into the filter state; a second eq_block then filters silence.
-    if (destination.n_elem == pending_block.n_elem)
-        destination.swap (pending_block);
-    else
-        copyInto (pending_block, destination);
-    pending_block.zeros();
+    ensure_size (destination, int (pending_block.size()));
+    std::copy (pending_block.begin(), pending_block.end(), destination.begin());
+    std::fill (pending_block.begin(), pending_block.end(), 0.0f);
 }
 
 void KX_OLA_Filter::magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const
 {
     // sqrt of the squared parts: the spectra are far from overflow, so hypot's care is not needed.
-    const double s = analysis_window_sum;
+    const double s = work->window_sum;
     const double* x = reinterpret_cast<const double*> (spectrum.memptr());
     double* m = magnitudes.memptr();
     const arma::uword n = std::min (magnitudes.n_elem, spectrum.n_elem);
@@ -409,15 +417,17 @@ void KX_OLA_Filter::magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magn
         m[k] = std::sqrt (x[2 * k] * x[2 * k] + x[2 * k + 1] * x[2 * k + 1]) / s;
 }
 
-void KX_OLA_Filter::analyse (const arma::vec& block, arma::vec& frame, arma::cx_vec& spectrum) const
+void KX_OLA_Filter::analyse (const double* block, arma::uword length) const
 {
-    const arma::uword count = std::min (frame.n_elem, block.n_elem);
-    const arma::uword windowed = std::min (analysis_window.n_elem, count);
+    KX_OLA_Workspace& w = *work;
+    arma::vec& frame = w.analysis_frame;
+    const arma::uword count = std::min (frame.n_elem, length);
+    const arma::uword windowed = std::min (w.window.n_elem, count);
     for (arma::uword i = 0; i < windowed; ++i)
-        frame[i] = block[i] * analysis_window[i];
-    std::copy (block.begin() + windowed, block.begin() + count, frame.begin() + windowed);
+        frame[i] = block[i] * w.window[i];
+    std::copy (block + windowed, block + count, frame.begin() + windowed);
     std::fill (frame.begin() + count, frame.end(), 0.0);
-    analysis_fft.rfft_realtime (frame, spectrum);
+    w.block_fft.rfft_realtime (frame, w.analysis_spectrum);
 }
 
 void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* magnitudes)
@@ -425,9 +435,9 @@ void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* m
     if (block_size <= 0)
         return;
     // A block of another length is cut or zero-padded to B.
-    const arma::uword count = std::min (block.n_elem, pending_block.n_elem);
+    const size_t count = std::min (size_t (block.n_elem), pending_block.size());
     std::copy_n (block.begin(), count, pending_block.begin());
-    std::fill (pending_block.begin() + count, pending_block.end(), 0.0);
+    std::fill (pending_block.begin() + long (count), pending_block.end(), 0.0f);
 
     // Into the ring in at most two runs; B ≤ R, so it wraps at most once.
     const int first = std::min (block_size, ring_length - ring_pos);
@@ -438,30 +448,34 @@ void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* m
     // Nobody reads the magnitudes of a block handed over without a destination.
     if (magnitudes == nullptr)
         return;
-    analyse (pending_block, analysis_frame, analysis_spectrum);
-    magnitudes_of (analysis_spectrum, analysis_mags);
-    copyInto (analysis_mags, *magnitudes);
+    analyse (block.memptr(), block.n_elem);
+    magnitudes_of (work->analysis_spectrum, work->analysis_mags);
+    if (magnitudes->n_elem != work->analysis_mags.n_elem)
+        magnitudes->set_size (work->analysis_mags.n_elem);
+    std::copy (work->analysis_mags.begin(), work->analysis_mags.end(), magnitudes->begin());
 }
 
 void KX_OLA_Filter::get_mags (const arma::vec& block, arma::vec& magnitudes) const
 {
     if (block_size <= 0)
         return;
-    analyse (block, probe_frame, probe_spectrum);
-    magnitudes_of (probe_spectrum, probe_mags);
-    copyInto (probe_mags, magnitudes);
+    analyse (block.memptr(), block.n_elem);
+    if (magnitudes.n_elem != work->analysis_mags.n_elem)
+        magnitudes.set_size (work->analysis_mags.n_elem);
+    magnitudes_of (work->analysis_spectrum, magnitudes);
 }
 
 void KX_OLA_Filter::get_complex_spectrum (const arma::vec& block, arma::cx_vec& spectrum) const
 {
     if (block_size <= 0)
         return;
-    analyse (block, probe_frame, probe_spectrum);
-    if (spectrum.n_elem != probe_spectrum.n_elem)
-        spectrum.set_size (probe_spectrum.n_elem);
-    const double s = analysis_window_sum;
+    analyse (block.memptr(), block.n_elem);
+    const arma::cx_vec& probe = work->analysis_spectrum;
+    if (spectrum.n_elem != probe.n_elem)
+        spectrum.set_size (probe.n_elem);
+    const double s = work->window_sum;
     for (arma::uword k = 0; k < spectrum.n_elem; ++k)
-        spectrum[k] = probe_spectrum[k] / s;
+        spectrum[k] = probe[k] / s;
 }
 
 void KX_OLA_Filter::print_info() const

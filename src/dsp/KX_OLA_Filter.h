@@ -1,10 +1,13 @@
 #pragma once
 
-#include "dsp/KX_FFT.h"
+#include "dsp/KX_OLA_Workspace.h"
 
 #include <armadillo>
 
+#include <complex>
+#include <memory>
 #include <string>
+#include <vector>
 
 /** Block equaliser: filters a stream block by block with an FIR kernel designed from a gain
     curve (a half spectrum of B/2 + 1 bins), in "linear" or "minimum" phase, by FFT overlap-add,
@@ -12,33 +15,42 @@
     filter state whose history is primed from the recent input, and the output cross-fades from
     the old to the new filter within one block.
 
+    A filter keeps only its signal state (kernels, histories, recent input, the curve); the
+    transforms, tables and work areas live in a KX_OLA_Workspace, which filters of one
+    configuration may share (init with another filter to share). The kernels are stored in
+    single precision, as the convolution transform computes in single precision anyway.
+
     init allocates everything. The per-block calls (process_block_get_mags, get_mags, eq_block)
     run on the audio thread and allocate nothing when the caller's destination columns already
     have their sizes and the curves have B/2 + 1 bins.
     Preconditions: init first; blocks of exactly B samples; curves of B/2 + 1 bins; B a power of
-    two of at least 32. One thread at a time. */
+    two of at least 32. One thread at a time, for every filter sharing a workspace. */
 class KX_OLA_Filter
 {
 public:
     struct FilterState
     {
-        arma::cx_vec kernel_spectrum; // Nc/2 + 1: spectrum of the zero-padded kernel
-        arma::vec ola_history;        // M − 1 + H: output not yet emitted, element 0 due next
-        arma::vec block_out;          // B: the filtered block of the last call
-        arma::vec chunk_buffer;       // Nc: one zero-padded input chunk
-        arma::vec conv_out;           // Nc: the chunk convolved with the kernel
-        arma::vec block_in;           // B: the block being filtered
+        std::vector<std::complex<float>> kernel_spectrum; // Nc/2 + 1: spectrum of the zero-padded kernel
+        std::vector<float> ola_history;                   // M − 1 + H: output not yet emitted, element 0 due next
     };
 
     KX_OLA_Filter();
+    /** A copy has its own workspace, so it may run on another thread than the original. */
+    KX_OLA_Filter (const KX_OLA_Filter& other);
+    KX_OLA_Filter& operator= (const KX_OLA_Filter& other);
+    KX_OLA_Filter (KX_OLA_Filter&&) noexcept = default;
+    KX_OLA_Filter& operator= (KX_OLA_Filter&&) noexcept = default;
 
     /** Block size B = 2^round(log2(sample_rate / reference_rate · reference_block)), then the
-        four-argument init. Returns B. */
-    int init (int sample_rate, int reference_rate, int reference_block, const std::string& phase_mode, double overlap);
+        four-argument init. Returns B. When share_with is given and configured alike, its
+        workspace is shared, so both must be used from one thread. */
+    int init (int sample_rate, int reference_rate, int reference_block, const std::string& phase_mode, double overlap,
+              const KX_OLA_Filter* share_with = nullptr);
 
     /** Sizes and fills everything for block size B; the hop is B (overlap below 0.75), B/2
-        (0.75 up to 0.875) or B/4. Ends with flush. */
-    void init (int sample_rate, int block_size, const std::string& phase_mode, double overlap);
+        (0.75 up to 0.875) or B/4. Shares share_with's workspace when it fits. Ends with flush. */
+    void init (int sample_rate, int block_size, const std::string& phase_mode, double overlap,
+               const KX_OLA_Filter* share_with = nullptr);
 
     /** The block size the five-argument init would choose. */
     static int get_blocksize (int sample_rate, int reference_rate, int reference_block);
@@ -69,8 +81,8 @@ public:
     /** Filters the pending block with the current kernel (a flat one when there is none). */
     void eq_block (arma::vec& output);
 
-    void get_freqs (arma::vec& destination) const { destination = eq_bin_freqs; }
-    void get_analysis_freqs (arma::vec& destination) const { destination = analysis_bin_freqs; }
+    void get_freqs (arma::vec& destination) const;
+    void get_analysis_freqs (arma::vec& destination) const { get_freqs (destination); }
 
     /** Clears the signal history and forgets the curve; the configuration stays. */
     void flush();
@@ -80,7 +92,8 @@ public:
 
     // The internal steps, public for tests.
     void _create_filter (const arma::cx_vec& curve);
-    void _ola_block_core (const arma::vec& block, FilterState& state, const arma::cx_vec& kernel_spectrum);
+    /** Filters a block of B samples with a state and its own kernel into output (B samples). */
+    void _ola_block_core (const arma::vec& block, FilterState& state, double* output);
     void _ola_chunk_for_history (const arma::vec& chunk, FilterState& state);
     void _eq_block_internal (const arma::vec& block);
     void _eq_with_state (const arma::vec& block, FilterState& state);
@@ -89,18 +102,19 @@ private:
     bool curve_unchanged (const arma::cx_vec& curve) const;
     /** Copies the curve into the stored one, keeping its memory when the sizes agree. */
     void store_curve (const arma::cx_vec& curve);
-    /** Forward transform of one chunk of H samples, zero-padded, into chunk_spectrum. */
+    /** Forward transform of one chunk of H samples, zero-padded, into the chunk spectrum. */
     void chunk_transform (const double* chunk) const;
-    /** Convolves the transformed chunk with a kernel into the state's history; the H samples
+    /** Convolves the transformed chunk with a state's kernel into its history; the H samples
         now complete go to emitted (when not null) and leave the history. */
-    void convolve_transformed_chunk (FilterState& state, const arma::cx_vec& kernel_spectrum, double* emitted);
-    void convolve_chunk (const double* chunk, FilterState& state, const arma::cx_vec& kernel_spectrum,
-                         double* emitted);
+    void convolve_transformed_chunk (FilterState& state, double* emitted);
+    void convolve_chunk (const double* chunk, FilterState& state, double* emitted);
     /** One block through two states with their own kernels, as two _ola_block_core calls. */
-    void ola_block_pair (const arma::vec& block, FilterState& first, FilterState& second);
+    void ola_block_pair (const arma::vec& block, FilterState& first, double* first_out, FilterState& second,
+                         double* second_out);
     void take_pending_block (arma::vec& destination);
-    void analyse (const arma::vec& block, arma::vec& frame, arma::cx_vec& spectrum) const;
+    void analyse (const double* block, arma::uword length) const;
     void magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const;
+    static void ensure_size (arma::vec& column, int n);
 
     int samplerate = 0;
     int block_size = 0;
@@ -111,37 +125,23 @@ private:
     std::string phase_mode;
     int latency = 0;
 
-    KX_FFT conv_fft, analysis_fft, filter_fft;
+    std::shared_ptr<KX_OLA_Workspace> work;
 
-    arma::vec pending_block;
+    /** The block handed over last, waiting for eq_block; single precision is what the
+        transforms see of it. */
+    std::vector<float> pending_block;
     /** The curve the current kernel was built from; meaningful only while curve_set. */
     arma::cx_vec current_curve;
     bool curve_set = false;
-    arma::vec eq_bin_freqs, analysis_bin_freqs;
-    arma::vec kernel_window, analysis_window;
-    double analysis_window_sum = 1.0;
-    arma::vec fade_in, fade_out, tail_fade;
     int tail_length = 0;
 
-    mutable arma::vec analysis_frame;
-    mutable arma::cx_vec analysis_spectrum;
-    mutable arma::vec analysis_mags;
-    mutable arma::vec probe_frame;
-    mutable arma::cx_vec probe_spectrum;
-    mutable arma::vec probe_mags;
-
-    arma::vec design_impulse, design_windowed, fir_kernel, design_min_phase, design_scratch, kernel_padded;
-    arma::cx_vec work_spectrum;
-    mutable arma::cx_vec chunk_spectrum;
-    arma::vec xfade_old, xfade_new, xfade_out;
-
-    arma::vec input_ring;
+    /** The most recent input, for priming a new kernel's history. */
+    std::vector<float> input_ring;
     int ring_length = 0;
     int ring_pos = 0;
     int ring_chunks = 0;
     /** The first priming chunk whose convolution reaches into the new block. */
     int first_live_chunk = 0;
-    arma::vec prime_chunk;
 
     FilterState filter_states[2];
     int active_state = 1;

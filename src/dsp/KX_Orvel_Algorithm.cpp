@@ -62,12 +62,15 @@ void toDbOfFrequency (arma::vec& v) noexcept
 } // namespace
 
 //==============================================================================
-void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch)
+void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch, const KX_OLA_Filter* shareWith)
 {
     filters.resize ((size_t)ch);
     int block = 0;
     for (auto& f : filters)
-        block = f.init (sr, referenceRate, crossoverReferenceBlock, "linear", 0.5);
+    {
+        block = f.init (sr, referenceRate, crossoverReferenceBlock, "linear", 0.5, shareWith);
+        shareWith = &f;
+    }
 
     input.assign ((size_t)ch, arma::vec ((arma::uword)block, arma::fill::zeros));
     low.assign ((size_t)ch, arma::vec ((arma::uword)block, arma::fill::zeros));
@@ -117,7 +120,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     smoothedTilt = lastPreTilt = tiltTarget;
     tiltCoeff = 1.0 / (0.05 * sr);
 
-    mainCrossover.setUp (sr, ch);
+    mainCrossover.setUp (sr, ch, nullptr);
     crossoverBlock = (int)mainCrossover.input.front().n_elem;
     crossoverLatency = mainCrossover.filters.front().get_latency_samples();
     mainCrossover.filters.front().get_freqs (crossoverFreqs);
@@ -140,7 +143,8 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     for (auto& f : scDetectHP)
         f.setSampleRate (sr);
 
-    scCrossover.setUp (sr, ch);
+    // The sidechain's split runs right after the main one on the same thread: one workspace.
+    scCrossover.setUp (sr, ch, &mainCrossover.filters.front());
 
     lookaheadCap = std::max (1, crossoverBlock / 2);
     detectorWindowMs = crossoverBlock * 1000.0 / sr;
@@ -182,8 +186,12 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     soloCoeff = 1.0 / (0.05 * sr);
 
     recoverFilters.resize ((size_t)ch);
+    const KX_OLA_Filter* shareWith = nullptr;
     for (auto& f : recoverFilters)
-        recoverBlock = f.init (sr, referenceRate, recoverReferenceBlock, "minimum", 0.5);
+    {
+        recoverBlock = f.init (sr, referenceRate, recoverReferenceBlock, "minimum", 0.5, shareWith);
+        shareWith = &f;
+    }
 
     const auto br = (arma::uword)recoverBlock;
     const auto bins = br / 2 + 1;
@@ -773,11 +781,17 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     const double delta = readParameter (KXP.delta);
     const double soloTarget = focusListen != 0 && delta < 0.5 ? 1.0 : 0.0;
     soloFade += (soloTarget - soloFade) * soloCoeff;
-    double makeupGoal = 1.0;
-    if (focusListen == 1)
-        makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
-    else if (focusListen == 2)
-        makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    // The goal follows focus listen, crossover and tilt, which move far more rarely than
+    // frames pass: it is looked up again only when one of them has changed.
+    if (focusListen != makeupFor.focusListen || crossover != makeupFor.crossover || tiltTarget != makeupFor.tilt)
+    {
+        makeupFor = {focusListen, crossover, tiltTarget};
+        makeupGoal = 1.0;
+        if (focusListen == 1)
+            makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
+        else if (focusListen == 2)
+            makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    }
     makeup += (makeupGoal - makeup) * makeupCoeff;
 
     const double f = soloFade;

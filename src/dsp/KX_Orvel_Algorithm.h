@@ -13,6 +13,7 @@
 #include <armadillo>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 /** The high-band limiter. Each channel is tilted, split by a linear-phase crossover, and its
@@ -116,7 +117,8 @@ private:
         bool hasOutput = false;
         KX_SampleBuffer inputDelay;
 
-        void setUp (int sr, int ch);
+        /** Filters share their work areas with shareWith (when given) and with each other. */
+        void setUp (int sr, int ch, const KX_OLA_Filter* shareWith);
         void flush();
     };
 
@@ -218,6 +220,14 @@ private:
     // Focus listen.
     double soloFade = 0.0;
     double makeup = 1.0;
+    /** The make-up gain goal and the settings it was looked up for (none yet: NaN). */
+    double makeupGoal = 1.0;
+    struct
+    {
+        int focusListen = 0;
+        double crossover = std::numeric_limits<double>::quiet_NaN();
+        double tilt = 0.0;
+    } makeupFor;
 
     // Sidechain of the current frame.
     bool sidechainActive = false;

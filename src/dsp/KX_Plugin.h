@@ -34,15 +34,14 @@ public:
             instances[(size_t)i].instanceId = instanceId;
         }
 
-        for (int c = 0; c < 2; ++c)
-        {
-            up2[(size_t)c] = std::make_unique<FirFilterHalfBandBase<double, double>> (taps, 2.0, nullptr);
-            down2[(size_t)c] = std::make_unique<Downsampler2xBase<double>> (taps, nullptr);
-            up4[(size_t)c] = std::make_unique<Upsampler4xBase<double>> (taps);
-            down4[(size_t)c] = std::make_unique<Downsampler4xBase<double>> (taps);
-            up8[(size_t)c] = std::make_unique<Upsampler4xBase<double>> (taps);
-            down8[(size_t)c] = std::make_unique<Downsampler4xBase<double>> (taps);
-        }
+        // The two lanes run side by side in one vector: left and right, or a mono input and
+        // its sidechain.
+        up2 = std::make_unique<FirFilterHalfBandBase<S_Sample, double>> (taps, 2.0, nullptr);
+        down2 = std::make_unique<Downsampler2xBase<S_Sample>> (taps, nullptr);
+        up4 = std::make_unique<Upsampler4xBase<S_Sample>> (taps);
+        down4 = std::make_unique<Downsampler4xBase<S_Sample>> (taps);
+        up8 = std::make_unique<Upsampler4xBase<S_Sample>> (taps);
+        down8 = std::make_unique<Downsampler4xBase<S_Sample>> (taps);
 
         instances[0].setParameters (master);
         instances[1].setParameters (master);
@@ -61,15 +60,12 @@ public:
         const float effectiveRate = hostRate * (float)oversamplingFactor;
         msPerSubSample = effectiveRate > 0.0f ? 1000.0f / effectiveRate : 1000.0f / 44100.0f;
 
-        for (int c = 0; c < 2; ++c)
-        {
-            up2[(size_t)c]->reset();
-            down2[(size_t)c]->reset();
-            up4[(size_t)c]->reset();
-            down4[(size_t)c]->reset();
-            up8[(size_t)c]->reset();
-            down8[(size_t)c]->reset();
-        }
+        up2->reset();
+        down2->reset();
+        up4->reset();
+        down4->reset();
+        up8->reset();
+        down8->reset();
         oversamplingLatency = chainLatency (oversamplingFactor);
 
         instances[0].setParameters (master);
@@ -194,17 +190,17 @@ private:
         switch (rawFactor)
         {
         case 2:
-            return (int)down2[0]->getOddLength() - 1;
+            return (int)down2->getOddLength() - 1;
         case 4:
-            return fourTimesLatency (*down4[0]);
+            return fourTimesLatency (*down4);
         case 8:
-            return fourTimesLatency (*down8[0]) / 2 + (int)down2[0]->getOddLength() - 1;
+            return fourTimesLatency (*down8) / 2 + (int)down2->getOddLength() - 1;
         default:
             return 0;
         }
     }
 
-    static int fourTimesLatency (const Downsampler4xBase<double>& d) noexcept
+    static int fourTimesLatency (const Downsampler4xBase<S_Sample>& d) noexcept
     {
         return ((int)d.getFirstOddLength() - 1) / 2 + (int)d.getFinalOddLength();
     }
@@ -226,41 +222,36 @@ private:
             return;
         }
 
-        double up[2][maxFactor];
-        double scUp[2][maxFactor];
-        for (int c = 0; c < numChannels; ++c)
-            upsample (c, factor, in[c], up[c]);
+        // Lane 0 carries the first channel; lane 1 the second, or a mono input's sidechain (a
+        // stereo sidechain is held over the sub-samples instead).
+        S_Sample up[maxFactor];
+        const double secondLane = stereo ? in[1] : (sidechain ? sc[0] : 0.0);
+        upsample (factor, S_Sample (in[0], secondLane), up);
 
-        if constexpr (sidechain)
-        {
-            if constexpr (stereo)
-            {
-                for (int k = 0; k < factor; ++k)
-                {
-                    scUp[0][k] = sc[0];
-                    scUp[1][k] = sc[1];
-                }
-            }
-            else
-            {
-                upsample (1, factor, sc[0], scUp[0]); // the second lane is free in mono
-            }
-        }
-
-        double results[2][maxFactor];
+        S_Sample results[maxFactor];
         for (int k = 0; k < factor; ++k)
         {
             processCommonBase();
-            double frameIn[2] = {up[0][k], stereo ? up[1][k] : 0.0};
-            double frameSc[2] = {sidechain ? scUp[0][k] : 0.0, sidechain && stereo ? scUp[1][k] : 0.0};
-            double frameOut[2];
+            double frameIn[2] = {up[k].left, stereo ? up[k].right : 0.0};
+            double frameSc[2] = {0.0, 0.0};
+            if constexpr (sidechain && stereo)
+            {
+                frameSc[0] = sc[0];
+                frameSc[1] = sc[1];
+            }
+            else if constexpr (sidechain)
+            {
+                frameSc[0] = up[k].right;
+            }
+            double frameOut[2] = {0.0, 0.0};
             runInstances<stereo, sidechain> (frameIn, frameSc, frameOut);
-            for (int c = 0; c < numChannels; ++c)
-                results[c][k] = frameOut[c];
+            results[k] = S_Sample (frameOut[0], frameOut[1]);
         }
 
-        for (int c = 0; c < numChannels; ++c)
-            out[c] = downsample (c, factor, results[c]);
+        const S_Sample y = downsample (factor, results);
+        out[0] = y.left;
+        if constexpr (stereo)
+            out[1] = y.right;
     }
 
     template <bool stereo, bool sidechain> void runInstances (const double* in, const double* sc, double* out) noexcept
@@ -293,38 +284,36 @@ private:
             out[1] = v * mixed[0][1] + (1.0 - v) * mixed[1][1];
     }
 
-    void upsample (int lane, int factor, double x, double* dest) noexcept
+    void upsample (int factor, S_Sample x, S_Sample* dest) noexcept
     {
-        const auto c = (size_t)lane;
         if (factor == 2)
         {
-            up2[c]->history.pushSample (x);
-            up2[c]->getSamples (dest);
+            up2->history.pushSample (x);
+            up2->getSamples (dest);
         }
         else if (factor == 4)
         {
-            up4[c]->processSample (x, dest);
+            up4->processSample (x, dest);
         }
         else
         {
-            double z[2];
-            up2[c]->history.pushSample (x);
-            up2[c]->getSamples (z);
-            up8[c]->processSample (z[0], dest);
-            up8[c]->processSample (z[1], dest + 4);
+            S_Sample z[2];
+            up2->history.pushSample (x);
+            up2->getSamples (z);
+            up8->processSample (z[0], dest);
+            up8->processSample (z[1], dest + 4);
         }
     }
 
-    double downsample (int lane, int factor, const double* src) noexcept
+    S_Sample downsample (int factor, const S_Sample* src) noexcept
     {
-        const auto c = (size_t)lane;
         if (factor == 2)
-            return down2[c]->processSample (src);
+            return down2->processSample (src);
         if (factor == 4)
-            return down4[c]->processSample (src);
+            return down4->processSample (src);
 
-        const double d[2] = {down8[c]->processSample (src), down8[c]->processSample (src + 4)};
-        return down2[c]->processSample (d);
+        const S_Sample d[2] = {down8->processSample (src), down8->processSample (src + 4)};
+        return down2->processSample (d);
     }
 
     std::vector<Algo> instances;
@@ -338,12 +327,12 @@ private:
     float defaultWait = 10.0f;
     float msPerSubSample = 1000.0f / 44100.0f;
     int bridgeInstance = -1;
-    std::array<std::unique_ptr<FirFilterHalfBandBase<double, double>>, 2> up2;
-    std::array<std::unique_ptr<Downsampler2xBase<double>>, 2> down2;
-    std::array<std::unique_ptr<Upsampler4xBase<double>>, 2> up4;
-    std::array<std::unique_ptr<Downsampler4xBase<double>>, 2> down4;
-    std::array<std::unique_ptr<Upsampler4xBase<double>>, 2> up8;
-    std::array<std::unique_ptr<Downsampler4xBase<double>>, 2> down8;
+    std::unique_ptr<FirFilterHalfBandBase<S_Sample, double>> up2;
+    std::unique_ptr<Downsampler2xBase<S_Sample>> down2;
+    std::unique_ptr<Upsampler4xBase<S_Sample>> up4;
+    std::unique_ptr<Downsampler4xBase<S_Sample>> down4;
+    std::unique_ptr<Upsampler4xBase<S_Sample>> up8;
+    std::unique_ptr<Downsampler4xBase<S_Sample>> down8;
     int oversamplingFactor = 1;
     int oversamplingLatency = 0;
 };

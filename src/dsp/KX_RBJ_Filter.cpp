@@ -69,17 +69,6 @@ void KX_RBJ_Filter::computeCoefficients() noexcept
     }
 }
 
-double KX_RBJ_Filter::process (double x) noexcept
-{
-    const double y = current.process (x);
-    if (fadeRemaining <= 0)
-        return y;
-    const double yPrevious = previous.process (x);
-    const double r = static_cast<double> (fadeRemaining) / static_cast<double> (fadeLength);
-    --fadeRemaining;
-    return r * yPrevious + (1.0 - r) * y;
-}
-
 void KX_RBJ_Filter::flush() noexcept
 {
     current.w0 = current.w1 = 0.0;

@@ -32,7 +32,16 @@ public:
         quality q and linear gain (types 6 to 8). After the first call, cross-fades. */
     void calcCoeff (int type, double f, double q, double gain) noexcept;
     /** One sample. Audio thread. */
-    double process (double x) noexcept;
+    double process (double x) noexcept
+    {
+        const double y = current.process (x);
+        if (fadeRemaining <= 0)
+            return y;
+        const double yPrevious = previous.process (x);
+        const double r = static_cast<double> (fadeRemaining) / static_cast<double> (fadeLength);
+        --fadeRemaining;
+        return r * yPrevious + (1.0 - r) * y;
+    }
     /** Clears the state of the current set; a running cross-fade completes on schedule. */
     void flush() noexcept;
 

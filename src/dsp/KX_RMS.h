@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 /** A one-pole level follower in single precision with a time constant in milliseconds. In
     square mode (exponent 2) it averages the square and reads back the root; otherwise it
     averages the rectified (or raw) signal. Configure with setSampleRate, then setWindow. */
@@ -26,7 +28,22 @@ public:
     /** The follower's output: the root of the level in square mode, else the level. */
     float getValue() const noexcept;
     /** One input sample; returns the new output. Audio thread. */
-    float calc (float x) noexcept;
+    float calc (float x) noexcept
+    {
+        const float u = rectify ? std::fabs (x) : x;
+        if (window == 0.0f)
+            // The pass-through answers in the unit of every other output: the root of x² is |x|.
+            return isSquareMode() ? std::fabs (x) : u;
+        if (iterations <= 0)
+            return getValue();
+        if (isSquareMode())
+        {
+            level = coefficient * level + complement * (x * x);
+            return std::sqrt (level);
+        }
+        level = coefficient * level + complement * u;
+        return level;
+    }
 
     void setDoAbs (bool shouldRectify) noexcept { rectify = shouldRectify; }
     /** 0 or less freezes the level; above 1 behaves as 1 (a repeat on the same level

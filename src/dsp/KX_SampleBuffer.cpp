@@ -9,8 +9,6 @@ void KX_SampleBuffer::setSize (int newLength, int newChannels)
     length = static_cast<uint32_t> (std::max (newLength, 0));
     channels = std::max (newChannels, 0);
     const uint32_t L = ringLength();
-    useMask = (L & (L - 1)) == 0;
-    mask = useMask ? L - 1 : 0;
     storage.resize (static_cast<std::size_t> (L) * static_cast<std::size_t> (channels), 0.0);
     outputFrame.resize (static_cast<std::size_t> (channels), 0.0);
     writePosition = 0;
@@ -39,18 +37,6 @@ void KX_SampleBuffer::flush (double v)
     std::fill (storage.begin(), storage.end(), v);
 }
 
-void KX_SampleBuffer::advance() noexcept
-{
-    if (length > 1)
-        writePosition = wrap (writePosition + 1);
-}
-
-uint32_t KX_SampleBuffer::readOffset (uint32_t d) const noexcept
-{
-    const uint32_t slot = length > 1 ? wrap (writePosition + length - 1 - d) : 0;
-    return slot * static_cast<uint32_t> (channels);
-}
-
 void KX_SampleBuffer::addValue (const std::vector<double>& frame) noexcept
 {
     if (storage.empty())
@@ -62,55 +48,14 @@ void KX_SampleBuffer::addValue (const std::vector<double>& frame) noexcept
     advance();
 }
 
-void KX_SampleBuffer::addValueStereo (double l, double r) noexcept
-{
-    assert (channels == 2);
-    if (channels < 2)
-        return;
-    double* dst = storage.data() + writeOffset();
-    dst[0] = l;
-    dst[1] = r;
-    advance();
-}
-
-void KX_SampleBuffer::addValueMono (double x) noexcept
-{
-    assert (channels == 1);
-    if (channels < 1)
-        return;
-    storage[writeOffset()] = x;
-    advance();
-}
-
 const std::vector<double>& KX_SampleBuffer::getDelayedSample (int d) noexcept
 {
-    if (!storage.empty())
+    if (! storage.empty())
     {
         const double* src = storage.data() + readOffset (static_cast<uint32_t> (clampDelay (d)));
         std::copy (src, src + channels, outputFrame.begin());
     }
     return outputFrame;
-}
-
-void KX_SampleBuffer::getDelayedStereo (double& l, double& r) const noexcept
-{
-    assert (channels == 2);
-    if (channels < 2)
-    {
-        l = r = 0.0;
-        return;
-    }
-    const double* src = storage.data() + readOffset (static_cast<uint32_t> (delay));
-    l = src[0];
-    r = src[1];
-}
-
-double KX_SampleBuffer::getDelayedMono() const noexcept
-{
-    assert (channels == 1);
-    if (channels < 1)
-        return 0.0;
-    return storage[readOffset (static_cast<uint32_t> (delay))];
 }
 
 const std::vector<double>& KX_SampleBuffer::getRelSample (float rel) noexcept

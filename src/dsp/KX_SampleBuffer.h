@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
 /** A multichannel ring of doubles used as a delay line with a fixed read delay. Sized and
     cleared between blocks; one write and one delayed read per sample on the audio thread.
-    Power-of-two lengths address the ring with a mask instead of a division. */
+    Positions wrap by comparison, never by division. */
 class KX_SampleBuffer
 {
 public:
@@ -25,9 +26,26 @@ public:
     /** Writes the first channels values of frame (missing ones as 0) and advances. */
     void addValue (const std::vector<double>& frame) noexcept;
     /** Writes one frame of a two-channel buffer. Audio thread. */
-    void addValueStereo (double l, double r) noexcept;
+    void addValueStereo (double l, double r) noexcept
+    {
+        assert (channels == 2);
+        if (channels < 2)
+            return;
+        double* dst = storage.data() + writeOffset();
+        dst[0] = l;
+        dst[1] = r;
+        advance();
+    }
+
     /** Writes one frame of a one-channel buffer. Audio thread. */
-    void addValueMono (double x) noexcept;
+    void addValueMono (double x) noexcept
+    {
+        assert (channels == 1);
+        if (channels < 1)
+            return;
+        storage[writeOffset()] = x;
+        advance();
+    }
 
     /** The frame written delay writes before the newest (0 = the newest), copied into the
         output frame. */
@@ -35,9 +53,27 @@ public:
     /** The same with d (clamped to 0 .. length - 1) in place of the stored delay. */
     const std::vector<double>& getDelayedSample (int d) noexcept;
     /** The frame at the stored delay of a two-channel buffer. Audio thread. */
-    void getDelayedStereo (double& l, double& r) const noexcept;
+    void getDelayedStereo (double& l, double& r) const noexcept
+    {
+        assert (channels == 2);
+        if (channels < 2)
+        {
+            l = r = 0.0;
+            return;
+        }
+        const double* src = storage.data() + readOffset (static_cast<uint32_t> (delay));
+        l = src[0];
+        r = src[1];
+    }
+
     /** The value at the stored delay of a one-channel buffer. Audio thread. */
-    double getDelayedMono() const noexcept;
+    double getDelayedMono() const noexcept
+    {
+        assert (channels == 1);
+        if (channels < 1)
+            return 0.0;
+        return storage[readOffset (static_cast<uint32_t> (delay))];
+    }
     /** The frame round(rel * (length - 1)) writes before the newest (rel 0 = newest, 1 = oldest). */
     const std::vector<double>& getRelSample (float rel) noexcept;
 
@@ -46,11 +82,26 @@ public:
 
 private:
     uint32_t ringLength() const noexcept { return length > 1 ? length : 1u; }
-    uint32_t wrap (uint32_t slot) const noexcept { return useMask ? (slot & mask) : slot % ringLength(); }
+
     /** The first value of the frame d writes before the newest, d in 0 .. length - 1. */
-    uint32_t readOffset (uint32_t d) const noexcept;
+    uint32_t readOffset (uint32_t d) const noexcept
+    {
+        if (length <= 1)
+            return 0;
+        // The slot lies within one ring length past the end: one subtraction wraps it.
+        uint32_t slot = writePosition + length - 1 - d;
+        if (slot >= length)
+            slot -= length;
+        return slot * static_cast<uint32_t> (channels);
+    }
+
     uint32_t writeOffset() const noexcept { return writePosition * static_cast<uint32_t> (channels); }
-    void advance() noexcept;
+
+    void advance() noexcept
+    {
+        if (++writePosition >= length)
+            writePosition = 0;
+    }
     int clampDelay (int d) const noexcept;
 
     std::vector<double> storage;
@@ -58,7 +109,5 @@ private:
     uint32_t writePosition = 0;
     int channels = 0;
     uint32_t length = 0;
-    uint32_t mask = 0;
-    bool useMask = false;
     int delay = 0;
 };

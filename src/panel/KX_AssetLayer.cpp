@@ -11,6 +11,38 @@ juce::String alphaForm (juce::Colour c)
 {
     return c.toDisplayString (true).toUpperCase();
 }
+
+bool isHexDigit (juce::juce_wchar c)
+{
+    return juce::CharacterFunctions::getHexDigitValue (c) >= 0;
+}
+
+// Replaces `form` only where it stands as a whole colour: never followed by another hex digit
+// (so "#f0f" inside "#f0f0f0" stays), and with checkBefore, never preceded by one either.
+// Scans left to right and never rescans inserted text.
+juce::String replaceWholeColour (const juce::String& text, const juce::String& form, const juce::String& replacement,
+                                 bool checkBefore)
+{
+    const int formLength = form.length();
+    juce::String result;
+    int copiedUpTo = 0;
+    for (int at = text.indexOf (form); at >= 0; at = text.indexOf (at, form))
+    {
+        const bool hexBefore = checkBefore && at > 0 && isHexDigit (text[at - 1]);
+        const bool hexAfter = isHexDigit (text[at + formLength]);
+        if (hexBefore || hexAfter)
+        {
+            ++at;
+            continue;
+        }
+        result << text.substring (copiedUpTo, at) << replacement;
+        copiedUpTo = at + formLength;
+        at = copiedUpTo;
+    }
+    if (copiedUpTo == 0)
+        return text;
+    return result + text.substring (copiedUpTo);
+}
 } // namespace
 
 KX_AssetLayer::KX_AssetLayer()
@@ -50,14 +82,14 @@ void KX_AssetLayer::setSvg (const char* svgText, bool shouldRotate, float newByp
 
 juce::String KX_AssetLayer::replaceSvgColor (const juce::String& svg, juce::Colour from, juce::Colour to)
 {
-    auto text = svg.replace (longForm (from), longForm (to), false);
-    text = text.replace (alphaForm (from), alphaForm (to), false);
+    auto text = replaceWholeColour (svg, longForm (from), longForm (to), false);
+    text = replaceWholeColour (text, alphaForm (from), alphaForm (to), true);
 
     const auto digits = from.toDisplayString (false).toLowerCase();
     if (digits[0] == digits[1] && digits[2] == digits[3] && digits[4] == digits[5])
     {
         const auto shortForm = juce::String ("#") + digits[0] + digits[2] + digits[4];
-        text = text.replace (shortForm, longForm (to), false);
+        text = replaceWholeColour (text, shortForm, longForm (to), false);
     }
     return text;
 }
@@ -71,8 +103,8 @@ void KX_AssetLayer::setSvgWithColorReplacement (const char* svgText, juce::Colou
 
 void KX_AssetLayer::setSvgWithThemeColors (const char* source, int sourceSize,
                                            const std::vector<juce::Colour>& newSourceColours,
-                                           const std::vector<const juce::Colour*>& newThemeColours,
-                                           bool shouldRotate, float newBypassAlpha)
+                                           const std::vector<const juce::Colour*>& newThemeColours, bool shouldRotate,
+                                           float newBypassAlpha)
 {
     svgSource = source;
     svgSourceSize = sourceSize;
@@ -101,7 +133,7 @@ void KX_AssetLayer::updateTheme()
 
 void KX_AssetLayer::setAngle (float degrees)
 {
-    if (!rotates || kind != kindSvg || svgDrawable == nullptr)
+    if (! rotates || kind != kindSvg || svgDrawable == nullptr)
         return;
     const float radians = degrees * 3.1415927f / 180.0f;
     svgDrawable->setTransform (juce::AffineTransform::rotation (radians, width * 0.5f, height * 0.5f));
@@ -120,7 +152,7 @@ void KX_AssetLayer::setPath (const void* data, juce::uint64 numBytes)
 
 void KX_AssetLayer::addImage (const juce::Image& image)
 {
-    if (!image.isValid())
+    if (! image.isValid())
         return;
     if (kind == kindNone)
     {
@@ -141,27 +173,27 @@ void KX_AssetLayer::paint (juce::Graphics& g, float parentOpacity)
     const float opacity = alpha * parentOpacity;
     switch (kind)
     {
-        case kindSvg:
-            if (svgDrawable != nullptr)
-                svgDrawable->drawWithin (g, boundsFloat, placement, opacity);
+    case kindSvg:
+        if (svgDrawable != nullptr)
+            svgDrawable->drawWithin (g, boundsFloat, placement, opacity);
+        break;
+    case kindImage:
+        imageDrawable.drawWithin (g, boundsFloat, placement, opacity);
+        break;
+    case kindPath:
+    {
+        if (path.isEmpty() || boundsFloat.isEmpty())
             break;
-        case kindImage:
-            imageDrawable.drawWithin (g, boundsFloat, placement, opacity);
-            break;
-        case kindPath:
-        {
-            if (path.isEmpty() || boundsFloat.isEmpty())
-                break;
-            auto p = path;
-            p.applyTransform (p.getTransformToScaleToFit (boundsFloat, false, juce::Justification::centred));
-            const float lineWidth = scale > 0.0f ? pathLineWidth * scale : pathLineWidth;
-            // Path layers are outlines that stay at full strength whatever the opacities.
-            g.setColour (pathColour);
-            g.strokePath (p, juce::PathStrokeType (lineWidth * 0.5f));
-            break;
-        }
-        default:
-            break;
+        auto p = path;
+        p.applyTransform (p.getTransformToScaleToFit (boundsFloat, false, juce::Justification::centred));
+        const float lineWidth = scale > 0.0f ? pathLineWidth * scale : pathLineWidth;
+        // Path layers are outlines that stay at full strength whatever the opacities.
+        g.setColour (pathColour);
+        g.strokePath (p, juce::PathStrokeType (lineWidth * 0.5f));
+        break;
+    }
+    default:
+        break;
     }
 }
 

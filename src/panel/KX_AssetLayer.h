@@ -37,7 +37,8 @@ public:
         that is not XML changes nothing else. */
     void setSvg (const char* svgText, bool rotates = true, float bypassAlpha = 1.0f);
     /** Rewrites every textual form of one colour: "#rrggbb" (lower case), "AARRGGBB" (upper
-        case, no "#") and, when the colour has one, the short "#rgb" (written back long). */
+        case, no "#") and, when the colour has one, the short "#rgb" (written back long). A form
+        is replaced only where it stands as a whole colour, not inside a longer run of hex digits. */
     static juce::String replaceSvgColor (const juce::String& svg, juce::Colour from, juce::Colour to);
     /** replaceSvgColor, then setSvg. */
     void setSvgWithColorReplacement (const char* svgText, juce::Colour from, juce::Colour to, bool rotates,

@@ -22,7 +22,13 @@ const ReplaceCase replaceCases[] = {
       "a #102030 b FF102030 c #102030 d #FF00FF e ffff00ff" },
     { "no short form when a pair differs", 0xffff00fe, 0xff102030, "#ff00fe FFFF00FE #f0f",
       "#102030 FF102030 #f0f" },
-    { "short form is a plain substring", 0xffff00ff, 0xff102030, "#f0f0f0", "#1020300f0" },
+    // Only whole colours change: a form followed by (or, for the alpha form, preceded by) another
+    // hex digit is part of a different colour or number.
+    { "forms inside longer hex runs stay", 0xffff00ff, 0xff102030,
+      "#f0f0f0 #ff00ff80 #f0fa 0FFFF00FF FFFF00FF0 #ff00ffg",
+      "#f0f0f0 #ff00ff80 #f0fa 0FFFF00FF FFFF00FF0 #102030g" },
+    { "whole colours at the text's ends and next to punctuation", 0xffff00ff, 0xff102030,
+      "#f0f;fill:#ff00ff\"FFFF00FF", "#102030;fill:#102030\"FF102030" },
     { "alpha form keeps the alphas", 0x80ff00ff, 0x40102030, "#ff00ff 80FF00FF FFFF00FF",
       "#102030 40102030 FFFF00FF" },
 };

@@ -40,7 +40,7 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
     addToolbarButton (redoButton, toolbarSymbolLookAndFeel, glyph (0xf061));
     addToolbarButton (helpButton, toolbarSymbolLookAndFeel, glyph (0xf128));
     helpButton.setRepaintsOnMouseActivity (true);
-    helpButton.setColour (juce::ToggleButton::tickColourId, juce::Colours::orange);
+    helpButton.setColour (juce::TextButton::textColourOnId, juce::Colours::orange);
     addToolbarButton (settingsButton, toolbarSymbolLookAndFeel, glyph (0xf013));
     addToolbarButton (stateAButton, toolbarABLookAndFeel, {});
     stateAButton.setTooltip ("State A");
@@ -56,17 +56,22 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
     presetBox.setJustificationType (juce::Justification::centredLeft);
     rebuildPresetList();
     presetBox.addListener (this);
+    presetBox.onMenuResult = contextMenuClicked;
     addAndMakeVisible (presetBox);
     presetBoxMaxWidth = -1;
 
     addToolbarButton (prevPresetButton, toolbarSymbolLookAndFeel, glyph (0xf0d8));
     addToolbarButton (nextPresetButton, toolbarSymbolLookAndFeel, glyph (0xf0d7));
+    // Only the help and settings toggles keep a state; the others would stay drawn pressed.
+    for (auto* b : {&undoButton, &redoButton, &stateAButton, &stateBButton, &copyABButton, &copyBAButton,
+                    &prevPresetButton, &nextPresetButton})
+        b->setClickingTogglesState (false);
 
     addAndMakeVisible (curtain);
 
     addKeyListener (this);
     // The first poll after opening refreshes every control.
-    processor.getParamManager().forceChanged (2);
+    processor.getParamManager().forceChanged (Parameter::editorBit);
 
     {
         const juce::ScopedLock sl (m_valid_editors_lock);
@@ -103,6 +108,7 @@ QuillonEditor::~QuillonEditor()
 
     removeKeyListener (this);
     presetBox.removeListener (this);
+    presetBox.onMenuResult = nullptr;
     presetBox.setLookAndFeel (nullptr);
     for (auto* b : {&undoButton, &redoButton, &helpButton, &settingsButton, &stateAButton, &stateBButton, &copyABButton,
                     &copyBAButton, &prevPresetButton, &nextPresetButton})
@@ -111,8 +117,13 @@ QuillonEditor::~QuillonEditor()
         b->setLookAndFeel (nullptr);
     }
     tooltipWindow.setLookAndFeel (nullptr);
+    // Alerts and dialogs of the editors still open keep the overlay style.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &overlayLookAndFeel)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    {
+        const juce::ScopedLock sl (m_valid_editors_lock);
+        juce::LookAndFeel::setDefaultLookAndFeel (
+            m_valid_editors.empty() ? nullptr : &(*m_valid_editors.begin())->overlayLookAndFeel);
+    }
 }
 
 void QuillonEditor::addToolbarButton (juce::ToggleButton& button, juce::LookAndFeel& style, const juce::String& text)

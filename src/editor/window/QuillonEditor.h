@@ -12,6 +12,7 @@
 #include "overlays/InfoBanner.h"
 #include "overlays/QLNDialog.h"
 #include "panel/BetterSlider.h"
+#include "panel/PresetComboBox.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -162,7 +163,8 @@ public:
     juce::String getStateLine() const;
 
     /** The UI scale: 1, 1.25, 1.5 or any value in (1.5, 2]; anything else becomes 1. Resizes
-        the editor and everything it owns and stores the scale for every instance. */
+        the editor and everything it owns; a scale other than the current one is stored for
+        every instance. */
     virtual void setScale (float newScale);
     /** Rescales the look-and-feels and the registered sliders; derived editors add their own. */
     virtual void prepareGFXForScale();
@@ -249,11 +251,7 @@ protected:
 
     juce::ToggleButton undoButton, redoButton, helpButton, settingsButton;
     juce::ToggleButton stateAButton, stateBButton, copyABButton, copyBAButton;
-    juce::ComboBox presetBox;
-    struct PresetMenuSwitches
-    {
-        bool resetEnabled = false, deleteEnabled = false, userPresetsShown = false, revertEnabled = false;
-    } presetMenu;
+    PresetComboBox presetBox;
     juce::ToggleButton prevPresetButton, nextPresetButton;
 
     int tickCount = 0;

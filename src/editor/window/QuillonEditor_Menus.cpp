@@ -152,7 +152,11 @@ int QuillonEditor::toolbarHeightForScale (float& s)
 
 void QuillonEditor::setScale (float newScale)
 {
-    applyScale (newScale, true);
+    // Re-applying the scale shown (as a layout does) is no choice of the user: an editor opened
+    // at a clamped form of the stored scale must leave the stored one alone.
+    float accepted = newScale;
+    toolbarHeightForScale (accepted);
+    applyScale (newScale, accepted != scale);
 }
 
 void QuillonEditor::forceScale()

@@ -1,13 +1,12 @@
 #include "editor/window/QuillonEditor.h"
 
+#include "params/Parameter.h"
 #include "processor/QuillonAudioProcessor.h"
 
 namespace
 {
 constexpr int curtainHalfTick = 3, curtainGoneTick = 4, lookupTick = 30, lastCountedTick = 50;
 constexpr int updateBannerCycle = 200, updateBannerTick = 100;
-/** Reader bit of the editor in a parameter's change mask; 0x40000 asks for fresh slider info. */
-constexpr juce::uint32 editorBit = 2, sliderInfoBit = 0x40000;
 
 Parameter* globalSetting (QuillonAudioProcessor& p, int index)
 {
@@ -89,7 +88,8 @@ void QuillonEditor::tickSliderMode()
     auto* sensitivity = globalSetting (processor, QuillonAudioProcessor::mouseSensitivity);
     if (mode == nullptr || sensitivity == nullptr)
         return;
-    if (mode->isChangedReset (editorBit) || sensitivity->isChangedReset (editorBit) || sliderModeDirty)
+    if (mode->isChangedReset (Parameter::editorBit) || sensitivity->isChangedReset (Parameter::editorBit) ||
+        sliderModeDirty)
     {
         updateSliderMode (mode->getValueInt(), sensitivity->getValueInt(),
                           readConfig ("sliderIncrement", "mode", "0").getIntValue());
@@ -118,13 +118,13 @@ void QuillonEditor::tickToolbarStates()
     copyBAButton.setVisible (bCurrent);
 
     const int current = pm.getCurrentPreset();
-    presetMenu.resetEnabled = uberParamManager->changedByUser.load();
-    presetMenu.deleteEnabled = pm.isUserPresetIndex (current) && ! pm.isEmptyUserPreset (current);
+    presetBox.resetEnabled = uberParamManager->changedByUser.load();
+    presetBox.deleteEnabled = pm.isUserPresetIndex (current) && ! pm.isEmptyUserPreset (current);
     {
         const juce::ScopedLock files (UberParamManager::file_guard);
-        presetMenu.userPresetsShown = pm.getNumUserPresets() > 0;
+        presetBox.userPresetsShown = pm.getNumUserPresets() > 0;
     }
-    presetMenu.revertEnabled = pm.getPreset (0).occupied;
+    presetBox.revertEnabled = pm.getPreset (0).occupied;
 
     prevPresetButton.setEnabled (pm.canPrevPreset());
     nextPresetButton.setEnabled (pm.canNextPreset());
@@ -210,7 +210,7 @@ void QuillonEditor::tickSliderParameterInfo()
     for (auto* slider : sliders)
     {
         auto* p = slider->getParameter();
-        if (p == nullptr || ! p->isChangedReset (sliderInfoBit))
+        if (p == nullptr || ! p->isChangedReset (Parameter::defaultChanged))
             continue;
         slider->setParameterInfo (p, slider->getParameterIndex());
         slider->updateText();

@@ -154,6 +154,7 @@ void QuillonEditor::resized()
     const int x0 = redoButton.getX() + w + m;
     const int room = helpButton.getX() + g - 4 * m - w - 2 * wab - x0;
     const int widest = presetBoxMaxWidth != -1 ? presetBoxMaxWidth : scaled (214, s);
+    presetBox.setScale (s);
     // A toolbar narrower than its buttons would give a negative room; the box then vanishes.
     presetBox.setBounds (x0, y, juce::jmax (0, juce::jmin (room, widest)), h);
 

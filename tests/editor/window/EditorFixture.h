@@ -66,8 +66,8 @@ public:
     using QuillonEditor::curtain;
     using QuillonEditor::helpButton;
     using QuillonEditor::nextPresetButton;
+    using QuillonEditor::overlayLookAndFeel;
     using QuillonEditor::presetBox;
-    using QuillonEditor::presetMenu;
     using QuillonEditor::prevPresetButton;
     using QuillonEditor::redoButton;
     using QuillonEditor::settingsButton;

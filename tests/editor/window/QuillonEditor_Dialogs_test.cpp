@@ -34,6 +34,7 @@ struct Dialogs : public EditorTest
     template <typename Overlay> Overlay* overlay() { return dynamic_cast<Overlay*> (editor->getDialogOverlay()); }
 
     ParamManager& pm() { return processor->getParamManager(); }
+    int globalValue (int index) { return processor->getGlobalParams()[index]->getValueInt(); }
     int firstUserSlot() { return pm().getNumFactoryPresets(); }
 
     /** Stores a user preset in the first free slot, as the create dialog does, and selects it. */
@@ -164,7 +165,21 @@ TEST_F (Dialogs, EachActionStringDoesWhatItsDialogAsked)
          {},
          [] (Dialogs& t) { EXPECT_EQ (t.launched, juce::StringArray (QuillonEditor::PRODUCT_PAGE_URL)); }},
         {"editInstanceNamerOverlay_rename", 99, {}, [] (Dialogs& t) { EXPECT_TRUE (t.launched.isEmpty()); }},
+        // The settings actions act only for the older settings dialog; with another dialog open
+        // they change nothing.
         {"changeSettings_scale", 3, {}, [] (Dialogs& t) { EXPECT_FLOAT_EQ (t.editor->scale, 1.0f); }},
+        {"changeSettings_framerate", 3, {}, [] (Dialogs& t) { EXPECT_EQ (t.editor->getRefreshRate(), 25u); }},
+        {"changeSettings_sliderMode", 3, {}, [] (Dialogs& t) { EXPECT_EQ (t.globalValue (0), 0); }},
+        {"changeSettings_sliderIncrementMode",
+         3,
+         {},
+         [] (Dialogs& t) { EXPECT_EQ (t.config ("sliderIncrement", "mode"), ""); }},
+        {"changeSettings_mouseSensitivity", 3, {}, [] (Dialogs& t) { EXPECT_EQ (t.globalValue (1), 100); }},
+        {"changeSettings_checkForUpdate", 3, {}, [] (Dialogs& t) { EXPECT_EQ (t.globalValue (3), 0); }},
+        {"changeSettings_useHighestQualityRendering",
+         3,
+         {},
+         [] (Dialogs& t) { EXPECT_EQ (t.config ("rendering", "always_highest_quality"), "no"); }},
         {"DeleteUserPresetOverlay_delete",
          4,
          {},

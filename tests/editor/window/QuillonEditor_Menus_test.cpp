@@ -117,6 +117,42 @@ TEST_F (Menus, MenuResultsReachTheLiveEditorOnly)
     runMessageLoopFor (50);
 }
 
+TEST_F (Menus, ThePresetBoxMenuIsCarriedOutByTheEditor)
+{
+    editor->tick();
+    const auto original = store().getValue (KXP.depth);
+    processor->setParameterNotifyingHost (KXP.depth, 0.95f);
+    ASSERT_NE (store().getValue (KXP.depth), original);
+    editor->tick();
+    ASSERT_TRUE (editor->presetBox.resetEnabled) << "the tick sets the box's switches";
+    std::function<void (int)> answer;
+    editor->presetBox.showMenu = [&] (juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)> done)
+    { answer = std::move (done); };
+    const auto rightClick = [&]
+    {
+        const juce::Point<float> at (5.0f, 5.0f);
+        editor->presetBox.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                       juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                                                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor->presetBox,
+                                                       &editor->presetBox, juce::Time::getCurrentTime(), at,
+                                                       juce::Time::getCurrentTime(), 1, false));
+    };
+
+    rightClick();
+    ASSERT_TRUE (answer != nullptr);
+    answer (PresetComboBox::resetPreset);
+    EXPECT_EQ (store().getValue (KXP.depth), original) << "reset to the preset's values";
+
+    rightClick();
+    answer (PresetComboBox::shareState);
+    ASSERT_NE (editor->getDialog(), nullptr);
+    EXPECT_EQ (editor->getDialogOverlay()->getTitle(), "SHARE PRESET");
+
+    // The box follows the editor's scale.
+    editor->setScale (1.5f);
+    EXPECT_FLOAT_EQ (editor->presetBox.getScale(), 1.5f);
+}
+
 TEST_F (Menus, CopyAndPasteGoThroughTheClipboardAsOneUndoStep)
 {
     editor->copy();
@@ -171,9 +207,9 @@ TEST_F (Menus, EachScaleStepSetsToolbarHeightWindowSizeAndStoredText)
         const char* stored;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 28, 400, 328, "1.00"}, {1.25f, 1.25f, 35, 500, 410, "1.25"}, {1.5f, 1.5f, 42, 600, 492, "1.50"},
-        {2.0f, 2.0f, 56, 800, 656, "2.00"}, {1.75f, 1.75f, 49, 700, 574, "1.75"}, {1.6f, 1.6f, 44, 640, 524, "1.60"},
-        {1.3f, 1.0f, 28, 400, 328, "1.00"}, {0.5f, 1.0f, 28, 400, 328, "1.00"},   {2.5f, 1.0f, 28, 400, 328, "1.00"},
+        {1.25f, 1.25f, 35, 500, 410, "1.25"}, {1.0f, 1.0f, 28, 400, 328, "1.00"},   {1.5f, 1.5f, 42, 600, 492, "1.50"},
+        {2.0f, 2.0f, 56, 800, 656, "2.00"},   {1.75f, 1.75f, 49, 700, 574, "1.75"}, {1.6f, 1.6f, 44, 640, 524, "1.60"},
+        {1.3f, 1.0f, 28, 400, 328, "1.00"},   {0.5f, 1.0f, 28, 400, 328, "1.00"},   {2.5f, 1.0f, 28, 400, 328, "1.00"},
     };
     BetterSlider slider ("s");
     editor->sliders.add (&slider);
@@ -189,6 +225,11 @@ TEST_F (Menus, EachScaleStepSetsToolbarHeightWindowSizeAndStoredText)
         EXPECT_FLOAT_EQ (slider.getScale(), c.scale);
     }
     editor->sliders.clear();
+
+    // Applying the scale shown again stores nothing: a layout is no choice of the user.
+    store().setConfigValue ("ui_scale", "scale", "2.00");
+    editor->setScale (1.0f);
+    EXPECT_EQ (config ("ui_scale", "scale"), "2.00");
 
     // The menu's scale ids reach the same steps; a banner and a dialog follow.
     editor->showBanner (juce::Colours::red, "text", {}, true, 0);

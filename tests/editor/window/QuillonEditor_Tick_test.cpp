@@ -78,6 +78,7 @@ TEST_F (Tick, AScaleStoredByAnotherInstanceIsFollowedOnTheNextTick)
     auto opened = std::make_unique<TestEditor> (*other);
     opened->stopRefresh();
     EXPECT_FLOAT_EQ (opened->scale, 1.5f);
+    opened->setScale (1.5f); // as a derived editor's layout applies its scale again
     opened->tick (3);
     editor->tick();
     EXPECT_EQ (config ("ui_scale", "scale"), "2.00");
@@ -128,14 +129,14 @@ TEST_F (Tick, ToolbarStatesFollowTheModel)
     EXPECT_FALSE (editor->copyBAButton.isVisible());
     EXPECT_FALSE (editor->prevPresetButton.isEnabled());
     EXPECT_TRUE (editor->nextPresetButton.isEnabled());
-    EXPECT_FALSE (editor->presetMenu.resetEnabled);
-    EXPECT_FALSE (editor->presetMenu.deleteEnabled);
-    EXPECT_EQ (editor->presetMenu.userPresetsShown, pm.getNumUserPresets() > 0);
+    EXPECT_FALSE (editor->presetBox.resetEnabled);
+    EXPECT_FALSE (editor->presetBox.deleteEnabled);
+    EXPECT_EQ (editor->presetBox.userPresetsShown, pm.getNumUserPresets() > 0);
 
     store().changeParameterFromUI (KXP.depth, 0.9f);
     editor->tick();
     EXPECT_TRUE (editor->undoButton.isEnabled());
-    EXPECT_TRUE (editor->presetMenu.resetEnabled);
+    EXPECT_TRUE (editor->presetBox.resetEnabled);
 
     // The A/B toggle: B current shows the state-B toggle and the B-to-A copy in the same place.
     store().setBFromUI();
@@ -166,17 +167,17 @@ TEST_F (Tick, ToolbarStatesFollowTheModel)
 
     store().revertDefaultPresetFromUI();
     editor->tick();
-    EXPECT_FALSE (editor->presetMenu.revertEnabled);
+    EXPECT_FALSE (editor->presetBox.revertEnabled);
     store().saveCurrentPresetAsDefaultFromUI();
     editor->tick();
-    EXPECT_TRUE (editor->presetMenu.revertEnabled);
+    EXPECT_TRUE (editor->presetBox.revertEnabled);
 
     // A user preset can be deleted while it is current.
     if (pm.getNumUserPresets() > 0)
     {
         store().saveCurrentFactoryPresetAsUserFromUI (pm.getNumFactoryPresets(), "Mine");
         editor->tick();
-        EXPECT_TRUE (editor->presetMenu.deleteEnabled);
+        EXPECT_TRUE (editor->presetBox.deleteEnabled);
     }
 }
 

@@ -70,6 +70,22 @@ TEST_F (Toolbar, UndoRedoAndPresetSteppingTellTheHostOnlyWhenTheyActed)
     EXPECT_EQ (host.values + host.displays, 0) << "nothing to redo";
 }
 
+TEST_F (Toolbar, ClickedActionButtonsDoNotStayPressed)
+{
+    processor->setParameterNotifyingHost (KXP.depth, 0.9f);
+    editor->tick();
+    for (auto* b : {&editor->undoButton, &editor->nextPresetButton, &editor->copyABButton})
+    {
+        b->triggerClick();
+        runMessageLoopFor (20);
+        EXPECT_FALSE (b->getToggleState());
+    }
+    editor->helpButton.triggerClick();
+    runMessageLoopFor (20);
+    EXPECT_TRUE (editor->helpButton.getToggleState()) << "the help toggle keeps its state";
+    EXPECT_EQ (editor->helpButton.findColour (juce::TextButton::textColourOnId), juce::Colours::orange);
+}
+
 TEST_F (Toolbar, ABToggleSwitchesAndCopiesTellTheHostOfTheValues)
 {
     auto& pm = processor->getParamManager();
@@ -185,6 +201,28 @@ TEST_F (Toolbar, SliderSettingsFollowTheSensitivityFormula)
     editor->sliders.clear();
 }
 
+TEST_F (Toolbar, RegisteredSlidersFollowANewDefaultAndCanLoseTextEditing)
+{
+    auto* depth = processor->getParamManager()[KXP.depth];
+    BetterSlider slider ("s");
+    slider.setParameterInfo (depth, KXP.depth);
+    editor->sliders.add (&slider);
+    editor->tick();
+
+    depth->setDefaultValueLogical (7.0);
+    EXPECT_NE (slider.getDoubleClickReturnValue(), depth->logicalToNormalized (7.0));
+    editor->tick();
+    EXPECT_FLOAT_EQ ((float) slider.getDoubleClickReturnValue(), depth->logicalToNormalized (7.0));
+
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 16);
+    slider.setTextBoxIsEditable (true);
+    editor->disableSliderTextEditing();
+    EXPECT_FALSE (slider.isTextBoxEditable());
+    EXPECT_EQ (slider.getTextBoxWidth(), 50);
+    EXPECT_EQ (slider.getTextBoxHeight(), 16);
+    editor->sliders.clear();
+}
+
 TEST_F (Toolbar, CtrlCAndCtrlVCopyAndPasteTheState)
 {
     juce::SystemClipboard::copyTextToClipboard ("nothing");
@@ -266,6 +304,29 @@ TEST_F (Toolbar, TheHostLearnsTheParameterOfBoundSlidersOnly)
     EXPECT_EQ (editor->getControlParameterIndex (unbound), -1);
     EXPECT_EQ (editor->getControlParameterIndex (editor->undoButton), -1);
     EXPECT_EQ (editor->getControlParameterIndex (editor->presetBox), -1);
+}
+
+TEST_F (Toolbar, HelpOverlaySlotTakesTheWholeEditorAndSilencesTooltips)
+{
+    auto* help = new AbstractOverlay();
+    editor->addDynamicHelpOverlay (help);
+    EXPECT_EQ (editor->getHelpOverlay(), help);
+    EXPECT_EQ (help->getBounds(), editor->getLocalBounds());
+    EXPECT_FALSE (editor->tooltipWindow.isEnabled());
+    editor->setScale (1.25f);
+    EXPECT_FLOAT_EQ (help->getScale(), 1.25f);
+    EXPECT_EQ (help->getBounds(), editor->getLocalBounds());
+
+    help->sendChangeMessage();
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getHelpOverlay() == nullptr; }));
+    EXPECT_TRUE (editor->tooltipWindow.isEnabled());
+
+    // The toggle switched off removes it as well.
+    editor->addDynamicHelpOverlay (new AbstractOverlay());
+    editor->helpButton.setToggleState (false, juce::dontSendNotification);
+    editor->buttonClicked (&editor->helpButton);
+    EXPECT_EQ (editor->getHelpOverlay(), nullptr);
+    EXPECT_TRUE (editor->tooltipWindow.isEnabled());
 }
 
 TEST_F (Toolbar, HelpAreasCoverTheToolbarGroups)

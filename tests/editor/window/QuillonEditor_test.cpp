@@ -68,6 +68,19 @@ TEST_F (LifeCycle, RefreshRateComesFromTheConfigurationClampedTo5To100)
     }
 }
 
+TEST_F (LifeCycle, DialogsKeepTheOverlayStyleWhileAnyEditorIsOpen)
+{
+    auto first = openEditor();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &first->overlayLookAndFeel);
+    auto second = openEditor();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &second->overlayLookAndFeel);
+    second.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &first->overlayLookAndFeel)
+        << "not the style of the editor that closed";
+    first.reset();
+    EXPECT_NE (typeid (juce::LookAndFeel::getDefaultLookAndFeel()), typeid (LookAndFeelOverlay));
+}
+
 TEST_F (LifeCycle, TicksArriveOnTheMessageThreadOnlyWhileTheEditorIsRegistered)
 {
     auto editor = std::make_unique<TestEditor> (*processor);

@@ -1,0 +1,96 @@
+#include "HostedProcessor.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace
+{
+using orvel::bench::HostedProcessor;
+
+constexpr int blockSize = 512;
+constexpr int rate = 48000;
+constexpr double secondsPlayed = 4.0;
+
+enum class Automation
+{
+    steady,
+    crossoverEveryBlock,
+    channelModeEvery100ms,
+    focusListenEvery100ms,
+    sidechainEvery100ms
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e3 + (double) t.tv_nsec * 1e-6;
+}
+
+/** Plays 4 s through an instance with a stereo sidechain bus connected (sidechain switched off
+    unless toggled), automating one thing as a host would between blocks, and reports the
+    mean and the worst thread CPU of one block in ms. A block lasts 10.7 ms. */
+void BM_AutomatedBlocks (benchmark::State& state)
+{
+    const int quality = (int) state.range (0);
+    const auto automation = (Automation) state.range (1);
+    HostedProcessor host (rate, quality, blockSize, true);
+    auto& p = *host.processor;
+    const auto input = orvel::bench::testMaterial (rate, blockSize * 64);
+    juce::AudioBuffer<float> work (host.channels(), blockSize);
+    juce::MidiBuffer midi;
+
+    const int blocks = (int) (secondsPlayed * rate / blockSize);
+    const int blocksPer100ms = std::max (1, (int) (0.1 * rate / blockSize));
+    double worst = 0.0, total = 0.0;
+    for (auto _ : state)
+    {
+        worst = total = 0.0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            const bool toggle = b % blocksPer100ms == 0;
+            const double flip = (b / blocksPer100ms) % 2;
+            switch (automation)
+            {
+            case Automation::steady:
+                break;
+            case Automation::crossoverEveryBlock:
+                host.set (KXP.crossover, 2000.0 + 1500.0 * std::sin (b * 0.05));
+                break;
+            case Automation::channelModeEvery100ms:
+                if (toggle)
+                    host.set (KXP.ch_mode, flip);
+                break;
+            case Automation::focusListenEvery100ms:
+                if (toggle)
+                    host.set (KXP.focus_listen, flip);
+                break;
+            case Automation::sidechainEvery100ms:
+                if (toggle)
+                    host.set (KXP.sidechain, flip);
+                break;
+            }
+            const int offset = (b % 64) * blockSize;
+            for (int c = 0; c < work.getNumChannels(); ++c)
+                work.copyFrom (c, 0, input, c % 2, offset, blockSize);
+
+            const double start = threadCpuMs();
+            p.processBlock (work, midi);
+            const double spent = threadCpuMs() - start;
+            // The first blocks fill the filters and take the first Quality change.
+            if (b >= 8)
+                worst = std::max (worst, spent);
+            total += spent;
+        }
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+    state.counters["mean_block_ms"] = total / blocks;
+    state.counters["worst_block_ms"] = worst;
+}
+} // namespace
+
+BENCHMARK (BM_AutomatedBlocks)
+    ->ArgsProduct ({{2, 3}, {0, 1, 2, 3, 4}})
+    ->ArgNames ({"quality", "automation"})
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
