@@ -202,8 +202,7 @@ public:
 
         toolbarLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, c1);
         colourContextMenu (contextMenuLookAndFeel, c1, c2);
-        if (auto* presetMenuStyle = product().getPresetMenuLookAndFeel())
-            colourContextMenu (*presetMenuStyle, c1, c2);
+        colourContextMenu (product().getPresetMenuLookAndFeel(), c1, c2);
 
         for (auto* b : {&kxHelpButton, &kxSettingsButton})
         {

@@ -7,16 +7,6 @@ namespace
 /** round() with halves to the even neighbour, as the panel's placement rule has it. */
 int roundHalfEven (double x) { return (int) std::nearbyint (x); }
 int roundHalfUp (float x) { return (int) std::floor (x + 0.5f); }
-
-/** The right-click menu style of a preset box that has one of its own. */
-template <typename Box>
-juce::LookAndFeel* menuStyleOf (Box& box)
-{
-    if constexpr (requires { box.menuLookAndFeel; })
-        return &box.menuLookAndFeel;
-    else
-        return nullptr;
-}
 } // namespace
 
 const OrvelEditor::ButtonHelp OrvelEditor::buttonHelp[4] = {
@@ -129,7 +119,7 @@ void OrvelEditor::setUpProductButton (KX_Button& button, std::shared_ptr<KX_Asse
     toolbarButtons.add (&button);
 }
 
-juce::LookAndFeel* OrvelEditor::getPresetMenuLookAndFeel() noexcept { return menuStyleOf (presetBox); }
+juce::LookAndFeel& OrvelEditor::getPresetMenuLookAndFeel() noexcept { return presetBox.menuLookAndFeel; }
 
 void OrvelEditor::resized()
 {

@@ -37,8 +37,8 @@ public:
 
     KX_Orvel_Assets& getAssets() noexcept { return assets; }
     KX_Orvel_Main_Component& getMainPanel() noexcept { return mainPanel; }
-    /** The preset box's menu style, which the theme colours too; null while the box has none. */
-    juce::LookAndFeel* getPresetMenuLookAndFeel() noexcept;
+    /** The preset box's right-click menu style, which the theme colours too. */
+    juce::LookAndFeel& getPresetMenuLookAndFeel() noexcept;
 
     KX_Button& getDeltaButton() noexcept { return paramToggle1; }
     KX_Button& getSidechainButton() noexcept { return paramToggle2; }

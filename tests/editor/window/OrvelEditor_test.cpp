@@ -32,7 +32,9 @@ struct HostedInstance
         editor.reset (dynamic_cast<OrvelEditor*> (processor->createEditorIfNeeded()));
         editor->addToDesktop (0);
         editor->setVisible (true);
-        runMessageLoopFor (120); // past the start-up curtain, which takes the first clicks
+        // Past the start-up curtain (gone at the fourth tick), which takes the first clicks.
+        for (int i = 0; i < 300 && editor->getTickCount() < 5; ++i)
+            runMessageLoopFor (10);
 
     }
     void close()
@@ -208,13 +210,30 @@ TEST (OrvelEditorHelp, ProductButtonsCarryTheirHelpTexts)
 TEST (OrvelEditorToolbar, FreshEditorShowsTheParameterValues)
 {
     HostedInstance instance;
+    std::vector<int> sliderParameters;
+    for (auto* slider : instance.editor->getMainPanel().getSliders())
+        sliderParameters.push_back (slider->getParamIndex());
     instance.close();
+
+    // Moved while no editor was open.
     instance.setFromHost (KXP.delta, 1.0);
     instance.setFromHost (KXP.sidechain, 1.0);
+    for (const int index : sliderParameters)
+        instance.processor->getParameters()[index]->setValueNotifyingHost (0.3f);
+    runMessageLoopFor (30);
     instance.open();
+
+    EXPECT_EQ (instance.editor->getUIState().getWatchedIndices().size(), 14);
     EXPECT_EQ (instance.editor->getDeltaButton().getValue(), 1);
     EXPECT_EQ (instance.editor->getSidechainButton().getValue(), 1);
-    EXPECT_EQ (instance.editor->getUIState().getWatchedIndices().size(), 14);
+    auto& panel = instance.editor->getMainPanel();
+    ASSERT_EQ (panel.getSliders().size(), (int) sliderParameters.size());
+    for (auto* slider : panel.getSliders())
+    {
+        auto& p = instance.parameter (slider->getParamIndex());
+        EXPECT_NEAR (slider->getValue(), p.logicalToNormalized (p.getValue()), 1e-4) << p.getName();
+        EXPECT_NE (p.getValue(), p.getDefaultValue()) << p.getName() << " was moved before the opening";
+    }
 }
 
 TEST (OrvelEditorToolbar, DeltaAndSidechainButtonsSwitchTheirParametersThroughTheHost)
@@ -443,10 +462,14 @@ TEST (OrvelEditorTheme, ThemeColoursTheMenusAndIconButtons)
         const auto c2 = c1.brighter (0.15f);
         EXPECT_EQ (editor.getAssets().backgroundColour, theme.getColour (33)) << name;
 
-        auto& context = editor.getContextMenuLookAndFeel();
-        EXPECT_EQ (context.findColour (juce::PopupMenu::backgroundColourId), c1) << name;
-        EXPECT_EQ (context.findColour (juce::PopupMenu::highlightedBackgroundColourId), c2) << name;
-        EXPECT_EQ (context.findColour (juce::PopupMenu::textColourId), juce::Colours::white) << name;
+        for (auto* context : {&editor.getContextMenuLookAndFeel(), &editor.getPresetMenuLookAndFeel()})
+        {
+            EXPECT_EQ (context->findColour (juce::PopupMenu::backgroundColourId), c1) << name;
+            EXPECT_EQ (context->findColour (juce::PopupMenu::highlightedBackgroundColourId), c2) << name;
+            for (auto id : {juce::PopupMenu::textColourId, juce::PopupMenu::headerTextColourId,
+                            juce::PopupMenu::highlightedTextColourId})
+                EXPECT_EQ (context->findColour (id), juce::Colours::white) << name;
+        }
         EXPECT_EQ (editor.getToolbarLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), c1) << name;
 
         // The menu style's background, as drawn.
