@@ -67,14 +67,21 @@ juce::Path roundedRect (juce::Rectangle<float> r, float corner)
     return p;
 }
 
+// The odd unit nearest below x: an edge there puts a 2-unit outline on whole pixels at 100 %
+// and 200 %.
+float oddAtOrBelow (float x)
+{
+    return 2.0f * std::floor ((x - 1.0f) / 2.0f) + 1.0f;
+}
+
 // Key geometry shared by the buttons: rectangles and circles inset alike, one corner logic.
 juce::Path keyOutline (int size, bool round, float grow = 0.0f)
 {
     const float s = (float) size;
     const float c = s * 0.5f;
     if (round)
-        return circle (c, c, s * 0.36f + grow);
-    const float inset = std::round (s * 0.14f) - grow;
+        return circle (c, c, c - oddAtOrBelow (c - s * 0.36f) + grow);
+    const float inset = oddAtOrBelow (s * 0.14f) - grow;
     return roundedRect ({inset, inset, s - 2 * inset, s - 2 * inset}, s * 0.09f + grow);
 }
 
@@ -87,10 +94,10 @@ struct KnobMetrics
 KnobMetrics metricsFor (int size)
 {
     if (size >= 200)
-        return {88.0f, 4.0f, 92.0f, 97.0f, 2.0f, 74.0f, 9.0f, 63.0f, 53.0f, 4.0f};
+        return {88.0f, 4.0f, 92.0f, 97.0f, 2.0f, 70.0f, 9.0f, 63.0f, 53.0f, 4.0f};
     if (size >= 124)
-        return {53.0f, 3.0f, 56.0f, 60.0f, 2.0f, 45.0f, 6.0f, 38.0f, 31.0f, 3.0f};
-    return {32.0f, 2.5f, 35.0f, 38.0f, 1.5f, 27.0f, 4.0f, 22.0f, 18.0f, 2.5f};
+        return {53.0f, 3.0f, 56.0f, 60.0f, 2.0f, 43.0f, 7.0f, 38.0f, 31.0f, 3.0f};
+    return {32.0f, 2.5f, 35.0f, 38.0f, 1.5f, 26.0f, 5.0f, 22.0f, 18.0f, 2.5f};
 }
 
 void softShadow (SvgWriter& svg, const juce::Path& shape, float offset, float spread)
@@ -235,7 +242,7 @@ juce::String OrvelArtwork::buttonBase (int size, Shape shape) const
     softShadow (svg, key, size * 0.03f, size * 0.05f);
     const auto b = key.getBounds();
     const auto face = svg.linearGradient ({0.0f, b.getY()}, {0.0f, b.getBottom()}, {{0.0f, keyTop}, {1.0f, keyBottom}});
-    svg.fillAndStroke (key, Paint (face), Paint (edgeDark), 1.0f);
+    svg.fillAndStroke (key, Paint (face), Paint (edgeDark), 2.0f);
     return svg.toString();
 }
 
@@ -243,7 +250,7 @@ juce::String OrvelArtwork::buttonShading (int size, Shape shape) const
 {
     // The raised look of a key that is not pressed: a lit upper edge and a darker lower lip.
     SvgWriter svg (size, size);
-    const auto key = keyOutline (size, shape == Shape::round, -1.5f);
+    const auto key = keyOutline (size, shape == Shape::round, -1.75f);
     const auto b = key.getBounds();
     const auto bevel =
         svg.linearGradient ({0.0f, b.getY()}, {0.0f, b.getBottom()},
@@ -262,6 +269,26 @@ juce::String OrvelArtwork::buttonMarking (const juce::String& prefix, bool lit, 
     SvgWriter svg (size, size);
     const float c = size * 0.5f;
 
+    // Off markings sit engraved in the key: a faint lit lip under the lower edge reads even
+    // where the theme's dark colour nearly meets the key's grey.
+    auto mark = [&] (const juce::Path& shape, juce::Colour colour, float strokeWidth)
+    {
+        auto draw = [&] (const juce::Path& p, const Paint& paint)
+        {
+            if (strokeWidth > 0.0f)
+                svg.stroke (p, paint, strokeWidth);
+            else
+                svg.fill (p, paint);
+        };
+        if (! lit)
+        {
+            auto lip = shape;
+            lip.applyTransform (juce::AffineTransform::translation (0.0f, 1.0f));
+            draw (lip, Paint (white, 0.09f));
+        }
+        draw (shape, Paint (colour));
+    };
+
     auto glow = [&] (juce::Colour colour, float cx, float cy, float r)
     {
         if (lit)
@@ -274,9 +301,10 @@ juce::String OrvelArtwork::buttonMarking (const juce::String& prefix, bool lit, 
     {
         // A power symbol.
         const auto colour = lit ? KX::RED : KX::RED_DARK;
-        glow (colour, c, c, 34.0f);
-        svg.stroke (arc (c, c + 2.0f, 15.0f, 35.0f, 325.0f), Paint (colour), 4.0f);
-        svg.stroke (line ({c, c - 17.0f}, {c, c - 2.0f}), Paint (colour), 4.0f);
+        glow (colour, c, c, 36.0f);
+        juce::Path power = arc (c, c + 2.0f, 17.0f, 35.0f, 325.0f);
+        power.addPath (line ({c, c - 20.0f}, {c, c - 3.0f}));
+        mark (power, colour, 4.0f);
     }
     else if (prefix == "button_lr" || prefix == "button_ms")
     {
@@ -284,16 +312,17 @@ juce::String OrvelArtwork::buttonMarking (const juce::String& prefix, bool lit, 
         const auto first = lr ? (lit ? KX::GREEN : KX::GREEN_DARK) : (lit ? KX::BLUE : KX::BLUE_DARK);
         const auto second = lr ? (lit ? KX::RED : KX::RED_DARK) : (lit ? KX::PURPLE : KX::PURPLE_DARK);
         const float gap = lr ? 8.5f : 10.0f;
-        const float baseline = c + 8.0f;
+        const float em = lr ? 24.0f : 22.0f;
+        const float baseline = std::round (c + em * 0.36f);
         if ((which & 1) != 0)
         {
             glow (first, c - gap, c, 20.0f);
-            svg.fill (text (lr ? "L" : "M", 22.0f, true, 0.0f, c - gap, baseline), Paint (first));
+            mark (text (lr ? "L" : "M", em, true, 0.0f, c - gap, baseline), first, 0.0f);
         }
         if ((which & 2) != 0)
         {
             glow (second, c + gap, c, 20.0f);
-            svg.fill (text (lr ? "R" : "S", 22.0f, true, 0.0f, c + gap, baseline), Paint (second));
+            mark (text (lr ? "R" : "S", em, true, 0.0f, c + gap, baseline), second, 0.0f);
         }
     }
     else
@@ -302,7 +331,7 @@ juce::String OrvelArtwork::buttonMarking (const juce::String& prefix, bool lit, 
         const auto colour = lit ? KX::RED : KX::RED_DARK;
         const float r = round ? size * 0.1f : size * 0.08f;
         glow (colour, c, c, size * 0.34f);
-        svg.fill (circle (c, c, r), Paint (colour));
+        mark (circle (c, c, r), colour, 0.0f);
         if (lit)
             svg.fill (circle (c, c - r * 0.35f, r * 0.45f), Paint (white, 0.35f));
     }
@@ -335,7 +364,7 @@ juce::String OrvelArtwork::weightPiece (juce::Colour colourToUse, bool sides) co
 juce::String OrvelArtwork::caption (const juce::String& lineText) const
 {
     SvgWriter svg (79, 16);
-    svg.fill (text (lineText, 12.0f, false, 0.1f, 39.5f, 12.0f), Paint (KX::TEXT_LABEL));
+    svg.fill (text (lineText, 15.0f, false, 0.1f, 39.5f, 13.0f), Paint (KX::TEXT_LABEL));
     return svg.toString();
 }
 
@@ -351,16 +380,16 @@ juce::String OrvelArtwork::toolbarIcon (const juce::String& name, bool on) const
     if (name == "delta")
     {
         juce::Path p;
-        p.addTriangle (24.0f, 11.0f, 35.0f, 32.0f, 13.0f, 32.0f);
+        p.addTriangle (24.0f, 11.0f, 35.0f, 33.0f, 13.0f, 33.0f);
         svg.fillAndStroke (p, fillPaint, stroke, w);
     }
     else if (name == "sidechain")
     {
         // A signal arriving from the side into the detector.
-        svg.fillAndStroke (circle (29.0f, 22.0f, 8.0f), fillPaint, stroke, w);
-        svg.stroke (line ({10.0f, 22.0f}, {18.0f, 22.0f}), stroke, w);
+        svg.fillAndStroke (circle (30.0f, 22.0f, 8.0f), fillPaint, stroke, w);
+        svg.stroke (line ({8.0f, 22.0f}, {16.0f, 22.0f}), stroke, w);
         juce::Path head;
-        head.addTriangle (20.0f, 22.0f, 15.0f, 18.5f, 15.0f, 25.5f);
+        head.addTriangle (21.0f, 22.0f, 15.0f, 17.0f, 15.0f, 27.0f);
         svg.fillAndStroke (head, Paint (colour), stroke, 1.0f);
     }
     else if (name == "theme")
@@ -374,22 +403,22 @@ juce::String OrvelArtwork::toolbarIcon (const juce::String& name, bool on) const
     else
     {
         // A sine with its samples.
+        const float left = 10.0f, span = 28.0f, amplitude = 7.0f;
+        auto yAt = [&] (float t) { return 22.0f - amplitude * std::sin (t * 2.0f * pi); };
         juce::Path wave;
-        for (int i = 0; i <= 24; ++i)
+        for (int i = 0; i <= 56; ++i)
         {
-            const float x = 12.0f + i;
-            const float y = 22.0f - 7.0f * std::sin ((float) i / 24.0f * 2.0f * pi);
+            const float t = (float) i / 56.0f;
             if (i == 0)
-                wave.startNewSubPath (x, y);
+                wave.startNewSubPath (left, yAt (t));
             else
-                wave.lineTo (x, y);
+                wave.lineTo (left + span * t, yAt (t));
         }
-        svg.stroke (wave, Paint (colour, 0.6f), 1.5f);
+        svg.stroke (wave, Paint (colour, 0.7f), w);
         for (int i = 0; i <= 4; ++i)
         {
-            const float x = 12.0f + 6.0f * i;
-            const float y = 22.0f - 7.0f * std::sin ((float) i / 4.0f * 2.0f * pi);
-            svg.fillAndStroke (circle (x, y, 2.5f), fillPaint, stroke, 1.5f);
+            const float t = (float) i / 4.0f;
+            svg.fillAndStroke (circle (left + span * t, yAt (t), 3.0f), fillPaint, stroke, 1.5f);
         }
     }
     return svg.toString();
@@ -465,14 +494,22 @@ juce::String OrvelArtwork::background() const
     well ({1550.0f, 230.0f, 120.0f, 38.0f}, 4.0f);
     well ({234.0f, 172.0f, 82.0f, 44.0f}, 6.0f);
 
-    // Gain-reduction scale between the meters.
-    for (int i = 0; i <= 10; ++i)
+    // Gain-reduction scale between the meters: 0 dB at the right, where the bars start, to
+    // -18 dB at the left, a tick every 3 dB and a label every 6.
+    const auto ticks = Paint (nameGrey, 0.6f);
+    for (int db = 0; db <= 18; db += 3)
     {
-        const float x = std::round (1085.1f + 424.6f * (float) i / 10.0f);
-        const float length = i % 5 == 0 ? 10.0f : 6.0f;
-        svg.fill (roundedRect ({x - 1.0f, 146.0f, 2.0f, length}, 0.0f), Paint (nameGrey, 0.5f));
+        const float x = 2.0f * std::round ((1509.7f - 424.6f * (float) db / 18.0f) / 2.0f);
+        const bool labelled = db % 6 == 0;
+        svg.fill (roundedRect ({x - 1.0f, 140.0f, 2.0f, labelled ? 8.0f : 5.0f}, 0.0f), ticks);
+        if (labelled)
+            svg.fill (text (db == 0 ? juce::String ("0") : "-" + juce::String (db), 13.0f, false, 0.05f, x, 166.0f),
+                      ticks);
     }
+    svg.fill (text ("dB", 13.0f, false, 0.05f, 1058.0f, 166.0f), ticks);
 
+    // Names above their controls; under the focus keys and the output bar, whose upper space
+    // belongs to the value boxes of the crossover and recover knobs.
     const auto names = Paint (nameGrey);
     auto name = [&] (const juce::String& label, float centreX, float baseline)
     { svg.fill (text (label, 18.0f, false, 0.12f, centreX, baseline), names); };
@@ -480,13 +517,13 @@ juce::String OrvelArtwork::background() const
     name ("CHANNEL", 276.0f, 44.0f);
     name ("TILT", 472.7f, 84.0f);
     name ("CROSSOVER", 669.7f, 84.0f);
-    name ("LF", 599.375f, 292.0f);
-    name ("HF", 739.369f, 292.0f);
-    name ("FOCUS", 669.372f, 250.0f);
     name ("DEPTH", 911.5f, 46.0f);
     name ("GAIN REDUCTION", 1297.4f, 100.0f);
     name ("RECOVER", 1609.95f, 90.0f);
-    name ("OUTPUT", 1610.0f, 222.0f);
+    name ("LF", 599.375f, 292.0f);
+    name ("FOCUS", 669.372f, 292.0f);
+    name ("HF", 739.369f, 292.0f);
+    name ("OUTPUT", 1610.0f, 292.0f);
 
     // The brand, top left.
     auto mark = brandMark();

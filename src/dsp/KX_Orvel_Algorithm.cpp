@@ -19,6 +19,10 @@ constexpr double magnitudeFloor = 1.0e-7;
 // Recover ratios are kept within -25 .. +25 dB.
 constexpr double ratioMin = 0.05623;
 constexpr double ratioMax = 17.783;
+// Above the host's Nyquist frequency the oversampled band carries no signal of the host's; the
+// recover ratio there is held at the geometric mean of the host's band from this fraction of
+// its Nyquist frequency up.
+constexpr double hostBandTop = 0.75;
 // An effective threshold at or above this many dB switches the gain stage off.
 constexpr double noLimitingDb = 29.99;
 constexpr double maxThresholdDb = 30.0;
@@ -51,6 +55,16 @@ double interpolateTable (const double (&row)[7], double crossover) noexcept
         }
     }
     return row[6];
+}
+
+/** How much the limiter took from one bin: before / after within -25 .. +25 dB. Where the band
+    is silent before and after limiting there is nothing to restore, so the ratio is neutral
+    rather than whatever the floor makes of two silences. */
+double recoverRatio (double before, double after) noexcept
+{
+    if (before < magnitudeFloor && after < magnitudeFloor)
+        return 1.0;
+    return std::clamp (before / std::max (magnitudeFloor, after), ratioMin, ratioMax);
 }
 
 /** Decibels of frequency, the axis on which the recover curve is interpolated. */
@@ -217,6 +231,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
 
     arma::vec freqs;
     recoverFilters.front().get_freqs (freqs);
+    setUpRecoverHold (freqs);
     freqs (0) = 1.0;
     arma::vec bands = rebin.init (freqs, 20.0, sr / 2.0, 3, 1);
     rebinned.zeros (bands.n_elem);
@@ -550,6 +565,40 @@ template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double
     x.hasOutput = x.readPos < (int)x.low.front().n_elem;
 }
 
+void KX_Orvel_Algorithm::setUpRecoverHold (const arma::vec& binFreqs) noexcept
+{
+    const int factor = sampleRate / std::max (1, (int)readParameter (KXP.hostSampleRate));
+    recoverHoldFrom = binFreqs.n_elem;
+    recoverHoldAverageFrom = binFreqs.n_elem;
+    if (factor <= 1)
+        return;
+
+    const double hostNyquist = 0.5 * sampleRate / factor;
+    for (arma::uword k = 0; k < binFreqs.n_elem; ++k)
+    {
+        if (recoverHoldAverageFrom == binFreqs.n_elem && binFreqs[k] >= hostBandTop * hostNyquist)
+            recoverHoldAverageFrom = k;
+        if (binFreqs[k] > hostNyquist)
+        {
+            recoverHoldFrom = k;
+            break;
+        }
+    }
+}
+
+void KX_Orvel_Algorithm::holdAboveHostBand (arma::vec& ratios) const noexcept
+{
+    if (recoverHoldFrom >= ratios.n_elem || recoverHoldAverageFrom >= recoverHoldFrom)
+        return;
+
+    double logSum = 0.0;
+    for (arma::uword k = recoverHoldAverageFrom; k < recoverHoldFrom; ++k)
+        logSum += std::log (ratios[k]);
+    const double held = std::exp (logSum / (double)(recoverHoldFrom - recoverHoldAverageFrom));
+    for (arma::uword k = recoverHoldFrom; k < ratios.n_elem; ++k)
+        ratios[k] = held;
+}
+
 template <int N>
 void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, double strength) noexcept
 {
@@ -569,7 +618,8 @@ void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, 
         filter.process_block_get_mags (recoverAfter[(size_t)c], &afterMags);
 
         for (arma::uword k = 0; k < ratio.n_elem; ++k)
-            ratio[k] = std::clamp (beforeMags[k] / std::max (magnitudeFloor, afterMags[k]), ratioMin, ratioMax);
+            ratio[k] = recoverRatio (beforeMags[k], afterMags[k]);
+        holdAboveHostBand (ratio);
 
         rebin.calc (ratio, rebinned);
         interpolation.calc (rebinned, interpolated);

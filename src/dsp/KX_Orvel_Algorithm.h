@@ -131,6 +131,13 @@ private:
     template <int N> float detect (std::vector<KX_RBJ_Filter>& highPasses, KX_RMS& follower, const double* e) noexcept;
 
     void applyTiltToPreEmphasis (double t) noexcept;
+    /** Finds the recover bins above the host's Nyquist frequency and the top of the host's band
+        below it, from the recover filter's bin frequencies (Hz). Part of init. */
+    void setUpRecoverHold (const arma::vec& binFreqs) noexcept;
+    /** Holds the ratios above the host's band at the geometric mean of the band's top, so the
+        empty oversampled band makes no step in the curve. Audio thread; allocates nothing;
+        ratios has the recover filter's bin count. */
+    void holdAboveHostBand (arma::vec& ratios) const noexcept;
     double readParameter (int id, double fallback = 0.0) const noexcept
     {
         return (double)parameters.getValue (id, (float)fallback);
@@ -205,6 +212,10 @@ private:
     int recoverReadPos = 0;
     bool recoverHasOutput = false;
     arma::vec beforeMags, afterMags, ratio, recoverScratch;
+    /** Ratios from this bin up are held (the bin count without oversampling)... */
+    arma::uword recoverHoldFrom = 0;
+    /** ...at the geometric mean of the bins from here up to it. */
+    arma::uword recoverHoldAverageFrom = 0;
     arma::cx_vec recoverCurve;
     KX_LogRebinSpectrum rebin;
     arma::vec rebinned;

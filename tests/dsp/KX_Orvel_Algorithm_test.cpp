@@ -357,45 +357,70 @@ TEST (KX_Orvel_Algorithm, RecoverRestoresTheLimitedBandUnlessNeutral)
     }
 }
 
-TEST (KX_Orvel_Algorithm, RecoverGainsSinkOverASilentBandAndClimbBackByHalves)
+TEST (KX_Orvel_Algorithm, RecoverGainsStayNeutralWhereTheBandIsSilentAndClimbBackByHalves)
 {
-    // Limiting over silence: every ratio is 0, clamped to -25 dB, and the smoothed gains move
-    // half-way there per recover block. Once a signal returns unlimited (Active 0: before and
-    // after are equal) they climb back to 1 by halves wherever the high band carries it, here
-    // from 8 to 20 kHz (far below the crossover the high band stays below the floor).
+    // Limiting over silence: the band is silent before and after, there is nothing to restore
+    // and every gain stays at 1. Limited noise moves the gains where the high band carries it,
+    // while far below the crossover, where it stays under the floor, they stay close to 1. Once
+    // the signal returns unlimited (Active 0: before and after are equal) every gain climbs back
+    // to 1 by halves per recover block.
     Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 100.0f}});
     const int block = rig.algo.getRecoverBlockSize();
-    const double floor = 0.05623;
-    const auto extremes = [&]
-    {
-        const arma::vec g = rig.algo.getRecoverGains (1).subvec (8000 * block / 44100, 20000 * block / 44100);
-        return std::pair{g.min(), g.max()};
-    };
+    const auto bin = [block] (double hz) { return (arma::uword)(hz * block / 44100); };
 
-    double expected = 1.0;
-    for (int k = 1; k <= 4; ++k)
-    {
-        rig.run (block, [] (int) { return std::pair{0.0, 0.0}; });
-        expected += (floor - expected) * 0.5;
-        const auto [lo, hi] = extremes();
-        EXPECT_NEAR (lo, expected, 1e-9) << k;
-        EXPECT_NEAR (hi, expected, 1e-9) << k;
-    }
+    rig.run (8 * block, [] (int) { return std::pair{0.0, 0.0}; });
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (arma::abs (rig.algo.getRecoverGains (c) - 1.0).max(), 0.0) << c;
 
-    rig.algo.parameters.set (KXP.active, 0.0f, false);
     std::mt19937 rng (5);
     std::normal_distribution<double> noise (0.0, 0.3);
     const auto noisy = [&] (int) { return std::pair{noise (rng), noise (rng)}; };
     const int arrival = rig.algo.getCrossoverLatency() + rig.algo.getLookaheadDelay();
-    rig.run ((arrival / block + 3) * block, noisy); // the noise has reached the recover blocks
-    const auto [lo0, hi0] = extremes();
-    ASSERT_LT (hi0, 0.99);
+    rig.run ((arrival / block + 6) * block, noisy);
+    const arma::vec limited = rig.algo.getRecoverGains (1);
+    EXPECT_GT (arma::abs (limited.subvec (bin (8000), bin (20000)) - 1.0).min(), 0.05) << "restoring";
+    EXPECT_NEAR (limited[bin (90)], 1.0, 0.05) << "nothing to restore where the band is under the floor";
+
+    rig.algo.parameters.set (KXP.active, 0.0f, false);
+    rig.run ((arrival / block + 3) * block, noisy); // the unlimited noise has reached the recover blocks
+    const arma::vec start = rig.algo.getRecoverGains (1);
+    ASSERT_GT (arma::abs (start - 1.0).max(), 0.005);
     for (int k = 1; k <= 3; ++k)
     {
         rig.run (block, noisy);
-        const auto [lo, hi] = extremes();
-        EXPECT_NEAR (1.0 - lo, (1.0 - lo0) * std::pow (0.5, k), 1e-9) << k;
-        EXPECT_NEAR (1.0 - hi, (1.0 - hi0) * std::pow (0.5, k), 1e-9) << k;
+        EXPECT_LT (arma::abs ((rig.algo.getRecoverGains (1) - 1.0) - (start - 1.0) * std::pow (0.5, k)).max(), 1e-9)
+            << k;
+    }
+}
+
+TEST (KX_Orvel_Algorithm, OversampledRecoverCurveHasNoStepAboveTheHostBand)
+{
+    // Noise inside the host's band at twice its rate: above 22.05 kHz the band is empty. The
+    // gains there hold the level of the band's top instead of falling towards -25 dB.
+    Rig rig (44100, 2, 2, {{KXP.active, 1.0f}, {KXP.depth, 7.0f}, {KXP.recover, 100.0f}});
+    const int block = rig.algo.getRecoverBlockSize();
+    const auto bin = [&] (double hz) { return (arma::uword)(hz * block / rig.rate); };
+
+    std::mt19937 rng (9);
+    std::uniform_real_distribution<double> frequency (300.0, 20000.0), phase (0.0, 2.0 * std::numbers::pi);
+    std::vector<std::pair<double, double>> partials (120);
+    for (auto& [f, p] : partials)
+        p = phase (rng), f = frequency (rng);
+    const auto inBand = [&] (int n)
+    {
+        double x = 0.0;
+        for (const auto& [f, p] : partials)
+            x += 0.03 * std::sin (2.0 * std::numbers::pi * f * n / rig.rate + p);
+        return std::pair{x, 0.8 * x};
+    };
+    rig.run (rig.latency() + 12 * block, inBand);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const arma::vec db = 20.0 * arma::log10 (rig.algo.getRecoverGains (c));
+        const double top = arma::mean (db.subvec (bin (17000), bin (20000)));
+        EXPECT_GT (std::abs (top), 0.1) << "the limiter works on the band's top";
+        EXPECT_LT (arma::abs (db.subvec (bin (22050) + 1, db.n_elem - 1) - top).max(), 1.0) << c;
     }
 }
 

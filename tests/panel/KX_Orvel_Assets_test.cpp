@@ -286,30 +286,30 @@ TEST_F (OrvelAssets, EveryRecolouredLayerTakesItsSlotColourInEveryTheme)
     // ends and the top of its two gradients), ring discs at the centre and their outline at
     // 6 o'clock, the middles of the bar rings, button symbols and toolbar glyphs.
     // Stems of the letters L, R, M and the lower bow of S on the channel-mode keys.
-    const juce::Point<float> LR_L{24.5f, 36}, LR_R{40.2f, 40}, MS_M{19.5f, 38}, MS_S{45.5f, 43};
+    const juce::Point<float> LR_L{24.2f, 36}, LR_R{39.8f, 40}, MS_M{19.5f, 38}, MS_S{45.5f, 43};
     const Probe probes[] = {
         {0, 0, 0, {9, 62}, 2},
         {0, 0, 1, {62, 62}, 3},
-        {0, 0, 1, {62, 107}, 3},
+        {0, 0, 1, {62, 105}, 3},
         {0, 0, 2, {62, 62}, 4},
-        {0, 0, 2, {62, 107}, 5},
+        {0, 0, 2, {62, 105}, 5},
         {1, 0, 0, {9, 62}, 6},
         {1, 0, 1, {62, 62}, 7},
-        {1, 0, 1, {62, 107}, 7},
+        {1, 0, 1, {62, 105}, 7},
         {1, 0, 2, {62, 62}, 8},
-        {1, 0, 2, {62, 107}, 9},
+        {1, 0, 2, {62, 105}, 9},
         {2, 0, 0, {53.4f, 174.6f}, 10},
         {2, 0, 0, {100.2f, 12}, 11},
         {2, 0, 0, {146.6f, 174.6f}, 12},
         {2, 0, 1, {100, 100}, 13},
-        {2, 0, 1, {100, 174}, 13},
+        {2, 0, 1, {100, 170}, 13},
         {2, 0, 2, {100, 100}, 14},
-        {2, 0, 2, {100, 174}, 15},
+        {2, 0, 2, {100, 170}, 15},
         {3, 0, 0, {7, 39}, 17},
         {3, 0, 1, {39, 39}, 17},
-        {3, 0, 1, {39, 66}, 17},
+        {3, 0, 1, {39, 65}, 17},
         {3, 0, 2, {39, 39}, 16},
-        {3, 0, 2, {39, 66}, 16},
+        {3, 0, 2, {39, 65}, 16},
         {4, 0, 0, {20, 6}, 19},
         {5, 0, 0, {20, 6}, 21},
         {6, 0, 0, {39, 6}, 23},
@@ -336,13 +336,13 @@ TEST_F (OrvelAssets, EveryRecolouredLayerTakesItsSlotColourInEveryTheme)
         {13, 1, 1, {26, 29}, 28},
         {13, 1, 2, {26, 29}, 27},
         {14, 1, 0, {24, 25}, 29},
-        {15, 1, 0, {29, 22}, 29},
+        {15, 1, 0, {30, 22}, 29},
         {16, 1, 0, {28, 22}, 29},
-        {17, 1, 0, {12, 22}, 29},
+        {17, 1, 0, {10, 22}, 29},
         {14, 0, 0, {24, 32}, -1},
-        {15, 0, 0, {29, 14}, -1},
+        {15, 0, 0, {30, 14}, -1},
         {16, 0, 0, {24, 12}, -1},
-        {17, 0, 0, {12, 19.5f}, -1},
+        {17, 0, 0, {10, 19}, -1},
     };
 
     KX_Orvel_Assets assets;
@@ -379,4 +379,52 @@ TEST_F (OrvelAssets, DestroyingTheSetDeletesTheManagerButNotAssetsHeldElsewhere)
     KX_Orvel_Assets again;
     EXPECT_NE (KX_AssetManager::getInstanceWithoutCreating(), nullptr);
     EXPECT_NE (again.sliderDepth, kept);
+}
+
+TEST_F (OrvelAssets, KnobRingsAndCapsPointUpAtMidRangeAndCarryNoLightOfTheirOwn)
+{
+    KX_Orvel_Assets assets;
+    struct Knob
+    {
+        KX_Orvel_Assets::AssetPtr asset;
+        float ring, cap; // radii in artwork units
+    };
+    const Knob knobs[] = {
+        {assets.sliderTilt, 43, 31},
+        {assets.sliderDepth, 70, 53},
+        {assets.sliderRecover, 26, 18},
+    };
+    const juce::Colour white{0xffffffff};
+    for (const auto& k : knobs)
+    {
+        SCOPED_TRACE (k.asset->getName());
+        auto& layers = k.asset->stacks[0]->layers;
+        const float c = layers[0]->getArtworkWidth() * 0.5f;
+        auto& ring = *layers[2];
+        auto& cap = *layers[4];
+
+        // The white marker at 12 o'clock, and at 3 o'clock once turned by 90 degrees.
+        const float marker = k.cap * 0.7f;
+        EXPECT_TRUE (sameColour (probe (cap, {c, c - marker}), white));
+        EXPECT_FALSE (sameColour (probe (cap, {c, c + marker}), white));
+        cap.setAngle (90.0f);
+        EXPECT_TRUE (sameColour (probe (cap, {c + marker, c}), white));
+        cap.setAngle (0.0f);
+
+        // The ring's tip sticks out above the disc only.
+        const float beyond = k.ring + 1.5f;
+        EXPECT_GT (probe (ring, {c, c - beyond}).getAlpha(), 200);
+        for (auto at : {juce::Point<float> (c, c + beyond), {c - beyond, c}, {c + beyond, c}})
+            EXPECT_LT (probe (ring, at).getAlpha(), 50) << at.toString();
+
+        // Away from the pointer both look the same in every direction, so no highlight turns
+        // with the value.
+        for (auto* layer : {&ring, &cap})
+        {
+            const float d = (layer == &ring ? k.ring : k.cap) * 0.85f;
+            const auto left = probe (*layer, {c - d, c});
+            EXPECT_TRUE (sameColour (probe (*layer, {c + d, c}), left));
+            EXPECT_TRUE (sameColour (probe (*layer, {c, c + d}), left));
+        }
+    }
 }
