@@ -71,6 +71,7 @@ void VersionLookup::asyncUrlResult (AsyncUrl*, const juce::String& reply)
     const auto text = reply.trim();
     if (! isVersionText (text))
     {
+        ++failureCount;
         updateAvailable = false;
         return;
     }
@@ -85,6 +86,7 @@ void VersionLookup::asyncUrlResult (AsyncUrl*, const juce::String& reply)
 void VersionLookup::asyncUrlFault (AsyncUrl* source, const juce::String&)
 {
     ++answerCount;
+    ++failureCount;
     if (onUpdateText)
         onUpdateText ("http error status: " + juce::String (source->getStatusCode()));
 }

@@ -38,6 +38,9 @@ public:
     /** Counts the lookups that have answered (reply or fault), so a reader can tell a new
         answer from an old one. Message thread. */
     int getAnswerCount() const noexcept { return answerCount; }
+    /** Counts the answers that were failures: a fault (no connection, an HTTP error status) or
+        a reply that is no version. Message thread. */
+    int getFailureCount() const noexcept { return failureCount; }
     bool isUpdateAvailable() const noexcept { return updateAvailable; }
     /** Called once the update has been announced, so it is announced once per reply. */
     void clearUpdateAvailable() noexcept { updateAvailable = false; }
@@ -77,6 +80,7 @@ private:
     juce::String latestVersion;
     bool updateAvailable = false;
     int answerCount = 0;
+    int failureCount = 0;
     Clock clock{[] { return juce::Time::currentTimeMillis(); }};
     AsyncUrl fetcher;
 };

@@ -170,7 +170,11 @@ public:
     GlobalParamList& getGlobalParams() noexcept { return globalParams; }
     QuillonAudioProcessorParameter* getHostParameter (int hostIndex) const;
     double getStoredSampleRate() const noexcept { return storedSampleRate; }
-    bool isAlwaysHighestQuality() const noexcept { return alwaysHighestQuality; }
+    /** Any thread: whether offline rendering always runs at the highest quality. */
+    bool isAlwaysHighestQuality() const noexcept { return alwaysHighestQuality.load(); }
+    /** Message thread: the settings' switch for it. Only the flag changes; the caller stores
+        the setting. The next preparation reads the flag (hosts may prepare on any thread). */
+    void setAlwaysHighestQuality (bool on) noexcept { alwaysHighestQuality.store (on); }
     int getReportedLatency() const noexcept { return reportedLatency; }
     ReaperExtension* getReaperExtension() const noexcept { return reaper.get(); }
 
@@ -209,7 +213,7 @@ private:
     std::vector<int> metaParameters;
     int reportedLatency = 0;
     std::atomic<bool> latencyChanged{false};
-    bool alwaysHighestQuality = false;
+    std::atomic<bool> alwaysHighestQuality{false};
     juce::String instanceName;
     bool nameIsAutomatic = true;
     std::unique_ptr<ReaperExtension> reaper;

@@ -109,6 +109,7 @@ TEST_F (VersionLookupTest, ReplyIsStoredAndComparedPartByPart)
         EXPECT_GE (config ("last_update_check", "time").getLargeIntValue(), before);
         EXPECT_EQ (texts, juce::StringArray (""));
         EXPECT_EQ (lookup->getAnswerCount(), 1);
+        EXPECT_EQ (lookup->getFailureCount(), 0);
     }
 }
 
@@ -162,6 +163,7 @@ TEST_F (VersionLookupTest, UnknownOrEmptyReplyStoresNothing)
         waitFor (*lookup);
 
         EXPECT_EQ (lookup->getAnswerCount(), 1);
+        EXPECT_EQ (lookup->getFailureCount(), 1) << "no version is a failed lookup";
         EXPECT_EQ (lookup->isUpdateAvailable(), c.availableAfter);
         EXPECT_EQ (config ("last_update_check", "version"), "1.0.6");
         EXPECT_EQ (config ("last_update_check", "time"), "");
@@ -181,6 +183,7 @@ TEST_F (VersionLookupTest, FaultKeepsTheStoredReplyAndReportsTheStatus)
     waitFor (*lookup);
 
     EXPECT_EQ (texts, juce::StringArray ("http error status: 404"));
+    EXPECT_EQ (lookup->getFailureCount(), 1);
     EXPECT_EQ (config ("last_update_check", "version"), "1.0.6");
     EXPECT_EQ (lookup->getLatestVersion(), "1.0.6");
     EXPECT_FALSE (lookup->isUpdateAvailable());

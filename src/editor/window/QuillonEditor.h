@@ -13,6 +13,7 @@
 #include "overlays/QLNDialog.h"
 #include "panel/BetterSlider.h"
 #include "panel/PresetComboBox.h"
+#include "settings/KX_SettingsEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,7 +44,8 @@ class QuillonEditor : public juce::AudioProcessorEditor,
                       public juce::ChangeListener,
                       public juce::KeyListener,
                       public juce::ActionListener,
-                      public QLNDialog::Listener
+                      public QLNDialog::Listener,
+                      public KX_SettingsEditor
 {
 public:
     class TimerThread;
@@ -130,7 +132,7 @@ public:
 
     /** Applies the slider settings to every registered slider: mode 0 velocity, 1 linear;
         sensitivity 0..200; increment 1 swaps the stepped mode (and keeps dragging linear). */
-    virtual void updateSliderMode (int mode, int sensitivity, int increment);
+    void updateSliderMode (int mode, int sensitivity, int increment) override;
     /** Makes every registered slider's text box read-only, keeping its place and size. */
     virtual void disableSliderTextEditing();
     /** Run once per tick for derived editors; nothing here. */
@@ -165,7 +167,7 @@ public:
     /** The UI scale: 1, 1.25, 1.5 or any value in (1.5, 2]; anything else becomes 1. Resizes
         the editor and everything it owns; a scale other than the current one is stored for
         every instance. */
-    virtual void setScale (float newScale);
+    void setScale (float newScale) override;
     /** Rescales the look-and-feels and the registered sliders; derived editors add their own. */
     virtual void prepareGFXForScale();
     /** Lays everything out again at the current scale without storing it: the scale an editor
@@ -202,10 +204,15 @@ public:
     // Version lookup
 
     /** Starts a lookup when forced or when the stored reply is more than a day old. */
-    void checkProductUpdateExists (bool force);
+    void checkProductUpdateExists (bool force) override;
     VersionLookup& getVersionLookup() noexcept { return versionLookup; }
     const juce::String& getLatestVersion() const noexcept { return versionLookup.getLatestVersion(); }
-    bool isUpdateAvailable() const noexcept { return versionLookup.isUpdateAvailable(); }
+    bool isUpdateAvailable() const noexcept override { return versionLookup.isUpdateAvailable(); }
+    /** What the settings dialog's Updates section polls: answers, and the failures among them. */
+    int getLookupAnswerCount() const override { return versionLookup.getAnswerCount(); }
+    int getLookupFailureCount() const override { return versionLookup.getFailureCount(); }
+    /** The UI scale without the host's factor. */
+    float getUiScale() const override { return scale; }
 
     //==============================================================================
     // Replaceable for tests: the wall clock (milliseconds since 1970) and the browser launch.

@@ -1,0 +1,359 @@
+// The local-data package: export and import byte for byte, and hostile packages and failing
+// steps that must leave the user's folder exactly as it was.
+
+#include "SettingsTestHelpers.h"
+#include "settings/KX_LocalDataPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <map>
+
+using namespace orvel::test;
+using Outcome = KX_LocalDataPackage::Outcome;
+
+namespace
+{
+/** Every file below a folder (links as "-> target"), by relative path. */
+std::map<juce::String, juce::String> snapshot (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto f = entry.getFile();
+        const auto key = f.getRelativePathFrom (folder);
+        if (f.isSymbolicLink())
+            files[key] = "-> " + f.getNativeLinkedTarget();
+        else if (f.existsAsFile())
+            files[key] = f.loadFileAsString();
+        else
+            files[key] = "<dir>";
+    }
+    return files;
+}
+
+/** Makes a file or folder unchangeable even for root (the immutable flag), or read-only for
+    anyone else. Undone by release(). */
+struct Unchangeable
+{
+    explicit Unchangeable (const juce::File& f) : file (f) { ok = set (true); }
+    ~Unchangeable() { release(); }
+    void release()
+    {
+        if (ok)
+            set (false);
+        ok = false;
+    }
+    bool set (bool on)
+    {
+        if (geteuid() != 0)
+            return file.setReadOnly (on, false);
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close (fd);
+        return done;
+    }
+    juce::File file;
+    bool ok = false;
+};
+
+class LocalDataPackageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File::createTempFile ("local-data");
+        root.createDirectory();
+        data = root.getChildFile ("Quillon");
+        outside = root.getChildFile ("outside");
+        outside.createDirectory();
+        outside.getChildFile ("secret.txt").replaceWithText ("not the user's settings");
+    }
+    void TearDown() override { root.deleteRecursively(); }
+
+    void fillData()
+    {
+        ASSERT_TRUE (data.getChildFile ("sub/deeper").createDirectory().wasOk());
+        data.getChildFile ("global.conf").replaceWithText ("<global sliderMode=\"1\"/>");
+        data.getChildFile ("Orvel.conf").replaceWithText ("<Orvel><preset name=\"Mine\"/></Orvel>");
+        data.getChildFile ("sub/deeper/notes.xml").replaceWithText ("<notes>1</notes>");
+        data.getChildFile (".hidden").replaceWithText ("kept too");
+    }
+
+    /** A zip of the given (name, content) entries, written as the builder writes them. */
+    juce::File makeZip (const juce::String& name, const std::vector<std::pair<juce::String, juce::String>>& entries)
+    {
+        auto staging = root.getChildFile ("staging-" + name);
+        staging.createDirectory();
+        juce::ZipFile::Builder builder;
+        int i = 0;
+        for (const auto& [entryName, content] : entries)
+        {
+            auto source = staging.getChildFile (juce::String (i++));
+            source.replaceWithText (content);
+            builder.addFile (source, 0, entryName);
+        }
+        auto zip = root.getChildFile (name);
+        juce::FileOutputStream out (zip);
+        out.setPosition (0);
+        out.truncate();
+        builder.writeToStream (out, nullptr);
+        return zip;
+    }
+
+    KX_LocalDataPackage package() const { return KX_LocalDataPackage (data); }
+
+    juce::File root, data, outside;
+};
+} // namespace
+
+TEST_F (LocalDataPackageTest, ExportThenImportRestoresEveryFileByteForByte)
+{
+    fillData();
+    const auto before = snapshot (data);
+    const auto zip = root.getChildFile ("backup.zip");
+    ASSERT_EQ (package().exportTo (zip), Outcome::done);
+
+    juce::ZipFile reader (zip);
+    juce::StringArray names;
+    for (int i = 0; i < reader.getNumEntries(); ++i)
+    {
+        names.add (reader.getEntry (i)->filename);
+        EXPECT_EQ (reader.getEntry (i)->isSymbolicLink, false);
+    }
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({".hidden", "Orvel.conf", "global.conf", "sub/deeper/notes.xml"}))
+        << "relative paths, no folder entries";
+
+    data.getChildFile ("Orvel.conf").replaceWithText ("changed since");
+    data.getChildFile ("later.txt").replaceWithText ("made after the export");
+    const auto beforeImport = snapshot (data);
+    ASSERT_EQ (package().importFrom (zip), Outcome::done);
+    EXPECT_EQ (snapshot (data), before);
+    EXPECT_EQ (snapshot (package().getOldFolder()), beforeImport) << "the previous content is kept aside";
+    EXPECT_FALSE (package().getTempFolder().exists());
+}
+
+TEST_F (LocalDataPackageTest, ImportWithoutAFolderCreatesItAndLeavesNoBackup)
+{
+    const auto zip = makeZip ("fresh.zip", {{"global.conf", "<g/>"}, {"presets/a.xml", "<a/>"}});
+    ASSERT_EQ (package().importFrom (zip), Outcome::done);
+    EXPECT_EQ (data.getChildFile ("presets/a.xml").loadFileAsString(), "<a/>");
+    EXPECT_FALSE (package().getOldFolder().exists());
+}
+
+TEST_F (LocalDataPackageTest, HostilePackagesLeaveTheFolderAsItWas)
+{
+    fillData();
+    package().getOldFolder().createDirectory();
+    package().getOldFolder().getChildFile ("earlier.txt").replaceWithText ("from an earlier import");
+    const auto before = snapshot (data);
+    const auto oldBefore = snapshot (package().getOldFolder());
+
+    // A link entry made from a real link, as an archiver stores one.
+    auto linkStaging = root.getChildFile ("link-staging");
+    linkStaging.createDirectory();
+    outside.getChildFile ("secret.txt").createSymbolicLink (linkStaging.getChildFile ("global.conf"), true);
+    juce::ZipFile::Builder linkBuilder;
+    linkBuilder.addFile (linkStaging.getChildFile ("global.conf"), 0, "global.conf");
+    const auto linkZip = root.getChildFile ("link.zip");
+    {
+        juce::FileOutputStream out (linkZip);
+        linkBuilder.writeToStream (out, nullptr);
+    }
+
+    auto valid = makeZip ("valid.zip", {{"global.conf", "<g/>"}, {"Orvel.conf", std::string (4000, 'x')}});
+    const auto truncated = root.getChildFile ("truncated.zip");
+    juce::MemoryBlock bytes;
+    valid.loadFileAsData (bytes);
+    truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    const auto textFile = root.getChildFile ("notes.zip");
+    textFile.replaceWithText ("this is not a zip archive");
+    const auto empty = makeZip ("empty.zip", {});
+    const auto zeroBytes = root.getChildFile ("zero.zip");
+    zeroBytes.create();
+
+    struct Case
+    {
+        const char* what;
+        juce::File zip;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a link entry", linkZip, Outcome::unsafeEntry},
+        {"a ../ entry", makeZip ("up.zip", {{"global.conf", "<g/>"}, {"../evil.txt", "x"}}), Outcome::unsafeEntry},
+        {"a deeper ../ entry", makeZip ("up2.zip", {{"global.conf", "<g/>"}, {"a/../../evil.txt", "x"}}),
+         Outcome::unsafeEntry},
+        {"an absolute entry", makeZip ("abs.zip", {{"global.conf", "<g/>"}, {"/tmp/evil.txt", "x"}}),
+         Outcome::unsafeEntry},
+        {"no global.conf", makeZip ("none.zip", {{"Orvel.conf", "<o/>"}}), Outcome::invalidPackage},
+        {"global.conf in a subfolder only", makeZip ("sub.zip", {{"sub/global.conf", "<g/>"}}),
+         Outcome::invalidPackage},
+        {"a truncated zip", truncated, Outcome::invalidPackage},
+        {"an empty zip", empty, Outcome::invalidPackage},
+        {"an empty file", zeroBytes, Outcome::invalidPackage},
+        {"a text file", textFile, Outcome::invalidPackage},
+        {"a missing file", root.getChildFile ("gone.zip"), Outcome::invalidPackage},
+        {"a package inside the folder", data.getChildFile ("global.conf"), Outcome::packageInsideData},
+        {"a package inside the backup", package().getOldFolder().getChildFile ("earlier.txt"),
+         Outcome::packageInsideData},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (package().importFrom (c.zip), c.outcome) << c.what;
+        EXPECT_EQ (snapshot (data), before) << c.what;
+        EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << c.what;
+        EXPECT_FALSE (package().getTempFolder().exists()) << c.what;
+        EXPECT_FALSE (root.getChildFile ("evil.txt").exists()) << c.what;
+        EXPECT_FALSE (juce::File ("/tmp/evil.txt").exists()) << c.what;
+        EXPECT_EQ (outside.getChildFile ("secret.txt").loadFileAsString(), "not the user's settings") << c.what;
+    }
+}
+
+TEST_F (LocalDataPackageTest, ALeftoverTempFolderCannotCompleteAPackage)
+{
+    fillData();
+    auto temp = package().getTempFolder();
+    temp.createDirectory();
+    temp.getChildFile ("stale.txt").replaceWithText ("left by a crash");
+    const auto zip = makeZip ("ok.zip", {{"global.conf", "<g/>"}});
+    ASSERT_EQ (package().importFrom (zip), Outcome::done);
+    EXPECT_FALSE (data.getChildFile ("stale.txt").exists());
+    EXPECT_FALSE (temp.exists());
+}
+
+TEST_F (LocalDataPackageTest, ALeftoverTempLinkIsRemovedNotFollowed)
+{
+    fillData();
+    outside.createSymbolicLink (package().getTempFolder(), true);
+    const auto zip = makeZip ("ok.zip", {{"global.conf", "<g/>"}});
+    ASSERT_EQ (package().importFrom (zip), Outcome::done);
+    EXPECT_EQ (outside.getChildFile ("secret.txt").loadFileAsString(), "not the user's settings");
+    EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), "<g/>");
+    EXPECT_FALSE (package().getTempFolder().exists());
+}
+
+TEST_F (LocalDataPackageTest, ExportPacksNoLinksAndFollowsNone)
+{
+    fillData();
+    outside.getChildFile ("secret.txt").createSymbolicLink (data.getChildFile ("linked.txt"), true);
+    outside.createSymbolicLink (data.getChildFile ("linked-folder"), true);
+    EXPECT_EQ (package().findPackagedFiles().size(), 4);
+
+    const auto zip = root.getChildFile ("out.zip");
+    ASSERT_EQ (package().exportTo (zip), Outcome::done);
+    juce::ZipFile reader (zip);
+    EXPECT_EQ (reader.getNumEntries(), 4);
+    for (int i = 0; i < reader.getNumEntries(); ++i)
+        EXPECT_FALSE (reader.getEntry (i)->filename.contains ("linked")) << reader.getEntry (i)->filename;
+}
+
+TEST_F (LocalDataPackageTest, ExportRefusals)
+{
+    EXPECT_EQ (package().exportTo (root.getChildFile ("a.zip")), Outcome::noLocalData);
+    EXPECT_FALSE (root.getChildFile ("a.zip").exists());
+
+    fillData();
+    const auto before = snapshot (data);
+    for (const auto& target : {data.getChildFile ("inside.zip"), data.getChildFile ("sub/inside.zip"),
+                               package().getOldFolder().getChildFile ("x.zip"), data})
+    {
+        EXPECT_EQ (package().exportTo (target), Outcome::targetInsideData) << target.getFullPathName();
+        EXPECT_EQ (snapshot (data), before);
+    }
+
+    // Through a link to the folder as well.
+    const auto link = root.getChildFile ("shortcut");
+    data.createSymbolicLink (link, true);
+    EXPECT_EQ (package().exportTo (link.getChildFile ("inside.zip")), Outcome::targetInsideData);
+    EXPECT_EQ (snapshot (data), before);
+}
+
+TEST_F (LocalDataPackageTest, ExportToAnUnwritablePlaceKeepsTheOldFile)
+{
+    fillData();
+    const auto place = root.getChildFile ("readonly");
+    place.createDirectory();
+    const auto target = place.getChildFile ("backup.zip");
+    target.replaceWithText ("the previous backup");
+    Unchangeable lock (place);
+    if (! lock.ok)
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+
+    EXPECT_EQ (package().exportTo (target), Outcome::cannotWrite);
+    lock.release();
+    EXPECT_EQ (target.loadFileAsString(), "the previous backup");
+    EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file left";
+
+    EXPECT_EQ (package().exportTo (root.getChildFile ("missing-folder/backup.zip")), Outcome::cannotWrite);
+}
+
+TEST_F (LocalDataPackageTest, ExportReplacesAnExistingFile)
+{
+    fillData();
+    const auto target = root.getChildFile ("backup.zip");
+    target.replaceWithText (juce::String::repeatedString ("old", 100000));
+    ASSERT_EQ (package().exportTo (target), Outcome::done);
+    EXPECT_EQ (juce::ZipFile (target).getNumEntries(), 4);
+}
+
+TEST_F (LocalDataPackageTest, AReplaceThatCannotStartLeavesEverythingInPlace)
+{
+    fillData();
+    const auto old = package().getOldFolder();
+    old.getChildFile ("kept").createDirectory();
+    old.getChildFile ("kept/earlier.txt").replaceWithText ("from an earlier import");
+    const auto before = snapshot (data);
+    const auto oldBefore = snapshot (old);
+    // The earlier backup cannot be removed, so the folder must not be moved aside.
+    const auto zip = makeZip ("ok.zip", {{"global.conf", "<g/>"}});
+    Unchangeable lock (old.getChildFile ("kept"));
+    if (! lock.ok)
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+    EXPECT_EQ (package().importFrom (zip), Outcome::cannotReplace);
+    lock.release();
+    EXPECT_EQ (snapshot (data), before);
+    EXPECT_EQ (snapshot (old), oldBefore);
+    EXPECT_FALSE (package().getTempFolder().exists());
+
+    Unchangeable parent (root);
+    if (! parent.ok)
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+    EXPECT_EQ (package().importFrom (zip), Outcome::cannotReplace) << "no room for the unpacked copy";
+    parent.release();
+    EXPECT_EQ (snapshot (data), before);
+}
+
+TEST_F (LocalDataPackageTest, DeletionRemovesLinksNotTheirTargetsAndReportsFailure)
+{
+    fillData();
+    outside.createSymbolicLink (data.getChildFile ("linked-folder"), true);
+    ASSERT_EQ (package().deleteAll(), Outcome::done);
+    EXPECT_FALSE (data.exists());
+    EXPECT_TRUE (outside.getChildFile ("secret.txt").existsAsFile());
+
+    fillData();
+    Unchangeable lock (data.getChildFile ("sub/deeper"));
+    if (! lock.ok)
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+    EXPECT_EQ (package().deleteAll(), Outcome::cannotDelete);
+    lock.release();
+    EXPECT_TRUE (data.getChildFile ("sub/deeper/notes.xml").existsAsFile());
+}
+
+TEST (LocalDataPackage, DefaultFolderIsTheSettingsFolder)
+{
+    EXPECT_EQ (KX_LocalDataPackage::getDefaultFolder(), settingsFolder());
+    EXPECT_EQ (KX_LocalDataPackage().getTempFolder().getFileName(), "Quillon.temp");
+    EXPECT_EQ (KX_LocalDataPackage().getOldFolder().getFileName(), "Quillon.old");
+}

@@ -1,0 +1,297 @@
+// The Local Data section with its questions, file choices and reports answered through their
+// callbacks, on the real settings folder of a real processor.
+
+#include "SettingsTestHelpers.h"
+#include "settings/KX_LocalDataSectionBody.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace orvel::test;
+
+namespace
+{
+/** The section with every dialog replaced by a recorder the test answers. */
+struct Section
+{
+    explicit Section (KX_SettingsLF* lf = nullptr) : body (lf)
+    {
+        body.askQuestion =
+            [this] (const juce::String& title, const juce::String& message, std::function<void (bool)> answer)
+        {
+            questions.add (title + "|" + message);
+            pendingAnswer = std::move (answer);
+        };
+        body.showReport = [this] (const KX_LocalDataSectionBody::Report& r)
+        { reports.add (r.title + "|" + r.message); };
+        body.chooseFile = [this] (bool saving, std::function<void (const juce::File&)> chosen)
+        {
+            choices.add (saving ? "save" : "open");
+            pendingChoice = std::move (chosen);
+        };
+        body.openInFileManager = [this] (const juce::File& f) { opened.push_back (f); };
+    }
+
+    KX_LocalDataSectionBody body;
+    juce::StringArray questions, reports, choices;
+    std::function<void (bool)> pendingAnswer;
+    std::function<void (const juce::File&)> pendingChoice;
+    std::vector<juce::File> opened;
+};
+
+juce::String lastTitle (const juce::StringArray& reports)
+{
+    return reports[reports.size() - 1].upToFirstOccurrenceOf ("|", false, false);
+}
+
+class LocalDataSectionTest : public ProcessorTest
+{
+protected:
+    void TearDown() override
+    {
+        ProcessorTest::TearDown();
+        KX_LocalDataPackage().getOldFolder().deleteRecursively();
+        KX_LocalDataPackage().getTempFolder().deleteRecursively();
+    }
+
+    /** Settings and a user preset written by the product itself. */
+    void makeUserData()
+    {
+        auto& store = processor->getUberParamManager();
+        store.setConfigValue ("sliderIncrement", "mode", "1");
+        store.setConfigValue ("rendering", "always_highest_quality", "yes");
+        processor->getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->setLogicalValue (42.0, true);
+        processor->getGlobalParams().saveConfig();
+        const int slot = processor->getParamManager().getFreeUserPreset (QuillonAudioProcessor::configFileName);
+        ASSERT_GE (slot, 0);
+        store.saveCurrentFactoryPresetAsUserFromUI (slot, "My own preset");
+    }
+
+    static std::map<juce::String, juce::MemoryBlock> filesOf (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            f.loadFileAsData (files[f.getRelativePathFrom (folder)]);
+        return files;
+    }
+};
+} // namespace
+
+TEST_F (LocalDataSectionTest, ExportThenImportOnAFreshHomeRestoresEverything)
+{
+    makeUserData();
+    processor.reset();
+    const auto saved = filesOf (settingsFolder());
+    ASSERT_GE (saved.size(), 2u);
+    const auto zip = juce::File::createTempFile (".zip");
+
+    {
+        Section s;
+        s.body.getExportButton().triggerClick();
+        pump (20);
+        ASSERT_EQ (s.choices, juce::StringArray ({"save"}));
+        s.pendingChoice (zip);
+        EXPECT_EQ (s.reports,
+                   juce::StringArray ({"Local data export complete|The local data package has been exported."}));
+    }
+
+    // Another user's machine: a new home without any settings.
+    const juce::String originalHome (std::getenv ("HOME"));
+    const auto freshHome = juce::File::createTempFile ("home");
+    freshHome.createDirectory();
+    setenv ("HOME", freshHome.getFullPathName().toRawUTF8(), 1);
+    {
+        OrvelProcessor stranger; // writes its own defaults first
+        ASSERT_NE (filesOf (settingsFolder()), saved);
+        Section s;
+        s.body.getImportButton().triggerClick();
+        pump (20);
+        ASSERT_EQ (s.choices, juce::StringArray ({"open"}));
+        s.pendingChoice (zip);
+        EXPECT_EQ (lastTitle (s.reports), "Local data import complete");
+    }
+    EXPECT_EQ (filesOf (settingsFolder()), saved) << "every file, byte for byte";
+    {
+        OrvelProcessor reader;
+        EXPECT_EQ (reader.getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->getValueInt(), 42);
+        EXPECT_TRUE (reader.isAlwaysHighestQuality());
+        EXPECT_TRUE (reader.getUberParamManager().isPresetNameTaken ("My own preset", false));
+    }
+    setenv ("HOME", originalHome.toRawUTF8(), 1);
+    freshHome.deleteRecursively();
+    zip.deleteFile();
+}
+
+TEST_F (LocalDataSectionTest, DeletionAsksAndCancelKeepsEverything)
+{
+    makeUserData();
+    const auto before = filesOf (settingsFolder());
+    Section s;
+    s.body.getDeleteButton().triggerClick();
+    pump (20);
+    ASSERT_EQ (s.questions.size(), 1);
+    const auto name = juce::SystemStats::getFullUserName();
+    EXPECT_TRUE (s.questions[0].startsWith ("Deletion of local data|"));
+    EXPECT_TRUE (s.questions[0].endsWith ("\"" + name + "\".\n\nDo you really want to proceed?")) << s.questions[0];
+
+    s.pendingAnswer (false);
+    EXPECT_EQ (filesOf (settingsFolder()), before);
+    EXPECT_TRUE (s.reports.isEmpty());
+
+    s.body.clearLocalData();
+    s.pendingAnswer (true);
+    EXPECT_FALSE (settingsFolder().exists());
+    EXPECT_EQ (s.reports, juce::StringArray ({"Local data deleted|Local data has been deleted."}));
+}
+
+TEST_F (LocalDataSectionTest, ADeletionThatFailsIsReported)
+{
+    makeUserData();
+    // A folder the user cannot empty: a file where the folder should be removable is replaced
+    // by a non-empty folder marked unchangeable.
+    const auto stuck = settingsFolder().getChildFile ("stuck");
+    stuck.createDirectory();
+    stuck.getChildFile ("file").replaceWithText ("x");
+    const bool root = geteuid() == 0;
+    if (! root)
+        stuck.setReadOnly (true, false);
+    else if (std::system (("chattr +i '" + stuck.getFullPathName() + "' 2>/dev/null").toRawUTF8()) != 0)
+        GTEST_SKIP() << "cannot make a folder unchangeable here";
+
+    Section s;
+    s.body.clearLocalData();
+    s.pendingAnswer (true);
+    EXPECT_EQ (lastTitle (s.reports), "Deletion failed");
+
+    if (root)
+        std::system (("chattr -i '" + stuck.getFullPathName() + "'").toRawUTF8());
+    else
+        stuck.setReadOnly (false, false);
+}
+
+TEST_F (LocalDataSectionTest, HostilePackagesAreRefusedWithAClearMessage)
+{
+    makeUserData();
+    const auto before = filesOf (settingsFolder());
+    const auto dir = juce::File::createTempFile ("packages");
+    dir.createDirectory();
+    auto zipOf = [&] (const juce::String& name, const juce::String& entry)
+    {
+        auto source = dir.getChildFile ("source");
+        source.replaceWithText ("x");
+        juce::ZipFile::Builder builder;
+        builder.addFile (source, 0, "global.conf");
+        builder.addFile (source, 0, entry);
+        auto zip = dir.getChildFile (name);
+        juce::FileOutputStream out (zip);
+        builder.writeToStream (out, nullptr);
+        return zip;
+    };
+    const auto text = dir.getChildFile ("text.zip");
+    text.replaceWithText ("hello");
+
+    struct Case
+    {
+        juce::File zip;
+        const char* title;
+    };
+    for (const auto& c : {Case{zipOf ("up.zip", "../../escape.txt"), "Invalid local data package"},
+                          Case{zipOf ("abs.zip", "/etc/escape.txt"), "Invalid local data package"},
+                          Case{text, "Invalid local data package"},
+                          Case{settingsFolder().getChildFile ("global.conf"), "Import failed"}})
+    {
+        Section s;
+        s.body.importZip();
+        s.pendingChoice (c.zip);
+        ASSERT_EQ (s.reports.size(), 1);
+        EXPECT_EQ (lastTitle (s.reports), c.title) << c.zip.getFileName();
+        EXPECT_EQ (filesOf (settingsFolder()), before) << c.zip.getFileName();
+    }
+    dir.deleteRecursively();
+}
+
+TEST_F (LocalDataSectionTest, ExportWithoutLocalDataWarnsAndCancelDoesNothing)
+{
+    processor.reset();
+    settingsFolder().deleteRecursively();
+    Section s;
+    s.body.exportZip();
+    EXPECT_TRUE (s.choices.isEmpty());
+    EXPECT_EQ (s.reports, juce::StringArray ({"Cannot find local data|Error: invalid local data structure."}));
+
+    processor = std::make_unique<OrvelProcessor>();
+    Section t;
+    t.body.exportZip();
+    t.pendingChoice (juce::File());
+    t.body.importZip();
+    t.pendingChoice (juce::File());
+    EXPECT_TRUE (t.reports.isEmpty());
+}
+
+TEST_F (LocalDataSectionTest, ExportIntoTheDataFolderIsRefused)
+{
+    Section s;
+    s.body.exportZip();
+    s.pendingChoice (settingsFolder().getChildFile ("backup.zip"));
+    EXPECT_EQ (lastTitle (s.reports), "Export failed");
+    EXPECT_FALSE (settingsFolder().getChildFile ("backup.zip").exists());
+}
+
+TEST_F (LocalDataSectionTest, OpenFolderReachesTheLauncherOnlyWhenTheFolderExists)
+{
+    Section s;
+    s.body.getOpenFolderButton().triggerClick();
+    pump (20);
+    ASSERT_EQ (s.opened.size(), 1u);
+    EXPECT_EQ (s.opened[0], settingsFolder());
+
+    processor.reset();
+    settingsFolder().deleteRecursively();
+    s.body.openFolder();
+    EXPECT_EQ (s.opened.size(), 1u);
+}
+
+TEST_F (LocalDataSectionTest, AnAnswerAfterTheSectionWentIsIgnored)
+{
+    makeUserData();
+    auto s = std::make_unique<Section>();
+    s->body.clearLocalData();
+    auto answer = s->pendingAnswer;
+    s.reset();
+    answer (true);
+    EXPECT_TRUE (settingsFolder().exists());
+}
+
+TEST (LocalDataSection, LayoutAtScale1And15)
+{
+    for (float scale : {1.0f, 1.5f})
+    {
+        KX_SettingsLF lf;
+        lf.scale = scale;
+        Section s (&lf);
+        s.body.setSize ((int) (259 * scale), (int) (312 * scale));
+        const int row = (int) (22 * scale), gap = (int) (8 * scale), half = gap / 2, icon = (int) (28 * scale);
+        const int w = s.body.getWidth();
+        EXPECT_EQ (s.body.getOpenFolderButton().getBounds(), juce::Rectangle<int> (w - icon, 0, icon, row));
+        EXPECT_EQ (s.body.getDeleteButton().getBounds(), juce::Rectangle<int> (w - 2 * icon - 2, 0, icon, row));
+        EXPECT_EQ (s.body.getInstructions().getBounds(), juce::Rectangle<int> (0, row + half, w, (int) (96 * scale)));
+        const int importBottom = s.body.getImportButton().getBottom();
+        EXPECT_EQ (importBottom, 5 * row + 2 * gap + 5 * half + (int) (96 * scale) + 2 * (int) (30 * scale));
+        if (scale == 1.0f)
+            EXPECT_EQ (importBottom, 302);
+    }
+}
+
+TEST (LocalDataSection, TextsAndGlyphs)
+{
+    Section s;
+    EXPECT_TRUE (s.body.getInstructions().text.endsWith ("Important: These operations affect **all** QLN plugins, "
+                                                         "not just Orvel"));
+    EXPECT_EQ (s.body.getDeleteButton().getButtonText(), juce::String::charToString (0xf1f8));
+    EXPECT_EQ (s.body.getOpenFolderButton().getButtonText(), juce::String::charToString (0xf07c));
+    EXPECT_EQ (s.body.getOpenFolderButton().getTooltip(), "View the local data directory in Finder/Explorer.");
+    EXPECT_TRUE (s.body.getDeleteButton().getTooltip().startsWith ("Delete local data for all plugins."));
+    EXPECT_EQ (s.body.getExportButton().getButtonText(), "Export Zip");
+    EXPECT_EQ (s.body.getImportButton().getButtonText(), "Import Zip");
+}
