@@ -9,6 +9,16 @@ namespace orvel::test
 /** A transparent image of the given size to draw into. */
 inline juce::Image blankImage (int w, int h) { return { juce::Image::ARGB, w, h, true }; }
 
+/** A transparent image of the given size with whatever paint (a callable taking the graphics) draws. */
+template <typename Paint>
+juce::Image renderWith (int w, int h, Paint&& paint)
+{
+    auto image = blankImage (w, h);
+    juce::Graphics g (image);
+    paint (g);
+    return image;
+}
+
 /** The smallest rectangle holding every pixel the predicate accepts (empty when none does). */
 inline juce::Rectangle<int> inkBounds (const juce::Image& image, const std::function<bool (juce::Colour)>& accept)
 {

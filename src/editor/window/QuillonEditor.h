@@ -9,6 +9,7 @@
 #include "lookandfeel/LookAndFeelToolbarAB.h"
 #include "lookandfeel/LookAndFeelToolbarBA.h"
 #include "lookandfeel/LookAndFeelToolbarSymbol.h"
+#include "overlays/DynamicHelpOverlay.h"
 #include "overlays/InfoBanner.h"
 #include "overlays/QLNDialog.h"
 #include "panel/BetterSlider.h"
@@ -185,11 +186,13 @@ public:
     void showBanner (juce::Colour colour, const juce::String& text, const juce::String& action, bool closable,
                      int autoHideMs);
     void removeBanner();
-    /** Shows the older hover help overlay (taking ownership) and disables the tooltips. */
-    void addDynamicHelpOverlay (AbstractOverlay* overlay);
+    /** Shows the older hover help overlay (taking ownership) at the editor's scales and
+        disables the tooltips. */
+    void addDynamicHelpOverlay (DynamicHelpOverlay* overlay);
     void removeAndDeleteHelpOverlay();
-    /** Fills the older hover help overlay with the toolbar's areas; nothing here. */
-    virtual void createHelpContent (AbstractOverlay*) {}
+    /** Refills the older hover help overlay with the toolbar's five areas, keyed for its help
+        files. */
+    virtual void createHelpContent (DynamicHelpOverlay* overlay);
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void actionListenerCallback (const juce::String& action) override;
@@ -198,7 +201,7 @@ public:
     QLNDialog* getDialog() const noexcept { return dialog.get(); }
     WindowOverlay* getDialogOverlay() const noexcept { return dialogOverlay; }
     InfoBanner* getBanner() const noexcept { return banner.get(); }
-    AbstractOverlay* getHelpOverlay() const noexcept { return helpOverlay.get(); }
+    DynamicHelpOverlay* getHelpOverlay() const noexcept { return helpOverlay.get(); }
 
     //==============================================================================
     // Version lookup
@@ -302,7 +305,7 @@ private:
     /** The preset a delete or overwrite question was asked about; −1 for none. */
     int dialogPresetIndex = -1;
     std::unique_ptr<InfoBanner> banner;
-    std::unique_ptr<AbstractOverlay> helpOverlay;
+    std::unique_ptr<DynamicHelpOverlay> helpOverlay;
 
     static juce::CriticalSection m_valid_editors_lock;
     static std::set<QuillonEditor*> m_valid_editors;

@@ -120,7 +120,7 @@ void QuillonEditor::removeBanner()
     banner.reset();
 }
 
-void QuillonEditor::addDynamicHelpOverlay (AbstractOverlay* overlay)
+void QuillonEditor::addDynamicHelpOverlay (DynamicHelpOverlay* overlay)
 {
     removeAndDeleteHelpOverlay();
     if (overlay == nullptr)
@@ -128,10 +128,20 @@ void QuillonEditor::addDynamicHelpOverlay (AbstractOverlay* overlay)
     helpOverlay.reset (overlay);
     helpOverlay->addChangeListener (this);
     helpOverlay->addActionListener (this);
+    helpOverlay->hostScale = hostScaleFactor;
     helpOverlay->setScale (scale);
     helpOverlay->setBounds (getLocalBounds());
     addAndMakeVisible (*helpOverlay);
     tooltipWindow.setEnabled (false);
+}
+
+void QuillonEditor::createHelpContent (DynamicHelpOverlay* overlay)
+{
+    if (overlay == nullptr)
+        return;
+    overlay->clearHelpAreas();
+    for (const auto& [key, bounds] : getToolbarHelpAreas())
+        overlay->addHelpArea (bounds, key, 0, -1);
 }
 
 void QuillonEditor::removeAndDeleteHelpOverlay()

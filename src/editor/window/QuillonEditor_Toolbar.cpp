@@ -59,9 +59,16 @@ void QuillonEditor::buttonClicked (juce::Button* button)
     }
     else if (button == &helpButton)
     {
-        // The older hover help overlay is provided by derived editors; switching off removes it.
-        if (! helpButton.getToggleState())
+        if (helpButton.getToggleState())
+        {
+            auto* overlay = new DynamicHelpOverlay();
+            createHelpContent (overlay);
+            addDynamicHelpOverlay (overlay);
+        }
+        else
+        {
             removeAndDeleteHelpOverlay();
+        }
     }
 }
 

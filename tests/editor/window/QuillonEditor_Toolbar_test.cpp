@@ -308,7 +308,7 @@ TEST_F (Toolbar, TheHostLearnsTheParameterOfBoundSlidersOnly)
 
 TEST_F (Toolbar, HelpOverlaySlotTakesTheWholeEditorAndSilencesTooltips)
 {
-    auto* help = new AbstractOverlay();
+    auto* help = new DynamicHelpOverlay();
     editor->addDynamicHelpOverlay (help);
     EXPECT_EQ (editor->getHelpOverlay(), help);
     EXPECT_EQ (help->getBounds(), editor->getLocalBounds());
@@ -322,7 +322,7 @@ TEST_F (Toolbar, HelpOverlaySlotTakesTheWholeEditorAndSilencesTooltips)
     EXPECT_TRUE (editor->tooltipWindow.isEnabled());
 
     // The toggle switched off removes it as well.
-    editor->addDynamicHelpOverlay (new AbstractOverlay());
+    editor->addDynamicHelpOverlay (new DynamicHelpOverlay());
     editor->helpButton.setToggleState (false, juce::dontSendNotification);
     editor->buttonClicked (&editor->helpButton);
     EXPECT_EQ (editor->getHelpOverlay(), nullptr);
@@ -341,5 +341,33 @@ TEST_F (Toolbar, HelpAreasCoverTheToolbarGroups)
     EXPECT_EQ (areas[2].first, "abStates");
     EXPECT_EQ (areas[3], std::make_pair (juce::String ("settings"), editor->settingsButton.getBounds()));
     EXPECT_EQ (areas[4], std::make_pair (juce::String ("help"), editor->helpButton.getBounds()));
+}
+} // namespace
+
+namespace
+{
+TEST_F (Toolbar, OlderHelpToggleFillsTheHoverHelpWithTheToolbarAreas)
+{
+    editor->setScale (1.25f);
+    editor->helpButton.setToggleState (true, juce::dontSendNotification);
+    editor->buttonClicked (&editor->helpButton);
+    auto* help = editor->getHelpOverlay();
+    ASSERT_NE (help, nullptr);
+    EXPECT_FLOAT_EQ (help->getScale(), 1.25f);
+    EXPECT_FLOAT_EQ (help->tip.scale, 1.25f * help->hostScale);
+    const auto expected = editor->getToolbarHelpAreas();
+    ASSERT_EQ (help->getAreas().size(), (int) expected.size());
+    for (int i = 0; i < help->getAreas().size(); ++i)
+    {
+        EXPECT_EQ (help->getAreas()[i].key, expected[(size_t) i].first);
+        EXPECT_EQ (help->getAreas()[i].bounds, expected[(size_t) i].second);
+        EXPECT_EQ (help->getAreas()[i].side, 0);
+    }
+    editor->tick();
+    EXPECT_EQ (help->getAreas().size(), (int) expected.size()) << "the tick refills, it does not append";
+
+    editor->helpButton.setToggleState (false, juce::dontSendNotification);
+    editor->buttonClicked (&editor->helpButton);
+    EXPECT_EQ (editor->getHelpOverlay(), nullptr);
 }
 } // namespace

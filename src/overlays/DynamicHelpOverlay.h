@@ -1,0 +1,74 @@
+#pragma once
+
+#include "overlays/AbstractOverlay.h"
+#include "overlays/DynamicHelpTip.h"
+#include "overlays/HelpArea.h"
+#include "overlays/HoverProbe.h"
+
+#include <memory>
+
+/** The editor base's older hover help: a transparent overlay over the editor that takes no
+    clicks and polls the mouse ten times a second. When the mouse rests over one of its areas
+    it shows a white bubble in its own desktop window with the help found under the area's key
+    in the help files: the embedded "help.xml" and "defaultHelp.xml", the embedded JSON help and
+    the user's "Orvel_help.json" in the local-data folder, each later source overriding an
+    earlier one. The help files are read once, at construction; a user file that does not parse
+    is reported in an alert and ignored. Message thread only. */
+class DynamicHelpOverlay : public AbstractOverlay, private juce::Timer
+{
+public:
+    DynamicHelpOverlay();
+    ~DynamicHelpOverlay() override;
+
+    void addHelpArea (juce::Rectangle<int> bounds, const juce::String& key, int side, int spare);
+    void clearHelpAreas();
+    void setCloseButtonArea (juce::Rectangle<int> r);
+    /** The first area, in the order added, that contains p; -1 for none. */
+    int getHelpAreaIndexBelowCursor (juce::Point<int> p) const;
+
+    /** Looks up the help of the area under the mouse and shows it; an area whose key no source
+        knows hides the tip. */
+    void showHelpItem();
+
+    void mouseDown (const juce::MouseEvent&) override {}
+    void resized() override;
+    void setScale (float newScale) override;
+
+    /** One tick of the hover poll; the timer calls it every 100 ms. */
+    void timerCallback() override;
+
+    /** The user's help file: "Orvel_help.json" in the local-data folder. */
+    static juce::File getUserHelpFile();
+
+    DynamicHelpTip tip;
+    float hostScale = 1.0f;
+    juce::Point<int> lastMousePosition;
+    /** The desktop readings of the poll, replaceable for tests. */
+    HoverProbe probe;
+
+    const juce::Array<HelpArea>& getAreas() const noexcept { return areas; }
+    int getCurrentArea() const noexcept { return currentArea; }
+    int getShownArea() const noexcept { return shownArea; }
+
+private:
+    void placeTip();
+    void hideTip();
+
+    juce::XmlDocument helpXml;
+    juce::XmlDocument defaultHelpXml;
+    std::unique_ptr<juce::XmlElement> helpXmlRoot;
+    std::unique_ptr<juce::XmlElement> defaultHelpXmlRoot;
+    juce::var defaultHelpJson;
+    juce::var userHelpJson;
+    juce::var helpJson;
+    juce::Array<HelpArea> areas;
+    juce::Rectangle<int> closeButtonArea;
+    int lastClickCount = 0;
+    int lastWheelCount = 0;
+    int currentArea = -1;
+    int shownArea = -1;
+    int hoverTicks = 5;
+    int hiddenTicks = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicHelpOverlay)
+};

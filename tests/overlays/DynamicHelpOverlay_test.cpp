@@ -1,0 +1,321 @@
+#include "overlays/DynamicHelpOverlay.h"
+
+#include "OverlayTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel::test;
+
+namespace
+{
+/** The user help file for one test; removed again when the test ends. */
+struct UserHelpFile
+{
+    explicit UserHelpFile (const juce::String& content)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (content);
+    }
+    ~UserHelpFile() { file.deleteFile(); }
+    juce::File file = DynamicHelpOverlay::getUserHelpFile();
+};
+
+juce::AlertWindow* findAlert()
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            return a;
+    return nullptr;
+}
+
+/** An overlay over a 600 × 400 editor window near the screen's middle, with its desktop
+    readings under the test's control. */
+struct HoverFixture : testing::Test
+{
+    juce::Component editor;
+    std::unique_ptr<DynamicHelpOverlay> overlay;
+    juce::Point<int> mouse{590, 390};
+    int clicks = 0, wheels = 0;
+    bool focused = true, dragging = false;
+
+    void make()
+    {
+        overlay = std::make_unique<DynamicHelpOverlay>();
+        overlay->probe.windowFocused = [this] (juce::Component&) { return focused; };
+        overlay->probe.mousePosition = [this] (juce::Component&) { return mouse; };
+        overlay->probe.clickCount = [this] { return clicks; };
+        overlay->probe.wheelCount = [this] { return wheels; };
+        overlay->probe.dragging = [this] { return dragging; };
+        const auto screen = juce::Desktop::getInstance().getDisplays().getRectangleList (true).getBounds();
+        editor.setBounds (screen.getCentreX() - 300, screen.getCentreY() - 200, 600, 400);
+        editor.addToDesktop (0);
+        overlay->setBounds (editor.getLocalBounds());
+        editor.addChildComponent (*overlay);
+        overlay->setVisible (true);
+        overlay->addHelpArea ({10, 10, 100, 40}, "presetManagement", 0, -1);
+        overlay->addHelpArea ({110, 10, 100, 40}, "undoRedo", 0, -1);
+        overlay->addHelpArea ({210, 10, 100, 40}, "noSuchKey", 0, -1);
+        overlay->addHelpArea ({10, 100, 300, 100}, "abStates", 0, -1);
+        overlay->addHelpArea ({10, 100, 50, 50}, "help", 0, -1); // under the larger, earlier area
+        // Start from a pointer that has rested outside every area.
+        for (int i = 0; i < 4; ++i)
+            tick();
+    }
+
+    void TearDown() override
+    {
+        overlay.reset();
+        editor.removeFromDesktop();
+    }
+
+    void tick() { overlay->timerCallback(); }
+    void moveTo (juce::Point<int> p)
+    {
+        mouse = p;
+        tick();
+    }
+    bool shown() const { return overlay->tip.isVisible(); }
+};
+} // namespace
+
+TEST_F (HoverFixture, TipAppearsOnTheSeventhRestingTickAndAtOnceForANeighbour)
+{
+    make();
+    moveTo ({20, 20});
+    for (int t = 2; t <= 6; ++t)
+    {
+        EXPECT_FALSE (shown()) << "tick " << t - 1;
+        tick();
+    }
+    EXPECT_FALSE (shown());
+    tick();
+    ASSERT_TRUE (shown()) << "the seventh tick";
+    EXPECT_EQ (overlay->tip.title, "Preset management");
+
+    moveTo ({120, 20});
+    EXPECT_TRUE (shown());
+    EXPECT_EQ (overlay->tip.title, "Undo/Redo");
+
+    moveTo ({590, 390});
+    EXPECT_FALSE (shown()) << "leaving every area hides the tip";
+    EXPECT_EQ (overlay->getCurrentArea(), -1);
+}
+
+TEST_F (HoverFixture, ClickOrWheelHidesUntilAnotherAreaIsEntered)
+{
+    make();
+    for (auto* counter : {&clicks, &wheels})
+    {
+        moveTo ({20, 20});
+        for (int i = 0; i < 7; ++i)
+            tick();
+        ASSERT_TRUE (shown());
+        ++*counter;
+        tick();
+        EXPECT_FALSE (shown());
+        for (int i = 0; i < 10; ++i)
+            tick();
+        EXPECT_FALSE (shown()) << "resting on the same area brings nothing back";
+        moveTo ({120, 20});
+        EXPECT_TRUE (shown());
+        moveTo ({590, 390});
+        for (int i = 0; i < 4; ++i)
+            tick();
+    }
+}
+
+TEST_F (HoverFixture, AreaWithoutHelpHidesThePreviousTip)
+{
+    make();
+    moveTo ({20, 20});
+    for (int i = 0; i < 7; ++i)
+        tick();
+    ASSERT_TRUE (shown());
+    moveTo ({220, 20});
+    EXPECT_FALSE (shown());
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE (shown());
+}
+
+TEST_F (HoverFixture, FirstAddedOfOverlappingAreasWinsAndDragOrLostFocusShowNothing)
+{
+    make();
+    moveTo ({20, 110});
+    for (int i = 0; i < 7; ++i)
+        tick();
+    EXPECT_EQ (overlay->tip.title, "A/B States");
+
+    moveTo ({590, 390});
+    dragging = true;
+    moveTo ({20, 20});
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE (shown()) << "entered during a drag";
+    dragging = false;
+
+    moveTo ({120, 20});
+    for (int i = 0; i < 7; ++i)
+        tick();
+    ASSERT_TRUE (shown());
+    focused = false;
+    tick();
+    EXPECT_FALSE (shown());
+    EXPECT_EQ (overlay->getShownArea(), -1);
+}
+
+TEST_F (HoverFixture, SourcesOverrideInOrderAndMissingFieldsAreNamed)
+{
+    UserHelpFile user (R"({"help": {
+        "undoRedo": {"title": "My undo", "description": "Mine."},
+        "abStates": {"description": "No title here."},
+        "presetManagement": {"title": "*BLIND*", "description": "x"},
+        "noSuchKey": {"title": "User only"}}})");
+    make();
+
+    struct Case
+    {
+        juce::Point<int> at;
+        juce::String title, text;
+        float alpha;
+    };
+    const Case cases[] = {
+        {{120, 20}, "My undo", "Mine.", 1.0f},
+        {{100, 180}, "Error: title", "No title here.", 1.0f},
+        {{220, 20}, "User only", "Error: description", 1.0f},
+        {{20, 20}, "*BLIND*", "x", 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        moveTo ({590, 390});
+        for (int i = 0; i < 4; ++i)
+            tick();
+        moveTo (c.at);
+        for (int i = 0; i < 7; ++i)
+            tick();
+        EXPECT_TRUE (shown()) << c.title;
+        EXPECT_EQ (overlay->tip.title, c.title);
+        EXPECT_EQ (overlay->tip.body.getText(), c.text);
+        EXPECT_EQ (overlay->tip.getAlpha(), c.alpha) << c.title;
+    }
+    EXPECT_EQ (findAlert(), nullptr);
+}
+
+TEST_F (HoverFixture, BadUserFileIsReportedAndBuiltInHelpStillWorks)
+{
+    {
+        UserHelpFile user (R"({"help": {"undoRedo": )");
+        make();
+    }
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (alert = findAlert()) != nullptr; }));
+    EXPECT_EQ (alert->getName(), "Help.json Error");
+    EXPECT_TRUE (alert->getDescription().startsWith ("Help.json Error. ")) << alert->getDescription();
+    EXPECT_GT (alert->getDescription().length(), juce::String ("Help.json Error. ").length());
+    EXPECT_EQ (alert->getNumButtons(), 1);
+    alert->triggerButtonClick ("Ok");
+    ASSERT_TRUE (pumpUntil ([&] { return findAlert() == nullptr; }));
+
+    moveTo ({120, 20});
+    for (int i = 0; i < 7; ++i)
+        tick();
+    EXPECT_EQ (overlay->tip.title, "Undo/Redo");
+}
+
+TEST_F (HoverFixture, EmptyUserFileCountsAsNone)
+{
+    for (const auto* content : {"", "  \n"})
+    {
+        UserHelpFile user (content);
+        make();
+        pump (50);
+        EXPECT_EQ (findAlert(), nullptr);
+        overlay.reset();
+    }
+}
+
+TEST_F (HoverFixture, BubbleSizeFollowsTheScale)
+{
+    make();
+    overlay->setScale (1.25f);
+    overlay->tip.width = 300;
+    moveTo ({120, 20});
+    for (int i = 0; i < 7; ++i)
+        tick();
+    ASSERT_TRUE (shown());
+    EXPECT_EQ (overlay->tip.body.getWidth(), 353);
+    const auto bubble = overlay->tip.getBubbleBounds();
+    EXPECT_EQ (bubble.getWidth(), 375);
+    const int r14 = 18; // 14 × 1.25 rounded
+    EXPECT_EQ (overlay->tip.getBounds(), bubble.expanded (r14)) << "the window holds the bubble and its margin";
+
+    overlay->setBounds (0, 0, 600, 400);
+    overlay->setBounds (0, 0, 1200, 400);
+    EXPECT_EQ (overlay->tip.width, 360) << "capped";
+    overlay->setBounds (0, 0, 480, 400);
+    EXPECT_EQ (overlay->tip.width, 200);
+}
+
+TEST (DynamicHelpTip, PlacedOnEachSideAndKeptOnTheScreen)
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getRectangleList (true).getBounds();
+    DynamicHelpTip tip;
+    tip.body.setSize (200, 60);
+    const int w = 218, h = 20 + 60 + 27;
+    const juce::Rectangle<int> t (screen.getCentreX() - 20, screen.getCentreY() - 10, 40, 20);
+    tip.targetBounds = t;
+
+    struct Case
+    {
+        int side;
+        juce::Point<int> at;
+    };
+    const Case cases[] = {
+        {0, {t.getCentreX() - w / 2, t.getBottom() + 14}},    {1, {t.getX() - w - 14, t.getCentreY() - h / 2}},
+        {2, {t.getCentreX() - w / 2, t.getY() - 14 - h + 1}}, {3, {t.getRight() + 14, t.getCentreY() - h / 2}},
+        {4, {t.getCentreX() - w / 2, t.getCentreY() + 14}},
+    };
+    for (const auto& c : cases)
+    {
+        tip.side = c.side;
+        EXPECT_EQ (tip.getBubbleBounds(), juce::Rectangle<int> (c.at.x, c.at.y, w, h)) << c.side;
+        EXPECT_EQ (tip.screenOverlap, juce::Point<int>()) << c.side;
+    }
+
+    // At the right edge a tip asked for on the right goes to the left.
+    tip.targetBounds = {screen.getRight() - 50, screen.getCentreY(), 40, 20};
+    tip.side = 3;
+    auto b = tip.getBubbleBounds();
+    EXPECT_TRUE (screen.contains (b));
+    EXPECT_LT (b.getRight(), tip.targetBounds.getX());
+
+    // At the top a tip asked for above goes below and slides inside horizontally.
+    tip.targetBounds = {screen.getX() + 5, screen.getY() + 2, 20, 20};
+    tip.side = 2;
+    b = tip.getBubbleBounds();
+    EXPECT_TRUE (screen.contains (b));
+    EXPECT_GT (b.getY(), tip.targetBounds.getBottom());
+}
+
+TEST_F (HoverFixture, PaintsAWhiteBubbleWithTitleAndPointer)
+{
+    make();
+    moveTo ({120, 20});
+    for (int i = 0; i < 7; ++i)
+        tick();
+    auto& tip = overlay->tip;
+    ASSERT_TRUE (shown());
+    juce::Image image (juce::Image::ARGB, tip.getWidth(), tip.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        tip.paint (g);
+    }
+    EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() - 20, tip.getHeight() - 20), juce::Colours::white));
+    bool titleInk = false;
+    for (int x = 24; x < 120; ++x)
+        titleInk = titleInk || image.getPixelAt (x, 32).getBrightness() < 0.3f;
+    EXPECT_TRUE (titleInk) << "the title is drawn in black";
+    // Side 0: the pointer rises from the bubble's top edge to the window's top at the middle.
+    EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() / 2, 12), juce::Colours::white));
+    EXPECT_EQ (image.getPixelAt (20, 4).getAlpha(), 0);
+}

@@ -1,0 +1,204 @@
+// The help tip: its markup read into runs, the body's measured height, the tip's size at the UI
+// scales, its placement beside the target and on the screen, and its drawing.
+
+#include "settings/KX_HelpTip.h"
+
+#include "../overlays/OverlayTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel::test;
+using Style = KX_HelpTip::Style;
+
+namespace
+{
+/** A line written as "[b]" for a bullet, "~" for a gap, then runs as "p:text", "b:text", "i:text". */
+juce::String describe (const std::vector<KX_HelpTip::Line>& lines)
+{
+    juce::StringArray out;
+    for (const auto& line : lines)
+    {
+        juce::String s = line.gap ? "~" : (line.bullet ? "[b]" : "");
+        for (const auto& r : line.runs)
+            s << (r.style == Style::bold ? " b:" : r.style == Style::italic ? " i:" : " p:") << r.text;
+        out.add (s.trim());
+    }
+    return out.joinIntoString (" | ");
+}
+
+juce::Rectangle<int> screenArea()
+{
+    return juce::Desktop::getInstance().getDisplays().getRectangleList (true).getBounds();
+}
+} // namespace
+
+TEST (KX_HelpTipMarkup, LinesBecomeRuns)
+{
+    struct Case
+    {
+        const char* text;
+        const char* runs;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Plain words.", "p:Plain words."},
+        {"- First point", "[b] p:First point"},
+        {"   - Indented point", "[b] p:Indented point"},
+        {"Range - not a bullet", "p:Range - not a bullet"},
+        {"-no space", "p:-no space"},
+        {"Note: kept *as* it is", "i:Note: kept *as* it is"},
+        {"NOTE: any case", "i:NOTE: any case"},
+        {"- Note: in a bullet", "[b] i:Note: in a bullet"},
+        {"**Right-click** for options", "b:Right-click p: for options"},
+        {"Use *fine* and **coarse** steps", "p:Use  i:fine p: and  b:coarse p: steps"},
+        {"**unclosed bold", "p:**unclosed bold"},
+        {"*unclosed italic", "p:*unclosed italic"},
+        {"ends in a marker **", "p:ends in a marker  p:**"},
+        {"ends in a star *", "p:ends in a star  p:*"},
+        {"a\n\nb", "p:a | ~ | p:b"},
+        {"trailing\n", "p:trailing | ~"},
+        {"\n\nShortcut: **Q** / **W** to adjust", "~ | ~ | p:Shortcut:  b:Q p: /  b:W p: to adjust"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (describe (KX_HelpTip::parseMarkup (c.text)), c.runs) << c.text;
+}
+
+TEST (KX_HelpTipMarkup, MeasuringAndDrawingAgree)
+{
+    KX_HelpTip tip;
+    const juce::String body = "A long first paragraph that will surely need more than one line at this width.\n\n"
+                              "- **Bold** bullet\n- *italic* bullet\nNote: a closing remark.";
+    for (const float s : {1.0f, 1.25f, 2.0f})
+    {
+        tip.scale = s;
+        juce::Image image (juce::Image::ARGB, 800, 800, true);
+        juce::Graphics g (image);
+        const float measured = tip.layoutBody (nullptr, body, 0, 0, 304 * s, false);
+        const float drawn = tip.layoutBody (&g, body, 0, 0, 304 * s, true);
+        EXPECT_FLOAT_EQ (measured, drawn) << s;
+        EXPECT_EQ (tip.layoutBody (nullptr, "", 0, 0, 304 * s, false), 0.0f);
+        EXPECT_FLOAT_EQ (tip.layoutBody (nullptr, "\n", 0, 0, 304 * s, false), 18.0f * s) << "two empty lines";
+        const float one = tip.layoutBody (nullptr, "x", 0, 0, 304 * s, false);
+        EXPECT_FLOAT_EQ (tip.layoutBody (nullptr, "x\n\nx", 0, 0, 304 * s, false), 2 * one + 9.0f * s);
+    }
+}
+
+TEST (KX_HelpTipMarkup, WrapsTheSameAtEveryScale)
+{
+    KX_HelpTip tip;
+    const juce::String body = "Sets how far the high band is pulled down when it rises above the threshold; "
+                              "higher values limit harder and sound brighter less often.";
+    tip.scale = 1.0f;
+    const float atOne = tip.layoutBody (nullptr, body, 0, 0, 304, false);
+    const float oneLine = tip.layoutBody (nullptr, "x", 0, 0, 304, false);
+    EXPECT_GT (atOne, 1.5f * oneLine) << "the text wraps";
+    for (const float s : {1.25f, 2.0f})
+    {
+        tip.scale = s;
+        EXPECT_NEAR (tip.layoutBody (nullptr, body, 0, 0, (float) (int) (304 * s + 0.5f), false), atOne * s, 2.0f * s)
+            << "same lines at scale " << s;
+    }
+    tip.scale = 1.0f;
+    EXPECT_GT (tip.layoutBody (nullptr, body, 0, 0, 150, false), atOne) << "a narrower wrap gives more lines";
+}
+
+TEST (KX_HelpTipPlacement, SizeAtTheScalesAndEachSide)
+{
+    KX_HelpTip tip;
+    tip.text = "Short.";
+    const auto screen = screenArea();
+    tip.targetBounds = {screen.getCentreX() - 20, screen.getCentreY() - 10, 40, 20};
+    struct Scale
+    {
+        float s;
+        int bubbleWidth, gap;
+    };
+    for (const auto& c : {Scale{1.0f, 320, 12}, Scale{1.25f, 400, 15}, Scale{2.0f, 640, 24}})
+    {
+        tip.scale = c.s;
+        tip.side = 0;
+        const auto r = tip.calcBounds();
+        EXPECT_EQ (r.getWidth(), c.bubbleWidth + 2 * c.gap) << c.s;
+        const float body = tip.layoutBody (nullptr, tip.text, 0, 0, (float) (int) (304 * c.s + 0.5f), false);
+        const int h = (int) (18 * c.s + 0.5f) + (int) (16 * c.s + 0.5f) + (int) (4 * c.s + 0.5f) +
+                      (int) (body + 4 * c.s + 0.5f) + (int) (8 * c.s + 0.5f);
+        EXPECT_EQ (r.getHeight(), h + 2 * c.gap) << c.s;
+    }
+
+    tip.scale = 1.0f;
+    const auto t = tip.targetBounds;
+    tip.side = 0;
+    const auto size = tip.calcBounds().reduced (12);
+    const int w = size.getWidth(), h = size.getHeight();
+    struct Side
+    {
+        int side;
+        juce::Point<int> bubble;
+    };
+    const Side sides[] = {
+        {0, {t.getCentreX() - w / 2, t.getBottom() + 12}}, {1, {t.getX() - w - 12, t.getCentreY() - h / 2}},
+        {2, {t.getCentreX() - w / 2, t.getY() - h - 12}},  {3, {t.getRight() + 12, t.getCentreY() - h / 2}},
+        {-1, {t.getCentreX() - w / 2, t.getY() - h - 12}}, // no parent: above
+    };
+    for (const auto& c : sides)
+    {
+        tip.side = c.side;
+        EXPECT_EQ (tip.calcBounds().reduced (12).getPosition(), c.bubble) << c.side;
+    }
+}
+
+TEST (KX_HelpTipPlacement, KeptInsideTheDisplayItOverlaps)
+{
+    KX_HelpTip tip;
+    tip.text = "Short.";
+    const auto screen = screenArea();
+    struct Case
+    {
+        juce::Rectangle<int> target;
+        int side;
+    };
+    const Case cases[] = {
+        {{screen.getRight() - 30, screen.getCentreY(), 20, 20}, 3},  // beside it: wholly off the screen
+        {{screen.getRight() - 400, screen.getCentreY(), 20, 20}, 3}, // partly off
+        {{screen.getX() + 5, screen.getCentreY(), 20, 20}, 1},
+        {{screen.getCentreX(), screen.getY() + 2, 20, 20}, 2},
+        {{screen.getCentreX(), screen.getBottom() - 22, 20, 20}, 0},
+        {{screen.getRight() - 10, screen.getBottom() - 10, 10, 10}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        tip.targetBounds = c.target;
+        tip.side = c.side;
+        const auto bubble = tip.calcBounds().reduced (12);
+        EXPECT_TRUE (screen.contains (bubble)) << c.target.toString() << " side " << c.side;
+    }
+}
+
+TEST (KX_HelpTipPaint, DarkBubbleWithWhitePointerAndTexts)
+{
+    juce::Component parentWindow;
+    KX_HelpTip tip;
+    tip.title = "Depth";
+    tip.text = "**Bold** words.";
+    tip.background = juce::Colour (0xff304050);
+    const auto screen = screenArea();
+    tip.targetBounds = {screen.getCentreX() - 20, screen.getCentreY() - 100, 40, 20};
+    tip.side = 0;
+    tip.setBounds (tip.calcBounds());
+    tip.addToDesktop (0);
+    juce::Image image (juce::Image::ARGB, tip.getWidth(), tip.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        tip.paint (g);
+    }
+    EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() - 30, tip.getHeight() - 20), tip.background, 2));
+    // The target is above: the pointer rises from the bubble's top edge at the target's x.
+    const int ax = tip.targetBounds.getCentreX() - tip.getScreenX();
+    EXPECT_TRUE (near (image.getPixelAt (ax, 10), juce::Colours::white, 10));
+    EXPECT_EQ (image.getPixelAt (4, tip.getHeight() / 2).getAlpha(), 0) << "outside the bubble";
+    int titleInk = 0;
+    for (int x = 20; x < 80; ++x)
+        titleInk += image.getPixelAt (x, 12 + 8 + 9).getBrightness() > 0.8f;
+    EXPECT_GT (titleInk, 0) << "the title is white";
+    tip.removeFromDesktop();
+}
