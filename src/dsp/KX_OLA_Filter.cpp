@@ -55,6 +55,10 @@ KX_OLA_Filter& KX_OLA_Filter::operator= (const KX_OLA_Filter& other)
     ring_pos = other.ring_pos;
     ring_chunks = other.ring_chunks;
     first_live_chunk = other.first_live_chunk;
+    previous_block_spectrum = other.previous_block_spectrum;
+    spectrum_of_last_pending = other.spectrum_of_last_pending;
+    spectrum_precedes_pending = other.spectrum_precedes_pending;
+    pending_fresh = other.pending_fresh;
     filter_states[0] = other.filter_states[0];
     filter_states[1] = other.filter_states[1];
     active_state = other.active_state;
@@ -129,6 +133,12 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
     first_live_chunk = 0;
     while (first_live_chunk < P && (P - first_live_chunk - 1) * H > M - 2)
         ++first_live_chunk;
+    // With one chunk per block and one live priming chunk, that chunk is the block before the
+    // current one, whose transform the last eq_block computed: it is kept for a switch.
+    if (H == B && P - first_live_chunk == 1)
+        previous_block_spectrum.assign (u (Nc / 2 + 1), 0.0f);
+    else
+        previous_block_spectrum.clear();
     flush();
 }
 
@@ -158,6 +168,7 @@ void KX_OLA_Filter::flush()
     std::fill (input_ring.begin(), input_ring.end(), 0.0f);
     ring_pos = 0;
     active_state = 1;
+    spectrum_of_last_pending = spectrum_precedes_pending = pending_fresh = false;
 }
 
 //==============================================================================
@@ -322,12 +333,14 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     KX_OLA_Workspace& w = *work;
     const int a = active_state;
     FilterState& old = filter_states[a];
+    const bool freshBlock = pending_fresh;
     take_pending_block (w.block_in);
     ensure_size (output, block_size);
 
     if (curve_unchanged (curve))
     {
         _ola_block_core (w.block_in, old, output.memptr());
+        remember_block_spectrum (freshBlock);
         return;
     }
 
@@ -336,6 +349,7 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
         store_curve (curve);
         _create_filter (curve);
         _ola_block_core (w.block_in, old, output.memptr());
+        remember_block_spectrum (freshBlock);
         return;
     }
 
@@ -349,7 +363,14 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     std::fill (fresh.ola_history.begin(), fresh.ola_history.end(), 0.0f);
     const int H = hop_size;
     int pos = (ring_pos + first_live_chunk * H) % ring_length;
-    for (int c = first_live_chunk; c < ring_chunks - block_size / H; ++c)
+    int c = first_live_chunk;
+    if (spectrum_precedes_pending && ! previous_block_spectrum.empty())
+    {
+        std::copy (previous_block_spectrum.begin(), previous_block_spectrum.end(), w.chunk_spectrum.begin());
+        convolve_transformed_chunk (fresh, nullptr);
+        ++c;
+    }
+    for (; c < ring_chunks - block_size / H; ++c)
     {
         // H ≤ R, so a chunk wraps at most once.
         const int first = std::min (H, ring_length - pos);
@@ -360,6 +381,7 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     }
 
     ola_block_pair (w.block_in, old, w.block_out_old.memptr(), fresh, w.block_out_new.memptr());
+    remember_block_spectrum (freshBlock);
     const double* fadeIn = w.fade_in.memptr();
     const double* fadeOut = w.fade_out.memptr();
     for (int i = 0; i < block_size; ++i)
@@ -381,9 +403,18 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
         }
         _create_filter (current_curve);
     }
+    const bool freshBlock = pending_fresh;
     take_pending_block (work->block_in);
     ensure_size (output, block_size);
     _ola_block_core (work->block_in, state, output.memptr());
+    remember_block_spectrum (freshBlock);
+}
+
+void KX_OLA_Filter::remember_block_spectrum (bool fresh_block)
+{
+    spectrum_of_last_pending = fresh_block && ! previous_block_spectrum.empty();
+    if (spectrum_of_last_pending)
+        std::copy (work->chunk_spectrum.begin(), work->chunk_spectrum.end(), previous_block_spectrum.begin());
 }
 
 //==============================================================================
@@ -394,6 +425,7 @@ void KX_OLA_Filter::take_pending_block (arma::vec& destination)
     ensure_size (destination, int (pending_block.size()));
     std::copy (pending_block.begin(), pending_block.end(), destination.begin());
     std::fill (pending_block.begin(), pending_block.end(), 0.0f);
+    pending_fresh = false;
 }
 
 void KX_OLA_Filter::magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const
@@ -444,6 +476,9 @@ void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* m
     std::copy_n (pending_block.begin(), first, input_ring.begin() + ring_pos);
     std::copy_n (pending_block.begin() + first, block_size - first, input_ring.begin());
     ring_pos = (ring_pos + block_size) % ring_length;
+    spectrum_precedes_pending = spectrum_of_last_pending;
+    spectrum_of_last_pending = false;
+    pending_fresh = true;
 
     // Nobody reads the magnitudes of a block handed over without a destination.
     if (magnitudes == nullptr)

@@ -112,6 +112,8 @@ private:
     void ola_block_pair (const arma::vec& block, FilterState& first, double* first_out, FilterState& second,
                          double* second_out);
     void take_pending_block (arma::vec& destination);
+    /** Keeps the transform of the block just filtered when it was a handed-over block. */
+    void remember_block_spectrum (bool fresh_block);
     void analyse (const double* block, arma::uword length) const;
     void magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const;
     static void ensure_size (arma::vec& column, int n);
@@ -142,6 +144,15 @@ private:
     int ring_chunks = 0;
     /** The first priming chunk whose convolution reaches into the new block. */
     int first_live_chunk = 0;
+    /** The transform of the block filtered last, kept when it is the one priming chunk a
+        switch needs (one chunk per block); empty otherwise. */
+    std::vector<std::complex<float>> previous_block_spectrum;
+    /** previous_block_spectrum holds the last pending block's transform … */
+    bool spectrum_of_last_pending = false;
+    /** … and that block is the one just before the pending block. */
+    bool spectrum_precedes_pending = false;
+    /** A block was handed over and not yet filtered. */
+    bool pending_fresh = false;
 
     FilterState filter_states[2];
     int active_state = 1;

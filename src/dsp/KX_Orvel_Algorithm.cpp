@@ -138,6 +138,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     crossoverBlock = (int)mainCrossover.input.front().n_elem;
     crossoverLatency = mainCrossover.filters.front().get_latency_samples();
     mainCrossover.filters.front().get_freqs (crossoverFreqs);
+    crossoverLogFreqs = arma::log (crossoverFreqs);
     crossoverCurve.zeros ((arma::uword)crossoverBlock / 2 + 1);
     recalcCrossoverGains();
 
@@ -420,12 +421,19 @@ double KX_Orvel_Algorithm::crossoverSlope (double fc) noexcept
 
 void KX_Orvel_Algorithm::recalcCrossoverGains() noexcept
 {
-    if (mainCrossover.filters.empty() || crossoverCurve.n_elem != crossoverFreqs.n_elem)
+    if (mainCrossover.filters.empty() || crossoverCurve.n_elem != crossoverFreqs.n_elem ||
+        crossoverLogFreqs.n_elem != crossoverFreqs.n_elem)
         return;
 
     const double p = crossoverSlope (crossover);
+    // (f / fc)^p as exp (p (ln f − ln fc)) with ln f kept from init: one exp per bin where a
+    // pow would take a log and an exp (bin 0 has ln f = −inf and so the gain 1).
+    const double logCrossover = std::log (crossover);
     for (arma::uword k = 0; k < crossoverFreqs.n_elem; ++k)
-        crossoverCurve[k] = std::complex<double> (1.0 / (std::pow (crossoverFreqs[k] / crossover, p) + 1.0), 0.0);
+    {
+        const double ratioToThePowerP = std::exp (p * (crossoverLogFreqs[k] - logCrossover));
+        crossoverCurve[k] = std::complex<double> (1.0 / (ratioToThePowerP + 1.0), 0.0);
+    }
 }
 
 void KX_Orvel_Algorithm::recalcDetectHP() noexcept

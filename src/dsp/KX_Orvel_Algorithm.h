@@ -200,6 +200,8 @@ private:
     Crossover mainCrossover, scCrossover;
     arma::cx_vec crossoverCurve;
     arma::vec crossoverFreqs;
+    /** Natural logarithms of the bin frequencies, for the curve's power law. */
+    arma::vec crossoverLogFreqs;
 
     KX_SampleBuffer highLookahead;
     /** The low band's look-ahead and its alignment with the recover filter in one. */

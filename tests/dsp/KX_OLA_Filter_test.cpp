@@ -201,6 +201,45 @@ TEST (KX_OLA_Filter, OverlapFactorsGiveTheSameOutputThroughACurveChange)
     }
 }
 
+TEST (KX_OLA_Filter, SwitchesAfterIrregularCallsPrimeFromTheInputThatWasHandedOver)
+{
+    // With one chunk per block a switch primes from the previous block's kept transform; a
+    // block filtered twice or handed over without filtering must not leave a stale one. A hop
+    // of B/2 keeps nothing and primes from the input ring alone: the reference.
+    const int B = 256;
+    const auto x = testSignal (size_t (B * 12), 9);
+    const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 40.0, 0.3, 1.5);
+    // Per block: 0 hand over and filter, 1 also filter a second time, 2 hand over only.
+    const int calls[12] = {0, 0, 1, 0, 0, 2, 0, 0, 1, 2, 0, 0};
+    std::vector<double> outputs[2];
+    int i = 0;
+    for (double overlap : {0.5, 0.75})
+    {
+        KX_OLA_Filter filter;
+        filter.init (44100, B, "minimum", overlap);
+        arma::vec block (static_cast<arma::uword> (B)), out;
+        bool useA = true;
+        for (int j = 0; j < 12; ++j)
+        {
+            std::copy_n (x.begin() + j * B, B, block.begin());
+            filter.process_block_get_mags (block, nullptr);
+            if (calls[j] == 2)
+                continue;
+            useA = ! useA; // a switch in every filtered block
+            filter.eq_block (useA ? a : b, out);
+            outputs[i].insert (outputs[i].end(), out.begin(), out.end());
+            if (calls[j] == 1)
+            {
+                filter.eq_block (useA ? a : b, out);
+                outputs[i].insert (outputs[i].end(), out.begin(), out.end());
+            }
+        }
+        ++i;
+    }
+    ASSERT_EQ (outputs[0].size(), outputs[1].size());
+    EXPECT_LT (maxDifference (outputs[0], outputs[1]), 1e-5);
+}
+
 TEST (KX_OLA_Filter, CurveChangesWithinOneNanoDoNotSwitchAndLargerOnesDo)
 {
     const int B = 256;
