@@ -401,8 +401,3 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
         ++samplesSinceReset;
     }
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new OrvelProcessor();
-}

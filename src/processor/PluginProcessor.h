@@ -21,9 +21,18 @@ public:
         Needs nothing of a processor, so the constructor calls it before the base exists. */
     static ParamManager* initParameters();
 
-    // The editor is not part of the module yet.
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    /** Makes the editor window for this processor. The editor sits in a layer above the
+        processor, so the module's entry point (createPluginFilter) hands the processor the
+        function that builds it. Message thread. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (OrvelProcessor&);
+    void setEditorFactory (EditorFactory factory) noexcept { editorFactory = factory; }
+
+    /** A new editor on every call; null only for a processor without an editor factory. */
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        return editorFactory != nullptr ? editorFactory (*this) : nullptr;
+    }
+    bool hasEditor() const override { return editorFactory != nullptr; }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override
     {
@@ -93,6 +102,7 @@ private:
     void updateAlignment() noexcept;
     void applyPendingIncludeRecover() noexcept;
 
+    EditorFactory editorFactory = nullptr;
     KX_Plugin<KX_Orvel_Algorithm> algorithmHost;
     /** Builds the instances for a new Quality off the audio thread; stopped before the
         algorithm host goes. */

@@ -1,7 +1,10 @@
-// The command-line host refuses bad input with one clear line and exit code 2.
+// The command-line host: bad input refused with one clear line and exit code 2, reports,
+// renders, and the picture of the editor.
+
+#include "PrivateDisplay.h"
 
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace
 {
@@ -67,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P (
         BadInvocation { { bundle, "--set", "nosuchparameter=1" }, "unknown parameter" },
         BadInvocation { { bundle, "--input", "/nonexistent/in.wav" }, "cannot read audio file" },
         BadInvocation { { bundle, "--load-state", "/nonexistent/state.bin" }, "cannot read state file" },
-        BadInvocation { { bundle, bundle }, "more than one bundle" }),
+        BadInvocation { { bundle, bundle }, "more than one bundle" },
+        BadInvocation { { bundle, "--snapshot", "x.png", "--scale", "3" }, "scale must be 1, 1.25, 1.5 or 2" },
+        BadInvocation { { bundle, "--snapshot", "x.png", "--theme", "classic" }, "unknown theme 'classic'" },
+        BadInvocation { { bundle, "--scale", "2" }, "need --snapshot" },
+        BadInvocation { { bundle, "--snapshot", "x.png", "--info" }, "cannot go with --info" },
+        BadInvocation { { bundle, "--snapshot", "/nonexistent/dir/x.png", "--seconds", "0.1" }, "cannot write" }),
     [] (const testing::TestParamInfo<BadInvocation>& info) { return "case" + std::to_string (info.index); });
 
 TEST (OrvelHost, PrintsAReportAndMeasuresTheModule)
@@ -116,5 +124,34 @@ TEST (OrvelHost, RendersAFileAndSavesState)
     r = runHost ({ bundle, "--input", out.getFullPathName(), "--sidechain", out.getFullPathName(), "--double",
                    "--load-state", state.getFullPathName() });
     EXPECT_EQ (r.exitCode, 0) << r.output;
+    dir.deleteRecursively();
+}
+
+// The picture of the editor after a signal went through it: the window's size at the scale,
+// the theme stored as the user's pick.
+TEST (OrvelHost, SnapshotShowsTheEditorAtTheChosenScaleAndTheme)
+{
+    orvel::host::PrivateDisplay display (1920, 1080);
+    ASSERT_TRUE (display.isRunning());
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-host", "");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto picture = dir.getChildFile ("orvel.png");
+
+    for (const auto& [scale, width, height] : std::vector<std::tuple<const char*, int, int>>{{"1.25", 1066, 235},
+                                                                                            {"2", 1706, 376}})
+    {
+        const auto r = runHost ({ bundle, "--seconds", "1", "--signal", "noise", "--set", "Depth=10", "--snapshot",
+                                  picture.getFullPathName(), "--scale", scale, "--theme", "Nordic" });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (r.output.contains ("snapshot: " + picture.getFullPathName())) << r.output;
+        const auto image = juce::ImageFileFormat::loadFrom (picture);
+        ASSERT_TRUE (image.isValid()) << scale;
+        EXPECT_EQ (image.getWidth(), width) << scale;
+        EXPECT_EQ (image.getHeight(), height) << scale;
+    }
+    const auto settings = juce::XmlDocument::parse (juce::File::getSpecialLocation (
+        juce::File::userApplicationDataDirectory).getChildFile ("Quillon/Orvel.conf"));
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getChildByName ("theme")->getStringAttribute ("selected"), "Nordic");
     dir.deleteRecursively();
 }

@@ -153,30 +153,37 @@ bool supportsLayout (juce::AudioPluginInstance& processor, int mainChannels, int
     return ok;
 }
 
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& processor, const juce::AudioBuffer<float>& input,
-                                 const juce::AudioBuffer<float>* sidechain, const RenderSettings& settings)
+juce::AudioBuffer<float> makeHostBuffer (const juce::AudioPluginInstance& processor, const juce::AudioBuffer<float>& input,
+                                         const juce::AudioBuffer<float>* sidechain)
 {
     const int mainChannels = processor.getMainBusNumInputChannels();
     const int totalIn = processor.getTotalNumInputChannels();
     const int channels = std::max (totalIn, processor.getTotalNumOutputChannels());
     const int numSamples = input.getNumSamples();
 
+    juce::AudioBuffer<float> work (channels, numSamples);
+    work.clear();
+    for (int ch = 0; ch < mainChannels && input.getNumChannels() > 0; ++ch)
+        work.copyFrom (ch, 0, input, std::min (ch, input.getNumChannels() - 1), 0, numSamples);
+    if (sidechain != nullptr && sidechain->getNumChannels() > 0)
+        for (int ch = mainChannels; ch < totalIn; ++ch)
+            work.copyFrom (ch, 0, *sidechain, std::min (ch - mainChannels, sidechain->getNumChannels() - 1), 0,
+                           std::min (numSamples, sidechain->getNumSamples()));
+    return work;
+}
+
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& processor, const juce::AudioBuffer<float>& input,
+                                 const juce::AudioBuffer<float>* sidechain, const RenderSettings& settings)
+{
+    const int numSamples = input.getNumSamples();
     const bool useDouble = settings.doublePrecision && processor.supportsDoublePrecisionProcessing();
     processor.setProcessingPrecision (useDouble ? juce::AudioProcessor::doublePrecision
                                                 : juce::AudioProcessor::singlePrecision);
     processor.setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
     processor.prepareToPlay (settings.sampleRate, settings.blockSize);
 
-    // Channel order as a host hands it over: main inputs, then the sidechain.
-    juce::AudioBuffer<float> work (channels, numSamples);
-    work.clear();
-    for (int ch = 0; ch < mainChannels; ++ch)
-        work.copyFrom (ch, 0, input, std::min (ch, input.getNumChannels() - 1), 0, numSamples);
-    if (sidechain != nullptr && sidechain->getNumChannels() > 0)
-        for (int ch = mainChannels; ch < totalIn; ++ch)
-            work.copyFrom (ch, 0, *sidechain, std::min (ch - mainChannels, sidechain->getNumChannels() - 1), 0,
-                           std::min (numSamples, sidechain->getNumSamples()));
-
+    auto work = makeHostBuffer (processor, input, sidechain);
+    const int channels = work.getNumChannels();
     if (useDouble)
     {
         juce::AudioBuffer<double> workDouble (channels, numSamples);
@@ -412,6 +419,30 @@ bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buf
         error = "cannot write audio file " + file.getFullPathName();
         return false;
     }
+    return true;
+}
+
+bool writePngFile (const juce::Image& image, const juce::File& file, juce::String& error)
+{
+    if (! image.isValid())
+    {
+        error = "no picture to write";
+        return false;
+    }
+    juce::FileOutputStream out (file);
+    // An output stream opens an existing file at its end: empty it first.
+    if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    juce::PNGImageFormat png;
+    if (! png.writeImageToStream (image, out))
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    out.flush();
     return true;
 }
 

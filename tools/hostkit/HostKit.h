@@ -62,6 +62,12 @@ bool setLayout (juce::AudioPluginInstance& processor, int mainChannels, int side
 /** True when the module accepts the layout; the current layout is left as it was. */
 bool supportsLayout (juce::AudioPluginInstance& processor, int mainChannels, int sidechainChannels);
 
+/** The buffer a host hands to the processor: the main inputs (a mono input repeated on every
+    main channel), then the sidechain channels, then silence up to the larger of the input and
+    output channel counts. */
+juce::AudioBuffer<float> makeHostBuffer (const juce::AudioPluginInstance& processor, const juce::AudioBuffer<float>& input,
+                                         const juce::AudioBuffer<float>* sidechain);
+
 /** Prepares the processor and runs `input` (and an optional sidechain of equal length)
     through it in blocks. The output has the main bus's channel count. */
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& processor, const juce::AudioBuffer<float>& input,
@@ -101,5 +107,8 @@ bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
 /** Writes a 32-bit float WAV file. */
 bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
                      juce::String& error);
+
+/** Writes an image as a PNG file, replacing what the file held before. */
+bool writePngFile (const juce::Image& image, const juce::File& file, juce::String& error);
 
 } // namespace orvel::host

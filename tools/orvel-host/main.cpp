@@ -2,6 +2,9 @@
 // renders a file or a built-in signal through it and measures what came out.
 
 #include "HostKit.h"
+#include "HostedEditor.h"
+#include "LiveAudio.h"
+#include "OrvelMenus.h"
 
 #include <cstdio>
 #include <iostream>
@@ -26,7 +29,12 @@ const char* const usage =
     "  --set-normalised NAME=V set a parameter to a normalised value 0..1 (repeatable)\n"
     "  --save-state FILE       save the module's state after rendering\n"
     "  --load-state FILE       load the module's state before rendering\n"
-    "  --info                  only print the report, render nothing\n";
+    "  --info                  only print the report, render nothing\n"
+    "  --snapshot FILE.png     after rendering, open the editor, play the signal's last two\n"
+    "                          seconds through it and save a picture of the window\n"
+    "  --scale 1|1.25|1.5|2    with --snapshot: the UI scale, picked in the editor's menu\n"
+    "  --theme NAME            with --snapshot: the colour theme, picked in the theme menu\n"
+    "                          (scale and theme are stored in the settings, as a user's pick)\n";
 
 struct ParameterSetting
 {
@@ -41,7 +49,9 @@ struct Options
     int channels = 2;
     orvel::host::Signal signal = orvel::host::Signal::sweep;
     double seconds = 2.0;
-    juce::File input, sidechain, output, saveState, loadState;
+    juce::File input, sidechain, output, saveState, loadState, snapshot;
+    int scaleStep = -1;
+    int themeIndex = -1;
     juce::Array<ParameterSetting> settings;
     bool infoOnly = false;
 };
@@ -134,6 +144,20 @@ juce::String parse (const juce::StringArray& args, Options& o)
             o.saveState = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (a == "--load-state")
             o.loadState = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (a == "--snapshot")
+            o.snapshot = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else if (a == "--scale")
+        {
+            if (! parseNumber (value, 0.0, 10.0, number) || orvel::host::OrvelMenus::scaleIndex ((float) number) < 0)
+                return "scale must be 1, 1.25, 1.5 or 2, not '" + value + "'";
+            o.scaleStep = orvel::host::OrvelMenus::scaleIndex ((float) number);
+        }
+        else if (a == "--theme")
+        {
+            o.themeIndex = orvel::host::OrvelMenus::themes.indexOf (value);
+            if (o.themeIndex < 0)
+                return "unknown theme '" + value + "' (" + orvel::host::OrvelMenus::themes.joinIntoString (", ") + ")";
+        }
         else if (a == "--set" || a == "--set-normalised")
         {
             const int eq = value.indexOfChar ('=');
@@ -147,7 +171,73 @@ juce::String parse (const juce::StringArray& args, Options& o)
 
     if (o.bundle == juce::File())
         return "no bundle given";
+    if ((o.scaleStep >= 0 || o.themeIndex >= 0) && o.snapshot == juce::File())
+        return "--scale and --theme need --snapshot";
+    if (o.snapshot != juce::File() && o.infoOnly)
+        return "--snapshot renders, so it cannot go with --info";
+    if (o.snapshot != juce::File() && ! o.snapshot.getParentDirectory().isDirectory())
+        return "cannot write " + o.snapshot.getFullPathName() + ": no such folder";
     return {};
+}
+
+/** Opens the editor, picks scale and theme, plays the end of the signal through the module while
+    the editor shows it, and saves the window's picture with the meters in motion. */
+bool takeSnapshot (const Options& o, juce::AudioPluginInstance& processor, const juce::AudioBuffer<float>& input,
+                   const juce::AudioBuffer<float>* sidechain, const orvel::host::RenderSettings& settings,
+                   juce::String& error)
+{
+    using namespace orvel::host;
+    auto editor = HostedEditor::open (processor, error);
+    if (editor == nullptr)
+        return false;
+
+    float scale = 1.0f;
+    for (int step = 0; step < 4; ++step)
+        if (editor->getBounds() == OrvelMenus::windowSize (step))
+            scale = OrvelMenus::scales[step];
+    if (o.scaleStep >= 0)
+    {
+        if (! OrvelMenus::chooseScale (*editor, o.scaleStep))
+        {
+            error = "the editor did not take the scale " + juce::String (OrvelMenus::scales[o.scaleStep]);
+            return false;
+        }
+        scale = OrvelMenus::scales[o.scaleStep];
+    }
+    if (o.themeIndex >= 0 && ! OrvelMenus::chooseTheme (*editor, o.themeIndex, scale))
+    {
+        error = "the editor's theme menu could not be used";
+        return false;
+    }
+
+    // The last two seconds (at most) of the signal, played in real time; the picture is taken at
+    // their end while the audio still runs, so the meters show that signal's gain reduction.
+    const int length = juce::jmin (input.getNumSamples(), (int) (2.0 * settings.sampleRate));
+    const int start = input.getNumSamples() - length;
+    juce::AudioBuffer<float> tail (input.getNumChannels(), length), sideTail;
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        tail.copyFrom (ch, 0, input, ch, start, length);
+    if (sidechain != nullptr)
+    {
+        sideTail.setSize (sidechain->getNumChannels(), length);
+        sideTail.clear();
+        for (int ch = 0; ch < sidechain->getNumChannels(); ++ch)
+            sideTail.copyFrom (ch, 0, *sidechain, ch, juce::jmin (start, sidechain->getNumSamples()),
+                               juce::jmax (0, juce::jmin (length, sidechain->getNumSamples() - start)));
+    }
+    LiveAudio live (processor, tail, sidechain != nullptr ? &sideTail : nullptr, settings, true);
+    live.start();
+    HostedEditor::pumpUntil ([&] { return live.samplesProcessed() >= length; }, 60000);
+    const auto picture = editor->capture();
+    live.stop();
+    if (! picture.isValid())
+    {
+        error = "cannot read the editor's window (" + editor->getBounds().toString()
+                + "); the display must hold all of it, e.g. xvfb-run -s '-screen 0 1920x1080x24'";
+        return false;
+    }
+    editor.reset();
+    return writePngFile (picture, o.snapshot, error);
 }
 
 juce::String formatDb (double db) { return db <= -299.0 ? juce::String ("-inf") : juce::String (db, 2); }
@@ -250,6 +340,15 @@ int run (const Options& o)
     {
         std::cerr << "orvel-host: error: " << error << std::endl;
         return exitBadInput;
+    }
+    if (o.snapshot != juce::File())
+    {
+        if (! takeSnapshot (o, processor, input, sidechainChannels > 0 ? &sidechain : nullptr, settings, error))
+        {
+            std::cerr << "orvel-host: error: " << error << std::endl;
+            return exitBadInput;
+        }
+        std::cout << "snapshot: " << o.snapshot.getFullPathName() << std::endl;
     }
     return 0;
 }

@@ -1,0 +1,47 @@
+// The editor's screenshot file: its name from the local time and a file that is replaced, not appended to.
+
+#include "editor/EditorScreenshot.h"
+
+#include <gtest/gtest.h>
+
+TEST (EditorScreenshot, FileNameCarriesTheLocalTime)
+{
+    const juce::Time when (2026, 2, 2, 15, 4, 5, 0, true); // months count from 0: 2 March
+    EXPECT_EQ (EditorScreenshot::fileNameFor (when), "Orvel_screenshot_2026-03-02_15-04-05.png");
+}
+
+TEST (EditorScreenshot, WritesAPictureOfTheComponentReplacingAnOlderFile)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-shots");
+    folder.createDirectory();
+    const juce::Time when (2026, 2, 2, 15, 4, 5, 0, true);
+    const auto target = folder.getChildFile (EditorScreenshot::fileNameFor (when));
+    // A larger file from before: an appending stream would leave its bytes in front of the new picture.
+    juce::MemoryBlock junk (200000);
+    junk.fillWith (0x5a);
+    ASSERT_TRUE (target.replaceWithData (junk.getData(), junk.getSize()));
+
+    struct Red : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+    } component;
+    component.setSize (37, 21);
+
+    const auto written = EditorScreenshot::save (component, folder, when);
+    ASSERT_EQ (written, target);
+    EXPECT_LT (target.getSize(), (juce::int64) junk.getSize());
+    const auto image = juce::ImageFileFormat::loadFrom (target);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 37);
+    EXPECT_EQ (image.getHeight(), 21);
+    EXPECT_EQ (image.getPixelAt (18, 10), juce::Colours::red);
+    folder.deleteRecursively();
+}
+
+TEST (EditorScreenshot, UnwritableFolderWritesNothing)
+{
+    juce::Component component;
+    component.setSize (10, 10);
+    const auto missing = juce::File ("/proc/orvel-no-such-folder");
+    EXPECT_EQ (EditorScreenshot::save (component, missing, juce::Time::getCurrentTime()), juce::File());
+}

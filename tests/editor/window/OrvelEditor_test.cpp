@@ -1,0 +1,530 @@
+// Orvel's editor on a real processor, in a real window: layout, toolbar buttons, the oversampling,
+// Delta, theme and right-click menus used through simulated clicks and keys, the shared theme,
+// the screenshot, and closing with a menu open.
+
+#include "EditorTestKit.h"
+#include "editor/Themes.h"
+#include "editor/window/OrvelEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+using namespace orvel::test;
+
+namespace
+{
+/** A processor made as the host makes it, and its editor opened in a desktop window. */
+struct HostedInstance
+{
+    HostedInstance() : processor (dynamic_cast<OrvelProcessor*> (createPluginFilter()))
+    {
+        usePrivateDisplay();
+        open();
+    }
+    ~HostedInstance() { close(); }
+
+    void open()
+    {
+        editor.reset (dynamic_cast<OrvelEditor*> (processor->createEditorIfNeeded()));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        // Past the start-up curtain (gone at the fourth tick), which takes the first clicks.
+        for (int i = 0; i < 300 && editor->getTickCount() < 5; ++i)
+            runMessageLoopFor (10);
+
+    }
+    void close()
+    {
+        editor.reset();
+        runMessageLoopFor (30);
+    }
+
+    /** Closes the editor, stores a setting and opens a new editor, which reads it. */
+    void reopenWith (const juce::String& section, const juce::String& key, const juce::String& value)
+    {
+        close();
+        store().setConfigValue (section, key, value);
+        open();
+    }
+
+    UberParamManager& store() { return processor->getUberParamManager(); }
+    Parameter& parameter (int index) { return *store().getParamManager()[index]; }
+    /** A change as the host makes it. */
+    void setFromHost (int index, double logical)
+    {
+        processor->getParameters()[index]->setValueNotifyingHost (parameter (index).logicalToNormalized (logical));
+        runMessageLoopFor (30);
+    }
+    juce::String config (const juce::String& section, const juce::String& key)
+    {
+        juce::String value;
+        store().getConfigValue (section, key, value);
+        return value;
+    }
+
+    std::unique_ptr<OrvelProcessor> processor;
+    std::unique_ptr<OrvelEditor> editor;
+};
+
+/** Counts what reaches the host: values and gesture ends per parameter. */
+struct HostListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        values.push_back ({index, value});
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.push_back (index); }
+
+    std::vector<std::pair<int, float>> values;
+    std::vector<int> ends;
+};
+
+int roundUp (float x) { return (int) std::floor (x + 0.5f); }
+} // namespace
+
+//==============================================================================
+TEST (OrvelEditorHost, EveryEditorRequestMakesANewEditorOnThisProcessor)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    ASSERT_TRUE (processor->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> first (processor->createEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> second (processor->createEditor());
+    ASSERT_NE (dynamic_cast<OrvelEditor*> (first.get()), nullptr);
+    ASSERT_NE (dynamic_cast<OrvelEditor*> (second.get()), nullptr);
+    EXPECT_NE (first.get(), second.get());
+    EXPECT_EQ (first->getAudioProcessor(), processor.get());
+    second.reset();
+    first.reset();
+
+    OrvelProcessor bare; // made without the module's entry point: no window to offer
+    EXPECT_FALSE (bare.hasEditor());
+    EXPECT_EQ (bare.createEditor(), nullptr);
+}
+
+TEST (OrvelEditorHost, OpeningSetsTheRefreshRateTo60)
+{
+    HostedInstance instance;
+    instance.reopenWith ("refreshRate", "fps", "25");
+    EXPECT_EQ (instance.config ("refreshRate", "fps"), "60");
+    EXPECT_EQ (instance.editor->getRefreshRate(), 60u);
+}
+
+//==============================================================================
+struct ScaleCase
+{
+    float scale;
+    int width, height, toolbar;
+};
+
+class OrvelEditorLayout : public testing::TestWithParam<ScaleCase>
+{
+};
+
+TEST_P (OrvelEditorLayout, WindowPanelAndToolbarButtonsFollowTheScale)
+{
+    const auto c = GetParam();
+    HostedInstance instance;
+    auto& editor = *instance.editor;
+    editor.setScale (c.scale);
+    runMessageLoopFor (20);
+
+    EXPECT_EQ (editor.getWidth(), c.width);
+    EXPECT_EQ (editor.getHeight(), c.height);
+    EXPECT_EQ (editor.getMainPanel().getBounds(), juce::Rectangle<int> (0, c.toolbar, c.width, c.height - c.toolbar));
+
+    const float s = c.scale;
+    const int w = roundUp (24 * s), h = roundUp (22 * s), y = roundUp (3 * s), step = roundUp (25 * s);
+    const auto help = editor.getHelpIconButton().getBounds();
+    EXPECT_EQ (help, juce::Rectangle<int> (help.getX(), y, w, h));
+    // The settings button at the right edge, then help, then the four product buttons leftwards.
+    const int g = roundUp (1 * s);
+    EXPECT_EQ (editor.getSettingsIconButton().getBounds(), juce::Rectangle<int> (c.width - y - 2 * (w + g), y, w, h));
+    EXPECT_EQ (help.getX(), editor.getSettingsIconButton().getX() - w - g);
+
+    KX_Button* leftwards[] = {&editor.getThemeButton(), &editor.getOversamplingButton(), &editor.getDeltaButton(),
+                              &editor.getSidechainButton()};
+    int x = help.getX();
+    for (auto* b : leftwards)
+    {
+        x -= step;
+        EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (x, y, w, h)) << b->helpTitle;
+        EXPECT_TRUE (b->isVisible());
+    }
+    editor.setScale (1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, OrvelEditorLayout,
+                          testing::Values (ScaleCase{1.0f, 853, 188, 28}, ScaleCase{1.25f, 1066, 235, 35},
+                                           ScaleCase{1.5f, 1280, 282, 42}, ScaleCase{2.0f, 1706, 376, 56}));
+
+//==============================================================================
+TEST (OrvelEditorHelp, ProductButtonsCarryTheirHelpTexts)
+{
+    HostedInstance instance;
+    auto& e = *instance.editor;
+    struct Row
+    {
+        KX_Button& button;
+        const char* title;
+        const char* text;
+        const char* shortcut;
+    } rows[] = {
+        {e.getDeltaButton(), "Delta Mode",
+         "When active, outputs only the difference between the original and processed signals, letting you hear "
+         "exactly what Orvel adds or removes from your audio.\n\nRight-click for options: **Include Recover** "
+         "controls whether the spectral correction is included in the delta signal.",
+         "delta"},
+        {e.getSidechainButton(), "Sidechain",
+         "When active, Orvel uses the sidechain input signal instead of the main input to drive the limiter's "
+         "detector. The limiting is still applied to the main input. This allows you to control the high-frequency "
+         "limiting of one signal based on the dynamics of another signal.",
+         ""},
+        {e.getThemeButton(), "Theme",
+         "Choose between different visual themes to customize the appearance of the plugin interface.\n\nThe "
+         "selected theme is synchronized across all open instances and saved with your preferences.",
+         ""},
+        {e.getOversamplingButton(), "Oversampling Quality",
+         "Controls the internal oversampling factor.\n\n- **Off**: No oversampling\n- **Normal**: 2x at 44.1/48 "
+         "kHz\n- **High**: 4x at 44.1/48 kHz, 2x at 88.2/96 kHz\n- **Ultra**: 8x at 44.1/48 kHz, 4x at 88.2/96 "
+         "kHz\n\nOrvel's signal processing minimizes aliasing by construction. For most use cases, Off provides "
+         "excellent quality.",
+         ""},
+        {e.getHelpIconButton(), "Help",
+         "Click to toggle the help mode. Hover over any control to see a description.", ""},
+        {e.getSettingsIconButton(), "Settings", "Open the plugin settings dialog.", ""},
+    };
+    for (const auto& r : rows)
+    {
+        EXPECT_EQ (r.button.helpTitle, juce::String (r.title));
+        EXPECT_EQ (r.button.helpText, juce::String (r.text)) << r.title;
+        EXPECT_EQ (r.button.shortcutId1, juce::String (r.shortcut)) << r.title;
+    }
+}
+
+//==============================================================================
+TEST (OrvelEditorToolbar, FreshEditorShowsTheParameterValues)
+{
+    HostedInstance instance;
+    std::vector<int> sliderParameters;
+    for (auto* slider : instance.editor->getMainPanel().getSliders())
+        sliderParameters.push_back (slider->getParamIndex());
+    instance.close();
+
+    // Moved while no editor was open.
+    instance.setFromHost (KXP.delta, 1.0);
+    instance.setFromHost (KXP.sidechain, 1.0);
+    for (const int index : sliderParameters)
+        instance.processor->getParameters()[index]->setValueNotifyingHost (0.3f);
+    runMessageLoopFor (30);
+    instance.open();
+
+    EXPECT_EQ (instance.editor->getUIState().getWatchedIndices().size(), 14);
+    EXPECT_EQ (instance.editor->getDeltaButton().getValue(), 1);
+    EXPECT_EQ (instance.editor->getSidechainButton().getValue(), 1);
+    auto& panel = instance.editor->getMainPanel();
+    ASSERT_EQ (panel.getSliders().size(), (int) sliderParameters.size());
+    for (auto* slider : panel.getSliders())
+    {
+        auto& p = instance.parameter (slider->getParamIndex());
+        EXPECT_NEAR (slider->getValue(), p.logicalToNormalized (p.getValue()), 1e-4) << p.getName();
+        EXPECT_NE (p.getValue(), p.getDefaultValue()) << p.getName() << " was moved before the opening";
+    }
+}
+
+TEST (OrvelEditorToolbar, DeltaAndSidechainButtonsSwitchTheirParametersThroughTheHost)
+{
+    HostedInstance instance;
+    HostListener host;
+    instance.processor->addListener (&host);
+    auto& editor = *instance.editor;
+
+    for (auto [button, index] : {std::pair{&editor.getSidechainButton(), KXP.sidechain},
+                                 std::pair{&editor.getDeltaButton(), KXP.delta}})
+    {
+        ASSERT_EQ (instance.parameter (index).getValueInt(), 0);
+        host.values.clear();
+        host.ends.clear();
+        clickOn (*button);
+        EXPECT_EQ (instance.parameter (index).getValueInt(), 1) << index;
+        ASSERT_FALSE (host.values.empty()) << "the host heard of it";
+        EXPECT_EQ (host.values.back().first, index);
+        EXPECT_EQ (host.values.back().second, 1.0f);
+        EXPECT_EQ (host.ends, std::vector<int> {index}) << "one whole gesture";
+        runMessageLoopFor (100); // a few ticks: the button follows the parameter
+        EXPECT_EQ (button->getValue(), 1);
+
+        clickOn (*button);
+        EXPECT_EQ (instance.parameter (index).getValueInt(), 0);
+        runMessageLoopFor (100);
+        EXPECT_EQ (button->getValue(), 0);
+    }
+    instance.processor->removeListener (&host);
+}
+
+//==============================================================================
+TEST (OrvelEditorMenus, OversamplingMenuShowsTheQualitiesAndStoresTheDefault)
+{
+    HostedInstance instance;
+    auto& editor = *instance.editor;
+    instance.setFromHost (KXP.oversampling, 2.0);
+
+    clickOn (editor.getOversamplingButton());
+    ASSERT_TRUE (waitForMenu());
+    EXPECT_EQ (editor.getOversamplingButton().getValue(), 1) << "pressed while the menu is open";
+    auto entries = menuEntries();
+    ASSERT_EQ (entries.size(), 7u);
+    const char* texts[] = {"Oversampling Quality", "Off", "Normal", "High", "Ultra", "", "Set as Default"};
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ (entries[i].text, juce::String (texts[i])) << i;
+    for (size_t i = 1; i <= 4; ++i)
+        EXPECT_EQ (entries[i].ticked, i == 3) << "only High is ticked";
+
+    ASSERT_TRUE (pickFromMenu (5)); // Off, Normal, High, Ultra, Set as Default
+    EXPECT_EQ (instance.config ("oversampling", "default"), "2");
+    EXPECT_EQ (editor.getOversamplingButton().getValue(), 0);
+
+    clickOn (editor.getOversamplingButton());
+    ASSERT_TRUE (waitForMenu());
+    entries = menuEntries();
+    ASSERT_EQ (entries.size(), 7u);
+    EXPECT_EQ (entries[3].text, "High (default)");
+    EXPECT_EQ (entries[2].text, "Normal");
+
+    HostListener host;
+    instance.processor->addListener (&host);
+    ASSERT_TRUE (pickFromMenu (4)); // Ultra
+    instance.processor->removeListener (&host);
+    EXPECT_EQ (instance.parameter (KXP.oversampling).getValueInt(), 3);
+    ASSERT_FALSE (host.values.empty());
+    EXPECT_EQ (host.values.back().first, KXP.oversampling);
+    EXPECT_EQ (editor.getOversamplingButton().getValue(), 0);
+
+    clickOn (editor.getOversamplingButton());
+    ASSERT_TRUE (waitForMenu());
+    ASSERT_TRUE (pickFromMenu (-1));
+    EXPECT_EQ (editor.getOversamplingButton().getValue(), 0) << "dismissed: the button is released too";
+    EXPECT_EQ (instance.parameter (KXP.oversampling).getValueInt(), 3);
+}
+
+// Looking at Quality for the menu must not take away a change the signal path has not applied yet.
+TEST (OrvelEditorMenus, OversamplingMenuLeavesAPendingQualityChangeForTheProcessor)
+{
+    HostedInstance instance;
+    // An audio block in progress holds the processor lock, so the editor's tick cannot hand the
+    // change over either: only the menu could lose it.
+    juce::WaitableEvent locked, release;
+    std::thread audio ([&] {
+        const juce::ScopedLock block (instance.processor->getCallbackLock());
+        locked.signal();
+        release.wait (10000);
+    });
+    locked.wait();
+    auto& quality = instance.parameter (KXP.oversampling);
+    instance.store().setParameterFromHost (KXP.oversampling, quality.logicalToNormalized (1.0));
+    ASSERT_TRUE (quality.isChanged (1));
+
+    clickOn (instance.editor->getOversamplingButton());
+    ASSERT_TRUE (waitForMenu());
+    EXPECT_TRUE (menuEntries()[2].ticked) << "Normal, the pending value, is shown";
+    ASSERT_TRUE (pickFromMenu (5)); // Set as Default
+    EXPECT_EQ (instance.config ("oversampling", "default"), "1");
+    EXPECT_TRUE (quality.isChanged (1)) << "the processor's change mark survived";
+    release.signal();
+    audio.join();
+}
+
+TEST (OrvelEditorMenus, IncludeRecoverTwiceReturnsToTheFirstStateAndIsStored)
+{
+    HostedInstance instance;
+    auto& delta = instance.editor->getDeltaButton();
+    const bool first = instance.processor->isDeltaRecoverIncluded();
+
+    for (const bool expected : {! first, first})
+    {
+        clickOn (delta, true);
+        ASSERT_TRUE (waitForMenu());
+        const auto entries = menuEntries();
+        ASSERT_EQ (entries.size(), 2u);
+        EXPECT_EQ (entries[0].text, "Delta Mode");
+        EXPECT_EQ (entries[1].text, "Include Recover");
+        EXPECT_EQ (entries[1].ticked, ! expected);
+        ASSERT_TRUE (pickFromMenu (1));
+        EXPECT_EQ (instance.processor->isDeltaRecoverIncluded(), expected);
+        EXPECT_EQ (instance.config ("delta", "include_recover"), expected ? "1" : "0");
+        EXPECT_EQ (instance.parameter (KXP.delta).getValueInt(), 0) << "the right click is no Delta switch";
+    }
+
+    // The value reaches the signal path when the next block runs.
+    instance.processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processor->processBlock (buffer, midi);
+    EXPECT_EQ (instance.processor->getMasterValue (KXP.delta_include_recover), first ? 1.0f : 0.0f);
+    instance.processor->releaseResources();
+}
+
+TEST (OrvelEditorMenus, RightClickMenuStartsWithShortcutsAndSavesAScreenshot)
+{
+    HostedInstance instance;
+    auto& editor = *instance.editor;
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    ASSERT_TRUE (desktop.createDirectory());
+    for (const auto& f : desktop.findChildFiles (juce::File::findFiles, false, "Orvel_screenshot_*.png"))
+        f.deleteFile();
+
+    clickAt (editor, {editor.getWidth() / 2, 1}, true);
+    ASSERT_TRUE (waitForMenu());
+    const auto entries = menuEntries();
+    ASSERT_GE (entries.size(), 4u);
+    EXPECT_EQ (entries[0].text, "Shortcuts...");
+    EXPECT_EQ (entries[1].text, "") << "a separator";
+    EXPECT_EQ (entries[2].text, "User Interface Scale");
+    EXPECT_EQ (entries.back().text, "Save Screenshot to Desktop");
+
+    // Shortcuts, the four scales, instance, copy, paste, share, then the screenshot.
+    ASSERT_TRUE (pickFromMenu (10));
+    const auto shots = desktop.findChildFiles (juce::File::findFiles, false, "Orvel_screenshot_*.png");
+    ASSERT_EQ (shots.size(), 1);
+    const auto image = juce::ImageFileFormat::loadFrom (shots[0]);
+    EXPECT_EQ (image.getWidth(), editor.getWidth());
+    EXPECT_EQ (image.getHeight(), editor.getHeight());
+}
+
+//==============================================================================
+TEST (OrvelEditorTheme, EveryThemeEntryReThemesEveryOpenEditorAndIsStored)
+{
+    HostedInstance one, two;
+    two.editor->setTopLeftPosition (0, 400);
+    runMessageLoopFor (30);
+    for (int row = 0; row < ThemeMenuItem::themeNames.size(); ++row)
+    {
+        clickOn (one.editor->getThemeButton());
+        ASSERT_TRUE (waitForMenu()) << "row " << row;
+        EXPECT_EQ (one.editor->getThemeButton().getValue(), 1);
+        const auto entries = menuEntries();
+        ASSERT_EQ (entries.size(), 11u);
+        EXPECT_EQ (entries[0].text, "Color Themes");
+        EXPECT_EQ (entries[(size_t) row + 1].text, ThemeMenuItem::themeNames[row]);
+
+        ASSERT_TRUE (pickFromMenu (row + 1));
+        const auto& name = ThemeMenuItem::themeNames[row];
+        EXPECT_EQ (one.config ("theme", "selected"), name);
+        EXPECT_EQ (one.editor->getThemeButton().getValue(), 0);
+        runMessageLoopFor (30); // the shared value tells the other editor asynchronously
+        const auto background = Themes::createByName (name).getColour (33);
+        for (auto* e : {one.editor.get(), two.editor.get()})
+        {
+            EXPECT_EQ (e->getAssets().backgroundColour, background) << name;
+            EXPECT_EQ (e->getMenuLookAndFeel().menuBackground, background.brighter (0.1f)) << name;
+        }
+    }
+}
+
+TEST (OrvelEditorTheme, DismissingTheMenuChangesNothingButTheButton)
+{
+    HostedInstance instance;
+    const auto before = instance.config ("theme", "selected");
+    clickOn (instance.editor->getThemeButton());
+    ASSERT_TRUE (waitForMenu());
+    ASSERT_TRUE (pickFromMenu (-1));
+    EXPECT_EQ (instance.config ("theme", "selected"), before);
+    EXPECT_EQ (instance.editor->getThemeButton().getValue(), 0);
+}
+
+TEST (OrvelEditorTheme, ANewEditorTakesTheStoredThemeAndStoresClassicWhenThereIsNone)
+{
+    HostedInstance instance;
+    instance.reopenWith ("theme", "selected", "");
+    EXPECT_EQ (instance.config ("theme", "selected"), "Classic");
+
+    instance.reopenWith ("theme", "selected", "Midnight");
+    EXPECT_EQ (instance.editor->getAssets().backgroundColour, Themes::createMidnight().getColour (33));
+    instance.store().setConfigValue ("theme", "selected", "Classic");
+}
+
+// applyThemeFromConfig colours the menus and the icon buttons (checked on drawn pixels).
+TEST (OrvelEditorTheme, ThemeColoursTheMenusAndIconButtons)
+{
+    HostedInstance instance;
+    auto& editor = *instance.editor;
+    for (const auto& [name, expected] : std::vector<std::pair<juce::String, juce::String>>{
+             {"Fire & Ice", "Fire & Ice"}, {"classic", "Classic"}, {"", "Classic"}, {"Copper", "Copper"}})
+    {
+        editor.applyThemeFromConfig (name);
+        const auto theme = Themes::createByName (expected);
+        const auto c1 = theme.getColour (33).brighter (0.1f);
+        const auto c2 = c1.brighter (0.15f);
+        EXPECT_EQ (editor.getAssets().backgroundColour, theme.getColour (33)) << name;
+
+        for (auto* context : {&editor.getContextMenuLookAndFeel(), &editor.getPresetMenuLookAndFeel()})
+        {
+            EXPECT_EQ (context->findColour (juce::PopupMenu::backgroundColourId), c1) << name;
+            EXPECT_EQ (context->findColour (juce::PopupMenu::highlightedBackgroundColourId), c2) << name;
+            for (auto id : {juce::PopupMenu::textColourId, juce::PopupMenu::headerTextColourId,
+                            juce::PopupMenu::highlightedTextColourId})
+                EXPECT_EQ (context->findColour (id), juce::Colours::white) << name;
+        }
+        EXPECT_EQ (editor.getToolbarLookAndFeel().findColour (juce::PopupMenu::backgroundColourId), c1) << name;
+
+        // The menu style's background, as drawn.
+        juce::Image menu (juce::Image::ARGB, 60, 40, true);
+        {
+            juce::Graphics g (menu);
+            editor.getMenuLookAndFeel().drawPopupMenuBackground (g, 60, 40);
+        }
+        EXPECT_EQ (menu.getPixelAt (30, 20), c1) << name;
+        EXPECT_EQ (editor.getMenuLookAndFeel().accentColour, theme.getColour (0)) << name;
+
+        // The help icon: off colour while off, the theme's yellow accent when on.
+        auto& help = editor.getHelpIconButton();
+        EXPECT_EQ (help.iconOnColor, theme.getColour (29)) << name;
+        EXPECT_EQ (help.iconOffColor, KX::TOOLBAR_OFF) << name;
+    }
+    editor.applyThemeFromConfig ("Classic");
+}
+
+//==============================================================================
+// Closing the editor while one of its menus is open: the menu goes, its result is dropped.
+class OrvelEditorClosing : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (OrvelEditorClosing, WithAMenuOpenDropsTheMenuSafely)
+{
+    HostedInstance instance;
+    auto& e = *instance.editor;
+    const auto theme = instance.config ("theme", "selected");
+    const bool recover = instance.processor->isDeltaRecoverIncluded();
+    const int quality = instance.parameter (KXP.oversampling).getValueInt();
+    switch (GetParam())
+    {
+        case 0: clickOn (e.getOversamplingButton()); break;
+        case 1: clickOn (e.getThemeButton()); break;
+        case 2: clickOn (e.getDeltaButton(), true); break;
+        default: clickAt (e, {e.getWidth() / 2, 1}, true); break;
+    }
+    ASSERT_TRUE (waitForMenu());
+    auto* menu = openMenu();
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    instance.close();
+    runMessageLoopFor (300);
+    EXPECT_EQ (openMenu(), nullptr);
+    EXPECT_EQ (instance.parameter (KXP.oversampling).getValueInt(), quality);
+    EXPECT_EQ (instance.config ("theme", "selected"), theme);
+    EXPECT_EQ (instance.processor->isDeltaRecoverIncluded(), recover);
+}
+
+std::string closingCaseName (const testing::TestParamInfo<int>& info)
+{
+    static const char* const names[] = {"Oversampling", "Theme", "Delta", "RightClick"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P (Menus, OrvelEditorClosing, testing::Values (0, 1, 2, 3), closingCaseName);

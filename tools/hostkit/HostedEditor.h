@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace orvel::host
+{
+
+/** A module's editor opened in a desktop window of its own, as a DAW shows it, with the means to
+    look at it and to use it: the window's pixels as the X server shows them (the module paints
+    into its own embedded window, so a component snapshot of the host side would be empty), and
+    mouse clicks and key presses sent to the module's window. Message thread only; needs an X
+    display (Xvfb in tests). */
+class HostedEditor : private juce::ComponentListener
+{
+public:
+    /** Opens the processor's editor; null, with `error` set, when the module has none or there
+        is no display. */
+    static std::unique_ptr<HostedEditor> open (juce::AudioPluginInstance& processor, juce::String& error);
+    /** Closes the window and deletes the editor, as a host does when the user closes it. */
+    ~HostedEditor() override;
+
+    /** Runs the message loop for `ms` milliseconds (the module's editor works through it). */
+    static void pump (int ms);
+    /** Runs the message loop until `condition` holds or `timeoutMs` has passed; the result is
+        the condition's last value. */
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
+
+    /** Mapped top-level windows of this process on the display: an editor that leaves a window
+        behind shows up here. -1 without a display. */
+    static int countTopLevelWindows();
+    /** The size of the display's screen; empty without a display. */
+    static juce::Rectangle<int> screenSize();
+
+    /** The editor's size in pixels as the host sees it. */
+    juce::Rectangle<int> getBounds() const;
+    /** The window's pixels; an invalid image when they cannot be read, as when the window does
+        not fit on the display (run Xvfb with a screen large enough, e.g. 1920x1080). */
+    juce::Image capture() const;
+
+    /** A click (press and release) at a point of the editor, with the left or right button. */
+    bool click (juce::Point<int> position, bool rightButton);
+    /** A key press and release, by X key symbol (XK_Down, XK_Return, ...). */
+    bool pressKey (unsigned long keySymbol);
+
+private:
+    HostedEditor() = default;
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    /** The module's own window inside ours: the innermost window that covers the editor. */
+    unsigned long findModuleWindow() const;
+
+    struct Window;
+    std::unique_ptr<Window> window;
+    void* display = nullptr;
+};
+
+} // namespace orvel::host

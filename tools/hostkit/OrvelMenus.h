@@ -1,0 +1,34 @@
+#pragma once
+
+#include "HostedEditor.h"
+
+namespace orvel::host
+{
+
+/** Orvel's editor used through its own menus, as a user picks from them: the pointer opens the
+    menu and the keyboard walks down to the entry, so nothing but the module's own code changes
+    its state. Message thread only. */
+class OrvelMenus
+{
+public:
+    /** The UI scale steps of the editor's right-click menu, in menu order. */
+    static constexpr float scales[] = {1.0f, 1.25f, 1.5f, 2.0f};
+    /** The colour themes of the theme menu, in menu order. */
+    static const juce::StringArray themes;
+
+    /** Index of a scale step, or -1. */
+    static int scaleIndex (float scale);
+
+    /** Picks a UI scale step from the editor's right-click menu and waits until the window has
+        its new size. False when the window did not take the size of that step. */
+    static bool chooseScale (HostedEditor& editor, int step);
+    /** Picks a theme from the theme button's menu. `uiScale` is the editor's current scale. */
+    static bool chooseTheme (HostedEditor& editor, int themeIndex, float uiScale);
+
+    /** The window size Orvel's editor has at a UI scale step. */
+    static juce::Rectangle<int> windowSize (int step);
+    /** The centre of the theme button at a UI scale, for a window `width` wide. */
+    static juce::Point<int> themeButtonCentre (int width, float uiScale);
+};
+
+} // namespace orvel::host
