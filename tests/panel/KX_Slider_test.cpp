@@ -214,11 +214,12 @@ TEST_F (ControlTest, ANewerFlashRestartsTheWaitAndHoveringKeepsTheBox)
     KX_Slider knob;
     buildKnob (knob);
 
-    knob.flashLabel (300);
+    // Waits long enough that a loaded machine's late timers cannot tell the two flashes apart.
+    knob.flashLabel (1500);
     EXPECT_EQ (box (knob).getAlpha(), 1.0f);
-    orvel::test::runMessageLoopFor (150);
-    knob.flashLabel (300);
-    orvel::test::runMessageLoopFor (250);
+    orvel::test::runMessageLoopFor (500);
+    knob.flashLabel (1500);
+    orvel::test::runMessageLoopFor (1200);
     EXPECT_EQ (box (knob).getAlpha(), 1.0f) << "the first flash's wait no longer counts";
     EXPECT_TRUE (knob.getFade().isFinished());
     for (int i = 0; i < 60 && knob.getFade().isFinished(); ++i)

@@ -11,6 +11,7 @@
 #include "params/Parameter.h"
 #include "params/UberParamManager.h"
 #include "processor/QuillonAudioProcessor.h"
+#include "settings/KX_SettingsContent.h"
 
 #include "dsp/KXP.h"
 
@@ -57,6 +58,7 @@ public:
 
     ~KX_EditorBase() override
     {
+        settingsWindow.reset();
         // A menu of this editor must not stay on screen (or be picked from) once it is gone; its
         // result then arrives for a dead editor and is dropped.
         if (menusOpen > 0)
@@ -100,8 +102,13 @@ public:
 
     void buttonClicked (juce::Button* button) override
     {
-        // The help mode and the settings dialog come with the help and settings parts.
-        if (button == &kxHelpButton || button == &kxSettingsButton)
+        if (button == &kxSettingsButton)
+        {
+            showKxSettings();
+            return;
+        }
+        // The help mode comes with the help part.
+        if (button == &kxHelpButton)
             return;
         QuillonEditor::buttonClicked (button);
     }
@@ -113,7 +120,41 @@ public:
         QuillonEditor::prepareGFXForScale();
         toolbarSymbolLookAndFeel.scale = scale;
         product().getMainPanel().setScale (scale);
+        if (settingsWindow != nullptr)
+            KX_SettingsContent::rescale (*settingsWindow, scale * hostScaleFactor);
     }
+
+    //==============================================================================
+    /** Opens the settings dialog in its own window, replacing the one opened before; while it
+        is open the panel's dialog-open switch is set and the settings button shows it. */
+    void showKxSettings()
+    {
+        juce::Component::SafePointer<KX_EditorBase> safe (this);
+        KX_SettingsContent::showSettings (
+            settingsWindow, settingsContext(), this,
+            [this]
+            {
+                product().getMainPanel().shortcuts.dialogOpen = true;
+                kxSettingsButton.setValue (1.0f);
+            },
+            [safe]
+            {
+                if (auto* editor = safe.getComponent())
+                {
+                    editor->product().getMainPanel().shortcuts.dialogOpen = false;
+                    editor->kxSettingsButton.setValue (0.0f);
+                }
+            });
+    }
+
+    /** Adds the product's settings sections to a frame whose scale is set. */
+    void buildSettingsContent (KX_SettingsOverlay& frame)
+    {
+        KX_SettingsContent::buildSettingsContent (frame, settingsContext());
+    }
+
+    /** The settings window, shown or hidden; null before the first opening. */
+    KX_DialogWindow* getSettingsWindow() const noexcept { return settingsWindow.get(); }
 
     void handleContextMenuClick (int id, juce::Component* source) override
     {
@@ -234,6 +275,24 @@ public:
     juce::LookAndFeel& getToolbarLookAndFeel() noexcept { return toolbarLookAndFeel; }
 
 protected:
+    /** What the settings dialog is built from: this editor, its processor, its look-and-feel,
+        scales and the current theme's colours. */
+    KX_SettingsContent::Context settingsContext()
+    {
+        KX_SettingsContent::Context context;
+        context.editor = this;
+        context.processor = &getProcessor();
+        context.editorLookAndFeel = &menuLookAndFeel;
+        context.uiScale = scale;
+        context.hostScale = hostScaleFactor;
+        context.themeBackground = product().getAssets().backgroundColour;
+        context.themeAccent = product().getAssets().redColour;
+        return context;
+    }
+
+    /** The settings window; deleted first when the editor goes. */
+    std::unique_ptr<KX_DialogWindow> settingsWindow;
+
     /** The two parameter toggles (the product binds them), the theme and oversampling buttons,
         and the themed help and settings buttons. */
     KX_Button paramToggle1{{}}, paramToggle2{{}}, themeButton{{}}, oversamplingButton{{}};
