@@ -25,6 +25,10 @@ function(orvel_add_test_suite name)
         return()
     endif()
     add_executable(${name} ${sources})
+    # The counting allocation functions, and nothing else, are exported, so that a module the
+    # test loads binds to them while keeping its own copies of everything else.
+    target_link_options(${name} PRIVATE "LINKER:--dynamic-list=${PROJECT_SOURCE_DIR}/tests/support/AllocationExports.list")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/AllocationExports.list")
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvel_test_support GTest::gtest)
     target_compile_options(${name} PRIVATE -Wall -Wextra)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)

@@ -13,8 +13,18 @@ class KX_Algorithm_GUI_Bridge
 public:
     using Payload = std::vector<arma::Col<double>>;
 
+    /** Room for `reservedColumns` columns in every slot, so that pushes of that many columns of
+        up to 16 values (which a column keeps in place) allocate nothing, not even the first. */
+    KX_Algorithm_GUI_Bridge()
+    {
+        for (auto& slot : slots)
+            slot.reserve (reservedColumns);
+    }
+
+    static constexpr size_t reservedColumns = 8;
+
     /** Audio thread: copies data into a free slot and publishes it. Allocates only while the
-        slots first take the payload's sizes. */
+        slots first take the sizes of a payload larger than the room reserved. */
     void pushData (const Payload& data);
 
     /** Message thread: when a push has arrived since the last read, copies the slot holding the

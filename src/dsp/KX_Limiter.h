@@ -4,7 +4,8 @@
     the attack time, one recovering fast and one slow; their outputs are blended. */
 struct KX_Limiter
 {
-    double s1a = 0.0, s1b = 0.0, s2a = 0.0, s2b = 0.0;
+    // Unity from construction: a limiter added by a change of channel count starts open.
+    double s1a = 1.0, s1b = 1.0, s2a = 1.0, s2b = 1.0;
     double att1 = 0.0, rel1 = 0.0, att2 = 0.0, rel2 = 0.0;
 
     /** Unity gain in every state. */

@@ -130,7 +130,6 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
             f.setSampleRate (sr);
     }
 
-    recalcTiltFilters();
     smoothedTilt = lastPreTilt = tiltTarget;
     tiltCoeff = 1.0 / (0.05 * sr);
 
@@ -142,21 +141,20 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     crossoverCurve.zeros ((arma::uword)crossoverBlock / 2 + 1);
     recalcCrossoverGains();
 
+    // Every high-pass, also one added by a change of channel count, gets its coefficients here.
     detectHP.resize ((size_t)ch);
-    for (auto& f : detectHP)
-    {
-        f.setSampleRate (sr);
-        f.calcCoeff (highPassType, crossover, detectorQ, 1.0);
-    }
-    for (auto& f : scDetectHP)
-        f.calcCoeff (highPassType, crossover, detectorQ, 1.0);
+    scDetectHP.resize ((size_t)ch);
+    for (auto* set : {&detectHP, &scDetectHP})
+        for (auto& f : *set)
+        {
+            f.setSampleRate (sr);
+            f.calcCoeff (highPassType, crossover, detectorQ, 1.0);
+        }
 
     scPreEmphasis.resize ((size_t)ch);
     for (auto& f : scPreEmphasis)
         f.setSampleRate (sr);
-    scDetectHP.resize ((size_t)ch);
-    for (auto& f : scDetectHP)
-        f.setSampleRate (sr);
+    recalcTiltFilters();
 
     // The sidechain's split runs right after the main one on the same thread: one workspace.
     scCrossover.setUp (sr, ch, &mainCrossover.filters.front());

@@ -7,6 +7,8 @@
 #include "dsp/vfilters.h"
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,7 @@ public:
     void init (int instanceId)
     {
         instances.resize (2);
+        hostInstanceId = instanceId;
         crossfadeWindow = defaultWindow;
         crossfadeWait = defaultWait;
         for (int i = 0; i < 2; ++i)
@@ -46,6 +49,8 @@ public:
         instances[0].setParameters (master);
         instances[1].setParameters (master);
         master.consumeChanges();
+        // Sized here, so that the audio thread only merges into it.
+        preparationStack = master;
     }
 
     /** Restarts from silence: takes factor and rate from the master, clears the filters, copies
@@ -165,6 +170,107 @@ public:
             bridgeInstance = heard;
         }
     }
+
+    //==============================================================================
+    // A new oversampling factor while playing. Setting the instances up for another working
+    // rate allocates and designs filters, far more than a block's time, so another thread
+    // builds a new pair while the audio thread keeps playing the current one; the audio
+    // thread then swaps the pair in and restarts as a flush does. Nothing here waits.
+
+    /** Called once, before audio runs: wakes the thread that calls `prepareRequested`. It is
+        called on the audio thread and must neither block nor allocate. */
+    void setPreparationWaker (std::function<void()> waker) { wakePreparer = std::move (waker); }
+
+    /** Audio thread (or the message thread while no block runs): asks for a new factor. The
+        change takes effect in a later `serviceFactorChange`; a newer request replaces it. */
+    void requestFactor (int factor) noexcept { pendingFactor = std::max (1, factor); }
+
+    /** Audio thread, before a block: when the pair for the requested factor is ready, swaps
+        it in and flushes, and returns true; until then asks for it and returns false. A
+        request for the running factor flushes at once. Allocates nothing. */
+    bool serviceFactorChange() noexcept
+    {
+        if (pendingFactor <= 0)
+        {
+            // A pair prepared for a change that was taken back is not kept.
+            if (preparation.load (std::memory_order_acquire) == ready)
+                release (retire);
+            return false;
+        }
+
+        if (pendingFactor == (int)master.getValue (KXP.oversampling))
+        {
+            pendingFactor = 0;
+            flush();
+            return true;
+        }
+
+        const int rate = (int)master.getValue (KXP.hostSampleRate) * pendingFactor;
+        const int channels = (int)master.getValue (KXP.numChannels);
+        const int state = preparation.load (std::memory_order_acquire);
+        if (state == ready && preparedFactor == pendingFactor && preparedRate == rate && preparedChannels == channels)
+        {
+            instances.swap (spare);
+            master.set (KXP.oversampling, (float)pendingFactor, false);
+            // The new pair is set up for this factor already: the flush only hands it the
+            // current values, without the structural marks that would set it up again.
+            master.consumeChanges();
+            flush();
+            pendingFactor = 0;
+            release (retire);
+            return true;
+        }
+
+        if (state == idle || state == ready)
+        {
+            preparationStack.copyFrom (master);
+            preparationStack.set (KXP.oversampling, (float)pendingFactor, false);
+            release (requested);
+        }
+        return false;
+    }
+
+    /** Message thread, while no block runs: forgets a requested factor (a preparation sets
+        the factor itself) and lets a prepared pair go. */
+    void cancelFactorChange() noexcept
+    {
+        pendingFactor = 0;
+        if (preparation.load (std::memory_order_acquire) == ready)
+            release (retire);
+    }
+
+    /** The preparing thread, when woken: builds the pair asked for, or frees the pair that
+        was swapped out. Allocates; never runs on the audio thread. */
+    void prepareRequested()
+    {
+        const int state = preparation.load (std::memory_order_acquire);
+        if (state == retire)
+        {
+            std::vector<Algo>().swap (spare);
+            preparation.store (idle, std::memory_order_release);
+            return;
+        }
+        if (state != requested)
+            return;
+
+        std::vector<Algo> fresh (2);
+        for (int i = 0; i < 2; ++i)
+        {
+            fresh[(size_t)i].slotIndex = i;
+            fresh[(size_t)i].instanceId = hostInstanceId;
+            fresh[(size_t)i].setParameters (preparationStack);
+        }
+        preparedFactor = (int)preparationStack.getValue (KXP.oversampling);
+        preparedRate = (int)preparationStack.getValue (KXP.hostSampleRate) * preparedFactor;
+        preparedChannels = (int)preparationStack.getValue (KXP.numChannels);
+        spare.swap (fresh);
+        preparation.store (ready, std::memory_order_release);
+    }
+
+    /** Whether a factor change waits for its instances. */
+    bool isFactorChangePending() const noexcept { return pendingFactor > 0; }
+    /** Whether a prepared pair waits for the audio thread. Any thread. */
+    bool isFactorChangeReady() const noexcept { return preparation.load (std::memory_order_acquire) == ready; }
 
     int getOversamplingFactor() const noexcept { return oversamplingFactor; }
     /** Delay of the current up/down chain in host samples. */
@@ -316,7 +422,29 @@ private:
         return down2->processSample (d);
     }
 
+    enum PreparationState
+    {
+        idle,      // the audio thread may ask
+        requested, // the preparing thread builds `spare` from `preparationStack`
+        ready,     // `spare` holds a pair for the prepared factor, rate and channels
+        retire     // `spare` holds the pair swapped out, for the preparing thread to free
+    };
+
+    void release (int state) noexcept
+    {
+        preparation.store (state, std::memory_order_release);
+        if (wakePreparer)
+            wakePreparer();
+    }
+
     std::vector<Algo> instances;
+    std::vector<Algo> spare;
+    KX_ParameterStack preparationStack;
+    std::atomic<int> preparation{idle};
+    int pendingFactor = 0;
+    int hostInstanceId = -1;
+    int preparedFactor = 0, preparedRate = 0, preparedChannels = 0;
+    std::function<void()> wakePreparer;
     std::unique_ptr<KX_Algorithm_GUI_Bridge> bridge = std::make_unique<KX_Algorithm_GUI_Bridge>();
     /** Weight of instance 0: 1 hears instance 0 alone, 0 instance 1 alone. */
     KX_LinearFade crossfade;

@@ -153,10 +153,7 @@ public:
         twice the larger of latency and largest block at an unchanged tempo. */
     bool hasPlaybackJustStarted (int numSamples) noexcept
     {
-        auto* head = getPlayHead();
-        if (head == nullptr)
-            return false;
-        const auto position = head->getPosition();
+        const auto position = getWrappedPlayHead()->getPosition();
         if (! position.hasValue())
             return false;
 

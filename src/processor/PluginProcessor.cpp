@@ -89,6 +89,7 @@ OrvelProcessor::OrvelProcessor()
         store.setSnapValues (snapSettings[i].index, snapSettings[i].values, true);
 
     algorithmHost.init (getInstanceId());
+    algorithmHost.setPreparationWaker ([this] { preparer.wake(); });
 
     juce::String text;
     if (store.getConfigValue ("oversampling", "default", text))
@@ -124,7 +125,12 @@ void OrvelProcessor::processParameterChange (int id)
     {
         store[id]->isChangedReset (Parameter::processorBit);
         const int factor = KX_MasterStack::oversamplingFactor (store[id]->getValueInt(), sampleRate);
-        algorithmHost.setParam (KXP.oversampling, (float) factor);
+        // Playing, the instances for the new factor are built on another thread and swapped in
+        // when ready; an offline render has no deadline and changes at once, as it always did.
+        if (isNonRealtime())
+            algorithmHost.setParam (KXP.oversampling, (float) factor);
+        else
+            algorithmHost.requestFactor (factor);
     }
     else
     {
@@ -134,6 +140,10 @@ void OrvelProcessor::processParameterChange (int id)
 
 void OrvelProcessor::initAlgoSpecific (int numChannels)
 {
+    // The preparation below sets the factor itself.
+    algorithmHost.cancelFactorChange();
+    preparer.start();
+
     auto* quality = getParamManager()[KXP.oversampling];
     quality->isChangedReset (Parameter::processorBit);
     const bool ultra = isNonRealtime() && isAlwaysHighestQuality();
@@ -233,6 +243,10 @@ void OrvelProcessor::processBlockInner (const Sample* const* inputs, Sample* con
     if (algorithmHost.master.changesByType[KX_Parameter::reset] > 0)
     {
         algorithmHost.flush();
+        samplesSinceReset = 0;
+    }
+    else if (algorithmHost.serviceFactorChange())
+    {
         samplesSinceReset = 0;
     }
 

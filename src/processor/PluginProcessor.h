@@ -3,6 +3,7 @@
 #include "dsp/KX_Orvel_Algorithm.h"
 #include "dsp/KX_Plugin.h"
 #include "processor/KX_ProcessorBase.h"
+#include "processor/PreparationThread.h"
 
 #include <atomic>
 
@@ -60,6 +61,11 @@ public:
     /** Extra delay on the processed path that keeps it as long as the reported latency. */
     int getAlignmentDelay() const noexcept { return alignmentDelay; }
     int getOversamplingFactor() const noexcept { return algorithmHost.getOversamplingFactor(); }
+    /** Whether a Quality change waits for its instances, which another thread prepares while
+        the current ones keep playing. Read between blocks. */
+    bool isQualityChangePending() const noexcept { return algorithmHost.isFactorChangePending(); }
+    /** Whether the instances for a pending Quality change are ready: the next block takes them. */
+    bool isQualityChangeReady() const noexcept { return algorithmHost.isFactorChangeReady(); }
     /** An algorithm parameter as the master stack holds it (0 outside the stack). */
     float getMasterValue (int id) const noexcept { return algorithmHost.master.getValue (id); }
 
@@ -98,6 +104,9 @@ private:
 
     EditorFactory editorFactory = nullptr;
     KX_Plugin<KX_Orvel_Algorithm> algorithmHost;
+    /** Builds the instances for a new Quality off the audio thread; stopped before the
+        algorithm host goes. */
+    PreparationThread preparer{[this] { algorithmHost.prepareRequested(); }};
     int reportedLatency = 0;
     int alignmentDelay = 0;
     KX_SampleBuffer alignmentBuffer;

@@ -31,7 +31,8 @@ QuillonAudioProcessor::QuillonAudioProcessor (ParamManager* manager, int numData
                                               const std::vector<DataInterface::MeterInfo>& meters,
                                               const BusesProperties& buses, const std::vector<int>& dawTranslationTable)
     : juce::AudioProcessor (buses), DataInterface (numDataSlots, unused, getCallbackLock(), meters, remoteMessageSize),
-      uberParamManager (manager, configFileName)
+      uberParamManager (manager, configFileName),
+      playHeadWrapper (std::make_unique<QuillonAudioPlayHead> (*this, nullptr))
 {
     if (!dawTranslationTable.empty())
         uberParamManager.setDAWTranslationTable (dawTranslationTable);
@@ -72,9 +73,10 @@ QuillonAudioProcessor::QuillonAudioProcessor (ParamManager* manager, int numData
     else
         uberParamManager.setConfigValue ("rendering", "always_highest_quality", "no");
 
-    setInstanceName ({}, true);
-
+    // Choosing the name and registering are one step: an instance built at the same moment
+    // on another thread must see this one's name as taken.
     const juce::ScopedLock sl (m_valid_processors_lock);
+    setInstanceName ({}, true);
     m_valid_processors.insert (this);
 }
 
@@ -94,7 +96,6 @@ QuillonAudioProcessor::~QuillonAudioProcessor()
     reaper.reset();
     latencyUpdater.cancelPendingUpdate();
     juce::AudioProcessor::setPlayHead (nullptr);
-    playHeadWrapper.reset();
 }
 
 juce::AudioProcessorParameter* QuillonAudioProcessor::getBypassParameter() const
@@ -287,12 +288,12 @@ bool QuillonAudioProcessor::executeForInstance (const juce::String& name,
     return p != nullptr && fn != nullptr && fn (*p);
 }
 
-juce::var& QuillonAudioProcessor::getVarInstance (const juce::String& name, int slot)
+juce::var QuillonAudioProcessor::getVarInstance (const juce::String& name, int slot)
 {
-    static juce::var none;
+    // A copy taken under the lock: the other instance may go away as soon as it is released.
     const juce::ScopedLock sl (m_valid_processors_lock);
     auto* p = findInstance (name);
-    return p != nullptr ? p->getSlot (slot) : none;
+    return p != nullptr ? p->getSlot (slot) : juce::var();
 }
 
 bool QuillonAudioProcessor::dataReadyInstance (const juce::String& name, int slot)
@@ -334,14 +335,21 @@ double QuillonAudioProcessor::stringVersionToDouble (const juce::String& version
 
 void QuillonAudioProcessor::setPlayHead (juce::AudioPlayHead* hostPlayHead)
 {
-    auto next = std::make_unique<QuillonAudioPlayHead> (*this, hostPlayHead);
-    juce::AudioProcessor::setPlayHead (next.get());
-    playHeadWrapper = std::move (next);
+    // The framework keeps the host's own play head, so a host wrapper that clears its play
+    // head on teardown only when it is still installed recognises it and clears it here.
+    playHeadWrapper->setHost (hostPlayHead);
+    juce::AudioProcessor::setPlayHead (hostPlayHead);
+}
+
+juce::AudioPlayHead* QuillonAudioProcessor::getWrappedPlayHead() noexcept
+{
+    return playHeadWrapper.get();
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> QuillonAudioProcessor::QuillonAudioPlayHead::getPosition() const
 {
-    return host != nullptr ? host->getPosition() : juce::Optional<PositionInfo>();
+    auto* head = host.load();
+    return head != nullptr ? head->getPosition() : juce::Optional<PositionInfo>();
 }
 
 bool QuillonAudioProcessor::QuillonAudioPlayHead::canControlTransport()

@@ -91,7 +91,13 @@ public:
     void getStateInformation (juce::MemoryBlock& dest) override;
     /** A state that is not ours (no XML, another root) resets to the factory defaults. */
     void setStateInformation (const void* data, int size) override;
+    /** Message thread. The framework's play head stays the host's own; the product reads
+        positions through `getWrappedPlayHead`, which follows every call here, null included. */
     void setPlayHead (juce::AudioPlayHead* hostPlayHead) override;
+    /** The play head the product reads: the host's positions (none while the host has given
+        no play head or has taken it back) and transport control through the host-API
+        extension. Never null; lives as long as the processor. */
+    juce::AudioPlayHead* getWrappedPlayHead() noexcept;
     void updateTrackProperties (const TrackProperties& properties) override;
 
     //==============================================================================
@@ -142,7 +148,8 @@ public:
     bool isInstanceNameUnique (const juce::String& name) const;
     static juce::StringArray enumerateInstances();
     static bool executeForInstance (const juce::String& name, const std::function<bool (QuillonAudioProcessor&)>& fn);
-    static juce::var& getVarInstance (const juce::String& name, int slot);
+    /** A copy of the slot's value; void when no instance carries the name. */
+    static juce::var getVarInstance (const juce::String& name, int slot);
     static bool dataReadyInstance (const juce::String& name, int slot);
     static bool requestDataSyncInstance (const juce::String& name, int slot);
     static void setControlParamBroadcast (int id, const juce::var& value);
@@ -217,10 +224,11 @@ private:
     juce::String instanceName;
     bool nameIsAutomatic = true;
     std::unique_ptr<ReaperExtension> reaper;
-    std::unique_ptr<QuillonAudioPlayHead> playHeadWrapper;
     LatencyAsyncUpdater latencyUpdater{*this};
     int bandCountSeen = 0;
     juce::AudioBuffer<double> conversionBuffer;
+    /** Made once with the processor, so that the audio thread never sees it replaced. */
+    std::unique_ptr<QuillonAudioPlayHead> playHeadWrapper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };
@@ -281,6 +289,9 @@ public:
     {
     }
 
+    /** The host's play head to forward to, or null. */
+    void setHost (juce::AudioPlayHead* hostPlayHead) noexcept { host.store (hostPlayHead); }
+
     juce::Optional<PositionInfo> getPosition() const override;
     bool canControlTransport() override;
     void transportPlay (bool shouldStartPlaying) override;
@@ -290,5 +301,5 @@ public:
 
 private:
     QuillonAudioProcessor* processor;
-    juce::AudioPlayHead* host;
+    std::atomic<juce::AudioPlayHead*> host;
 };

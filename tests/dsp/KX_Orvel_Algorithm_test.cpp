@@ -565,3 +565,39 @@ TEST (KX_Orvel_Algorithm, DeEmphasisFollowsTheTiltWithTheAudiosDelay)
     }
     EXPECT_LT (error, 0.005);
 }
+
+TEST (KX_Orvel_Algorithm, AChannelAddedWithoutARestartIsSetUpLikeTheFirst)
+{
+    // A mono instance told it has two channels sets itself up again without a flush. With
+    // the same signal on both sides, the new channel's limiter and sidechain high-pass must
+    // act exactly as the first channel's: open at the start, filtering from the first sample.
+    struct Case
+    {
+        const char* what;
+        bool sidechain;
+        float depth;
+    };
+    const Case cases[] = {{"no limiting", false, 0.0f}, {"limited from the sidechain", true, 10.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Rig rig (44100, 1, 1, {{KXP.active, 1.0f}, {KXP.depth, c.depth}, {KXP.recover, 0.0f}});
+        rig.algo.parameters.set (KXP.numChannels, 2.0f, false);
+
+        double worst = 0.0, loudest = 0.0;
+        for (int n = 0; n < 20000; ++n)
+        {
+            double x = 0.4 * rig.sine (9000.0, n), key = 0.8 * rig.sine (12000.0, n), outL, outR;
+            double x2 = x, key2 = key;
+            if (c.sidechain)
+                rig.algo.processStereoSidechain (x, x2, key, key2, outL, outR);
+            else
+                rig.algo.processStereo (x, x2, outL, outR);
+            worst = std::max (worst, std::abs (outL - outR));
+            loudest = std::max (loudest, std::abs (outL));
+        }
+        EXPECT_EQ (rig.algo.numChannels, 2);
+        EXPECT_GT (loudest, 0.1);
+        EXPECT_LT (worst, 1e-9);
+    }
+}

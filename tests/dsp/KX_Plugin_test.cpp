@@ -331,3 +331,71 @@ TEST (KX_Plugin, ProcessingAllocatesNothing)
     p.host.processMono (in, out);
     EXPECT_EQ (counter.count(), 0u);
 }
+
+TEST (KX_Plugin, ANewFactorIsHandedOverOnlyWithAPairPreparedForIt)
+{
+    // The test thread plays the preparing thread: it runs prepareRequested when woken.
+    PreparedHost p (1);
+    int wakes = 0;
+    p.host.setPreparationWaker ([&] { ++wakes; });
+    const auto* firstPair = &p.host.getInstance (0);
+    const auto block = [&]
+    {
+        orvel::test::AllocationCounter counter;
+        const bool handedOver = p.host.serviceFactorChange();
+        EXPECT_EQ (counter.count(), 0u) << "the audio thread's side allocates nothing";
+        return handedOver;
+    };
+
+    p.host.requestFactor (2);
+    EXPECT_FALSE (block());
+    EXPECT_EQ (wakes, 1);
+    p.host.requestFactor (4); // automation moves on while 2x is being built
+    p.host.prepareRequested();
+    EXPECT_TRUE (p.host.isFactorChangeReady());
+    EXPECT_FALSE (block()) << "the pair for 2x is not taken for 4x";
+    EXPECT_EQ (p.host.getOversamplingFactor(), 1);
+    EXPECT_EQ (p.stereo (0.5), 0.5) << "the current pair plays on";
+
+    p.host.prepareRequested();
+    EXPECT_TRUE (block());
+    EXPECT_EQ (p.host.getOversamplingFactor(), 4);
+    EXPECT_EQ (p.host.getOversamplingLatency(), 92);
+    EXPECT_EQ (p.host.master.getValue (KXP.oversampling), 4.0f);
+    EXPECT_NE (&p.host.getInstance (0), firstPair);
+    EXPECT_EQ (p.host.getInstance (0).parameters.getValue (KXP.oversampling), 4.0f);
+    EXPECT_EQ (p.host.getInstance (0).flushes, 2) << "set up when prepared, restarted at the hand-over";
+    EXPECT_EQ (p.host.getInstance (0).guiBridge, p.host.getBridge());
+    EXPECT_FALSE (p.host.isFactorChangePending());
+    p.host.prepareRequested(); // frees the pair swapped out
+    EXPECT_FALSE (p.host.isFactorChangeReady());
+
+    // Asking for the running factor restarts at once, with nothing to build.
+    const int wakesBefore = wakes;
+    p.host.requestFactor (4);
+    EXPECT_TRUE (block());
+    EXPECT_EQ (wakes, wakesBefore);
+
+    // A change taken back before its pair was used lets the pair go.
+    p.host.requestFactor (8);
+    EXPECT_FALSE (block());
+    p.host.prepareRequested();
+    p.host.requestFactor (4);
+    EXPECT_TRUE (block());
+    EXPECT_FALSE (block());
+    p.host.prepareRequested();
+    EXPECT_FALSE (p.host.isFactorChangeReady());
+    EXPECT_EQ (p.host.getOversamplingFactor(), 4);
+
+    // A preparation for another rate forgets the request.
+    p.host.requestFactor (2);
+    EXPECT_FALSE (block());
+    p.host.prepareRequested();
+    p.host.cancelFactorChange();
+    KX_MasterStack::prepare (p.host.master, 44100, 2, 4);
+    p.host.flush();
+    p.host.prepareRequested();
+    EXPECT_FALSE (block());
+    EXPECT_EQ (p.host.getOversamplingFactor(), 4);
+    EXPECT_EQ (p.host.master.getValue (KXP.hostSampleRate), 44100.0f);
+}

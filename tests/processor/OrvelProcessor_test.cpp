@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -37,6 +38,17 @@ protected:
     static void prepare (OrvelProcessor& p, double rate, int block, int main = 2, int side = 0)
     {
         orvel::test::prepare (p, rate, block, main, side);
+    }
+
+    /** Between blocks, after a block has taken a Quality change: waits until another thread
+        has prepared the instances for it, so that the next block hands them over. */
+    static void awaitPreparedQuality (OrvelProcessor& p)
+    {
+        ASSERT_TRUE (p.isQualityChangePending());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (! p.isQualityChangeReady() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        ASSERT_TRUE (p.isQualityChangeReady());
     }
 
     static void set (OrvelProcessor& p, int index, double value) { setLogical (p, index, value); }
@@ -231,7 +243,15 @@ TEST_F (Processor, TheLatencyIsFixedAtTheFirstPreparationAndFollowsOnlyTheRate)
 
     // Ultra while playing: the host is told nothing, the alignment takes up the difference.
     set (p, KXP.oversampling, 3);
-    run (p, brightNoise (2, 2048), 512);
+    run (p, brightNoise (2, 2048), 512, nullptr,
+         [&] (int start)
+         {
+             if (start == 512)
+             {
+                 EXPECT_EQ (p.getOversamplingFactor(), 2) << "the current instances play while the new ones are built";
+                 awaitPreparedQuality (p);
+             }
+         });
     EXPECT_EQ (p.getOversamplingFactor(), 8);
     EXPECT_EQ (p.getLatencySamples(), reported);
     EXPECT_EQ (p.getAlignmentDelay() + (int) p.getAlgorithmLatency() / 8 + 107, reported);
@@ -581,22 +601,24 @@ TEST_F (Processor, AQualityChangeWhilePlayingMutesDeltaWhileThePathRefills)
     set (p, KXP.oversampling, 1);
     prepare (p, 48000.0, 512);
     const int latency = p.getLatencySamples();
-    const int change = 8192;
+    const int change = 8192, handOver = change + 512;
     const auto input = sines (2, 48128, 48000.0, 500.0, 0.4f, 9000.0, 0.1f);
     const auto out = run (p, input, 512, nullptr,
                           [&] (int start)
                           {
                               if (start == change)
                                   set (p, KXP.oversampling, 3);
-                              if (start == change + 512)
+                              if (start == handOver)
+                                  awaitPreparedQuality (p);
+                              if (start == handOver + 512)
                                   EXPECT_EQ (p.getAlignmentDelay() + (int) p.getAlgorithmLatency() / 8 + 107, latency)
-                                      << "the alignment fits the new path from the block of the change";
+                                      << "the alignment fits the new path from the block of the hand-over";
                           });
 
     EXPECT_LT (out.getMagnitude (change - 4096, 4096), 1e-5f) << "silent before";
     for (int c = 0; c < 2; ++c)
-        for (int i = change; i < change + latency; ++i)
+        for (int i = handOver; i < handOver + latency; ++i)
             ASSERT_EQ (out.getSample (c, i), 0.0f) << i;
-    const int settled = change + latency + 512;
+    const int settled = handOver + latency + 512;
     EXPECT_LT (out.getMagnitude (settled, out.getNumSamples() - settled), 1e-5f) << "silent again";
 }

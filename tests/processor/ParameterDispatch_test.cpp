@@ -386,8 +386,8 @@ TEST_F (Dispatch, WithTheHostApiTheBudgetHoldsOnlyWhileTheHostsAudioRuns)
     EXPECT_EQ (api.references, 1);
 
     processor->setPlayHead (nullptr);
-    EXPECT_TRUE (processor->getPlayHead()->canControlTransport());
-    processor->getPlayHead()->transportPlay (true);
+    EXPECT_TRUE (processor->getWrappedPlayHead()->canControlTransport());
+    processor->getWrappedPlayHead()->transportPlay (true);
     EXPECT_EQ (hostPlayPresses.load(), 1);
 
     startAudio (128);

@@ -5,7 +5,11 @@
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 
+#include <atomic>
 #include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
 using namespace orvel::test;
 
@@ -231,6 +235,41 @@ TEST_F (SettingsFolderTest, LookupsByNameReachTheNamedInstanceOnly)
     EXPECT_FALSE (QuillonAudioProcessor::dataReadyInstance ("Drums", 0)) << "the product has no data slots";
     EXPECT_FALSE (QuillonAudioProcessor::requestDataSyncInstance ("Nobody", 0));
     EXPECT_TRUE (QuillonAudioProcessor::getVarInstance ("Nobody", 0).isVoid());
+
+    // What a caller does with the answer stays with the caller.
+    QuillonAudioProcessor::getVarInstance ("Nobody", 0) = 5;
+    QuillonAudioProcessor::getVarInstance ("Drums", 7) = 6;
+    EXPECT_TRUE (QuillonAudioProcessor::getVarInstance ("Nobody", 0).isVoid());
+    EXPECT_TRUE (QuillonAudioProcessor::getVarInstance ("Drums", 7).isVoid());
+}
+
+TEST_F (SettingsFolderTest, InstancesBuiltAtTheSameMomentGetDifferentNames)
+{
+    // Several hosts threads creating instances at once: choosing a name and registering
+    // must be one step, or two of them take the same number.
+    constexpr int threads = 6, rounds = 8;
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::vector<std::unique_ptr<OrvelProcessor>> made (threads);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back (
+                [&, t]
+                {
+                    ++ready;
+                    while (ready.load() < threads)
+                        std::this_thread::yield();
+                    made[(size_t) t] = std::make_unique<OrvelProcessor>();
+                });
+        for (auto& w : workers)
+            w.join();
+
+        std::set<juce::String> names;
+        for (auto& p : made)
+            names.insert (p->getInstanceName());
+        ASSERT_EQ ((int) names.size(), threads) << "round " << round;
+    }
 }
 
 TEST (ProcessorBase, ReadsDottedVersions)
@@ -302,19 +341,61 @@ TEST_F (SettingsFolderTest, ThePlayHeadWrapperForwardsPositionsAndHasNoTransport
     } hostPlayHead;
 
     OrvelProcessor p;
+    auto* wrapped = p.getWrappedPlayHead();
+    ASSERT_NE (wrapped, nullptr);
+    EXPECT_FALSE (wrapped->getPosition().hasValue()) << "no host play head yet";
+
     p.setPlayHead (&hostPlayHead);
-    auto* first = p.getPlayHead();
-    ASSERT_NE (first, nullptr);
-    EXPECT_NE (first, &hostPlayHead);
-    EXPECT_EQ (*first->getPosition()->getTimeInSamples(), 1234);
-    EXPECT_FALSE (first->canControlTransport());
+    EXPECT_EQ (p.getWrappedPlayHead(), wrapped) << "one wrapper for the processor's life";
+    EXPECT_EQ (*wrapped->getPosition()->getTimeInSamples(), 1234);
+    EXPECT_FALSE (wrapped->canControlTransport());
 
     p.setPlayHead (nullptr);
-    ASSERT_NE (p.getPlayHead(), nullptr);
-    EXPECT_FALSE (p.getPlayHead()->getPosition().hasValue());
+    EXPECT_FALSE (wrapped->getPosition().hasValue());
     EXPECT_FALSE (p.extension_isMarkerAPIAvailable());
     EXPECT_EQ (p.extension_AddProjectMarker (1.0, "m", -1, {}), -1);
     EXPECT_TRUE (p.extension_EnumProjectRegions().isEmpty());
+}
+
+TEST_F (SettingsFolderTest, AHostWrapperThatGoesFirstTakesItsPlayHeadAlong)
+{
+    // A host wrapper that is the play head itself and, going away, clears the processor's
+    // play head only when it is still its own: the processor must never call it afterwards.
+    struct HostWrapper : public juce::AudioPlayHead
+    {
+        explicit HostWrapper (juce::AudioProcessor& p) : processor (p) { processor.setPlayHead (this); }
+        void tearDown()
+        {
+            if (processor.getPlayHead() == this)
+                processor.setPlayHead (nullptr);
+            gone = true;
+        }
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (gone)
+                ADD_FAILURE() << "asked for a position after teardown";
+            PositionInfo info;
+            info.setIsPlaying (true);
+            return info;
+        }
+        juce::AudioProcessor& processor;
+        bool gone = false;
+    };
+
+    OrvelProcessor p;
+    HostWrapper wrapper (p);
+    EXPECT_TRUE (p.getWrappedPlayHead()->getPosition().hasValue());
+    wrapper.tearDown();
+    EXPECT_EQ (p.getPlayHead(), nullptr);
+    EXPECT_FALSE (p.getWrappedPlayHead()->getPosition().hasValue());
+
+    // A block after the teardown reads the play head for the transport state.
+    p.setRateAndBufferSizeDetails (48000.0, 64);
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (4, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
 }
 
 TEST_F (SettingsFolderTest, AFloatBlockRunsThroughTheDoubleVariantWithoutAllocating)

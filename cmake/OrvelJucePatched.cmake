@@ -1,0 +1,88 @@
+# Debian's JUCE 7.0.5 stays the source of JUCE, but the project compiles a copy of its modules
+# made in the build folder, with the patches in cmake/patches applied. The copy is made again
+# whenever the Debian package or a patch changes; a patch that no longer applies stops the
+# configuration with the reason.
+#
+# Patches:
+#   juce-vst3-input-mapping-by-reference.patch: the VST3 wrapper copied a channel mapping (a
+#   vector) per input bus in every process call; it reads it in place instead, so the host's
+#   process call allocates nothing.
+
+set(ORVEL_JUCE_PATCHES
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
+
+find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake
+    PATHS "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-7.0.5" "/usr/lib/cmake/JUCE-7.0.5"
+    NO_DEFAULT_PATH)
+if(NOT ORVEL_DEBIAN_JUCE_CONFIG)
+    message(FATAL_ERROR "JUCE 7.0.5 was not found: install Debian's juce-modules-source (scripts/install-deps.sh).")
+endif()
+get_filename_component(ORVEL_DEBIAN_JUCE_CMAKE_DIR "${ORVEL_DEBIAN_JUCE_CONFIG}" DIRECTORY)
+
+file(READ "${ORVEL_DEBIAN_JUCE_CONFIG}" orvel_juce_config)
+string(REGEX MATCH "set\\(JUCE_MODULES_DIR \"([^\"]+)\"" orvel_match "${orvel_juce_config}")
+set(orvel_debian_modules "${CMAKE_MATCH_1}")
+if(NOT orvel_match OR NOT IS_DIRECTORY "${orvel_debian_modules}/juce_core")
+    message(FATAL_ERROR "Debian's JUCE configuration (${ORVEL_DEBIAN_JUCE_CONFIG}) names no modules folder.")
+endif()
+
+find_program(ORVEL_PATCH_PROGRAM patch REQUIRED)
+
+# What the copy was made from: the package's version and the patches' contents.
+set(orvel_juce_root "${CMAKE_BINARY_DIR}/juce-patched")
+set(orvel_juce_modules "${orvel_juce_root}/modules")
+execute_process(COMMAND dpkg-query -W -f=\${Version} juce-modules-source
+    OUTPUT_VARIABLE orvel_juce_stamp ERROR_QUIET)
+file(SHA256 "${orvel_debian_modules}/juce_audio_processors/format_types/juce_VST3Common.h" orvel_hash)
+string(APPEND orvel_juce_stamp " ${orvel_debian_modules} ${orvel_hash}")
+foreach(patch IN LISTS ORVEL_JUCE_PATCHES)
+    file(SHA256 "${patch}" orvel_hash)
+    string(APPEND orvel_juce_stamp " ${orvel_hash}")
+endforeach()
+
+set(orvel_juce_fresh TRUE)
+if(EXISTS "${orvel_juce_root}/stamp")
+    file(READ "${orvel_juce_root}/stamp" orvel_previous_stamp)
+    if(orvel_previous_stamp STREQUAL orvel_juce_stamp)
+        set(orvel_juce_fresh FALSE)
+        # Already made: every patch must read as applied, or the copy is made again.
+        foreach(patch IN LISTS ORVEL_JUCE_PATCHES)
+            execute_process(COMMAND "${ORVEL_PATCH_PROGRAM}" -p1 -R --dry-run --silent -i "${patch}"
+                WORKING_DIRECTORY "${orvel_juce_modules}" RESULT_VARIABLE orvel_result OUTPUT_QUIET ERROR_QUIET)
+            if(NOT orvel_result EQUAL 0)
+                set(orvel_juce_fresh TRUE)
+            endif()
+        endforeach()
+    endif()
+endif()
+
+if(orvel_juce_fresh)
+    message(STATUS "Copying Debian's JUCE modules to ${orvel_juce_modules} and patching them")
+    file(REMOVE_RECURSE "${orvel_juce_root}")
+    file(MAKE_DIRECTORY "${orvel_juce_root}")
+    file(COPY "${orvel_debian_modules}/" DESTINATION "${orvel_juce_modules}")
+    foreach(patch IN LISTS ORVEL_JUCE_PATCHES)
+        execute_process(COMMAND "${ORVEL_PATCH_PROGRAM}" -p1 --forward --dry-run -i "${patch}"
+            WORKING_DIRECTORY "${orvel_juce_modules}" RESULT_VARIABLE orvel_result
+            OUTPUT_VARIABLE orvel_output ERROR_VARIABLE orvel_output)
+        if(NOT orvel_result EQUAL 0)
+            file(REMOVE_RECURSE "${orvel_juce_root}")
+            message(FATAL_ERROR "The JUCE patch ${patch} no longer applies to Debian's JUCE modules "
+                                "(${orvel_debian_modules}):\n${orvel_output}")
+        endif()
+        execute_process(COMMAND "${ORVEL_PATCH_PROGRAM}" -p1 --forward --silent -i "${patch}"
+            WORKING_DIRECTORY "${orvel_juce_modules}" RESULT_VARIABLE orvel_result)
+        if(NOT orvel_result EQUAL 0)
+            file(REMOVE_RECURSE "${orvel_juce_root}")
+            message(FATAL_ERROR "Applying the JUCE patch ${patch} failed.")
+        endif()
+    endforeach()
+    file(WRITE "${orvel_juce_root}/stamp" "${orvel_juce_stamp}")
+endif()
+
+# Debian's package configuration, pointed at the copy; its helper files stay where they are.
+string(REPLACE "${orvel_debian_modules}" "${orvel_juce_modules}" orvel_juce_config "${orvel_juce_config}")
+string(REPLACE "\${CMAKE_CURRENT_LIST_DIR}" "${ORVEL_DEBIAN_JUCE_CMAKE_DIR}" orvel_juce_config "${orvel_juce_config}")
+file(WRITE "${orvel_juce_root}/JUCEConfig.cmake" "${orvel_juce_config}")
+include("${orvel_juce_root}/JUCEConfig.cmake")
