@@ -46,7 +46,7 @@ struct Path
         for (int n = 0; n < blockFrames; ++n)
         {
             double outL, outR;
-            host->processStereo (left[(size_t)n], right[(size_t)n], outL, outR);
+            host->processStereo (left[(size_t) n], right[(size_t) n], outL, outR);
             benchmark::DoNotOptimize (outL);
             benchmark::DoNotOptimize (outR);
         }
@@ -57,12 +57,12 @@ void reportRealTime (benchmark::State& state, int rate)
 {
     // Seconds of audio per CPU second.
     state.counters["x_realtime"] =
-        benchmark::Counter ((double)state.iterations() * blockFrames / rate, benchmark::Counter::kIsRate);
+        benchmark::Counter ((double) state.iterations() * blockFrames / rate, benchmark::Counter::kIsRate);
 }
 
 void BM_SignalPath (benchmark::State& state)
 {
-    const int rate = (int)state.range (0), factor = (int)state.range (1);
+    const int rate = (int) state.range (0), factor = (int) state.range (1);
     Path path (rate, factor);
     path.processBlock(); // past the first blocks of the overlap-add filters
     for (auto _ : state)
@@ -73,7 +73,7 @@ void BM_SignalPath (benchmark::State& state)
 void BM_SignalPathDuringCrossfade (benchmark::State& state)
 {
     // Both instances run throughout: a new structural change whenever a crossfade ends.
-    const int rate = (int)state.range (0), factor = (int)state.range (1);
+    const int rate = (int) state.range (0), factor = (int) state.range (1);
     Path path (rate, factor);
     path.host->setCrossfadeTiming (50.0f, 10.0f);
     float mode = 0.0f;

@@ -70,7 +70,8 @@ Worst measure (int from, int to)
         const double cpuStart = threadCpuMs();
         p.processBlock (work, midi);
         const double cpu = threadCpuMs() - cpuStart;
-        const double wall = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - wallStart).count();
+        const double wall =
+            std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - wallStart).count();
 
         if (b >= preRoll)
         {

@@ -56,7 +56,7 @@ template <typename T> std::unique_ptr<FFT_Interface> FFT_Impl<T>::clone() const
 
 template <typename T> void FFT_Impl<T>::rfft_raw (const double* input, std::complex<double>* output, size_t inputLength)
 {
-    if (!can_transform())
+    if (! can_transform())
         return;
     const int N = n_fft;
     T* in = input_buffer.data;
@@ -80,12 +80,12 @@ template <typename T>
 void FFT_Impl<T>::inverse (const std::complex<double>* input, size_t bins, bool useNyquist, double* output,
                            size_t outputLength)
 {
-    if (!can_transform())
+    if (! can_transform())
         return;
     const int N = n_fft;
     T* in = input_buffer.data;
     // Only a short or Nyquist-less spectrum leaves slots unwritten.
-    if (!useNyquist || bins < size_t (N / 2))
+    if (! useNyquist || bins < size_t (N / 2))
         std::fill (in, in + N, T (0));
     if (bins > 0)
         in[0] = static_cast<T> (input[0].real());

@@ -12,7 +12,7 @@ void KX_Algorithm_GUI_Bridge::pushData (const Payload& data)
     // one. The exchanges order this check after any claim whose re-check could still pass.
     const int target = claimedIndex.load() == free1 ? free2 : free1;
 
-    auto& slot = slots[(size_t)target];
+    auto& slot = slots[(size_t) target];
     if (slot.size() != data.size())
         slot.resize (data.size());
     for (size_t c = 0; c < data.size(); ++c)
@@ -25,7 +25,7 @@ void KX_Algorithm_GUI_Bridge::pushData (const Payload& data)
 
 bool KX_Algorithm_GUI_Bridge::readData (Payload& out)
 {
-    if (!fresh.exchange (false))
+    if (! fresh.exchange (false))
         return false;
 
     // Claim the read slot, then make sure it is still the read slot: a writer that rotated in
@@ -40,7 +40,7 @@ bool KX_Algorithm_GUI_Bridge::readData (Payload& out)
         index = now;
     }
 
-    out = slots[(size_t)index];
+    out = slots[(size_t) index];
     claimedIndex.store (noSlot);
     return true;
 }

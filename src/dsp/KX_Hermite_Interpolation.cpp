@@ -32,7 +32,7 @@ void KX_Hermite_Interpolation::init (const arma::vec& new_x, const arma::vec& ne
 {
     log_scale = use_log;
     db_scale = use_db;
-    if (!use_log)
+    if (! use_log)
     {
         _init (new_x, new_xi);
         return;
@@ -116,7 +116,7 @@ const arma::vec& KX_Hermite_Interpolation::_calc (const arma::vec& y)
 {
     if (n_points < 2 || y.n_elem < arma::uword (n_points))
     {
-        result.fill (n_points >= 1 && !y.is_empty() ? y[0] : 0.0);
+        result.fill (n_points >= 1 && ! y.is_empty() ? y[0] : 0.0);
         return result;
     }
 
@@ -156,7 +156,7 @@ const arma::vec& KX_Hermite_Interpolation::_calc (const arma::vec& y)
 
 void KX_Hermite_Interpolation::calc (const arma::vec& y, arma::vec& out)
 {
-    if (!log_scale)
+    if (! log_scale)
     {
         _calc (y);
         if (out.n_elem != result.n_elem)

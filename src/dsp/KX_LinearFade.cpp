@@ -61,7 +61,7 @@ float KX_LinearFade::update (float elapsedMs) noexcept
 {
     if (waiting)
         advanceWait (elapsedMs);
-    else if (!finished)
+    else if (! finished)
         advanceRamp (elapsedMs);
     return value;
 }
@@ -79,7 +79,7 @@ void KX_LinearFade::advanceWait (float elapsedMs) noexcept
 void KX_LinearFade::advanceRamp (float elapsedMs) noexcept
 {
     // A window of 0 or less has no slope: the fade is over at once, at its target.
-    if (!(window > 0.0f))
+    if (! (window > 0.0f))
     {
         step = target - value;
         value = target;

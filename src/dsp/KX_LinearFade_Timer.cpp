@@ -30,7 +30,7 @@ void KX_LinearFade_Timer::runOrStop()
 {
     if (isFinished())
         stopTimer();
-    else if (!isTimerRunning())
+    else if (! isTimerRunning())
         // A rate of 0 or less would never tick: run at the default instead.
         startTimerHz (rate > 0 ? rate : defaultRateHz);
 }

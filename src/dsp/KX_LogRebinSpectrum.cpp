@@ -49,7 +49,7 @@ arma::uvec firstBinsAtOrAbove (const arma::vec& edges, const arma::vec& freqs)
     for (arma::uword i = 0; i < edges.n_elem; ++i)
     {
         arma::uword k = 0;
-        while (k < freqs.n_elem && !(freqs[k] >= edges[i]))
+        while (k < freqs.n_elem && ! (freqs[k] >= edges[i]))
             ++k;
         index[i] = k;
     }
@@ -59,7 +59,7 @@ arma::uvec firstBinsAtOrAbove (const arma::vec& edges, const arma::vec& freqs)
 
 arma::vec KX_LogRebinSpectrum::calculate_note_frequencies (double fmin, double fmax, double bins_per_octave)
 {
-    if (!(bins_per_octave > 0.0))
+    if (! (bins_per_octave > 0.0))
         return rangeEnds (fmin, fmax);
     const double r = std::pow (2.0, 1.0 / bins_per_octave);
     const double lo = std::ceil (std::log (fmin / referencePitch) / std::log (r));
@@ -106,7 +106,7 @@ arma::vec KX_LogRebinSpectrum::init (const arma::vec& new_freqs, double fmin, do
     withEnds.push_back (fmin);
     withEnds.push_back (fmax);
     withEnds.erase (
-        std::remove_if (withEnds.begin(), withEnds.end(), [&] (double v) { return !(fmin <= v && v <= fmax); }),
+        std::remove_if (withEnds.begin(), withEnds.end(), [&] (double v) { return ! (fmin <= v && v <= fmax); }),
         withEnds.end());
     c = sortedDistinct (withEnds);
 
@@ -168,7 +168,7 @@ double KX_LogRebinSpectrum::interpolate_at (const arma::vec& in, double f) const
     if (f >= freqs[n - 1])
         return in[n - 1];
     arma::uword k = 1;
-    while (k < n && !(freqs[k] >= f))
+    while (k < n && ! (freqs[k] >= f))
         ++k;
     if (k >= n)
         k = 1;
@@ -225,6 +225,7 @@ void KX_LogRebinSpectrum::test()
         std::printf ("%s: %u bands\n", c.title, unsigned (centres.n_elem));
         for (arma::uword j = 0; j < centres.n_elem; ++j)
             std::printf ("  %10.3f Hz  bins %llu..%llu  value %.4f\n", centres[j],
-                         (unsigned long long)rebin.edge_index[j], (unsigned long long)rebin.edge_index[j + 1], out[j]);
+                         (unsigned long long) rebin.edge_index[j], (unsigned long long) rebin.edge_index[j + 1],
+                         out[j]);
     }
 }

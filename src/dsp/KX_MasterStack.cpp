@@ -62,12 +62,12 @@ int oversamplingFactor (int quality, int hostRate) noexcept
 
 void prepare (KX_ParameterStack& master, int hostRate, int numChannels, int factor) noexcept
 {
-    master.set (KXP.numChannels, (float)numChannels, true);
-    master.set (KXP.hostSampleRate, (float)hostRate, true);
-    master.set (KXP.oversampling, (float)factor, true);
+    master.set (KXP.numChannels, (float) numChannels, true);
+    master.set (KXP.hostSampleRate, (float) hostRate, true);
+    master.set (KXP.oversampling, (float) factor, true);
 
     // Smoothing advances every 2 ms of host samples.
-    const int interval = std::max (1, (int)(2.0 * hostRate / 1000.0));
-    master.setTiming ((float)hostRate, interval);
+    const int interval = std::max (1, (int) (2.0 * hostRate / 1000.0));
+    master.setTiming ((float) hostRate, interval);
 }
 } // namespace KX_MasterStack

@@ -78,7 +78,7 @@ void toDbOfFrequency (arma::vec& v) noexcept
 //==============================================================================
 void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch, const KX_OLA_Filter* shareWith)
 {
-    filters.resize ((size_t)ch);
+    filters.resize ((size_t) ch);
     int block = 0;
     for (auto& f : filters)
     {
@@ -86,9 +86,9 @@ void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch, const KX_OLA_Filter* 
         shareWith = &f;
     }
 
-    input.assign ((size_t)ch, arma::vec ((arma::uword)block, arma::fill::zeros));
-    low.assign ((size_t)ch, arma::vec ((arma::uword)block, arma::fill::zeros));
-    output.zeros ((arma::uword)block);
+    input.assign ((size_t) ch, arma::vec ((arma::uword) block, arma::fill::zeros));
+    low.assign ((size_t) ch, arma::vec ((arma::uword) block, arma::fill::zeros));
+    output.zeros ((arma::uword) block);
     fill = 0;
     ready = false;
 
@@ -121,11 +121,11 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     assert (sr > 0 && (ch == 1 || ch == 2));
     sampleRate = sr;
     numChannels = ch;
-    meterDecimation = std::max (1, (int)((float)sr / 120.0f));
+    meterDecimation = std::max (1, (int) ((float) sr / 120.0f));
 
     for (auto* set : {&preEmphasis, &deEmphasis})
     {
-        set->resize ((size_t)ch);
+        set->resize ((size_t) ch);
         for (auto& f : *set)
             f.setSampleRate (sr);
     }
@@ -134,16 +134,16 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     tiltCoeff = 1.0 / (0.05 * sr);
 
     mainCrossover.setUp (sr, ch, nullptr);
-    crossoverBlock = (int)mainCrossover.input.front().n_elem;
+    crossoverBlock = (int) mainCrossover.input.front().n_elem;
     crossoverLatency = mainCrossover.filters.front().get_latency_samples();
     mainCrossover.filters.front().get_freqs (crossoverFreqs);
     crossoverLogFreqs = arma::log (crossoverFreqs);
-    crossoverCurve.zeros ((arma::uword)crossoverBlock / 2 + 1);
+    crossoverCurve.zeros ((arma::uword) crossoverBlock / 2 + 1);
     recalcCrossoverGains();
 
     // Every high-pass, also one added by a change of channel count, gets its coefficients here.
-    detectHP.resize ((size_t)ch);
-    scDetectHP.resize ((size_t)ch);
+    detectHP.resize ((size_t) ch);
+    scDetectHP.resize ((size_t) ch);
     for (auto* set : {&detectHP, &scDetectHP})
         for (auto& f : *set)
         {
@@ -151,7 +151,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
             f.calcCoeff (highPassType, crossover, detectorQ, 1.0);
         }
 
-    scPreEmphasis.resize ((size_t)ch);
+    scPreEmphasis.resize ((size_t) ch);
     for (auto& f : scPreEmphasis)
         f.setSampleRate (sr);
     recalcTiltFilters();
@@ -161,20 +161,20 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
 
     lookaheadCap = std::max (1, crossoverBlock / 2);
     detectorWindowMs = crossoverBlock * 1000.0 / sr;
-    lookaheadSamples = std::max (1, (int)(sr * lookaheadMs / 1000.0));
+    lookaheadSamples = std::max (1, (int) (sr * lookaheadMs / 1000.0));
     // Room for the look-ahead to grow by up to factor - 1 when the latency is rounded.
     const int lookaheadRoom = std::max (lookaheadSamples, lookaheadCap) + maxOversampling;
     highLookahead.setSize (lookaheadRoom + 2, ch == 1 ? 1 : 2);
 
     for (auto* rms : {&detector, &scDetector})
     {
-        rms->setSampleRate ((float)sr);
-        rms->setWindow ((float)detectorWindowMs);
+        rms->setSampleRate ((float) sr);
+        rms->setWindow ((float) detectorWindowMs);
         rms->setExponent (2.0f);
         rms->setInitValue (0.0f);
     }
 
-    limiters.resize ((size_t)ch);
+    limiters.resize ((size_t) ch);
     for (auto& l : limiters)
     {
         l.att1 = l.att2 = std::exp (-1.0 / (0.0005 * sr));
@@ -183,7 +183,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     }
     for (auto* set : {&peakHolders, &scPeakHolders})
     {
-        set->assign ((size_t)ch, PeakHolder{});
+        set->assign ((size_t) ch, PeakHolder{});
         for (auto& p : *set)
         {
             p.holdLength = lookaheadSamples;
@@ -198,7 +198,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     makeupCoeff = 1.0 / (0.01 * sr);
     soloCoeff = 1.0 / (0.05 * sr);
 
-    recoverFilters.resize ((size_t)ch);
+    recoverFilters.resize ((size_t) ch);
     const KX_OLA_Filter* shareWith = nullptr;
     for (auto& f : recoverFilters)
     {
@@ -206,12 +206,12 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
         shareWith = &f;
     }
 
-    const auto br = (arma::uword)recoverBlock;
+    const auto br = (arma::uword) recoverBlock;
     const auto bins = br / 2 + 1;
-    recoverBefore.assign ((size_t)ch, arma::vec (br, arma::fill::zeros));
-    recoverAfter.assign ((size_t)ch, arma::vec (br, arma::fill::zeros));
-    recoverOut.assign ((size_t)ch, arma::vec (br, arma::fill::zeros));
-    smoothedGains.assign ((size_t)ch, arma::vec (bins, arma::fill::ones));
+    recoverBefore.assign ((size_t) ch, arma::vec (br, arma::fill::zeros));
+    recoverAfter.assign ((size_t) ch, arma::vec (br, arma::fill::zeros));
+    recoverOut.assign ((size_t) ch, arma::vec (br, arma::fill::zeros));
+    smoothedGains.assign ((size_t) ch, arma::vec (bins, arma::fill::ones));
     recoverFill = 0;
     recoverScratch.zeros (br);
     beforeMags.zeros (bins);
@@ -242,7 +242,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     recalcLookahead();
 
     const int latency = recoverLatency + lookaheadDelay + crossoverLatency;
-    parameters.set (KXP.latencySamples, (float)latency, true);
+    parameters.set (KXP.latencySamples, (float) latency, true);
     tiltDelay.setSize (latency + 2, 1);
     tiltDelay.setDelay (latency);
     tiltLatency = latency;
@@ -264,9 +264,9 @@ void KX_Orvel_Algorithm::findParameterChanges()
         if (parameters.isChanged (KXP.active))
             active = readParameter (KXP.active);
 
-        const int hostRate = (int)readParameter (KXP.hostSampleRate);
-        const int factor = std::max (1, (int)readParameter (KXP.oversampling));
-        const int channels = (int)readParameter (KXP.numChannels);
+        const int hostRate = (int) readParameter (KXP.hostSampleRate);
+        const int factor = std::max (1, (int) readParameter (KXP.oversampling));
+        const int channels = (int) readParameter (KXP.numChannels);
         if (parameters.isChanged (KXP.hostSampleRate) || parameters.isChanged (KXP.oversampling) ||
             parameters.isChanged (KXP.numChannels))
         {
@@ -285,7 +285,7 @@ void KX_Orvel_Algorithm::findParameterChanges()
             recalcTiltFilters();
         }
 
-        focusListen = (int)readParameter (KXP.focus_listen);
+        focusListen = (int) readParameter (KXP.focus_listen);
 
         if (parameters.isChanged (KXP.depth))
             thresholdDb = maxThresholdDb - 3.0 * readParameter (KXP.depth);
@@ -300,7 +300,7 @@ void KX_Orvel_Algorithm::findParameterChanges()
         const bool linkChanged = parameters.isChanged (KXP.ch_link_lr);
         const bool weightChanged = parameters.isChanged (KXP.ch_weight_ms);
         if (modeChanged)
-            channelMode = (int)readParameter (KXP.ch_mode);
+            channelMode = (int) readParameter (KXP.ch_mode);
         if (linkChanged)
             linkPercent = readParameter (KXP.ch_link_lr);
         if (weightChanged)
@@ -327,10 +327,10 @@ void KX_Orvel_Algorithm::setParameters (KX_ParameterStack& source)
 
 void KX_Orvel_Algorithm::flush()
 {
-    for (int c = 0; c < (int)preEmphasis.size(); ++c)
+    for (int c = 0; c < (int) preEmphasis.size(); ++c)
     {
-        preEmphasis[(size_t)c].clear();
-        deEmphasis[(size_t)c].clear();
+        preEmphasis[(size_t) c].clear();
+        deEmphasis[(size_t) c].clear();
     }
     for (auto& l : limiters)
         l.flush();
@@ -353,9 +353,9 @@ void KX_Orvel_Algorithm::flush()
     active = readParameter (KXP.active);
     thresholdDb = maxThresholdDb - 3.0 * readParameter (KXP.depth);
     crossover = readParameter (KXP.crossover);
-    focusListen = (int)readParameter (KXP.focus_listen);
+    focusListen = (int) readParameter (KXP.focus_listen);
     soloFade = focusListen >= 1 ? 1.0 : 0.0;
-    channelMode = (int)readParameter (KXP.ch_mode);
+    channelMode = (int) readParameter (KXP.ch_mode);
     linkPercent = readParameter (KXP.ch_link_lr);
     weightPercent = readParameter (KXP.ch_weight_ms);
     recoverPercent = readParameter (KXP.recover);
@@ -444,7 +444,7 @@ void KX_Orvel_Algorithm::recalcDetectHP() noexcept
 void KX_Orvel_Algorithm::recalcLookahead() noexcept
 {
     lookaheadDelay = std::min (std::max (1, lookaheadSamples), lookaheadCap);
-    const int factor = sampleRate / std::max (1, (int)readParameter (KXP.hostSampleRate));
+    const int factor = sampleRate / std::max (1, (int) readParameter (KXP.hostSampleRate));
     const int lr = recoverFilters.empty() ? 0 : recoverFilters.front().get_latency_samples();
 
     // The total latency must be a whole number of host samples.
@@ -454,7 +454,7 @@ void KX_Orvel_Algorithm::recalcLookahead() noexcept
 
     highLookahead.setDelay (lookaheadDelay);
     lowDelay.setDelay (lookaheadDelay + lr);
-    parameters.set (KXP.latencySamples, (float)(lookaheadDelay + crossoverLatency + lr), true);
+    parameters.set (KXP.latencySamples, (float) (lookaheadDelay + crossoverLatency + lr), true);
 }
 
 double KX_Orvel_Algorithm::calcFocusListenCompensation (double crossover, double tilt) noexcept
@@ -530,9 +530,9 @@ template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double
         x.inputDelay.addValueMono (e[0]);
 
     for (int c = 0; c < N; ++c)
-        x.input[(size_t)c][(arma::uword)x.fill] = e[c];
+        x.input[(size_t) c][(arma::uword) x.fill] = e[c];
     ++x.fill;
-    x.ready = x.fill >= (int)x.input.front().n_elem;
+    x.ready = x.fill >= (int) x.input.front().n_elem;
 
     if (x.ready)
     {
@@ -540,16 +540,16 @@ template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double
         x.ready = false;
         for (int c = 0; c < N; ++c)
         {
-            auto& filter = x.filters[(size_t)c];
-            filter.process_block_get_mags (x.input[(size_t)c], nullptr);
+            auto& filter = x.filters[(size_t) c];
+            filter.process_block_get_mags (x.input[(size_t) c], nullptr);
             filter.eq_block (crossoverCurve, x.output);
-            x.low[(size_t)c].swap (x.output);
+            x.low[(size_t) c].swap (x.output);
         }
         x.readPos = 0;
         x.hasOutput = true;
     }
 
-    if (!x.hasOutput)
+    if (! x.hasOutput)
     {
         for (int c = 0; c < N; ++c)
             low[c] = high[c] = 0.0;
@@ -564,16 +564,16 @@ template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double
 
     for (int c = 0; c < N; ++c)
     {
-        low[c] = x.low[(size_t)c][(arma::uword)x.readPos];
+        low[c] = x.low[(size_t) c][(arma::uword) x.readPos];
         high[c] = delayed[c] - low[c];
     }
     ++x.readPos;
-    x.hasOutput = x.readPos < (int)x.low.front().n_elem;
+    x.hasOutput = x.readPos < (int) x.low.front().n_elem;
 }
 
 void KX_Orvel_Algorithm::setUpRecoverHold (const arma::vec& binFreqs) noexcept
 {
-    const int factor = sampleRate / std::max (1, (int)readParameter (KXP.hostSampleRate));
+    const int factor = sampleRate / std::max (1, (int) readParameter (KXP.hostSampleRate));
     recoverHoldFrom = binFreqs.n_elem;
     recoverHoldAverageFrom = binFreqs.n_elem;
     if (factor <= 1)
@@ -600,7 +600,7 @@ void KX_Orvel_Algorithm::holdAboveHostBand (arma::vec& ratios) const noexcept
     double logSum = 0.0;
     for (arma::uword k = recoverHoldAverageFrom; k < recoverHoldFrom; ++k)
         logSum += std::log (ratios[k]);
-    const double held = std::exp (logSum / (double)(recoverHoldFrom - recoverHoldAverageFrom));
+    const double held = std::exp (logSum / (double) (recoverHoldFrom - recoverHoldAverageFrom));
     for (arma::uword k = recoverHoldFrom; k < ratios.n_elem; ++k)
         ratios[k] = held;
 }
@@ -610,8 +610,8 @@ void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, 
 {
     for (int c = 0; c < N; ++c)
     {
-        recoverBefore[(size_t)c][(arma::uword)recoverFill] = before[c];
-        recoverAfter[(size_t)c][(arma::uword)recoverFill] = after[c];
+        recoverBefore[(size_t) c][(arma::uword) recoverFill] = before[c];
+        recoverAfter[(size_t) c][(arma::uword) recoverFill] = after[c];
     }
     if (++recoverFill < recoverBlock)
         return;
@@ -619,9 +619,9 @@ void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, 
     recoverFill = 0;
     for (int c = 0; c < N; ++c)
     {
-        auto& filter = recoverFilters[(size_t)c];
-        filter.get_mags (recoverBefore[(size_t)c], beforeMags);
-        filter.process_block_get_mags (recoverAfter[(size_t)c], &afterMags);
+        auto& filter = recoverFilters[(size_t) c];
+        filter.get_mags (recoverBefore[(size_t) c], beforeMags);
+        filter.process_block_get_mags (recoverAfter[(size_t) c], &afterMags);
 
         for (arma::uword k = 0; k < ratio.n_elem; ++k)
             ratio[k] = recoverRatio (beforeMags[k], afterMags[k]);
@@ -630,7 +630,7 @@ void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, 
         rebin.calc (ratio, rebinned);
         interpolation.calc (rebinned, interpolated);
 
-        auto& smoothed = smoothedGains[(size_t)c];
+        auto& smoothed = smoothedGains[(size_t) c];
         for (arma::uword k = 0; k < smoothed.n_elem; ++k)
         {
             smoothed[k] += (std::clamp (interpolated[k], ratioMin, ratioMax) - smoothed[k]) * recoverSmoothing;
@@ -638,7 +638,7 @@ void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, 
         }
 
         filter.eq_block (recoverCurve, recoverScratch);
-        recoverOut[(size_t)c].swap (recoverScratch);
+        recoverOut[(size_t) c].swap (recoverScratch);
     }
     recoverReadPos = 0;
     recoverHasOutput = true;
@@ -685,8 +685,8 @@ float KX_Orvel_Algorithm::detect (std::vector<KX_RBJ_Filter>& highPasses, KX_RMS
 {
     double h[2] = {0.0, 0.0};
     for (int c = 0; c < N; ++c)
-        h[c] = highPasses[(size_t)c].process (e[c]);
-    return follower.calc ((float)(N == 2 ? (h[0] + h[1]) * 0.5 : h[0]));
+        h[c] = highPasses[(size_t) c].process (e[c]);
+    return follower.calc ((float) (N == 2 ? (h[0] + h[1]) * 0.5 : h[0]));
 }
 
 template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, double* out) noexcept
@@ -717,7 +717,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     // Once the tilt has held still for the whole latency, every slot the line will read holds
     // that value and the de-emphasis has caught up: the line rests until the tilt moves.
     const bool tiltSteady = smoothedTilt == lastTiltWritten;
-    if (!tiltSteady || tiltSteadyFrames < tiltLatency)
+    if (! tiltSteady || tiltSteadyFrames < tiltLatency)
     {
         tiltSteadyFrames = tiltSteady ? tiltSteadyFrames + 1 : 0;
         lastTiltWritten = smoothedTilt;
@@ -752,7 +752,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         thresholdFactorDb = effectiveDb;
         thresholdFactor = dbToGain (effectiveDb);
     }
-    const double threshold = std::max (gainFloor, (double)level * thresholdFactor);
+    const double threshold = std::max (gainFloor, (double) level * thresholdFactor);
 
     double low[2], high[2];
     splitBands<N> (mainCrossover, e, low, high);
@@ -779,10 +779,10 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         double g[2];
         for (int c = 0; c < N; ++c)
         {
-            auto& holder = withSidechain ? scPeakHolders[(size_t)c] : peakHolders[(size_t)c];
+            auto& holder = withSidechain ? scPeakHolders[(size_t) c] : peakHolders[(size_t) c];
             const double peak = holder.process (std::abs (withSidechain ? scHigh[c] : high[c]));
             const double target = peak > threshold ? threshold / peak : 1.0;
-            g[c] = limiters[(size_t)c].process (target, cascadeWeight);
+            g[c] = limiters[(size_t) c].process (target, cascadeWeight);
         }
 
         if constexpr (N == 2)
@@ -864,7 +864,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     // Neutral recover: the curve stays flat while the filter keeps running and its latency.
     double strength = recoverFraction;
     const bool deltaWithoutRecover = delta > 0.5 && readParameter (KXP.delta_include_recover) < 0.5;
-    if (deltaWithoutRecover || !limiting)
+    if (deltaWithoutRecover || ! limiting)
         strength = 0.0;
     if (strength <= 0.001)
         for (int c = 0; c < N; ++c)
@@ -878,7 +878,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     if (recoverHasOutput)
     {
         for (int c = 0; c < N; ++c)
-            y[c] += recoverOut[(size_t)c][(arma::uword)recoverReadPos];
+            y[c] += recoverOut[(size_t) c][(arma::uword) recoverReadPos];
         ++recoverReadPos;
         recoverHasOutput = recoverReadPos < recoverBlock;
     }

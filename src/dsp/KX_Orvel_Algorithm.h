@@ -71,10 +71,10 @@ public:
     const arma::cx_vec& getCrossoverCurve() const noexcept { return crossoverCurve; }
     const arma::vec& getCrossoverFreqs() const noexcept { return crossoverFreqs; }
     /** Smoothed gain reduction of a channel in dB (0 or negative). */
-    double getMeter (int channel) const noexcept { return meter[(size_t)channel]; }
+    double getMeter (int channel) const noexcept { return meter[(size_t) channel]; }
     double getSoloFade() const noexcept { return soloFade; }
     /** The recover equaliser's smoothed gains of a channel, one per bin. */
-    const arma::vec& getRecoverGains (int channel) const noexcept { return smoothedGains[(size_t)channel]; }
+    const arma::vec& getRecoverGains (int channel) const noexcept { return smoothedGains[(size_t) channel]; }
     double getMakeup() const noexcept { return makeup; }
 
 private:
@@ -140,7 +140,7 @@ private:
     void holdAboveHostBand (arma::vec& ratios) const noexcept;
     double readParameter (int id, double fallback = 0.0) const noexcept
     {
-        return (double)parameters.getValue (id, (float)fallback);
+        return (double) parameters.getValue (id, (float) fallback);
     }
 
     // Parameter values.

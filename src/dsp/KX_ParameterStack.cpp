@@ -22,9 +22,9 @@ void KX_ParameterStack::addParameter (const KX_Parameter& p)
         return;
 
     if (p.id >= size())
-        parameters.resize ((size_t)p.id + 1);
+        parameters.resize ((size_t) p.id + 1);
 
-    auto& entry = parameters[(size_t)p.id];
+    auto& entry = parameters[(size_t) p.id];
     entry = p;
     entry.changed = true;
     countChange (entry);
@@ -35,10 +35,10 @@ void KX_ParameterStack::addParameter (const KX_Parameter& p)
 
 void KX_ParameterStack::set (int id, float value, bool smooth) noexcept
 {
-    if (!contains (id))
+    if (! contains (id))
         return;
 
-    auto& p = parameters[(size_t)id];
+    auto& p = parameters[(size_t) id];
     const bool atValue = nearlyEqual (value, p.value);
     const bool atTarget = nearlyEqual (value, p.target);
 
@@ -47,7 +47,7 @@ void KX_ParameterStack::set (int id, float value, bool smooth) noexcept
 
     // A value the entry already stands on while it glides elsewhere (a fast toggle back)
     // stops the glide there, so the algorithm never ends up disagreeing with the parameter.
-    if (!smooth || atValue)
+    if (! smooth || atValue)
     {
         p.changed = true;
         p.value = value;
@@ -89,11 +89,11 @@ void KX_ParameterStack::set (int id, float value, bool smooth) noexcept
     }
     else
     {
-        const float n = (float)p.smoothingTime / 1000.0f * p.sampleRate;
-        p.step = n > 0.0f ? (p.target - oldValue) / (n / (float)p.stepInterval) : 0.0f;
+        const float n = (float) p.smoothingTime / 1000.0f * p.sampleRate;
+        p.step = n > 0.0f ? (p.target - oldValue) / (n / (float) p.stepInterval) : 0.0f;
     }
 
-    if (!p.smoothing)
+    if (! p.smoothing)
         updateSmoothingList (id, true);
     p.smoothing = true;
     countChange (p);
@@ -101,7 +101,7 @@ void KX_ParameterStack::set (int id, float value, bool smooth) noexcept
 
 void KX_ParameterStack::smoothAll (int) noexcept
 {
-    if (!anySmoothing)
+    if (! anySmoothing)
         return;
 
     if (++intervalCounter < smoothingInterval)
@@ -109,9 +109,9 @@ void KX_ParameterStack::smoothAll (int) noexcept
     intervalCounter = 0;
 
     bool stepped = false;
-    for (int i = (int)smoothingList.size() - 1; i >= 0; --i)
+    for (int i = (int) smoothingList.size() - 1; i >= 0; --i)
     {
-        auto& p = parameters[(size_t)smoothingList[(size_t)i]];
+        auto& p = parameters[(size_t) smoothingList[(size_t) i]];
 
         if (p.clearPending)
         {
@@ -119,7 +119,7 @@ void KX_ParameterStack::smoothAll (int) noexcept
             p.changed = false;
         }
 
-        if (!p.smoothing)
+        if (! p.smoothing)
         {
             smoothingList.erase (smoothingList.begin() + i);
         }
@@ -145,7 +145,7 @@ void KX_ParameterStack::smoothAll (int) noexcept
         }
     }
 
-    anySmoothing = !smoothingList.empty();
+    anySmoothing = ! smoothingList.empty();
     if (stepped)
         ++totalChanges;
 }
@@ -161,13 +161,13 @@ void KX_ParameterStack::updateSmoothingList (int id, bool add) noexcept
     }
 
     smoothingList.erase (std::remove (smoothingList.begin(), smoothingList.end(), id), smoothingList.end());
-    anySmoothing = !smoothingList.empty();
+    anySmoothing = ! smoothingList.empty();
 }
 
 void KX_ParameterStack::consumeChanges() noexcept
 {
     for (auto& p : parameters)
-        if (p.changed && !p.smoothing && !p.clearPending)
+        if (p.changed && ! p.smoothing && ! p.clearPending)
             p.changed = false;
 
     totalChanges = 0;
@@ -196,8 +196,8 @@ void KX_ParameterStack::mergeEntry (KX_Parameter& own, const KX_Parameter& sourc
     if (own.changeType == KX_Parameter::report)
         return;
 
-    const bool differs = !nearlyEqual (own.value, source.value) || !nearlyEqual (own.target, source.target);
-    if (!differs && !source.changed)
+    const bool differs = ! nearlyEqual (own.value, source.value) || ! nearlyEqual (own.target, source.target);
+    if (! differs && ! source.changed)
         return;
 
     own.changed = true;
@@ -206,10 +206,10 @@ void KX_ParameterStack::mergeEntry (KX_Parameter& own, const KX_Parameter& sourc
 
     if (own.smoothingTime > 0 && std::fabs (source.value - source.target) > equalTolerance)
     {
-        const float passes = (float)own.smoothingTime / 1000.0f * own.sampleRate / (float)own.stepInterval;
+        const float passes = (float) own.smoothingTime / 1000.0f * own.sampleRate / (float) own.stepInterval;
         const bool usable = own.sampleRate > 0.0f && own.stepInterval > 0 && passes > 0.0f;
         own.step = usable ? (source.target - source.value) / passes : 0.0f;
-        if (!own.smoothing)
+        if (! own.smoothing)
             updateSmoothingList (own.id, true);
         own.smoothing = true;
     }
@@ -232,25 +232,25 @@ void KX_ParameterStack::setTiming (float newSampleRate, int interval) noexcept
     {
         p.stepInterval = interval;
         p.sampleRate = newSampleRate;
-        const float n = (float)p.smoothingTime / 1000.0f * newSampleRate;
+        const float n = (float) p.smoothingTime / 1000.0f * newSampleRate;
         p.step =
-            (p.smoothingTime > 0 && n > 0.0f && interval > 0) ? (p.target - p.value) / (n / (float)interval) : 0.0f;
+            (p.smoothingTime > 0 && n > 0.0f && interval > 0) ? (p.target - p.value) / (n / (float) interval) : 0.0f;
     }
 }
 
 float KX_ParameterStack::getValue (int id, float fallback) const noexcept
 {
-    return contains (id) ? parameters[(size_t)id].value : fallback;
+    return contains (id) ? parameters[(size_t) id].value : fallback;
 }
 
 bool KX_ParameterStack::isChanged (int id) const noexcept
 {
-    return contains (id) && parameters[(size_t)id].changed;
+    return contains (id) && parameters[(size_t) id].changed;
 }
 
 void KX_ParameterStack::countChange (const KX_Parameter& p) noexcept
 {
     ++totalChanges;
-    if (p.changeType >= 0 && p.changeType < (int)changesByType.size())
-        ++changesByType[(size_t)p.changeType];
+    if (p.changeType >= 0 && p.changeType < (int) changesByType.size())
+        ++changesByType[(size_t) p.changeType];
 }

@@ -43,7 +43,7 @@ public:
     float getValue (int id, float fallback = 0.0f) const noexcept;
     /** True when id lies inside the table and the entry is marked changed. */
     bool isChanged (int id) const noexcept;
-    int size() const noexcept { return (int)parameters.size(); }
+    int size() const noexcept { return (int) parameters.size(); }
     bool contains (int id) const noexcept { return id >= 0 && id < size(); }
 
     std::vector<KX_Parameter> parameters;

@@ -33,8 +33,8 @@ public:
         crossfadeWait = defaultWait;
         for (int i = 0; i < 2; ++i)
         {
-            instances[(size_t)i].slotIndex = i;
-            instances[(size_t)i].instanceId = instanceId;
+            instances[(size_t) i].slotIndex = i;
+            instances[(size_t) i].instanceId = instanceId;
         }
 
         // The two lanes run side by side in one vector: left and right, or a mono input and
@@ -58,11 +58,11 @@ public:
     void flush()
     {
         const float hostRate = master.getValue (KXP.hostSampleRate);
-        const int rawFactor = (int)master.getValue (KXP.oversampling);
+        const int rawFactor = (int) master.getValue (KXP.oversampling);
         // Chains exist for 2, 4 and 8; any other factor above 1 takes the 8x path, and a frame
         // then runs as many sub-samples as that path makes (never more than it holds).
         oversamplingFactor = rawFactor <= 1 ? 1 : (rawFactor == 2 || rawFactor == 4 ? rawFactor : maxFactor);
-        const float effectiveRate = hostRate * (float)oversamplingFactor;
+        const float effectiveRate = hostRate * (float) oversamplingFactor;
         msPerSubSample = effectiveRate > 0.0f ? 1000.0f / effectiveRate : 1000.0f / 44100.0f;
 
         up2->reset();
@@ -88,11 +88,11 @@ public:
     void setParam (int id, float value) noexcept
     {
         master.set (id, value, false);
-        if (master.contains (id) && master.parameters[(size_t)id].changeType == KX_Parameter::crossfade)
+        if (master.contains (id) && master.parameters[(size_t) id].changeType == KX_Parameter::crossfade)
             return;
 
         const float v = crossfade.getValue();
-        const bool running = !crossfade.isFinished();
+        const bool running = ! crossfade.isFinished();
         if (v > 0.0f || running)
             instances[0].parameters.set (id, value, true);
         if (v < 1.0f || running)
@@ -159,14 +159,14 @@ public:
             master.consumeChanges();
         }
 
-        if (!crossfade.isFinished())
+        if (! crossfade.isFinished())
             crossfade.update (msPerSubSample);
 
         const int heard = heardInstance();
         if (heard != bridgeInstance)
         {
-            instances[(size_t)heard].linkGuiBridge (bridge.get());
-            instances[(size_t)(1 - heard)].linkGuiBridge (nullptr);
+            instances[(size_t) heard].linkGuiBridge (bridge.get());
+            instances[(size_t) (1 - heard)].linkGuiBridge (nullptr);
             bridgeInstance = heard;
         }
     }
@@ -198,20 +198,20 @@ public:
             return false;
         }
 
-        if (pendingFactor == (int)master.getValue (KXP.oversampling))
+        if (pendingFactor == (int) master.getValue (KXP.oversampling))
         {
             pendingFactor = 0;
             flush();
             return true;
         }
 
-        const int rate = (int)master.getValue (KXP.hostSampleRate) * pendingFactor;
-        const int channels = (int)master.getValue (KXP.numChannels);
+        const int rate = (int) master.getValue (KXP.hostSampleRate) * pendingFactor;
+        const int channels = (int) master.getValue (KXP.numChannels);
         const int state = preparation.load (std::memory_order_acquire);
         if (state == ready && preparedFactor == pendingFactor && preparedRate == rate && preparedChannels == channels)
         {
             instances.swap (spare);
-            master.set (KXP.oversampling, (float)pendingFactor, false);
+            master.set (KXP.oversampling, (float) pendingFactor, false);
             // The new pair is set up for this factor already: the flush only hands it the
             // current values, without the structural marks that would set it up again.
             master.consumeChanges();
@@ -224,7 +224,7 @@ public:
         if (state == idle || state == ready)
         {
             preparationStack.copyFrom (master);
-            preparationStack.set (KXP.oversampling, (float)pendingFactor, false);
+            preparationStack.set (KXP.oversampling, (float) pendingFactor, false);
             release (requested);
         }
         return false;
@@ -256,13 +256,13 @@ public:
         std::vector<Algo> fresh (2);
         for (int i = 0; i < 2; ++i)
         {
-            fresh[(size_t)i].slotIndex = i;
-            fresh[(size_t)i].instanceId = hostInstanceId;
-            fresh[(size_t)i].setParameters (preparationStack);
+            fresh[(size_t) i].slotIndex = i;
+            fresh[(size_t) i].instanceId = hostInstanceId;
+            fresh[(size_t) i].setParameters (preparationStack);
         }
-        preparedFactor = (int)preparationStack.getValue (KXP.oversampling);
-        preparedRate = (int)preparationStack.getValue (KXP.hostSampleRate) * preparedFactor;
-        preparedChannels = (int)preparationStack.getValue (KXP.numChannels);
+        preparedFactor = (int) preparationStack.getValue (KXP.oversampling);
+        preparedRate = (int) preparationStack.getValue (KXP.hostSampleRate) * preparedFactor;
+        preparedChannels = (int) preparationStack.getValue (KXP.numChannels);
         spare.swap (fresh);
         preparation.store (ready, std::memory_order_release);
     }
@@ -279,7 +279,7 @@ public:
     int getChainLatency (int factor) const noexcept { return chainLatency (factor); }
     KX_Algorithm_GUI_Bridge* getBridge() const noexcept { return bridge.get(); }
     const KX_LinearFade& getCrossfade() const noexcept { return crossfade; }
-    Algo& getInstance (int index) noexcept { return instances[(size_t)index]; }
+    Algo& getInstance (int index) noexcept { return instances[(size_t) index]; }
 
     /** The authoritative values of the algorithm parameters; never smoothed itself. */
     KX_ParameterStack master;
@@ -296,11 +296,11 @@ private:
         switch (rawFactor)
         {
         case 2:
-            return (int)down2->getOddLength() - 1;
+            return (int) down2->getOddLength() - 1;
         case 4:
             return fourTimesLatency (*down4);
         case 8:
-            return fourTimesLatency (*down8) / 2 + (int)down2->getOddLength() - 1;
+            return fourTimesLatency (*down8) / 2 + (int) down2->getOddLength() - 1;
         default:
             return 0;
         }
@@ -308,7 +308,7 @@ private:
 
     static int fourTimesLatency (const Downsampler4xBase<S_Sample>& d) noexcept
     {
-        return ((int)d.getFirstOddLength() - 1) / 2 + (int)d.getFinalOddLength();
+        return ((int) d.getFirstOddLength() - 1) / 2 + (int) d.getFinalOddLength();
     }
 
     /** One host frame: up-sample, run the instances per working-rate frame, down-sample. */
@@ -362,16 +362,16 @@ private:
 
     template <bool stereo, bool sidechain> void runInstances (const double* in, const double* sc, double* out) noexcept
     {
-        const double v = (double)crossfade.getValue();
-        const bool running = !crossfade.isFinished();
+        const double v = (double) crossfade.getValue();
+        const bool running = ! crossfade.isFinished();
         double mixed[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
 
         for (int i = 0; i < 2; ++i)
         {
-            if (!(i == 0 ? (v > 0.0 || running) : (v < 1.0 || running)))
+            if (! (i == 0 ? (v > 0.0 || running) : (v < 1.0 || running)))
                 continue;
 
-            auto& instance = instances[(size_t)i];
+            auto& instance = instances[(size_t) i];
             instance.parameters.smoothAll (0);
             double x0 = in[0], x1 = stereo ? in[1] : 0.0;
             double s0 = sidechain ? sc[0] : 0.0, s1 = sidechain && stereo ? sc[1] : 0.0;

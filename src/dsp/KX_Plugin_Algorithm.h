@@ -18,14 +18,14 @@ public:
     /** The external sidechain is in use for this frame; by default it is ignored. */
     virtual void processMonoSidechain (double& in, double& sc, double& out)
     {
-        (void)sc;
+        (void) sc;
         processMono (in, out);
     }
 
     virtual void processStereoSidechain (double& inL, double& inR, double& scL, double& scR, double& outL, double& outR)
     {
-        (void)scL;
-        (void)scR;
+        (void) scL;
+        (void) scR;
         processStereo (inL, inR, outL, outR);
     }
 

@@ -86,5 +86,5 @@ void KX_TiltFilter::setTilt (double newTilt, double q) noexcept
     // Each shelf carries half the tilt: gain 10^(-tilt/40) is -tilt/2 dB below its corner.
     const double stageGain = std::pow (10.0, -newTilt / 40.0);
     for (int j = 1; j <= 3; ++j)
-        stages[(size_t)j - 1].setup (Stage::lowShelf, 10.0 * std::pow (2000.0, j / 4.0), q, stageGain);
+        stages[(size_t) j - 1].setup (Stage::lowShelf, 10.0 * std::pow (2000.0, j / 4.0), q, stageGain);
 }

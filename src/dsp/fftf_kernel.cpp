@@ -51,7 +51,7 @@ void realForward (const FFTF_Setup* s, const float* input, float* output)
 {
     const int N = s->N;
     const float* in = input;
-    if (!alignedLike (input, s->time))
+    if (! alignedLike (input, s->time))
     {
         std::memcpy (s->time, input, sizeof (float) * size_t (N));
         in = s->time;

@@ -800,28 +800,28 @@ void transformInternal (const Setup<T>* s, const T* input, T* output, T* work, i
     if (direction == FORWARD)
     {
         if (s->transform == REAL)
-            ib = (realForwardDriver (Ncvec * 2, input, buff[ib], buff[!ib], s->twiddle, s->ifac) == buff[0] ? 0 : 1);
+            ib = (realForwardDriver (Ncvec * 2, input, buff[ib], buff[! ib], s->twiddle, s->ifac) == buff[0] ? 0 : 1);
         else
-            ib = (complexDriver (Ncvec, input, buff[ib], buff[!ib], s->twiddle, s->ifac, -1.0) == buff[0] ? 0 : 1);
+            ib = (complexDriver (Ncvec, input, buff[ib], buff[! ib], s->twiddle, s->ifac, -1.0) == buff[0] ? 0 : 1);
         if (ordered)
         {
-            zreorder (s, buff[ib], buff[!ib], FORWARD);
-            ib = !ib;
+            zreorder (s, buff[ib], buff[! ib], FORWARD);
+            ib = ! ib;
         }
     }
     else
     {
         if (input == buff[ib])
-            ib = !ib;
+            ib = ! ib;
         if (ordered)
         {
-            zreorder (s, input, buff[!ib], BACKWARD);
-            input = buff[!ib];
+            zreorder (s, input, buff[! ib], BACKWARD);
+            input = buff[! ib];
         }
         if (s->transform == REAL)
-            ib = (realBackwardDriver (Ncvec * 2, input, buff[ib], buff[!ib], s->twiddle, s->ifac) == buff[0] ? 0 : 1);
+            ib = (realBackwardDriver (Ncvec * 2, input, buff[ib], buff[! ib], s->twiddle, s->ifac) == buff[0] ? 0 : 1);
         else
-            ib = (complexDriver (Ncvec, input, buff[ib], buff[!ib], s->twiddle, s->ifac, 1.0) == buff[0] ? 0 : 1);
+            ib = (complexDriver (Ncvec, input, buff[ib], buff[! ib], s->twiddle, s->ifac, 1.0) == buff[0] ? 0 : 1);
     }
     if (buff[ib] != output)
         for (int k = 0; k < 2 * Ncvec; ++k)

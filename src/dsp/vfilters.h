@@ -1073,7 +1073,7 @@ public:
         const T out = buffer[slot];
         buffer[slot] = x;
         writeIndex = slot + 1 == length ? 0 : slot + 1;
-        if (!skipBlockUpdate)
+        if (! skipBlockUpdate)
             updateBlock (slot / 8);
         return out;
     }

@@ -26,8 +26,9 @@ struct FontAwesomeIcons
 
         // drawText leaves out a glyph that does not fit its box, so the box grows around the same
         // centre until the glyph fits; the position is unchanged.
-        const auto box = area.withSizeKeepingCentre (juce::jmax (area.getWidth(), font.getStringWidthFloat (text) + 2.0f),
-                                                     juce::jmax (area.getHeight(), font.getHeight()));
+        const auto box =
+            area.withSizeKeepingCentre (juce::jmax (area.getWidth(), font.getStringWidthFloat (text) + 2.0f),
+                                        juce::jmax (area.getHeight(), font.getHeight()));
         g.drawText (text, box, juce::Justification::centred, false);
     }
 };

@@ -9,17 +9,28 @@ std::vector<juce::Colour> ThemeMenuItem::swatchesOf (int row)
 {
     switch (row)
     {
-        case 0: return {KX::YELLOW, KX::BLUE, KX::PURPLE, KX::RED, KX::GREEN};
-        case 1: return {KX::BLUE, KX::RED, KX::YELLOW};
-        case 2: return {KX::YELLOW, KX::BLUE, KX::PURPLE};
-        case 3: return {KX::NO::YELLOW, KX::NO::BLUE, KX::NO::PURPLE};
-        case 4: return {KX::KE::RED, KX::KE::BROWN, KX::KE::TEAL, KX::KE::BEIGE};
-        case 5: return {KX::RED, KX::BLACK};
-        case 6: return {KX::MP::GOLD, KX::MP::TEAL, KX::MP::ORANGE};
-        case 7: return {KX::MN::PINK, KX::MN::CYAN, KX::MN::VIOLET};
-        case 8: return {KX::FO::MOSS, KX::FO::SAGE, KX::FO::BROWN};
-        case 9: return {KX::CO::COPPER, KX::CO::PATINA, KX::CO::BRASS};
-        default: return {};
+    case 0:
+        return {KX::YELLOW, KX::BLUE, KX::PURPLE, KX::RED, KX::GREEN};
+    case 1:
+        return {KX::BLUE, KX::RED, KX::YELLOW};
+    case 2:
+        return {KX::YELLOW, KX::BLUE, KX::PURPLE};
+    case 3:
+        return {KX::NO::YELLOW, KX::NO::BLUE, KX::NO::PURPLE};
+    case 4:
+        return {KX::KE::RED, KX::KE::BROWN, KX::KE::TEAL, KX::KE::BEIGE};
+    case 5:
+        return {KX::RED, KX::BLACK};
+    case 6:
+        return {KX::MP::GOLD, KX::MP::TEAL, KX::MP::ORANGE};
+    case 7:
+        return {KX::MN::PINK, KX::MN::CYAN, KX::MN::VIOLET};
+    case 8:
+        return {KX::FO::MOSS, KX::FO::SAGE, KX::FO::BROWN};
+    case 9:
+        return {KX::CO::COPPER, KX::CO::PATINA, KX::CO::BRASS};
+    default:
+        return {};
     }
 }
 
@@ -30,7 +41,10 @@ ThemeMenuItem::ThemeMenuItem (const juce::String& themeName, std::vector<juce::C
 {
 }
 
-void ThemeMenuItem::mouseUp (const juce::MouseEvent&) { triggerMenuItem(); }
+void ThemeMenuItem::mouseUp (const juce::MouseEvent&)
+{
+    triggerMenuItem();
+}
 
 void ThemeMenuItem::getIdealSize (int& idealWidth, int& idealHeight)
 {

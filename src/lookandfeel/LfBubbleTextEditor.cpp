@@ -3,7 +3,10 @@
 #include "editor/FontManager.h"
 #include "lookandfeel/OverlayColours.h"
 
-LfBubbleTextEditor::LfBubbleTextEditor() { applyTextFieldColours (*this, 0xff000000, 0xff000000); }
+LfBubbleTextEditor::LfBubbleTextEditor()
+{
+    applyTextFieldColours (*this, 0xff000000, 0xff000000);
+}
 
 void LfBubbleTextEditor::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {

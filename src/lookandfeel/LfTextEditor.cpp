@@ -3,7 +3,10 @@
 #include "editor/FontManager.h"
 #include "lookandfeel/OverlayColours.h"
 
-LfTextEditor::LfTextEditor() { applyTextFieldColours (*this, 0xff111111, 0xff111111); }
+LfTextEditor::LfTextEditor()
+{
+    applyTextFieldColours (*this, 0xff111111, 0xff111111);
+}
 
 void LfTextEditor::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {
@@ -33,4 +36,7 @@ void LfTextEditor::drawLabel (juce::Graphics& g, juce::Label& label)
     g.drawRect (label.getLocalBounds(), 1);
 }
 
-juce::Font LfTextEditor::getLabelFont (juce::Label&) { return FontManager::getRegularFont (15.0f * scale, false); }
+juce::Font LfTextEditor::getLabelFont (juce::Label&)
+{
+    return FontManager::getRegularFont (15.0f * scale, false);
+}

@@ -5,7 +5,10 @@
 
 namespace
 {
-int trunc (float v) { return (int) v; }
+int trunc (float v)
+{
+    return (int) v;
+}
 
 void fillRounded (juce::Graphics& g, float x, float y, float w, float h, float radius)
 {
@@ -20,14 +23,23 @@ void fillEllipse (juce::Graphics& g, float x, float y, float w, float h)
 // Vertical gradient fixed in the component's coordinates, independent of the shape it fills.
 juce::ColourGradient verticalGradient (uint32_t top, float y1, uint32_t bottom, float y2)
 {
-    return { juce::Colour (top), 0.0f, y1, juce::Colour (bottom), 0.0f, y2, false };
+    return {juce::Colour (top), 0.0f, y1, juce::Colour (bottom), 0.0f, y2, false};
 }
 
-juce::Font regularFont (float height) { return FontManager::getRegularFont (height, false); }
-juce::Font boldFont (float height) { return FontManager::getBoldFont (height, false); }
+juce::Font regularFont (float height)
+{
+    return FontManager::getRegularFont (height, false);
+}
+juce::Font boldFont (float height)
+{
+    return FontManager::getBoldFont (height, false);
+}
 } // namespace
 
-LookAndFeelOverlay::LookAndFeelOverlay() { applyOverlayColours (*this); }
+LookAndFeelOverlay::LookAndFeelOverlay()
+{
+    applyOverlayColours (*this);
+}
 
 juce::Typeface::Ptr LookAndFeelOverlay::getTypefaceForFont (const juce::Font&)
 {
@@ -74,7 +86,10 @@ void LookAndFeelOverlay::drawButtonBackground (juce::Graphics& g, juce::Button& 
                                  down, button.isEnabled());
 }
 
-juce::Font LookAndFeelOverlay::getTextButtonFont (juce::TextButton&) { return regularFont (14.0f * scale); }
+juce::Font LookAndFeelOverlay::getTextButtonFont (juce::TextButton&)
+{
+    return regularFont (14.0f * scale);
+}
 
 void LookAndFeelOverlay::drawEmbossedButtonText (juce::Graphics& g, juce::TextButton& button, const juce::Font& font)
 {
@@ -128,8 +143,8 @@ void LookAndFeelOverlay::changeToggleButtonWidthToFitText (juce::ToggleButton& b
 {
     const int h = button.getHeight();
     const juce::Font font (juce::jmin (0.6f * (float) h, 13.0f));
-    const int width = trunc (((float) juce::jmin (h, 24) + 0.5f) * scale)
-                      + font.getStringWidth (button.getButtonText()) + trunc (8.5f * scale);
+    const int width = trunc (((float) juce::jmin (h, 24) + 0.5f) * scale) +
+                      font.getStringWidth (button.getButtonText()) + trunc (8.5f * scale);
     button.setSize (width, h);
 }
 
@@ -215,8 +230,8 @@ void LookAndFeelOverlay::drawAlertFrame (juce::Graphics& g, int width, int heigh
     g.setColour (juce::Colour (0xffeeeeee));
     fillRounded (g, 3.0f, 3.0f, W - 6.0f, H - 6.0f, 4.0f * s);
 
-    g.setGradientFill (verticalGradient (0xffeeeeee, 2.0f + (float) trunc (6.5f * s), 0xffd1d1d1,
-                                         2.0f + (float) trunc (32.5f * s)));
+    g.setGradientFill (
+        verticalGradient (0xffeeeeee, 2.0f + (float) trunc (6.5f * s), 0xffd1d1d1, 2.0f + (float) trunc (32.5f * s)));
     fillRounded (g, 3.0f, 3.0f, W - 6.0f, (float) trunc (40.5f * s), 4.0f * s);
 
     g.setColour (juce::Colour (0xffeeeeee));
@@ -224,8 +239,8 @@ void LookAndFeelOverlay::drawAlertFrame (juce::Graphics& g, int width, int heigh
 
     // At the design scale the fourth line ends the shading; scaled headers need one more to look as deep.
     const float L = 32.0f * s + 2.5f;
-    static constexpr uint32_t unscaledShades[] = { 0x99000000, 0x55000000, 0x22000000, 0x11000000 };
-    static constexpr uint32_t scaledShades[] = { 0x99000000, 0x55000000, 0x22000000, 0x15000000, 0x10000000 };
+    static constexpr uint32_t unscaledShades[] = {0x99000000, 0x55000000, 0x22000000, 0x11000000};
+    static constexpr uint32_t scaledShades[] = {0x99000000, 0x55000000, 0x22000000, 0x15000000, 0x10000000};
     const bool unscaled = s == 1.0f;
     const uint32_t* shades = unscaled ? unscaledShades : scaledShades;
     const int numShades = unscaled ? 4 : 5;
@@ -238,12 +253,20 @@ void LookAndFeelOverlay::drawAlertFrame (juce::Graphics& g, int width, int heigh
     g.drawLine (2.5f, L, W - 2.5f, L, 1.0f);
 }
 
-int LookAndFeelOverlay::getAlertWindowButtonHeight() { return trunc (22.5f * scale); }
-juce::Font LookAndFeelOverlay::getAlertWindowMessageFont() { return regularFont (14.0f * scale); }
-juce::Font LookAndFeelOverlay::getAlertWindowFont() { return regularFont (14.0f * scale); }
+int LookAndFeelOverlay::getAlertWindowButtonHeight()
+{
+    return trunc (22.5f * scale);
+}
+juce::Font LookAndFeelOverlay::getAlertWindowMessageFont()
+{
+    return regularFont (14.0f * scale);
+}
+juce::Font LookAndFeelOverlay::getAlertWindowFont()
+{
+    return regularFont (14.0f * scale);
+}
 
-void LookAndFeelOverlay::fillTextEditorBackground (juce::Graphics& g, int width, int height,
-                                                   juce::TextEditor& editor)
+void LookAndFeelOverlay::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     g.setColour (editor.isEnabled() ? juce::Colours::white : juce::Colours::transparentBlack);
     g.fillRect (0, 0, width, height);
@@ -273,18 +296,21 @@ void LookAndFeelOverlay::drawPopupMenuSectionHeader (juce::Graphics& g, const ju
 {
     g.setFont (boldFont (14.0f * scale));
     g.setColour (findColour (juce::PopupMenu::headerTextColourId));
-    g.drawFittedText (name, area.getX() + 12, area.getY(), area.getWidth() - 16, (int) (0.8f * (float) area.getHeight()),
-                      juce::Justification::bottomLeft, 1);
+    g.drawFittedText (name, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                      (int) (0.8f * (float) area.getHeight()), juce::Justification::bottomLeft, 1);
 }
 
-juce::Font LookAndFeelOverlay::getPopupMenuFont() { return regularFont (14.0f * scale); }
+juce::Font LookAndFeelOverlay::getPopupMenuFont()
+{
+    return regularFont (14.0f * scale);
+}
 
 void LookAndFeelOverlay::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
     const auto background = findColour (juce::PopupMenu::backgroundColourId);
     const auto fh = (float) height;
-    g.setGradientFill ({ background, 0.0f, fh * 0.5f, background.withAlpha (0.0f), 0.0f, isScrollUpArrow ? fh : 0.0f,
-                         false });
+    g.setGradientFill (
+        {background, 0.0f, fh * 0.5f, background.withAlpha (0.0f), 0.0f, isScrollUpArrow ? fh : 0.0f, false});
     g.fillRect (1, 1, width - 2, height - 2);
 
     const float hw = (float) width * 0.5f;
@@ -332,9 +358,15 @@ void LookAndFeelOverlay::drawComboBox (juce::Graphics& g, int width, int height,
     g.fillPath (arrow);
 }
 
-juce::Font LookAndFeelOverlay::getComboBoxFont (juce::ComboBox&) { return regularFont (14.0f); }
+juce::Font LookAndFeelOverlay::getComboBoxFont (juce::ComboBox&)
+{
+    return regularFont (14.0f);
+}
 
-juce::Label* LookAndFeelOverlay::createComboBoxTextBox (juce::ComboBox&) { return new juce::Label ({}, {}); }
+juce::Label* LookAndFeelOverlay::createComboBoxTextBox (juce::ComboBox&)
+{
+    return new juce::Label ({}, {});
+}
 
 void LookAndFeelOverlay::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
@@ -361,7 +393,10 @@ void LookAndFeelOverlay::drawLabel (juce::Graphics& g, juce::Label& label)
     drawLabelText (g, label, getLabelFont (label), label.findColour (juce::Label::textColourId), 1.0f);
 }
 
-juce::Font LookAndFeelOverlay::getLabelFont (juce::Label&) { return regularFont (14.0f * scale); }
+juce::Font LookAndFeelOverlay::getLabelFont (juce::Label&)
+{
+    return regularFont (14.0f * scale);
+}
 
 void LookAndFeelOverlay::drawLinearSlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
                                            juce::Slider::SliderStyle, juce::Slider& slider)
@@ -403,10 +438,10 @@ juce::TextLayout LookAndFeelOverlay::layoutTooltipText (const juce::String& text
 }
 
 juce::Rectangle<int> LookAndFeelOverlay::getTooltipBounds (const juce::String& text, juce::Point<int>,
-                                                          juce::Rectangle<int>)
+                                                           juce::Rectangle<int>)
 {
     const auto layout = layoutTooltipText (text, juce::Colours::black);
-    return { 0, 0, (int) layout.getWidth(), (int) layout.getHeight() };
+    return {0, 0, (int) layout.getWidth(), (int) layout.getHeight()};
 }
 
 void LookAndFeelOverlay::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
@@ -443,8 +478,8 @@ juce::Button* LookAndFeelOverlay::createDocumentWindowButton (int buttonType)
     const juce::Colour ink (0xff050505);
     auto* button = new juce::ShapeButton ("close", ink, ink, ink);
     juce::Path cross;
-    cross.addLineSegment ({ 0.25f, 0.25f, 0.75f, 0.75f }, 0.1f);
-    cross.addLineSegment ({ 0.75f, 0.25f, 0.25f, 0.75f }, 0.1f);
+    cross.addLineSegment ({0.25f, 0.25f, 0.75f, 0.75f}, 0.1f);
+    cross.addLineSegment ({0.75f, 0.25f, 0.25f, 0.75f}, 0.1f);
     button->setShape (cross, true, true, false);
     return button;
 }
@@ -459,8 +494,8 @@ void LookAndFeelOverlay::positionDocumentWindowButtons (juce::DocumentWindow&, i
     close->setBounds (x + w - bw - bw / 4 - trunc (3.5f * scale), y + bh - 1, bw, bh);
 }
 
-void LookAndFeelOverlay::drawPopupMenuItem (juce::Graphics& g, int width, int height, bool isSeparator,
-                                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+void LookAndFeelOverlay::drawPopupMenuItem (juce::Graphics& g, int width, int height, bool isSeparator, bool isActive,
+                                            bool isHighlighted, bool isTicked, bool hasSubMenu,
                                             const juce::String& text, const juce::String& shortcutKeyText,
                                             juce::Image* image, const juce::Colour* textColour)
 {
@@ -497,7 +532,8 @@ void LookAndFeelOverlay::drawPopupMenuItem (juce::Graphics& g, int width, int he
         g.drawImageWithin (*image, (int) strip.getX(), (int) strip.getY(), (int) strip.getWidth(),
                            (int) strip.getHeight(), juce::RectanglePlacement::centred, false);
     else if (isTicked)
-        g.fillPath (getTickShape (1.0f), getTickShape (1.0f).getTransformToScaleToFit (strip.reduced (strip.getWidth() / 4.0f), true));
+        g.fillPath (getTickShape (1.0f),
+                    getTickShape (1.0f).getTransformToScaleToFit (strip.reduced (strip.getWidth() / 4.0f), true));
 
     const int rightBorder = hasSubMenu ? height : 4;
     g.drawFittedText (text, leftBorder, 0, width - leftBorder - rightBorder - 4, height,

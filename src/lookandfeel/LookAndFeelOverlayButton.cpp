@@ -3,7 +3,10 @@
 #include "editor/FontManager.h"
 #include "lookandfeel/OverlayColours.h"
 
-LookAndFeelOverlayButton::LookAndFeelOverlayButton() { applyOverlayButtonColours (*this, 0xffffffff, 0xffffffff); }
+LookAndFeelOverlayButton::LookAndFeelOverlayButton()
+{
+    applyOverlayButtonColours (*this, 0xffffffff, 0xffffffff);
+}
 
 juce::Font LookAndFeelOverlayButton::getTextButtonFont (juce::TextButton&)
 {
@@ -23,8 +26,7 @@ void LookAndFeelOverlayButton::drawButtonText (juce::Graphics& g, juce::TextButt
     g.drawFittedText (button.getButtonText(), 1, m, w, h, juce::Justification::centred, 2);
 }
 
-void LookAndFeelOverlayButton::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted,
-                                                 bool)
+void LookAndFeelOverlayButton::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool)
 {
     const int w = button.getWidth();
     const int h = button.getHeight();

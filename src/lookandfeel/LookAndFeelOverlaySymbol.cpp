@@ -11,9 +11,8 @@ void LookAndFeelOverlaySymbol::drawToggleButton (juce::Graphics& g, juce::Toggle
 {
     // The arrows and the up caret are drawn a size smaller so they match the other glyphs' weight.
     const auto text = button.getButtonText();
-    const bool small = text.length() == 1
-                       && (text[0] == 0xf060 || text[0] == 0xf061 || text[0] == 0xf062 || text[0] == 0xf063
-                           || text[0] == 0xf0d8);
+    const bool small = text.length() == 1 && (text[0] == 0xf060 || text[0] == 0xf061 || text[0] == 0xf062 ||
+                                              text[0] == 0xf063 || text[0] == 0xf0d8);
     g.setFont (FontManager::getIconFont ((small ? 10.0f : 11.0f) * scale));
 
     auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId

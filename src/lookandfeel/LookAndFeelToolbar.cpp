@@ -25,7 +25,7 @@ juce::Font regularFont (float height)
 
 juce::ColourGradient verticalGradient (juce::Colour top, float y1, juce::Colour bottom, float y2)
 {
-    return { top, 0.0f, y1, bottom, 0.0f, y2, false };
+    return {top, 0.0f, y1, bottom, 0.0f, y2, false};
 }
 } // namespace
 
@@ -34,40 +34,39 @@ LookAndFeelToolbar::LookAndFeelToolbar()
     using namespace juce;
     // The overlay style's colours, then what the toolbar style changes.
     applyOverlayColours (*this);
-    applyColours (*this, {
-                          { TextEditor::textColourId, 0xff000000 },
-                          { TextEditor::highlightColourId, 0xff000000 },
-                          { ComboBox::backgroundColourId, 0xff000000 },
-                          { Slider::textBoxHighlightColourId, 0xff000000 },
-                          { AlertWindow::textColourId, 0xff000000 },
-                          { DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
-                          { CodeEditorComponent::highlightColourId, 0xff000000 },
-                          { TextButton::buttonOnColourId, 0xffffffff },
-                          { TextButton::textColourOnId, 0xffffffff },
-                          { TextButton::textColourOffId, 0xffffffff },
-                          { ToggleButton::textColourId, 0xffffffff },
-                          { TextEditor::backgroundColourId, 0xffffffff },
-                          { TextEditor::highlightedTextColourId, 0xffffffff },
-                          { Label::textColourId, 0xffffffff },
-                          { ScrollBar::thumbColourId, 0xffffffff },
-                          { PopupMenu::textColourId, 0xffffffff },
-                          { PopupMenu::highlightedTextColourId, 0xffffffff },
-                          { ComboBox::textColourId, 0xffffffff },
-                          { TextButton::buttonColourId, 0xff666666 },
-                          { TextEditor::focusedOutlineColourId, 0xff666666 },
-                          { Slider::thumbColourId, 0xff666666 },
-                          { AlertWindow::outlineColourId, 0xff666666 },
-                          { ComboBox::outlineColourId, 0x99808080 },
-                          { TextPropertyComponent::outlineColourId, 0x99808080 },
-                          { ListBox::outlineColourId, 0x99808080 },
-                          { Slider::textBoxOutlineColourId, 0x99808080 },
-                          { Slider::rotarySliderOutlineColourId, 0x66000000 },
-                          { PopupMenu::backgroundColourId, 0xff323232 },
-                          { PopupMenu::headerTextColourId, 0x66ffffff },
-                          { PopupMenu::highlightedBackgroundColourId, 0x99222222 },
-                          { TextEditor::shadowColourId, 0x38000000 },
-                          { Slider::trackColourId, 0x7fffffff },
-                          { Toolbar::separatorColourId, 0x20000000 } });
+    applyColours (*this, {{TextEditor::textColourId, 0xff000000},
+                          {TextEditor::highlightColourId, 0xff000000},
+                          {ComboBox::backgroundColourId, 0xff000000},
+                          {Slider::textBoxHighlightColourId, 0xff000000},
+                          {AlertWindow::textColourId, 0xff000000},
+                          {DirectoryContentsDisplayComponent::highlightColourId, 0xff000000},
+                          {CodeEditorComponent::highlightColourId, 0xff000000},
+                          {TextButton::buttonOnColourId, 0xffffffff},
+                          {TextButton::textColourOnId, 0xffffffff},
+                          {TextButton::textColourOffId, 0xffffffff},
+                          {ToggleButton::textColourId, 0xffffffff},
+                          {TextEditor::backgroundColourId, 0xffffffff},
+                          {TextEditor::highlightedTextColourId, 0xffffffff},
+                          {Label::textColourId, 0xffffffff},
+                          {ScrollBar::thumbColourId, 0xffffffff},
+                          {PopupMenu::textColourId, 0xffffffff},
+                          {PopupMenu::highlightedTextColourId, 0xffffffff},
+                          {ComboBox::textColourId, 0xffffffff},
+                          {TextButton::buttonColourId, 0xff666666},
+                          {TextEditor::focusedOutlineColourId, 0xff666666},
+                          {Slider::thumbColourId, 0xff666666},
+                          {AlertWindow::outlineColourId, 0xff666666},
+                          {ComboBox::outlineColourId, 0x99808080},
+                          {TextPropertyComponent::outlineColourId, 0x99808080},
+                          {ListBox::outlineColourId, 0x99808080},
+                          {Slider::textBoxOutlineColourId, 0x99808080},
+                          {Slider::rotarySliderOutlineColourId, 0x66000000},
+                          {PopupMenu::backgroundColourId, 0xff323232},
+                          {PopupMenu::headerTextColourId, 0x66ffffff},
+                          {PopupMenu::highlightedBackgroundColourId, 0x99222222},
+                          {TextEditor::shadowColourId, 0x38000000},
+                          {Slider::trackColourId, 0x7fffffff},
+                          {Toolbar::separatorColourId, 0x20000000}});
 }
 
 juce::Typeface::Ptr LookAndFeelToolbar::getTypefaceForFont (const juce::Font&)

@@ -26,10 +26,10 @@ void KX_Asset::addAssetStack (std::unique_ptr<KX_AssetStack> stack)
     stack->addListener (this);
     stacks.push_back (std::move (stack));
 
-    if ((coreBounds.getWidth() <= 0.0f || coreBounds.getHeight() <= 0.0f) && !stacks.front()->layers.empty())
+    if ((coreBounds.getWidth() <= 0.0f || coreBounds.getHeight() <= 0.0f) && ! stacks.front()->layers.empty())
     {
         const auto& first = *stacks.front()->layers.front();
-        setCoreBounds ({ 0.0f, 0.0f, first.getArtworkWidth(), first.getArtworkHeight() });
+        setCoreBounds ({0.0f, 0.0f, first.getArtworkWidth(), first.getArtworkHeight()});
     }
     setStack (0, true);
 }
@@ -69,7 +69,7 @@ int KX_Asset::getNumLayers (int stackIndex) const noexcept
 
 float KX_Asset::firstLayerSize (int stackIndex, bool wantWidth) const noexcept
 {
-    if (!isValidStack (stackIndex) || stacks[(size_t) stackIndex]->layers.empty())
+    if (! isValidStack (stackIndex) || stacks[(size_t) stackIndex]->layers.empty())
         return 0.0f;
     const auto& layer = *stacks[(size_t) stackIndex]->layers.front();
     const float size = wantWidth ? layer.getArtworkWidth() : layer.getArtworkHeight();

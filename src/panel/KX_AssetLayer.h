@@ -46,8 +46,7 @@ public:
     /** Keeps the uncoloured source (not owned, must outlive the layer) and the theme slots
         standing for its colours (not owned), then recolours it. */
     void setSvgWithThemeColors (const char* source, int sourceSize, const std::vector<juce::Colour>& sourceColours,
-                                const std::vector<const juce::Colour*>& themeColours, bool rotates,
-                                float bypassAlpha);
+                                const std::vector<const juce::Colour*>& themeColours, bool rotates, float bypassAlpha);
     /** Rebuilds the SVG from the source with the colours the theme slots hold now. */
     void updateTheme();
 
@@ -106,7 +105,7 @@ public:
     static constexpr int fadeRateHz = 60;
 
 private:
-    juce::RectanglePlacement placement { juce::RectanglePlacement::centred };
+    juce::RectanglePlacement placement{juce::RectanglePlacement::centred};
     juce::Rectangle<float> boundsFloat;
     int kind = kindNone;
     int rotaryAngles = 0;
@@ -120,7 +119,7 @@ private:
     juce::DrawableImage imageDrawable;
     std::unique_ptr<juce::Drawable> svgDrawable;
     juce::Path path;
-    juce::Colour pathColour { 0xffffffff };
+    juce::Colour pathColour{0xffffffff};
     float pathLineWidth = 4.0f;
     const char* svgSource = nullptr;
     int svgSourceSize = 0;

@@ -27,7 +27,7 @@ void fillLayer (KX_AssetLayer& layer, const AssetLayerDef& def)
 {
     if (def.svgData != nullptr)
     {
-        if (!def.themeColours.empty() && !def.sourceColours.empty() && def.svgSize > 0)
+        if (! def.themeColours.empty() && ! def.sourceColours.empty() && def.svgSize > 0)
             layer.setSvgWithThemeColors (def.svgData, def.svgSize, def.sourceColours, def.themeColours, def.rotates,
                                          def.bypassAlpha);
         else if (def.colourReplacements.has_value())
@@ -47,13 +47,13 @@ void fillLayer (KX_AssetLayer& layer, const ButtonLayerDef& def)
 {
     if (def.svgData == nullptr)
         return;
-    if (!def.themeColours.empty() && !def.sourceColours.empty())
+    if (! def.themeColours.empty() && ! def.sourceColours.empty())
         layer.setSvgWithThemeColors (def.svgData, def.svgSize, def.sourceColours, def.themeColours, false,
                                      def.bypassAlpha);
-    else if (!def.replacements.empty())
+    else if (! def.replacements.empty())
         loadReplaced (layer, def.svgData, def.replacements, false, def.bypassAlpha);
     else if (def.hasReplacement)
-        loadReplaced (layer, def.svgData, { { def.replaceFrom, def.replaceTo } }, false, def.bypassAlpha);
+        loadReplaced (layer, def.svgData, {{def.replaceFrom, def.replaceTo}}, false, def.bypassAlpha);
     else
         layer.setSvg (def.svgData, false, def.bypassAlpha);
 }
@@ -134,29 +134,25 @@ KX_AssetManager::AssetPtr KX_AssetManager::createKnobAsset (
     int size4, const juce::String& label4, float bypass4, const char* svg5, int size5, const juce::String& label5,
     const Colours& source5, const ThemeSlots& theme5, float bypass5)
 {
-    return createAsset (name, { {
+    return createAsset (name, {{
                                   AssetLayerDef (svg1, size1, label1, false, source1, theme1, bypass1),
                                   AssetLayerDef (svg2, size2, label2, true, source2, theme2, bypass2),
                                   AssetLayerDef (svg3, size3, label3, true, source3, theme3, bypass3),
                                   AssetLayerDef (svg4, size4, label4, false, {}, {}, bypass4),
                                   AssetLayerDef (svg5, size5, label5, true, source5, theme5, bypass5),
-                              } });
+                              }});
 }
 
 KX_AssetManager::AssetPtr KX_AssetManager::createSliderAsset (const juce::String& name, const char* svg, int size,
                                                               const char* label, const Colours& sourceColours,
                                                               const ThemeSlots& themeColours, float bypassAlpha)
 {
-    return createAsset (name, { { AssetLayerDef (svg, size, label, false, sourceColours, themeColours, bypassAlpha) } });
+    return createAsset (name, {{AssetLayerDef (svg, size, label, false, sourceColours, themeColours, bypassAlpha)}});
 }
 
-KX_AssetManager::AssetPtr KX_AssetManager::createToolbarButtonAsset_2 (const juce::String& name, const char* offSvg,
-                                                                       int offSize, const char* offLabel,
-                                                                       const char* onSvg, int onSize,
-                                                                       const char* onLabel,
-                                                                       const Colours& sourceColours,
-                                                                       const ThemeSlots& themeColours,
-                                                                       float bypassAlpha)
+KX_AssetManager::AssetPtr KX_AssetManager::createToolbarButtonAsset_2 (
+    const juce::String& name, const char* offSvg, int offSize, const char* offLabel, const char* onSvg, int onSize,
+    const char* onLabel, const Colours& sourceColours, const ThemeSlots& themeColours, float bypassAlpha)
 {
     // A drawing with no size of its own is loaded plain rather than recoloured.
     auto def = [&] (const char* svg, int size, const char* label)
@@ -164,13 +160,13 @@ KX_AssetManager::AssetPtr KX_AssetManager::createToolbarButtonAsset_2 (const juc
         return size > 0 ? ButtonLayerDef (svg, size, label, sourceColours, themeColours, bypassAlpha)
                         : ButtonLayerDef (svg, size, label, {}, {}, bypassAlpha);
     };
-    return createButtonAsset (name, { { def (offSvg, offSize, offLabel) }, { def (onSvg, onSize, onLabel) } });
+    return createButtonAsset (name, {{def (offSvg, offSize, offLabel)}, {def (onSvg, onSize, onLabel)}});
 }
 
 KX_AssetManager::AssetPtr KX_AssetManager::createToolbarButtonAsset_1 (const juce::String& name, const char* svg,
                                                                        int size, const char* label)
 {
-    return createButtonAsset (name, { { ButtonLayerDef (svg, size, label, {}, {}, 1.0f) } });
+    return createButtonAsset (name, {{ButtonLayerDef (svg, size, label, {}, {}, 1.0f)}});
 }
 
 KX_AssetManager::AssetPtr KX_AssetManager::getAsset (const juce::String& name)

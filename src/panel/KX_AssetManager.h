@@ -17,8 +17,8 @@ struct AssetLayerDef
     AssetLayerDef() = default;
     /** The label is only for the reader of the call; it is not kept. */
     AssetLayerDef (const char* svg, int size, const juce::String& label, bool rotates,
-                   const std::vector<juce::Colour>& sourceColours,
-                   const std::vector<const juce::Colour*>& themeColours, float bypassAlpha);
+                   const std::vector<juce::Colour>& sourceColours, const std::vector<const juce::Colour*>& themeColours,
+                   float bypassAlpha);
 
     const char* svgData = nullptr;
     int svgSize = 0;
@@ -28,7 +28,7 @@ struct AssetLayerDef
     std::optional<std::vector<ColourReplacement>> colourReplacements;
     const void* pathData = nullptr;
     juce::uint64 pathSize = 0;
-    juce::Colour pathColour { 0xffffffff };
+    juce::Colour pathColour{0xffffffff};
     float pathLineWidth = 1.0f;
     std::vector<juce::Colour> sourceColours;
     std::vector<const juce::Colour*> themeColours;
@@ -75,16 +75,14 @@ public:
 
     /** One stack of five layers: a fixed base, two turning rings, a fixed plain layer and a
         turning pointer. */
-    AssetPtr createKnobAsset (const juce::String& name,
-                              const char* svg1, int size1, const juce::String& label1, const Colours& source1,
-                              const ThemeSlots& theme1, float bypass1,
-                              const char* svg2, int size2, const juce::String& label2, const Colours& source2,
-                              const ThemeSlots& theme2, float bypass2,
-                              const char* svg3, int size3, const juce::String& label3, const Colours& source3,
-                              const ThemeSlots& theme3, float bypass3,
-                              const char* svg4, int size4, const juce::String& label4, float bypass4,
-                              const char* svg5, int size5, const juce::String& label5, const Colours& source5,
-                              const ThemeSlots& theme5, float bypass5);
+    AssetPtr createKnobAsset (const juce::String& name, const char* svg1, int size1, const juce::String& label1,
+                              const Colours& source1, const ThemeSlots& theme1, float bypass1, const char* svg2,
+                              int size2, const juce::String& label2, const Colours& source2, const ThemeSlots& theme2,
+                              float bypass2, const char* svg3, int size3, const juce::String& label3,
+                              const Colours& source3, const ThemeSlots& theme3, float bypass3, const char* svg4,
+                              int size4, const juce::String& label4, float bypass4, const char* svg5, int size5,
+                              const juce::String& label5, const Colours& source5, const ThemeSlots& theme5,
+                              float bypass5);
     /** One stack of one fixed layer. */
     AssetPtr createSliderAsset (const juce::String& name, const char* svg, int size, const char* label,
                                 const Colours& sourceColours, const ThemeSlots& themeColours, float bypassAlpha);

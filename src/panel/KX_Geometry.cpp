@@ -27,12 +27,12 @@ void KX_Geometry::setCoreBounds (juce::Rectangle<float> r)
 juce::Rectangle<float> KX_Geometry::scaleCore (juce::Rectangle<float> core, float scale) noexcept
 {
     const float f = (scale > 0.0f ? scale : 1.0f) * 0.5f;
-    return { core.getX() * f, core.getY() * f, core.getWidth() * f, core.getHeight() * f };
+    return {core.getX() * f, core.getY() * f, core.getWidth() * f, core.getHeight() * f};
 }
 
 juce::Rectangle<int> KX_Geometry::toPixelBounds (juce::Rectangle<float> core, float scale) noexcept
 {
     const auto s = scaleCore (core, scale);
-    return { roundHalfEven (s.getX()), roundHalfEven (s.getY()), roundHalfEven (s.getWidth()),
-             roundHalfEven (s.getHeight()) };
+    return {roundHalfEven (s.getX()), roundHalfEven (s.getY()), roundHalfEven (s.getWidth()),
+            roundHalfEven (s.getHeight())};
 }

@@ -16,7 +16,7 @@ juce::String BandsParamList::Param::getDynamicParamName (int band, bool internal
 
 void BandsParamList::Param::addDynamicBand (int band)
 {
-    const auto i = (size_t)dynamicCount;
+    const auto i = (size_t) dynamicCount;
     if (i < copies.size())
         copies[i]->assign (*base);
     else
@@ -52,7 +52,7 @@ void BandsParamList::registerBandsParameter (int key, Param* p)
     if (p == nullptr)
         return;
     if (staticCount == 0)
-        staticCount = (int)p->staticIndices.size();
+        staticCount = (int) p->staticIndices.size();
     templates[key].reset (p);
 }
 
@@ -70,8 +70,8 @@ bool BandsParamList::isDynamicBandParam (int key, int band, int& index) const
 
     if (band < staticCount)
     {
-        if ((size_t)band < t->staticIndices.size())
-            index = t->staticIndices[(size_t)band];
+        if ((size_t) band < t->staticIndices.size())
+            index = t->staticIndices[(size_t) band];
         return false;
     }
     return band - staticCount < t->dynamicCount;
@@ -84,8 +84,8 @@ Parameter* BandsParamList::getDynamicBandParam (int key, int band) const
         return &ParamList::fake_parameter;
 
     const auto d = band - staticCount;
-    if (d >= 0 && d < t->dynamicCount && (size_t)d < t->copies.size())
-        return t->copies[(size_t)d].get();
+    if (d >= 0 && d < t->dynamicCount && (size_t) d < t->copies.size())
+        return t->copies[(size_t) d].get();
     return t->base.get();
 }
 
@@ -112,12 +112,12 @@ bool BandsParamList::setBandParamAsString (const juce::String& name, const juce:
         return false;
     if (name == bandCountKey)
         return true;
-    if (!name.startsWith (BAND_PREFIX))
+    if (! name.startsWith (BAND_PREFIX))
         return false;
 
     // Wide arithmetic: the band number comes from a stored name and may be any integer.
-    const auto d = (juce::int64)name.substring (BAND_PREFIX.length()).getIntValue() - staticCount - 1;
-    if (d < 0 || d >= firstDynamicCount() || !name.containsChar ('_'))
+    const auto d = (juce::int64) name.substring (BAND_PREFIX.length()).getIntValue() - staticCount - 1;
+    if (d < 0 || d >= firstDynamicCount() || ! name.containsChar ('_'))
         return false;
 
     const auto suffix = name.fromFirstOccurrenceOf ("_", false, false);
@@ -125,7 +125,7 @@ bool BandsParamList::setBandParamAsString (const juce::String& name, const juce:
     {
         if (t->base->getInternalName() != suffix)
             continue;
-        auto* target = d < t->dynamicCount ? t->copies[(size_t)d].get() : t->base.get();
+        auto* target = d < t->dynamicCount ? t->copies[(size_t) d].get() : t->base.get();
         target->setValueText (text);
         return true;
     }
@@ -144,7 +144,7 @@ std::map<juce::String, juce::String> BandsParamList::getBandParamsAsStrings (boo
     {
         for (const auto& [key, t] : templates)
         {
-            const auto* p = i < t->dynamicCount ? t->copies[(size_t)i].get() : t->base.get();
+            const auto* p = i < t->dynamicCount ? t->copies[(size_t) i].get() : t->base.get();
             if ((p->getFlags() & Parameter::notSaved) != 0)
                 continue;
             texts[p->getInternalName()] = factoryDefaults ? p->logicalToText (p->getDefaultValue()) : p->getValueText();
@@ -175,7 +175,7 @@ std::map<juce::String, juce::String> BandsParamList::getBandParamsAsStringsForBa
     const auto d = band - staticCount;
     for (const auto& [key, t] : templates)
     {
-        const auto* p = d >= 0 && d < t->dynamicCount ? t->copies[(size_t)d].get() : t->base.get();
+        const auto* p = d >= 0 && d < t->dynamicCount ? t->copies[(size_t) d].get() : t->base.get();
         if ((p->getFlags() & Parameter::notSaved) == 0)
             texts[p->getInternalName()] = p->getValueText();
     }
@@ -219,11 +219,11 @@ void BandsParamList::registerBandsParameterAndParameter (ParamList& list, int ke
     const auto& indices = p->staticIndices;
     for (size_t i = 0; i < indices.size(); ++i)
     {
-        if (!list.paramIndexValid (indices[i]))
+        if (! list.paramIndexValid (indices[i]))
             continue;
         auto* copy = p->base->duplicate();
-        setNames (*copy, i < internalNames.size() ? internalNames[i] : p->getDynamicParamName ((int)i, true),
-                  i < displayNames.size() ? displayNames[i] : p->getDynamicParamName ((int)i, false));
+        setNames (*copy, i < internalNames.size() ? internalNames[i] : p->getDynamicParamName ((int) i, true),
+                  i < displayNames.size() ? displayNames[i] : p->getDynamicParamName ((int) i, false));
         list.addParameter (indices[i], copy);
     }
 
@@ -231,7 +231,7 @@ void BandsParamList::registerBandsParameterAndParameter (ParamList& list, int ke
     registerBandsParameter (key, p);
 
     for (size_t i = 0; i < staticIndices.size(); ++i)
-        bandMap.emplace (staticIndices[i], std::make_pair (key, (int)i));
+        bandMap.emplace (staticIndices[i], std::make_pair (key, (int) i));
 }
 
 bool BandsParamList::decodeBandParameter (int id, int& band, int& key) const
@@ -282,6 +282,6 @@ void BandsParamList::forceChangedBand (const ParamList& list, int band, juce::ui
 
     const auto d = band - staticCount;
     for (auto& [key, t] : templates)
-        if (d >= 0 && (size_t)d < t->copies.size())
-            t->copies[(size_t)d]->forceChanged (mask);
+        if (d >= 0 && (size_t) d < t->copies.size())
+            t->copies[(size_t) d]->forceChanged (mask);
 }

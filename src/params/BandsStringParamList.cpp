@@ -45,7 +45,7 @@ void BandsStringParamList::setStringParameters (const std::map<juce::String, juc
     {
         const auto target = it->second.getIntValue();
         addBandsUpTo (target);
-        while (getNumBands() > target && !templates.empty() && templates.begin()->second->dynamicCount > 0)
+        while (getNumBands() > target && ! templates.empty() && templates.begin()->second->dynamicCount > 0)
             removeLastBand();
     }
 
@@ -84,6 +84,6 @@ void BandsStringParamList::overwriteStringParameters (const std::map<juce::Strin
     addBandsUpTo (it->second.getIntValue());
     values.clear();
     for (const auto& [name, text] : texts)
-        if (!setBandParamAsString (name, text))
+        if (! setBandParamAsString (name, text))
             values[name] = text;
 }

@@ -26,7 +26,7 @@ double DiscreteParameter::getValue() const
 
 juce::String DiscreteParameter::logicalToText (double value) const
 {
-    if (!valueTexts.isEmpty())
+    if (! valueTexts.isEmpty())
         return valueTexts[roundToInt (value - minValue)];
 
     juce::String text;

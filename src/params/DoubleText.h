@@ -10,5 +10,5 @@ inline juce::String doubleToText (double value)
 {
     char buffer[32];
     const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
-    return juce::String (buffer, (size_t)(result.ptr - buffer));
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
 }

@@ -26,7 +26,7 @@ void GlobalParamList::setConfigFileName (const juce::String& name)
 
 bool GlobalParamList::saveConfig()
 {
-    if (!saveState (fileName, true))
+    if (! saveState (fileName, true))
         return false;
     lastModificationTime = juce::File (fullPath).getLastModificationTime();
     return true;

@@ -29,7 +29,7 @@ Parameter ParamList::fake_parameter{"invalid", "", "", 0.0, 1.0, 0.0, 0, "", 0};
 // One caller's write into the placeholder must not reach the next caller with a bad index.
 static const bool fakeParameterIsReadOnly = (ParamList::fake_parameter.makeReadOnly(), true);
 
-ParamList::ParamList (int countIn) : parameters ((size_t)std::max (0, countIn), nullptr), count (std::max (0, countIn))
+ParamList::ParamList (int countIn) : parameters ((size_t) std::max (0, countIn), nullptr), count (std::max (0, countIn))
 {
 }
 
@@ -41,10 +41,10 @@ ParamList::~ParamList()
 
 void ParamList::addParameter (int index, Parameter* p)
 {
-    if (!paramIndexValid (index))
+    if (! paramIndexValid (index))
         return;
 
-    auto*& slot = parameters[(size_t)index];
+    auto*& slot = parameters[(size_t) index];
     if (slot != p)
         delete slot;
     slot = p;
@@ -69,9 +69,9 @@ Parameter* ParamList::operator[] (int index)
 
 Parameter* ParamList::operator[] (int index) const
 {
-    if (!paramIndexValid (index) || parameters[(size_t)index] == nullptr)
+    if (! paramIndexValid (index) || parameters[(size_t) index] == nullptr)
         return &fake_parameter;
-    return parameters[(size_t)index];
+    return parameters[(size_t) index];
 }
 
 void ParamList::setSampleRate (double)
@@ -116,9 +116,9 @@ void ParamList::loadState (const juce::XmlElement& root)
 bool ParamList::saveState (const juce::String& fileName, bool update) const
 {
     const juce::File folder (getConfigFileFullPath ({}));
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         folder.createDirectory();
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         return false;
 
     const juce::File file (getConfigFileFullPath (fileName));
@@ -146,7 +146,7 @@ void ParamList::loadState (const juce::String& fileName)
 {
     const juce::File file (getConfigFileFullPath (fileName));
 
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
     {
         saveState (fileName, true);
         return;

@@ -26,7 +26,7 @@ constexpr int FIRST_USER_NUMBER = 1000;
 
 bool differs (double a, double b)
 {
-    return !(a == b); // NaN on either side counts as a difference
+    return ! (a == b); // NaN on either side counts as a difference
 }
 
 juce::File configFileFor (const juce::String& name)
@@ -37,7 +37,7 @@ juce::File configFileFor (const juce::String& name)
 bool ensureConfigFolder()
 {
     const auto folder = configFileFor ({});
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         folder.createDirectory();
     return folder.isDirectory();
 }
@@ -46,10 +46,10 @@ bool ensureConfigFolder()
 std::unique_ptr<juce::XmlElement> readStoredPresets (const juce::String& file)
 {
     const auto f = configFileFor (file);
-    if (!f.existsAsFile())
+    if (! f.existsAsFile())
         return nullptr;
     auto root = juce::parseXML (f);
-    if (root == nullptr || !root->hasTagName (ParamManager::XML_ROOT_TAG) ||
+    if (root == nullptr || ! root->hasTagName (ParamManager::XML_ROOT_TAG) ||
         root->getChildByName (PRESETS_TAG) == nullptr)
         return nullptr;
     return root;
@@ -59,7 +59,7 @@ juce::XmlElement* findStoredPreset (juce::XmlElement& presets, int number, bool 
 {
     for (auto* e : presets.getChildWithTagNameIterator (PRESET_TAG))
         if (e->getIntAttribute (ParamManager::PRESET_NUMBER_ATTRIBUTE, 0) == number &&
-            !(skipDeleted && e->getBoolAttribute (ParamManager::PRESET_DELETED_ATTRIBUTE, false)))
+            ! (skipDeleted && e->getBoolAttribute (ParamManager::PRESET_DELETED_ATTRIBUTE, false)))
             return e;
     return nullptr;
 }
@@ -67,8 +67,8 @@ juce::XmlElement* findStoredPreset (juce::XmlElement& presets, int number, bool 
 
 //==============================================================================
 ParamManager::Preset::Preset (int count)
-    : values ((size_t)std::max (count, 0), 0.0), setBits ((size_t)std::max (count, 0), false),
-      savedValues ((size_t)std::max (count, 0), 0.0), parameterCount (std::max (count, 0))
+    : values ((size_t) std::max (count, 0), 0.0), setBits ((size_t) std::max (count, 0), false),
+      savedValues ((size_t) std::max (count, 0), 0.0), parameterCount (std::max (count, 0))
 {
 }
 
@@ -94,12 +94,12 @@ void ParamManager::Preset::setLogicalValue (int index, double value, bool setBit
 {
     if (index < 0 || index >= parameterCount)
         return;
-    if (differs (values[(size_t)index], value))
+    if (differs (values[(size_t) index], value))
     {
-        values[(size_t)index] = value;
+        values[(size_t) index] = value;
         changed = true;
     }
-    setBits[(size_t)index] = setBit;
+    setBits[(size_t) index] = setBit;
 }
 
 bool ParamManager::Preset::setName (const juce::String& newName)
@@ -113,7 +113,7 @@ bool ParamManager::Preset::setName (const juce::String& newName)
 
 //==============================================================================
 ParamManager::ParamManager (int numParamsToUse, int numPresets, int numUserPresets)
-    : ParamList (numParamsToUse), slots ((size_t)std::max (numPresets, 1), Preset (numParamsToUse)),
+    : ParamList (numParamsToUse), slots ((size_t) std::max (numPresets, 1), Preset (numParamsToUse)),
       factoryCopy (slots), stateA (numParamsToUse), stateB (numParamsToUse)
 {
     // At least the "Default" slot is a factory slot.
@@ -133,7 +133,7 @@ void ParamManager::commit()
     const auto strings = getStringParameters();
     for (int i = 0; i < getNumPresets(); ++i)
     {
-        auto& slot = slots[(size_t)i];
+        auto& slot = slots[(size_t) i];
         if (i == 0)
             slot.setName ("Default");
         else if (i < factorySlotCount)
@@ -225,7 +225,7 @@ void ParamManager::savePresetValuesToXml (const Preset& preset, juce::XmlElement
         if (juce::XmlElement::isValidXmlName (key))
             element.setAttribute (key, text);
 
-    if (!withLogical)
+    if (! withLogical)
         return;
     auto* logical = element.getChildByName (LOGICAL_TAG);
     if (logical == nullptr)
@@ -263,21 +263,21 @@ void ParamManager::loadPresetValuesFromXml (Preset& preset, const juce::XmlEleme
             double t = v;
             found = p->textToLogical (text, t);
             const bool textMatches = logical != nullptr && text == p->logicalToText (v);
-            if (found && !textMatches && differs (t, p->roundToPrecision (v)))
+            if (found && ! textMatches && differs (t, p->roundToPrecision (v)))
                 v = t;
         }
-        if (!found && p->hasLegacyInternalName())
+        if (! found && p->hasLegacyInternalName())
         {
             const auto legacy = p->getLegacyInternalName();
             if (element.hasAttribute (legacy))
                 found = p->textToLogical (element.getStringAttribute (legacy), v);
-            if (!found && logical != nullptr && logical->hasAttribute (legacy))
+            if (! found && logical != nullptr && logical->hasAttribute (legacy))
             {
                 v = logical->getDoubleAttribute (legacy, 0.0);
                 found = true;
             }
         }
-        preset.setLogicalValue (j, v, found || !preset.partial);
+        preset.setLogicalValue (j, v, found || ! preset.partial);
     }
 
     if (preset.partial)
@@ -303,10 +303,10 @@ void ParamManager::loadPresetsFromXml (const juce::XmlElement& list, bool skipCu
         const int number =
             e->hasAttribute (PRESET_NUMBER_ATTRIBUTE) ? e->getIntAttribute (PRESET_NUMBER_ATTRIBUTE) : running;
         const int index = presetAttributeToIndex (number);
-        if (!isValidPresetIndex (index))
+        if (! isValidPresetIndex (index))
             continue;
 
-        auto& slot = slots[(size_t)index];
+        auto& slot = slots[(size_t) index];
         if (slot.setName (e->getStringAttribute (PRESET_NAME_ATTRIBUTE)))
             presetListChanged = true;
         if (skipCurrent && index == active)
@@ -380,7 +380,7 @@ void ParamManager::copyParamsFromPreset (const Preset& preset, bool respectKeep,
         {
             if ((p->getFlags() & Parameter::keptOnPresetSelect) != 0)
                 continue;
-            if (preset.partial && !(j < preset.parameterCount && preset.setBits[(size_t)j]))
+            if (preset.partial && ! (j < preset.parameterCount && preset.setBits[(size_t) j]))
                 continue;
         }
         p->setLogicalValue (preset.getValue (j), force);
@@ -396,7 +396,7 @@ void ParamManager::copyParamsFromPreset (const Preset& preset, bool respectKeep,
 void ParamManager::setStateFromPreset (const Preset& preset)
 {
     for (int j = 0; j < numParams(); ++j)
-        if (!preset.partial || (j < preset.parameterCount && preset.setBits[(size_t)j]))
+        if (! preset.partial || (j < preset.parameterCount && preset.setBits[(size_t) j]))
             (*this)[j]->setLogicalValue (preset.getValue (j), true);
 
     if (preset.partial)
@@ -428,13 +428,13 @@ void ParamManager::syncPresetFromParameters (bool force)
 //==============================================================================
 void ParamManager::setCurrentPreset (int index, bool respectKeep)
 {
-    if (!isValidPresetIndex (index) || (index == getCurrentPreset() && presetSelected))
+    if (! isValidPresetIndex (index) || (index == getCurrentPreset() && presetSelected))
         return;
 
     storeLiveState (false);
     // Edits to a factory preset are never kept; slot 0 may hold a user "Default".
     const bool factory = index >= 1 && index < factorySlotCount;
-    copyParamsFromPreset (factory ? factoryCopy[(size_t)index] : slots[(size_t)index], respectKeep, true);
+    copyParamsFromPreset (factory ? factoryCopy[(size_t) index] : slots[(size_t) index], respectKeep, true);
 
     if (index != getCurrentPreset())
     {
@@ -480,21 +480,21 @@ bool ParamManager::prevPreset()
 
 bool ParamManager::isEmptyUserPreset (int index) const
 {
-    if (!isValidPresetIndex (index))
+    if (! isValidPresetIndex (index))
         return true;
-    return index >= factorySlotCount && !slots[(size_t)index].occupied;
+    return index >= factorySlotCount && ! slots[(size_t) index].occupied;
 }
 
 juce::String ParamManager::getPresetName (int index) const
 {
-    return isValidPresetIndex (index) ? slots[(size_t)index].name : juce::String();
+    return isValidPresetIndex (index) ? slots[(size_t) index].name : juce::String();
 }
 
 bool ParamManager::setPresetName (int index, const juce::String& name)
 {
-    if (!isValidPresetIndex (index) || (index == 0 && !presetSelected))
+    if (! isValidPresetIndex (index) || (index == 0 && ! presetSelected))
         return false;
-    if (!slots[(size_t)index].setName (name))
+    if (! slots[(size_t) index].setName (name))
         return false;
     presetListChanged = true;
     return true;
@@ -504,7 +504,7 @@ bool ParamManager::resetCurrentPreset()
 {
     auto& slot = currentPreset();
     const auto oldName = slot.name;
-    slot = factoryCopy[(size_t)getCurrentPreset()];
+    slot = factoryCopy[(size_t) getCurrentPreset()];
     const bool nameChanged = slot.name != oldName;
     if (nameChanged)
         presetListChanged = true;
@@ -528,7 +528,7 @@ void ParamManager::resetCurrentPresetPartially (int first, int last)
         return;
 
     auto& slot = currentPreset();
-    const auto& factory = factoryCopy[(size_t)getCurrentPreset()];
+    const auto& factory = factoryCopy[(size_t) getCurrentPreset()];
     for (int j = first; j <= last; ++j)
         slot.setLogicalValue (j, factory.getValue (j), true);
     for (int j = first; j <= last; ++j)
@@ -541,14 +541,14 @@ void ParamManager::resetCurrentPresetPartially (int first, int last)
 
 bool ParamManager::isChangedByUser() const
 {
-    const auto& slot = slots[(size_t)getCurrentPreset()];
-    const auto& factory = factoryCopy[(size_t)getCurrentPreset()];
+    const auto& slot = slots[(size_t) getCurrentPreset()];
+    const auto& factory = factoryCopy[(size_t) getCurrentPreset()];
     if (slot.name != factory.name)
         return true;
     for (int j = 0; j < numParams(); ++j)
         if (differs ((*this)[j]->getLogicalValue(), factory.getValue (j)))
             return true;
-    return !stringsEqual (getStringParameters(), factory.stringValues);
+    return ! stringsEqual (getStringParameters(), factory.stringValues);
 }
 
 bool ParamManager::isPresetListChanged (bool clear)
@@ -597,7 +597,7 @@ void ParamManager::copyBA()
 {
     storeLiveState (false);
     stateA = stateB;
-    if (!isBActive())
+    if (! isBActive())
         copyParamsFromPreset (stateA, false, true);
     linked = false;
 }
@@ -630,7 +630,7 @@ std::vector<std::pair<int, float>> ParamManager::orderGroupHelper (const std::ve
 bool ParamManager::openConfig (const juce::String& name, juce::File& file, std::unique_ptr<juce::XmlElement>& root,
                                bool create)
 {
-    if (create && !ensureConfigFolder())
+    if (create && ! ensureConfigFolder())
         return false;
 
     file = configFileFor (name);
@@ -659,7 +659,7 @@ bool ParamManager::saveConfig (const juce::File& file, const juce::XmlElement& r
 bool ParamManager::setConfigValue_xml (juce::XmlElement& root, const juce::String& section, const juce::String& key,
                                        const juce::String& value)
 {
-    if (!juce::XmlElement::isValidXmlName (section) || !juce::XmlElement::isValidXmlName (key))
+    if (! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
         return false;
     auto* child = root.getChildByName (section);
     if (child == nullptr)
@@ -694,7 +694,7 @@ bool ParamManager::setConfigValue_slow (const juce::String& fileName, const juce
 {
     juce::File file;
     std::unique_ptr<juce::XmlElement> root;
-    if (!openConfig (fileName, file, root, true))
+    if (! openConfig (fileName, file, root, true))
         return false;
     return setConfigValue_xml (*root, section, key, value) && saveConfig (file, *root);
 }
@@ -785,7 +785,7 @@ bool ParamManager::writeSlotsToFile (const juce::String& file, const std::vector
 
     for (int index : indices)
     {
-        const auto& slot = slots[(size_t)index];
+        const auto& slot = slots[(size_t) index];
         const int number = presetIndexToAttribute (index);
         auto* element = findStoredPreset (*presets, number, false);
         if (element == nullptr)
@@ -806,12 +806,12 @@ bool ParamManager::writeSlotsToFile (const juce::String& file, const std::vector
 bool ParamManager::saveCurrentPreset (const juce::String& file)
 {
     auto& slot = currentPreset();
-    if (!slot.occupied)
+    if (! slot.occupied)
     {
         slot.occupied = true;
         presetListChanged = true;
     }
-    if (!ensureConfigFolder())
+    if (! ensureConfigFolder())
         return false;
     storeLiveState (false);
     return writeSlotsToFile (file, {getCurrentPreset()});
@@ -819,10 +819,10 @@ bool ParamManager::saveCurrentPreset (const juce::String& file)
 
 bool ParamManager::saveCurrentPresetAs (const juce::String& file, int index, const juce::String& name)
 {
-    if (!isUserPresetIndex (index))
+    if (! isUserPresetIndex (index))
         return false;
 
-    auto& target = slots[(size_t)index];
+    auto& target = slots[(size_t) index];
     copyStateToPreset (target);
     target.setName (name);
 
@@ -854,7 +854,7 @@ bool ParamManager::saveGlobalPresets (const juce::String& file)
 {
     std::vector<int> occupied;
     for (int i = factorySlotCount; i < getNumPresets(); ++i)
-        if (slots[(size_t)i].occupied)
+        if (slots[(size_t) i].occupied)
             occupied.push_back (i);
     if (occupied.empty())
         return true;
@@ -895,10 +895,10 @@ bool ParamManager::revertDefaultPresetFromUI (const juce::String& file, bool* wr
 
 bool ParamManager::deleteUserPreset (const juce::String& file, int index)
 {
-    if (!isValidPresetIndex (index))
+    if (! isValidPresetIndex (index))
         return false;
     const auto f = configFileFor (file);
-    if (!f.existsAsFile())
+    if (! f.existsAsFile())
         return true; // nothing stored, nothing to mark
     auto root = juce::parseXML (f);
     if (root == nullptr)
@@ -913,7 +913,7 @@ bool ParamManager::deleteUserPreset (const juce::String& file, int index)
 
 int ParamManager::getFreeUserPreset (const juce::String& file) const
 {
-    std::vector<bool> used ((size_t)getNumPresets(), false);
+    std::vector<bool> used ((size_t) getNumPresets(), false);
     const auto f = configFileFor (file);
     if (f.existsAsFile())
         if (const auto root = juce::parseXML (f))
@@ -923,12 +923,12 @@ int ParamManager::getFreeUserPreset (const juce::String& file) const
                     const int number = e->getIntAttribute (PRESET_NUMBER_ATTRIBUTE, 0);
                     const int index = presetAttributeToIndex (number);
                     if (number != 0 && isValidPresetIndex (index) &&
-                        !e->getBoolAttribute (PRESET_DELETED_ATTRIBUTE, false))
-                        used[(size_t)index] = true;
+                        ! e->getBoolAttribute (PRESET_DELETED_ATTRIBUTE, false))
+                        used[(size_t) index] = true;
                 }
 
     for (int i = factorySlotCount; i < getNumPresets(); ++i)
-        if (!used[(size_t)i])
+        if (! used[(size_t) i])
             return i;
     return -1;
 }

@@ -44,10 +44,13 @@ public:
         void setLogicalValue (int index, double value, bool setBit);
         /** Stores the name; returns whether it differed (and then marks the preset changed). */
         bool setName (const juce::String& newName);
-        double getValue (int index) const { return index >= 0 && index < parameterCount ? values[(size_t)index] : 0.0; }
+        double getValue (int index) const
+        {
+            return index >= 0 && index < parameterCount ? values[(size_t) index] : 0.0;
+        }
         double getSavedValue (int index) const
         {
-            return index >= 0 && index < parameterCount ? savedValues[(size_t)index] : 0.0;
+            return index >= 0 && index < parameterCount ? savedValues[(size_t) index] : 0.0;
         }
 
         std::map<juce::String, juce::String> stringValues;
@@ -147,7 +150,7 @@ public:
     bool isCurrentPresetChanged (bool clear);
 
     int getCurrentPreset() const noexcept { return currentSlot.load (std::memory_order_relaxed); }
-    int getNumPresets() const noexcept { return (int)slots.size(); }
+    int getNumPresets() const noexcept { return (int) slots.size(); }
     int getNumFactoryPresets() const noexcept { return factorySlotCount; }
     int getNumUserPresets() const noexcept { return userSlotCount; }
     bool isPresetSelected() const noexcept { return presetSelected; }
@@ -156,8 +159,8 @@ public:
     {
         return index >= factorySlotCount && isValidPresetIndex (index);
     }
-    const Preset& getPreset (int index) const { return slots[(size_t)index]; }
-    const Preset& getFactoryPreset (int index) const { return factoryCopy[(size_t)index]; }
+    const Preset& getPreset (int index) const { return slots[(size_t) index]; }
+    const Preset& getFactoryPreset (int index) const { return factoryCopy[(size_t) index]; }
 
     //==============================================================================
     // A/B states
@@ -262,8 +265,8 @@ public:
 
 private:
     int numParams() const noexcept { return count; }
-    bool isSelectable (int index) const { return index < factorySlotCount || slots[(size_t)index].occupied; }
-    Preset& currentPreset() { return slots[(size_t)getCurrentPreset()]; }
+    bool isSelectable (int index) const { return index < factorySlotCount || slots[(size_t) index].occupied; }
+    Preset& currentPreset() { return slots[(size_t) getCurrentPreset()]; }
     Preset& activeState() { return isBActive() ? stateB : stateA; }
     void storeLiveState (bool forceCurrent);
     void selectSlotZero();
@@ -271,8 +274,8 @@ private:
     template <typename Fn> void forEachDynamicBandParameter (Fn&& fn) const
     {
         for (const auto& [key, t] : templates)
-            for (int i = 0; i < t->dynamicCount && i < (int)t->copies.size(); ++i)
-                fn (*t->copies[(size_t)i]);
+            for (int i = 0; i < t->dynamicCount && i < (int) t->copies.size(); ++i)
+                fn (*t->copies[(size_t) i]);
     }
     static bool stringsEqual (const std::map<juce::String, juce::String>& a,
                               const std::map<juce::String, juce::String>& b);

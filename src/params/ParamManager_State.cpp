@@ -21,8 +21,8 @@ void ParamManager::saveState (juce::XmlElement& root)
     presets->setAttribute (ACTIVE_SLOT_ATTRIBUTE, presetIndexToAttribute (current));
     for (int i = 0; i < getNumPresets(); ++i)
     {
-        const auto& slot = slots[(size_t)i];
-        if (!slot.changed)
+        const auto& slot = slots[(size_t) i];
+        if (! slot.changed)
             continue;
         auto* e = presets->createNewChildElement (PRESET_TAG);
         e->setAttribute (PRESET_NUMBER_ATTRIBUTE, presetIndexToAttribute (i));
@@ -43,7 +43,7 @@ void ParamManager::saveState (juce::XmlElement& root)
         else
             savePresetValuesToXml (state, *e, true);
     };
-    writeState (STATE_A_TAG, stateA, !isBActive());
+    writeState (STATE_A_TAG, stateA, ! isBActive());
     writeState (STATE_B_TAG, stateB, isBActive());
 }
 
@@ -61,7 +61,7 @@ void ParamManager::loadState (const juce::XmlElement& root)
             currentSlot = index;
             currentPresetChanged = true;
             for (int j = 0; j < numParams(); ++j)
-                (*this)[j]->setDefaultValueLogical (slots[(size_t)index].getSavedValue (j));
+                (*this)[j]->setDefaultValueLogical (slots[(size_t) index].getSavedValue (j));
         }
     }
 
@@ -73,13 +73,13 @@ void ParamManager::loadState (const juce::XmlElement& root)
         if (e == nullptr)
             return;
         const bool active = e->getBoolAttribute (AB_ACTIVE_ATTRIBUTE, false);
-        if (!active)
+        if (! active)
         {
             linked = e->getBoolAttribute (AB_LINKED_ATTRIBUTE, false);
-            if (!isLinked())
+            if (! isLinked())
                 loadPresetValuesFromXml (state, *e);
         }
-        bActive = isB ? active : !active;
+        bActive = isB ? active : ! active;
     };
     readState (STATE_A_TAG, stateA, false);
     readState (STATE_B_TAG, stateB, true);
@@ -100,13 +100,13 @@ void ParamManager::loadActiveValues (const juce::XmlElement& element, bool respe
     const bool partial = element.getBoolAttribute (PRESET_PARTIAL_ATTRIBUTE, false);
 
     Preset values (numParams());
-    std::vector<double> start ((size_t)numParams());
+    std::vector<double> start ((size_t) numParams());
     for (int j = 0; j < numParams(); ++j)
     {
         const auto* p = (*this)[j];
-        const bool backToDefault = respectKeep && !partial && (p->getFlags() & Parameter::notSaved) == 0;
-        start[(size_t)j] = backToDefault ? p->rangeDefaultValue : p->getLogicalValue();
-        values.setLogicalValue (j, start[(size_t)j], true);
+        const bool backToDefault = respectKeep && ! partial && (p->getFlags() & Parameter::notSaved) == 0;
+        start[(size_t) j] = backToDefault ? p->rangeDefaultValue : p->getLogicalValue();
+        values.setLogicalValue (j, start[(size_t) j], true);
     }
 
     loadPresetValuesFromXml (values, element);
@@ -115,10 +115,10 @@ void ParamManager::loadActiveValues (const juce::XmlElement& element, bool respe
     for (int j = 0; j < numParams(); ++j)
     {
         const auto* p = (*this)[j];
-        const double v = values.values[(size_t)j];
+        const double v = values.values[(size_t) j];
         const double lo = std::min (p->getMinValue(), p->getMaxValue());
         const double hi = std::max (p->getMinValue(), p->getMaxValue());
-        values.values[(size_t)j] = std::isfinite (v) ? juce::jlimit (lo, hi, v) : start[(size_t)j];
+        values.values[(size_t) j] = std::isfinite (v) ? juce::jlimit (lo, hi, v) : start[(size_t) j];
     }
 
     setStateFromPreset (values);

@@ -18,9 +18,9 @@ void SmoothParam1::setSampleRate (double rate)
 
 void SmoothParam1::refresh()
 {
-    stepCount = (int)std::ceil (smoothingTime * sampleRate);
+    stepCount = (int) std::ceil (smoothingTime * sampleRate);
     // A zero step count ends the next move at once.
-    positionStep = stepCount != 0 ? 1.0 / (double)stepCount : std::numeric_limits<double>::infinity();
+    positionStep = stepCount != 0 ? 1.0 / (double) stepCount : std::numeric_limits<double>::infinity();
 }
 
 void SmoothParam1::setNewValue (double newTarget)
@@ -43,7 +43,7 @@ void SmoothParam1::setNewValue (double newTarget)
 
 void SmoothParam1::applySmoothing() noexcept
 {
-    if (!active)
+    if (! active)
         return;
 
     ++step;
@@ -64,43 +64,43 @@ void SmoothParam1::reset() noexcept
 }
 
 ParamSmoother1::ParamSmoother1 (int n, double seconds)
-    : params (std::make_unique<SmoothParam1[]> ((size_t)std::max (n, 0))), count (std::max (n, 0))
+    : params (std::make_unique<SmoothParam1[]> ((size_t) std::max (n, 0))), count (std::max (n, 0))
 {
     for (int i = 0; i < count; ++i)
-        params[(size_t)i].setSmoothing (seconds);
+        params[(size_t) i].setSmoothing (seconds);
 }
 
 void ParamSmoother1::pushParamChange (int index, double target)
 {
     if (valid (index))
-        params[(size_t)index].setNewValue (target);
+        params[(size_t) index].setNewValue (target);
 }
 
 void ParamSmoother1::applySmoothing() noexcept
 {
     for (int i = 0; i < count; ++i)
-        params[(size_t)i].applySmoothing();
+        params[(size_t) i].applySmoothing();
 }
 
 void ParamSmoother1::reset() noexcept
 {
     for (int i = 0; i < count; ++i)
-        params[(size_t)i].reset();
+        params[(size_t) i].reset();
 }
 
 void ParamSmoother1::setSampleRate (double rate)
 {
     for (int i = 0; i < count; ++i)
-        params[(size_t)i].setSampleRate (rate);
+        params[(size_t) i].setSampleRate (rate);
 }
 
 void ParamSmoother1::setCustomParamSmoothing (int index, double seconds)
 {
     if (valid (index))
-        params[(size_t)index].setSmoothing (seconds);
+        params[(size_t) index].setSmoothing (seconds);
 }
 
 double ParamSmoother1::operator[] (int index) const noexcept
 {
-    return valid (index) ? params[(size_t)index].getCurrentValue() : 0.0;
+    return valid (index) ? params[(size_t) index].getCurrentValue() : 0.0;
 }

@@ -18,7 +18,7 @@ constexpr double maxAutoSnapSteps = 15.0;
     halving count while it is above maxCount; 0 for an empty or non-finite range. */
 double niceStep (double count, double range, double maxCount)
 {
-    if (!std::isfinite (range) || !std::isfinite (count) || range == 0.0 || count <= 0.0)
+    if (! std::isfinite (range) || ! std::isfinite (count) || range == 0.0 || count <= 0.0)
         return 0.0;
 
     while (count > maxCount)
@@ -151,7 +151,7 @@ juce::String Parameter::formatDecimals (double value, int digits)
         std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, clampInto (digits, 0, 60));
     if (result.ec != std::errc())
         return juce::String (value);
-    return juce::String (buffer, (size_t)(result.ptr - buffer));
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
 }
 
 bool Parameter::scanNumber (const juce::String& text, double& value)
@@ -160,7 +160,7 @@ bool Parameter::scanNumber (const juce::String& text, double& value)
     const char* p = utf8.c_str();
     const char* end = p + utf8.size();
 
-    while (p < end && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char)*p))
+    while (p < end && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) *p))
         ++p;
 
     bool negative = false;
@@ -176,7 +176,7 @@ bool Parameter::scanNumber (const juce::String& text, double& value)
 
     double number = 0.0;
     const auto result = std::from_chars (p, end, number, std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite (number))
+    if (result.ec != std::errc() || ! std::isfinite (number))
         return false;
 
     value = negative ? -number : number;
@@ -188,7 +188,8 @@ int Parameter::roundToInt (double value)
     const auto rounded = std::floor (value + 0.5);
     if (std::isnan (rounded))
         return 0;
-    return (int)clampInto (rounded, (double)std::numeric_limits<int>::min(), (double)std::numeric_limits<int>::max());
+    return (int) clampInto (rounded, (double) std::numeric_limits<int>::min(),
+                            (double) std::numeric_limits<int>::max());
 }
 
 //==============================================================================
@@ -199,7 +200,7 @@ float Parameter::linearToNormalized (double value) const
     auto t = (clampInto (value, minValue, maxValue) - minValue) / (maxValue - minValue);
     if ((flags & inverted) != 0)
         t = 1.0 - t;
-    return interpolationMap.interpolation_to_linear ((float)t);
+    return interpolationMap.interpolation_to_linear ((float) t);
 }
 
 float Parameter::logicalToNormalized (double value) const
@@ -209,7 +210,7 @@ float Parameter::logicalToNormalized (double value) const
 
 double Parameter::normalizedToLogical (float value) const
 {
-    auto t = (double)interpolationMap.linear_to_interpolation (value);
+    auto t = (double) interpolationMap.linear_to_interpolation (value);
     if ((flags & inverted) != 0)
         t = 1.0 - t;
     if (t <= 0.0)
@@ -222,12 +223,12 @@ double Parameter::normalizedToLogical (float value) const
 float Parameter::logarithmicToNormalized (double value, double logMin, double logMax) const
 {
     const auto t = (std::log (clampInto (value, minValue, maxValue)) - logMin) / (logMax - logMin);
-    return interpolationMap.interpolation_to_linear ((float)t);
+    return interpolationMap.interpolation_to_linear ((float) t);
 }
 
 double Parameter::normalizedToLogarithmic (float value, double logMin, double logMax) const
 {
-    const auto t = (double)interpolationMap.linear_to_interpolation (value);
+    const auto t = (double) interpolationMap.linear_to_interpolation (value);
     if (t <= 0.0)
         return minValue;
     if (t >= 1.0)
@@ -247,12 +248,12 @@ float Parameter::getNormalizedValue() const
 
 void Parameter::setNormalizedValue (float value, bool force, juce::uint32 mask)
 {
-    if (readOnly || !std::isfinite (value))
+    if (readOnly || ! std::isfinite (value))
         return;
 
     const auto logical = normalizedToLogical (value);
 
-    if (!force)
+    if (! force)
     {
         if (value == normalizedValue && logical == logicalValue)
             return;
@@ -267,12 +268,12 @@ void Parameter::setNormalizedValue (float value, bool force, juce::uint32 mask)
 
 void Parameter::setLogicalValue (double value, bool force)
 {
-    if (readOnly || !std::isfinite (value))
+    if (readOnly || ! std::isfinite (value))
         return;
 
     const auto normalized = logicalToNormalized (value);
 
-    if (!force && value == logicalValue && normalized == normalizedValue)
+    if (! force && value == logicalValue && normalized == normalizedValue)
         return;
 
     logicalValue = value;
@@ -342,7 +343,7 @@ void Parameter::setDefaultValueNormalized (float value)
 
 void Parameter::setDefaultValueLogical (double value)
 {
-    if (readOnly || !std::isfinite (value) || value == defaultValue)
+    if (readOnly || ! std::isfinite (value) || value == defaultValue)
         return;
 
     defaultValue = value;
@@ -380,7 +381,7 @@ float Parameter::getIncrement (bool visual) const
     auto increment = 1.0 / (range / step);
     if (visual)
         increment = increment * (visualMax - visualMin) / (maxValue - minValue);
-    return (float)increment;
+    return (float) increment;
 }
 
 double Parameter::getBeautifulSteps (double count, double from, double to, double maxCount)
@@ -476,7 +477,7 @@ bool Parameter::isChangedReset (juce::uint32 mask)
 
 void Parameter::forceChanged (juce::uint32 mask)
 {
-    if (!readOnly)
+    if (! readOnly)
         changedMask.fetch_or (mask, std::memory_order_relaxed);
 }
 
@@ -586,7 +587,7 @@ juce::String Parameter::getValueTextLabel() const
 bool Parameter::setValueText (const juce::String& text)
 {
     float normalized = 0.0f;
-    if (readOnly || !textToNormalized (text, normalized))
+    if (readOnly || ! textToNormalized (text, normalized))
         return false;
     setNormalizedValue (normalized, true, allReaders);
     return true;
@@ -621,10 +622,10 @@ void Parameter::stepNormalized (float lo, float hi, float step)
         appendSnapValue (normalizedToLogical (x));
         const auto next = x + step;
         // A step that does not move forward would never reach the end.
-        if (!(next > x) || snapValues.size() >= maxSnapValues)
+        if (! (next > x) || snapValues.size() >= maxSnapValues)
             break;
         x = next;
-        if (!(hi >= x))
+        if (! (hi >= x))
             break;
     }
 }
@@ -654,19 +655,19 @@ void Parameter::setSnapRange (const juce::String& range)
             snapValues.clearQuick();
             const auto lo = logicalToNormalized (from);
             const auto hi = logicalToNormalized (to);
-            stepNormalized (lo, hi, (hi - lo) / (float)count);
+            stepNormalized (lo, hi, (hi - lo) / (float) count);
             return;
         }
 
         logicalSteps = stepText.endsWithChar ('L');
         step = stepText.getDoubleValue();
-        if (step == 0.0 || !std::isfinite (step))
+        if (step == 0.0 || ! std::isfinite (step))
             step = 1.0;
     }
 
     snapValues.clearQuick();
 
-    if (!isLinear() && !logicalSteps)
+    if (! isLinear() && ! logicalSteps)
     {
         const auto lo = logicalToNormalized (from);
         stepNormalized (lo, logicalToNormalized (to), logicalToNormalized (from + step) - lo);
@@ -680,10 +681,10 @@ void Parameter::setSnapRange (const juce::String& range)
     {
         appendSnapValue (e);
         const auto next = e + step;
-        if (!(next > e) || snapValues.size() >= maxSnapValues)
+        if (! (next > e) || snapValues.size() >= maxSnapValues)
             break;
         e = next;
-        if (!(to >= e))
+        if (! (to >= e))
             break;
     }
 }
@@ -706,7 +707,7 @@ void Parameter::setSnapValues (const juce::String& snap)
     for (int i = 0; i < tokens.size(); ++i)
     {
         double value = 0.0;
-        if (!textToLogical (tokens[i], value))
+        if (! textToLogical (tokens[i], value))
             continue;
         if (i == 0 && value != getMinValue())
             appendSnapValue (getMinValue());
@@ -743,7 +744,7 @@ void Parameter::setAutoSnapValues()
     {
         const auto increment = 1.0 / (range / step);
         for (double x = 0.0; 1.0 >= x && texts.size() < maxSnapValues; x += increment)
-            texts.add (normalizedToText ((float)x));
+            texts.add (normalizedToText ((float) x));
     }
 
     setSnapValues (texts.joinIntoString (","));
@@ -839,7 +840,7 @@ void Parameter::setInterpolationMap (const juce::String& values)
     // A single value has no position to spread over (0 / 0): it gives no bend.
     juce::StringArray positions;
     for (int j = 0; n > 1 && j < n; ++j)
-        positions.add (formatDecimals ((float)j / (float)(n - 1), 6));
+        positions.add (formatDecimals ((float) j / (float) (n - 1), 6));
 
     setInterpolationMap (valueTokens, positions);
 }

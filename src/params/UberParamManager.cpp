@@ -123,9 +123,9 @@ bool UberParamManager::setConfigValue (const juce::String& section, const juce::
     // preset write of another instance may slip in between the reload and the write.
     const juce::ScopedLock files (file_guard);
     syncConfigValues();
-    if (config_root == nullptr || !ParamManager::setConfigValue_xml (*config_root, section, key, value))
+    if (config_root == nullptr || ! ParamManager::setConfigValue_xml (*config_root, section, key, value))
         return false;
-    if (!config_root->writeTo (configFile, ParamList::WRITE_TO_FILE_PARAMS))
+    if (! config_root->writeTo (configFile, ParamList::WRITE_TO_FILE_PARAMS))
     {
         // Not saved must not look saved: the next access reads what the file still holds.
         config_root.reset();
@@ -229,11 +229,11 @@ void UberParamManager::dumpSnapValues (bool overwrite)
         juce::String current;
         const bool exists = ParamManager::getConfigValue_xml (*config_root, SNAP_SECTION, p->getInternalName(),
                                                               p->getLegacyInternalName(), current);
-        if (exists && !overwrite)
+        if (exists && ! overwrite)
             continue;
         touchedAny = true;
         const auto snap = p->getSnapValues();
-        if (!overwrite || current != snap)
+        if (! overwrite || current != snap)
             ParamManager::setConfigValue_xml (*config_root, SNAP_SECTION, p->getInternalName(), snap);
     }
 

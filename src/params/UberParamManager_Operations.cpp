@@ -20,7 +20,7 @@ UndoInfo::UndoEntry UberParamManager::newStep (int kind) const
 
 void UberParamManager::recordStep (const UndoInfo::UndoEntry& step)
 {
-    if (!undoEnabled)
+    if (! undoEnabled)
         return;
     undoInfo.pushUndoEntry (step);
     undoChanged = true;
@@ -28,11 +28,11 @@ void UberParamManager::recordStep (const UndoInfo::UndoEntry& step)
 
 void UberParamManager::recordResetPreset()
 {
-    if (!undoEnabled)
+    if (! undoEnabled)
         return;
-    std::vector<double> values ((size_t)numParams());
+    std::vector<double> values ((size_t) numParams());
     for (int i = 0; i < numParams(); ++i)
-        values[(size_t)i] = (*paramManager)[i]->getLogicalValue();
+        values[(size_t) i] = (*paramManager)[i]->getLogicalValue();
     undoInfo.pushResetPreset (paramManager->getPresetName (paramManager->getCurrentPreset()), values.data(),
                               paramManager->getStringParameters());
     undoChanged = true;
@@ -54,13 +54,13 @@ bool UberParamManager::isTouched (int index) const
 bool UberParamManager::changeParameterFromUI (int index, float value)
 {
     const juce::ScopedLock sl (lock);
-    if (!std::isfinite (value))
+    if (! std::isfinite (value))
         return isTouched (index);
     value = juce::jlimit (0.0f, 1.0f, value);
 
     auto* p = (*paramManager)[index];
     const float before = p->getNormalizedValue();
-    if (undoEnabled && !isTouched (index) && (p->getFlags() & Parameter::notUndoable) == 0 && value != before)
+    if (undoEnabled && ! isTouched (index) && (p->getFlags() & Parameter::notUndoable) == 0 && value != before)
     {
         // A push moves the newest step into another slot; a merge or touch keeps it in place.
         const auto* newestBefore = &undoInfo.getUndoItem (0);
@@ -104,7 +104,7 @@ void UberParamManager::releaseParameterFromUI (int index)
 void UberParamManager::setFromOutside (int index, float value, juce::uint32 mask, juce::uint32 source)
 {
     // Automation may carry anything: nothing non-finite or outside 0..1 reaches a parameter.
-    if (!std::isfinite (value))
+    if (! std::isfinite (value))
         return;
     value = juce::jlimit (0.0f, 1.0f, value);
 
@@ -153,16 +153,16 @@ void UberParamManager::setFlatGain()
 //==============================================================================
 void UberParamManager::setDAWTranslationTable (const std::vector<int>& table)
 {
-    const auto n = (size_t)numParams();
+    const auto n = (size_t) numParams();
     dawToInternal.resize (n);
     internalToDaw.resize (n);
     for (size_t j = 0; j < n; ++j)
     {
         // A short table leaves the missing host positions on their own parameter.
-        dawToInternal[j] = j < table.size() ? table[j] : (int)j;
-        const auto it = std::find (table.begin(), table.end(), (int)j);
+        dawToInternal[j] = j < table.size() ? table[j] : (int) j;
+        const auto it = std::find (table.begin(), table.end(), (int) j);
         if (it != table.end())
-            internalToDaw[j] = (int)std::distance (table.begin(), it);
+            internalToDaw[j] = (int) std::distance (table.begin(), it);
     }
     dawTableSet = true;
 }
@@ -181,13 +181,13 @@ float UberParamManager::translateNormalizedValueToDAW (int index, float value) c
 
 int UberParamManager::getInternalIndexForDAW (int dawIndex) const
 {
-    return dawTableSet && dawIndex >= 0 && dawIndex < (int)dawToInternal.size() ? dawToInternal[(size_t)dawIndex]
-                                                                                : dawIndex;
+    return dawTableSet && dawIndex >= 0 && dawIndex < (int) dawToInternal.size() ? dawToInternal[(size_t) dawIndex]
+                                                                                 : dawIndex;
 }
 
 int UberParamManager::getDAWIndexForInternal (int index) const
 {
-    return dawTableSet && index >= 0 && index < (int)internalToDaw.size() ? internalToDaw[(size_t)index] : index;
+    return dawTableSet && index >= 0 && index < (int) internalToDaw.size() ? internalToDaw[(size_t) index] : index;
 }
 
 //==============================================================================
@@ -205,7 +205,7 @@ void UberParamManager::selectPresetFromUI (int slot)
 void UberParamManager::selectPresetFromHost (int slot)
 {
     const juce::ScopedLock sl (lock);
-    if (!paramManager->isValidPresetIndex (slot) || paramManager->isEmptyUserPreset (slot))
+    if (! paramManager->isValidPresetIndex (slot) || paramManager->isEmptyUserPreset (slot))
         return;
     selectPresetFromUI (slot);
 }
@@ -240,8 +240,8 @@ bool UberParamManager::nextPresetFromUI()
 
 void UberParamManager::renamePreset (int slot, const juce::String& name)
 {
-    if (!paramManager->isValidPresetIndex (slot) || paramManager->getPresetName (slot) == name ||
-        (slot == 0 && !paramManager->isPresetSelected()))
+    if (! paramManager->isValidPresetIndex (slot) || paramManager->getPresetName (slot) == name ||
+        (slot == 0 && ! paramManager->isPresetSelected()))
         return;
 
     // Recorded only for a rename that happens, for the same reason as in stepPreset.
@@ -278,7 +278,7 @@ void UberParamManager::saveCurrentUserPresetFromUI()
 void UberParamManager::saveCurrentFactoryPresetAsUserFromUI (int slot, const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
-    if (!paramManager->isUserPresetIndex (slot))
+    if (! paramManager->isUserPresetIndex (slot))
         return;
     const juce::ScopedLock files (file_guard);
     paramManager->saveCurrentPresetAs (configFileName, slot, name);
@@ -331,7 +331,7 @@ void UberParamManager::resetCurrentPresetFromUIPartially (int first, int last)
     auto step = newStep (UndoInfo::UNDO_PARAMETERS);
     for (int i = std::max (first, 0); i <= std::min (last, numParams() - 1); ++i)
         step.paramValues[i] = (*paramManager)[i]->getNormalizedValue();
-    if (!step.paramValues.empty())
+    if (! step.paramValues.empty())
         recordStep (step);
 
     paramManager->resetCurrentPresetPartially (first, last);
@@ -346,7 +346,7 @@ void UberParamManager::deleteCurrentUserPreset()
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
     const int slot = paramManager->getCurrentPreset();
-    if (!paramManager->isUserPresetIndex (slot))
+    if (! paramManager->isUserPresetIndex (slot))
         return;
     paramManager->deleteUserPreset (configFileName, slot);
     resetCurrentPresetFromUI();

@@ -16,7 +16,7 @@ void UberParamManager::saveState (juce::XmlElement& root)
 
 bool UberParamManager::loadState (const juce::XmlElement& root)
 {
-    if (!root.hasTagName (STATE_ROOT_TAG))
+    if (! root.hasTagName (STATE_ROOT_TAG))
         return false;
 
     const juce::ScopedLock sl (lock);
@@ -43,7 +43,7 @@ void UberParamManager::getStateForCopy (juce::XmlElement& element) const
 
 bool UberParamManager::setStateFromPaste (const juce::XmlElement& element, bool respectKeep)
 {
-    if (!element.hasTagName (STATE_ROOT_TAG))
+    if (! element.hasTagName (STATE_ROOT_TAG))
         return false;
 
     const juce::ScopedLock sl (lock);

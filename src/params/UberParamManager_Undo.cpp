@@ -13,8 +13,8 @@ constexpr int MAX_SHOWN_STRING_LENGTH = 15;
 
 void UberParamManager::setLiveValues (const std::vector<double>& values)
 {
-    for (int i = 0; i < numParams() && i < (int)values.size(); ++i)
-        (*paramManager)[i]->setLogicalValue (values[(size_t)i], true);
+    for (int i = 0; i < numParams() && i < (int) values.size(); ++i)
+        (*paramManager)[i]->setLogicalValue (values[(size_t) i], true);
 }
 
 void UberParamManager::applyParameterValues (const std::map<int, float>& values)
@@ -40,9 +40,9 @@ void UberParamManager::saveStateToUndoEntry (UndoInfo::UndoEntry& out, const Und
         out.presetIndex = pm.getCurrentPreset();
         break;
     case UndoInfo::UNDO_RESET_PRESET:
-        out.values.resize ((size_t)numParams());
+        out.values.resize ((size_t) numParams());
         for (int i = 0; i < numParams(); ++i)
-            out.values[(size_t)i] = pm[i]->getLogicalValue();
+            out.values[(size_t) i] = pm[i]->getLogicalValue();
         out.name = pm.getPresetName (pm.getCurrentPreset());
         out.stringValues = pm.getStringParameters();
         break;
@@ -52,12 +52,12 @@ void UberParamManager::saveStateToUndoEntry (UndoInfo::UndoEntry& out, const Und
     case UndoInfo::UNDO_COPY_AB:
     case UndoInfo::UNDO_COPY_BA:
         out.abLinked = pm.isLinked();
-        if (!out.abLinked)
+        if (! out.abLinked)
         {
             const auto& state = step.op == UndoInfo::UNDO_COPY_AB ? pm.getStateB() : pm.getStateA();
-            out.values.resize ((size_t)numParams());
+            out.values.resize ((size_t) numParams());
             for (int i = 0; i < numParams(); ++i)
-                out.values[(size_t)i] = state.getValue (i);
+                out.values[(size_t) i] = state.getValue (i);
             out.stringValues = state.stringValues;
         }
         break;
@@ -113,7 +113,7 @@ void UberParamManager::loadStateFromUndoEntry (const UndoInfo::UndoEntry& step)
         }
         auto& state = pm.getState (sideB);
         for (int i = 0; i < numParams(); ++i)
-            state.setLogicalValue (i, i < (int)step.values.size() ? step.values[(size_t)i] : 0.0, true);
+            state.setLogicalValue (i, i < (int) step.values.size() ? step.values[(size_t) i] : 0.0, true);
         state.stringValues = step.stringValues;
     };
 
@@ -168,7 +168,7 @@ bool UberParamManager::undo()
 {
     const juce::ScopedLock sl (lock);
     UndoInfo::UndoEntry step;
-    if (!undoEnabled || !undoInfo.peekUndoEntry (step))
+    if (! undoEnabled || ! undoInfo.peekUndoEntry (step))
         return false;
 
     UndoInfo::UndoEntry inverse;
@@ -186,7 +186,7 @@ bool UberParamManager::redo()
 {
     const juce::ScopedLock sl (lock);
     UndoInfo::UndoEntry step;
-    if (!undoEnabled || !undoInfo.peekRedoEntry (step))
+    if (! undoEnabled || ! undoInfo.peekRedoEntry (step))
         return false;
 
     UndoInfo::UndoEntry inverse;

@@ -75,7 +75,7 @@ void UndoInfo::UndoEntry::glueParameterChange (int index, float newValue)
 }
 
 UndoInfo::UndoInfo (int numParamsToUse, int capacityToUse)
-    : entries ((size_t)std::max (capacityToUse, 2)), capacity (std::max (capacityToUse, 2)),
+    : entries ((size_t) std::max (capacityToUse, 2)), capacity (std::max (capacityToUse, 2)),
       numParams (std::max (numParamsToUse, 0))
 {
 }
@@ -89,7 +89,7 @@ void UndoInfo::setClock (Clock newClock)
 void UndoInfo::pushUndoEntry (const UndoEntry& e)
 {
     top = cursor;
-    auto& slot = entries[(size_t)top];
+    auto& slot = entries[(size_t) top];
     slot.reset();
     slot = e;
     top = wrap (top + 1);
@@ -108,7 +108,7 @@ void UndoInfo::popUndoEntry()
 
 bool UndoInfo::touchUndoEntry()
 {
-    if (!canUndo())
+    if (! canUndo())
         return false;
     newest().timestamp = now();
     return true;
@@ -118,46 +118,46 @@ const UndoInfo::UndoEntry& UndoInfo::getUndoItem (int i) const
 {
     if (i < 0 || i >= getUndoItemsCount())
         i = 0;
-    return entries[(size_t)wrap (cursor - 1 - i)];
+    return entries[(size_t) wrap (cursor - 1 - i)];
 }
 
 const UndoInfo::UndoEntry& UndoInfo::getRedoItem (int i) const
 {
     if (i < 0 || i >= getRedoItemsCount())
         i = 0;
-    return entries[(size_t)wrap (cursor + i)];
+    return entries[(size_t) wrap (cursor + i)];
 }
 
 bool UndoInfo::peekUndoEntry (UndoEntry& out) const
 {
-    if (!canUndo())
+    if (! canUndo())
         return false;
-    out = entries[(size_t)wrap (cursor - 1)];
+    out = entries[(size_t) wrap (cursor - 1)];
     return true;
 }
 
 bool UndoInfo::peekRedoEntry (UndoEntry& out) const
 {
-    if (!canRedo())
+    if (! canRedo())
         return false;
-    out = entries[(size_t)cursor];
+    out = entries[(size_t) cursor];
     return true;
 }
 
 bool UndoInfo::applyUndo (UndoEntry& inverse)
 {
-    if (!canUndo())
+    if (! canUndo())
         return false;
     cursor = wrap (cursor - 1);
-    entries[(size_t)cursor] = inverse;
+    entries[(size_t) cursor] = inverse;
     return true;
 }
 
 bool UndoInfo::applyRedo (UndoEntry& inverse)
 {
-    if (!canRedo())
+    if (! canRedo())
         return false;
-    entries[(size_t)cursor] = inverse;
+    entries[(size_t) cursor] = inverse;
     cursor = wrap (cursor + 1);
     return true;
 }
@@ -207,7 +207,7 @@ void UndoInfo::pushCopy (int kind, const double* values, const std::map<juce::St
 {
     auto e = newEntry (kind);
     e.abLinked = linked;
-    if (!linked)
+    if (! linked)
     {
         e.values.assign (values, values + numParams);
         e.stringValues = strings;
@@ -246,7 +246,7 @@ void UndoInfo::pushChangeStringParameter (juce::String name, juce::String value)
 
 bool UndoInfo::glueChangeParameter (int index, float value)
 {
-    if (!canUndo())
+    if (! canUndo())
         return false;
     auto& step = newest();
     step.glueParameterChange (index, value);
@@ -256,7 +256,7 @@ bool UndoInfo::glueChangeParameter (int index, float value)
 
 bool UndoInfo::glueChangeStringParameters (const std::map<juce::String, juce::String>& strings)
 {
-    if (!canUndo())
+    if (! canUndo())
         return false;
     auto& step = newest();
     for (const auto& pair : strings)
@@ -268,7 +268,7 @@ bool UndoInfo::glueChangeStringParameters (const std::map<juce::String, juce::St
 void UndoInfo::recordParameterChange (int index, float before, float after)
 {
     const auto t = now();
-    if (!canUndo())
+    if (! canUndo())
     {
         pushChangeParameter (index, before);
         return;
@@ -303,7 +303,7 @@ void UndoInfo::recordParameterChange (int index, float before, float after)
 
 bool UndoInfo::dropUnchangedGesture (int index, float current)
 {
-    if (!canUndo())
+    if (! canUndo())
         return false;
     const auto& n = newest();
     if (n.op != UNDO_PARAMETER || n.paramIndex != index || n.value != current)
@@ -321,7 +321,7 @@ int UndoInfo::erradicatePresetFromHistory (int preset)
     int fallback = -1;
     for (int i = 0; i < undoCount; ++i)
     {
-        auto& e = entries[(size_t)wrap (cursor - 1 - i)];
+        auto& e = entries[(size_t) wrap (cursor - 1 - i)];
         switch (e.op)
         {
         case UNDO_PRESET:
@@ -347,7 +347,7 @@ int UndoInfo::erradicatePresetFromHistory (int preset)
     int previous = preset;
     for (int i = 0; i < undoCount; ++i)
     {
-        auto& e = entries[(size_t)wrap (cursor - 1 - i)];
+        auto& e = entries[(size_t) wrap (cursor - 1 - i)];
         if (e.op != UNDO_PRESET)
             continue;
         if (e.presetIndex == previous)
@@ -356,17 +356,17 @@ int UndoInfo::erradicatePresetFromHistory (int preset)
             previous = e.presetIndex;
     }
 
-    std::vector<UndoEntry> kept ((size_t)capacity);
+    std::vector<UndoEntry> kept ((size_t) capacity);
     int count = 0;
     for (int i = undoCount - 1; i >= 0; --i)
     {
-        const auto& e = entries[(size_t)wrap (cursor - 1 - i)];
+        const auto& e = entries[(size_t) wrap (cursor - 1 - i)];
         if (e.op != UNDO_NONE)
-            kept[(size_t)count++] = e;
+            kept[(size_t) count++] = e;
     }
     // The caller selects the fallback at once, so a last step back to it would undo nothing.
-    if (count > 0 && kept[(size_t)count - 1].op == UNDO_PRESET && kept[(size_t)count - 1].presetIndex == fallback)
-        kept[(size_t)--count] = UndoEntry();
+    if (count > 0 && kept[(size_t) count - 1].op == UNDO_PRESET && kept[(size_t) count - 1].presetIndex == fallback)
+        kept[(size_t) --count] = UndoEntry();
 
     entries = std::move (kept);
     bottom = 0;
@@ -383,7 +383,7 @@ void UndoInfo::saveToXml (juce::XmlElement& state) const
 
     for (int i = 0; i < stored; ++i)
     {
-        const auto& e = entries[(size_t)wrap (bottom + i)];
+        const auto& e = entries[(size_t) wrap (bottom + i)];
         auto* step = undo->createNewChildElement (STEP_TAG);
         step->setAttribute ("op", e.op);
 
@@ -391,7 +391,7 @@ void UndoInfo::saveToXml (juce::XmlElement& state) const
         {
         case UNDO_PARAMETER:
             step->setAttribute ("pi", e.paramIndex);
-            step->setAttribute ("nv", doubleToText ((double)e.value));
+            step->setAttribute ("nv", doubleToText ((double) e.value));
             break;
         case UNDO_PRESET:
             step->setAttribute ("pi", e.presetIndex);
@@ -402,11 +402,11 @@ void UndoInfo::saveToXml (juce::XmlElement& state) const
             if (e.op == UNDO_RESET_PRESET)
                 step->setAttribute ("pn", e.name);
             step->setAttribute ("ab", e.abLinked ? 1 : 0);
-            if (!e.abLinked)
+            if (! e.abLinked)
                 for (int p = 0; p < numParams; ++p)
                     step->setAttribute ("pvl" + juce::String (p),
-                                        doubleToText (p < (int)e.values.size() ? e.values[(size_t)p] : 0.0));
-            if (!e.stringValues.empty())
+                                        doubleToText (p < (int) e.values.size() ? e.values[(size_t) p] : 0.0));
+            if (! e.stringValues.empty())
                 writeStrings (*step, e.stringValues);
             break;
         case UNDO_SET_AB:
@@ -428,12 +428,12 @@ void UndoInfo::saveToXml (juce::XmlElement& state) const
 
         if (hasPairs (e.op))
         {
-            step->setAttribute ("n", (int)e.paramValues.size());
+            step->setAttribute ("n", (int) e.paramValues.size());
             int k = 0;
             for (const auto& [index, value] : e.paramValues)
             {
                 step->setAttribute ("p" + juce::String (k), index);
-                step->setAttribute ("v" + juce::String (k), doubleToText ((double)value));
+                step->setAttribute ("v" + juce::String (k), doubleToText ((double) value));
                 ++k;
             }
         }
@@ -462,7 +462,7 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
         if (e.op == UNDO_PARAMETER)
         {
             e.paramIndex = step->getIntAttribute ("pi", 0);
-            if (!validParam (e.paramIndex))
+            if (! validParam (e.paramIndex))
                 continue;
         }
         else if (e.op == UNDO_PRESET)
@@ -476,17 +476,17 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
             e.presetIndex = step->getIntAttribute ("pi", 0);
         }
 
-        e.value = (float)step->getDoubleAttribute ("nv", 0.0);
+        e.value = (float) step->getDoubleAttribute ("nv", 0.0);
         e.name = step->getStringAttribute ("pn");
         e.abLinked = step->getBoolAttribute ("ab", false);
         e.isB = step->getBoolAttribute ("is_b", false);
 
         const bool carriesValues = e.op == UNDO_RESET_PRESET || e.op == UNDO_COPY_AB || e.op == UNDO_COPY_BA;
-        if (carriesValues && !e.abLinked)
+        if (carriesValues && ! e.abLinked)
         {
-            e.values.resize ((size_t)numParams);
+            e.values.resize ((size_t) numParams);
             for (int p = 0; p < numParams; ++p)
-                e.values[(size_t)p] = step->getDoubleAttribute ("pvl" + juce::String (p), 0.0);
+                e.values[(size_t) p] = step->getDoubleAttribute ("pvl" + juce::String (p), 0.0);
         }
 
         readStrings (*step, e.stringValues);
@@ -497,11 +497,11 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
             for (int k = 0; k < pairs; ++k)
             {
                 const auto pName = "p" + juce::String (k);
-                if (!step->hasAttribute (pName))
+                if (! step->hasAttribute (pName))
                     continue;
                 const int index = step->getIntAttribute (pName, -1);
                 if (validParam (index))
-                    e.paramValues[index] = (float)step->getDoubleAttribute ("v" + juce::String (k), 0.0);
+                    e.paramValues[index] = (float) step->getDoubleAttribute ("v" + juce::String (k), 0.0);
             }
 
         e.timestamp = now();

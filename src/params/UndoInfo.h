@@ -128,7 +128,7 @@ public:
 
 private:
     int wrap (int i) const noexcept { return ((i % capacity) + capacity) % capacity; }
-    UndoEntry& newest() { return entries[(size_t)wrap (cursor - 1)]; }
+    UndoEntry& newest() { return entries[(size_t) wrap (cursor - 1)]; }
     UndoEntry newEntry (int kind) const;
     void pushCopy (int kind, const double* values, const std::map<juce::String, juce::String>& strings, bool linked);
 

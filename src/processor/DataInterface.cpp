@@ -9,11 +9,8 @@ constexpr int waitForServiceDoneMs = 1000;
 
 DataInterface::DataInterface (int numSlots, int, const juce::CriticalSection& processorLock,
                               const std::vector<MeterInfo>& meterList, unsigned long maxSize)
-    : lock (processorLock),
-      slots ((size_t) std::max (0, numSlots)),
-      requestFlags ((size_t) std::max (0, numSlots)),
-      readyBits ((size_t) std::max (0, numSlots)),
-      maxMessageSize (maxSize)
+    : lock (processorLock), slots ((size_t) std::max (0, numSlots)), requestFlags ((size_t) std::max (0, numSlots)),
+      readyBits ((size_t) std::max (0, numSlots)), maxMessageSize (maxSize)
 {
     for (auto& m : meterList)
         if (m.type == 0)
@@ -25,7 +22,10 @@ juce::String DataInterface::getOutputMeterName (unsigned index)
     return index < meters.size() ? meters[index].name : juce::String();
 }
 
-juce::var DataInterface::produceData (int) { return {}; }
+juce::var DataInterface::produceData (int)
+{
+    return {};
+}
 
 void DataInterface::controlParamChanged (int, const juce::var&) {}
 
@@ -35,7 +35,10 @@ juce::var& DataInterface::getSlot (int slot)
     return isSlot (slot) ? slots[(size_t) slot] : none;
 }
 
-bool DataInterface::isReady (int slot) const { return isSlot (slot) && readyBits[(size_t) slot].load(); }
+bool DataInterface::isReady (int slot) const
+{
+    return isSlot (slot) && readyBits[(size_t) slot].load();
+}
 
 bool DataInterface::claimRequest (int slot)
 {
@@ -191,7 +194,7 @@ void DataInterface::setControlParam (int id, const juce::var& value)
         return;
     }
 
-    const juce::var message (juce::Array<juce::var> { id, value });
+    const juce::var message (juce::Array<juce::var>{id, value});
     for (int i = 0; i < maxAttempts; ++i)
     {
         if (backend->send (controlCode, message))

@@ -9,8 +9,8 @@
 /** A message code of the data channel: four ASCII characters packed big-endian. */
 constexpr std::uint32_t fourCharCode (const char (&c)[5])
 {
-    return (std::uint32_t (std::uint8_t (c[0])) << 24) | (std::uint32_t (std::uint8_t (c[1])) << 16)
-           | (std::uint32_t (std::uint8_t (c[2])) << 8) | std::uint32_t (std::uint8_t (c[3]));
+    return (std::uint32_t (std::uint8_t (c[0])) << 24) | (std::uint32_t (std::uint8_t (c[1])) << 16) |
+           (std::uint32_t (std::uint8_t (c[2])) << 8) | std::uint32_t (std::uint8_t (c[3]));
 }
 
 /** A request-and-reply channel between an editor and the signal path of the same processor,
@@ -32,8 +32,8 @@ public:
     static constexpr std::uint32_t controlCode = fourCharCode ("ctr0");
 
     /** `processorLock` is the owning processor's audio callback lock. Only meters of type 0 are kept. */
-    DataInterface (int numSlots, int unused, const juce::CriticalSection& processorLock, const std::vector<MeterInfo>& meters,
-                   unsigned long maxMessageSize);
+    DataInterface (int numSlots, int unused, const juce::CriticalSection& processorLock,
+                   const std::vector<MeterInfo>& meters, unsigned long maxMessageSize);
 
     unsigned long getRemoteDSPMaxSize() const override { return maxMessageSize; }
     void setRemoteDSPBackend (RemoteDSPBackend* b) override { backend = b; }
@@ -75,7 +75,7 @@ private:
     std::vector<std::atomic<bool>> readyBits;
     std::vector<MeterInfo> meters;
     juce::CriticalSection ownLock;
-    std::atomic<bool> waiting { false };
+    std::atomic<bool> waiting{false};
     RemoteDSPBackend* backend = nullptr;
     unsigned long maxMessageSize = 0;
     juce::WaitableEvent servedStart, servedDone;

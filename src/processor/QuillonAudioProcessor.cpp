@@ -34,19 +34,19 @@ QuillonAudioProcessor::QuillonAudioProcessor (ParamManager* manager, int numData
       uberParamManager (manager, configFileName),
       playHeadWrapper (std::make_unique<QuillonAudioPlayHead> (*this, nullptr))
 {
-    if (!dawTranslationTable.empty())
+    if (! dawTranslationTable.empty())
         uberParamManager.setDAWTranslationTable (dawTranslationTable);
 
     auto& store = getParamManager();
     const int count = store.getNumParams();
-    hostWrappers.resize ((size_t)count);
+    hostWrappers.resize ((size_t) count);
     for (int j = 0; j < count; ++j)
     {
         const int internal =
             uberParamManager.isDAWTranslationTableSet() ? uberParamManager.getInternalIndexForDAW (j) : j;
         auto* wrapper = new QuillonAudioProcessorParameter (*this, internal);
         addParameter (wrapper);
-        hostWrappers[(size_t)j] = wrapper;
+        hostWrappers[(size_t) j] = wrapper;
         if ((store[internal]->getFlags() & Parameter::masterBypass) != 0)
             bypassWrapper = wrapper;
     }
@@ -105,7 +105,7 @@ juce::AudioProcessorParameter* QuillonAudioProcessor::getBypassParameter() const
 
 QuillonAudioProcessor::QuillonAudioProcessorParameter* QuillonAudioProcessor::getHostParameter (int hostIndex) const
 {
-    return hostIndex >= 0 && hostIndex < (int)hostWrappers.size() ? hostWrappers[(size_t)hostIndex] : nullptr;
+    return hostIndex >= 0 && hostIndex < (int) hostWrappers.size() ? hostWrappers[(size_t) hostIndex] : nullptr;
 }
 
 //==============================================================================
@@ -122,7 +122,7 @@ void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     processBlock (block, midi, bypassed);
     for (int ch = 0; ch < std::min (channels, getTotalNumOutputChannels()); ++ch)
         for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, (float)block.getSample (ch, i));
+            buffer.setSample (ch, i, (float) block.getSample (ch, i));
 }
 
 void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -160,7 +160,7 @@ void QuillonAudioProcessor::setCurrentProgram (int index)
 {
     applyParkedHostValues(); // they came before the program
     uberParamManager.selectPresetFromHost (index);
-    if (!hasRemoteBackend() && getCallbackLock().tryEnter())
+    if (! hasRemoteBackend() && getCallbackLock().tryEnter())
     {
         processParametersChange (false);
         getCallbackLock().exit();
@@ -232,7 +232,7 @@ void QuillonAudioProcessor::setInstanceName (const juce::String& name, bool make
         for (int n = 1; n <= maxInstanceNumber; ++n)
         {
             const auto candidate = stem + " (" + juce::String (n) + ")";
-            if (!isNameTakenByOther (candidate))
+            if (! isNameTakenByOther (candidate))
             {
                 instanceName = candidate;
                 nameIsAutomatic = name.isEmpty();
@@ -242,7 +242,7 @@ void QuillonAudioProcessor::setInstanceName (const juce::String& name, bool make
         return;
     }
 
-    if (!isNameTakenByOther (name))
+    if (! isNameTakenByOther (name))
     {
         instanceName = name;
         nameIsAutomatic = false;

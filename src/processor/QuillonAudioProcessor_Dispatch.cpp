@@ -77,7 +77,7 @@ void QuillonAudioProcessor::deliverBandChanges (int& delivered, int budget)
         for (int band = 0; band < bands; ++band)
         {
             int listIndex = -1;
-            if (delivered >= budget || !store.isDynamicBandParam (key, band, listIndex))
+            if (delivered >= budget || ! store.isDynamicBandParam (key, band, listIndex))
                 continue;
             const int id = BandsParamList::firstBandId + band * BandsParamList::bandIdStride + key;
             if (store[id]->isChanged (Parameter::processorBit))
@@ -105,7 +105,7 @@ void QuillonAudioProcessor::processParametersChange (bool fromAudioThread)
     auto& store = getParamManager();
     const int count = store.getNumParams();
     int budget = fromAudioThread ? getBlockSize() / samplesPerDeliveredChange : count;
-    if (budget <= 0 || !isAudioStarted())
+    if (budget <= 0 || ! isAudioStarted())
         budget = count;
 
     int delivered = 0;
@@ -200,7 +200,7 @@ void QuillonAudioProcessor::processParametersChangeFast (int numSamples)
 void QuillonAudioProcessor::tellHost (int index, float value, bool asGesture)
 {
     int hostIndex = -1;
-    if (!getParamManager().isParamVisibleToHost (index, hostIndex))
+    if (! getParamManager().isParamVisibleToHost (index, hostIndex))
         return;
     auto* wrapper = getHostParameter (hostIndex);
     if (wrapper == nullptr)
@@ -221,14 +221,14 @@ void QuillonAudioProcessor::setParameterNotifyingHost (int index, float value)
     const bool inGesture = uberParamManager.changeParameterFromUI (index, value);
 
     // Never wait for the audio thread: when it holds the lock it delivers the change itself.
-    if (!hasRemoteBackend() && getCallbackLock().tryEnter())
+    if (! hasRemoteBackend() && getCallbackLock().tryEnter())
     {
         processParametersChange (false);
         getCallbackLock().exit();
     }
 
     auto* p = getParamManager()[index];
-    tellHost (index, p->getNormalizedValue(), !inGesture);
+    tellHost (index, p->getNormalizedValue(), ! inGesture);
     p->isChangedReset (Parameter::hostBit);
 }
 
@@ -265,7 +265,7 @@ void QuillonAudioProcessor::updateHostDisplay()
 {
     if (getCallbackLock().tryEnter())
     {
-        if (!hasRemoteBackend())
+        if (! hasRemoteBackend())
             processParametersChange (false);
         getCallbackLock().exit();
     }

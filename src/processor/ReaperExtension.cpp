@@ -13,8 +13,7 @@ std::mutex& tableMutex()
     return m;
 }
 
-template <typename Function>
-void load (IReaperHostApplication& app, const char* name, Function& f)
+template <typename Function> void load (IReaperHostApplication& app, const char* name, Function& f)
 {
     f = reinterpret_cast<Function> (app.getReaperApi (name));
 }
@@ -104,12 +103,15 @@ void ReaperExtension::setCursorPosition (double seconds)
 
 bool ReaperExtension::isMarkerApiAvailable() const
 {
-    return api.EnumProjects != nullptr && api.ColorToNative != nullptr && api.AddProjectMarker2 != nullptr
-           && api.DeleteProjectMarker != nullptr && api.SetProjectMarker3 != nullptr
-           && api.CountProjectMarkers != nullptr && api.EnumProjectMarkers2 != nullptr;
+    return api.EnumProjects != nullptr && api.ColorToNative != nullptr && api.AddProjectMarker2 != nullptr &&
+           api.DeleteProjectMarker != nullptr && api.SetProjectMarker3 != nullptr &&
+           api.CountProjectMarkers != nullptr && api.EnumProjectMarkers2 != nullptr;
 }
 
-ReaProject* ReaperExtension::currentProject() const { return api.EnumProjects (-1, nullptr, 0); }
+ReaProject* ReaperExtension::currentProject() const
+{
+    return api.EnumProjects (-1, nullptr, 0);
+}
 
 int ReaperExtension::colourCode (juce::Colour colour) const
 {
@@ -131,16 +133,14 @@ int ReaperExtension::addProjectRegion (double start, double end, const juce::Str
 {
     if (! isMarkerApiAvailable())
         return -1;
-    return api.AddProjectMarker2 (currentProject(), true, start, end, name.toRawUTF8(), wantIndex,
-                                  colourCode (colour));
+    return api.AddProjectMarker2 (currentProject(), true, start, end, name.toRawUTF8(), wantIndex, colourCode (colour));
 }
 
 bool ReaperExtension::setProjectMarker (int index, double position, const juce::String& name, juce::Colour colour)
 {
     if (! isMarkerApiAvailable())
         return false;
-    return api.SetProjectMarker3 (currentProject(), index, false, position, 0.0, name.toRawUTF8(),
-                                  colourCode (colour));
+    return api.SetProjectMarker3 (currentProject(), index, false, position, 0.0, name.toRawUTF8(), colourCode (colour));
 }
 
 bool ReaperExtension::deleteProjectMarker (int index)
@@ -153,8 +153,7 @@ bool ReaperExtension::deleteProjectRegion (int index)
     return isMarkerApiAvailable() && api.DeleteProjectMarker (currentProject(), index, true);
 }
 
-template <typename Visit>
-void ReaperExtension::enumerate (Visit&& visit)
+template <typename Visit> void ReaperExtension::enumerate (Visit&& visit)
 {
     if (! isMarkerApiAvailable())
         return;
@@ -175,19 +174,23 @@ void ReaperExtension::enumerate (Visit&& visit)
 juce::Array<ReaperExtension::Marker> ReaperExtension::enumProjectMarkers()
 {
     juce::Array<Marker> list;
-    enumerate ([&] (bool isRegion, double position, double, const juce::String& name, int index) {
-        if (! isRegion)
-            list.add ({ position, name, index });
-    });
+    enumerate (
+        [&] (bool isRegion, double position, double, const juce::String& name, int index)
+        {
+            if (! isRegion)
+                list.add ({position, name, index});
+        });
     return list;
 }
 
 juce::Array<ReaperExtension::Region> ReaperExtension::enumProjectRegions()
 {
     juce::Array<Region> list;
-    enumerate ([&] (bool isRegion, double start, double end, const juce::String& name, int index) {
-        if (isRegion)
-            list.add ({ start, end, name, index });
-    });
+    enumerate (
+        [&] (bool isRegion, double start, double end, const juce::String& name, int index)
+        {
+            if (isRegion)
+                list.add ({start, end, name, index});
+        });
     return list;
 }

@@ -103,8 +103,7 @@ private:
 
     ReaProject* currentProject() const;
     int colourCode (juce::Colour colour) const;
-    template <typename Visit>
-    void enumerate (Visit&& visit);
+    template <typename Visit> void enumerate (Visit&& visit);
 
     IReaperHostApplication* application;
     ReaperFunctions& api;

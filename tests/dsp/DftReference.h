@@ -13,17 +13,19 @@ namespace orvel::test
 /** Bin k of the DFT of x (sign −1 forward, +1 backward), accumulated in long double. */
 inline std::complex<double> naiveDftBin (const std::vector<std::complex<double>>& x, int k, int sign = -1)
 {
-    const auto n = (long long)x.size();
+    const auto n = (long long) x.size();
     long double re = 0, im = 0;
     for (long long i = 0; i < n; ++i)
     {
         // Reduce the phase index first so that large sizes keep full precision.
-        const long long phase = ((long long)k * i) % n;
-        const long double angle = sign * 2.0L * std::numbers::pi_v<long double> * (long double)phase / (long double)n;
-        re += (long double)x[(size_t)i].real() * std::cos (angle) - (long double)x[(size_t)i].imag() * std::sin (angle);
-        im += (long double)x[(size_t)i].real() * std::sin (angle) + (long double)x[(size_t)i].imag() * std::cos (angle);
+        const long long phase = ((long long) k * i) % n;
+        const long double angle = sign * 2.0L * std::numbers::pi_v<long double> * (long double) phase / (long double) n;
+        re += (long double) x[(size_t) i].real() * std::cos (angle) -
+              (long double) x[(size_t) i].imag() * std::sin (angle);
+        im += (long double) x[(size_t) i].real() * std::sin (angle) +
+              (long double) x[(size_t) i].imag() * std::cos (angle);
     }
-    return {(double)re, (double)im};
+    return {(double) re, (double) im};
 }
 
 /** The bins to check: all of them for small sizes, a spread of about 80 for large ones. */

@@ -108,9 +108,9 @@ TEST (KX_Algorithm_GUI_Bridge, AReadRacingPushesNeverSeesAHalfWrittenSlot)
     int reads = 0, torn = 0;
     double last = 0.0;
     bool ordered = true;
-    while (!done)
+    while (! done)
     {
-        if (!bridge.readData (out))
+        if (! bridge.readData (out))
             continue;
         ++reads;
         if (out.size() != 2)

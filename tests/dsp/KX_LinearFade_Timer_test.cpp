@@ -1,5 +1,5 @@
-#include "dsp/KX_LinearFade_Timer.h"
 #include "MessageLoop.h"
+#include "dsp/KX_LinearFade_Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -47,7 +47,7 @@ TEST (KX_MasterStack, EighteenEntriesAtTheirIds)
     for (const auto& e : expected)
     {
         SCOPED_TRACE (e.name);
-        const auto& p = master.parameters[(size_t)e.id];
+        const auto& p = master.parameters[(size_t) e.id];
         EXPECT_EQ (p.id, e.id);
         EXPECT_EQ (p.name, e.name);
         EXPECT_EQ (p.smoothingTime, e.smoothingMs);

@@ -32,16 +32,16 @@ struct Rig
         algo.setParameters (master);
     }
 
-    int latency() const { return (int)algo.parameters.getValue (KXP.latencySamples); }
+    int latency() const { return (int) algo.parameters.getValue (KXP.latencySamples); }
 
     /** Runs a stereo signal through; returns the outputs. */
     template <typename Gen> std::vector<std::array<double, 2>> run (int frames, Gen&& gen)
     {
-        std::vector<std::array<double, 2>> out ((size_t)frames);
+        std::vector<std::array<double, 2>> out ((size_t) frames);
         for (int n = 0; n < frames; ++n)
         {
             auto [l, r] = gen (n);
-            algo.processStereo (l, r, out[(size_t)n][0], out[(size_t)n][1]);
+            algo.processStereo (l, r, out[(size_t) n][0], out[(size_t) n][1]);
         }
         return out;
     }
@@ -54,7 +54,7 @@ double peakOf (const std::vector<std::array<double, 2>>& v, int c, int from, int
 {
     double p = 0.0;
     for (int n = from; n < to; ++n)
-        p = std::max (p, std::abs (v[(size_t)n][(size_t)c]));
+        p = std::max (p, std::abs (v[(size_t) n][(size_t) c]));
     return p;
 }
 
@@ -170,12 +170,12 @@ TEST (KX_Orvel_Algorithm, WithoutLimitingTheOutputIsTheInputDelayed)
         for (auto& f : in)
             f = {noise (rng), noise (rng)};
 
-        auto out = rig.run ((int)in.size(), [&] (int n) { return std::pair{in[(size_t)n][0], in[(size_t)n][1]}; });
+        auto out = rig.run ((int) in.size(), [&] (int n) { return std::pair{in[(size_t) n][0], in[(size_t) n][1]}; });
 
         double error = 0.0;
-        for (size_t n = (size_t)latency; n < in.size(); ++n)
+        for (size_t n = (size_t) latency; n < in.size(); ++n)
             for (int c = 0; c < 2; ++c)
-                error = std::max (error, std::abs (out[n][(size_t)c] - in[n - (size_t)latency][(size_t)c]));
+                error = std::max (error, std::abs (out[n][(size_t) c] - in[n - (size_t) latency][(size_t) c]));
         // The band split itself is exact; the neutral recover filter's kernel is designed in
         // single precision, which leaves errors near -135 dB.
         EXPECT_LT (error, 1e-6);
@@ -232,7 +232,7 @@ TEST (KX_Orvel_Algorithm, ActiveGlidingToZeroSwitchesTheGainStageOffOnlyWhenItAr
     ASSERT_LT (rig.algo.getMeter (0), -2.0);
 
     const int interval = rig.algo.parameters.smoothingInterval;
-    const int passes = (int)std::ceil (0.010 * 44100.0 / interval);
+    const int passes = (int) std::ceil (0.010 * 44100.0 / interval);
     const double release = std::exp (-1.0 / (0.02 * 44100));
     rig.algo.parameters.set (KXP.active, 0.0f, true);
     int switchedOffAt = -1;
@@ -366,7 +366,7 @@ TEST (KX_Orvel_Algorithm, RecoverGainsStayNeutralWhereTheBandIsSilentAndClimbBac
     // to 1 by halves per recover block.
     Rig rig (44100, 1, 2, {{KXP.active, 1.0f}, {KXP.depth, 10.0f}, {KXP.recover, 100.0f}});
     const int block = rig.algo.getRecoverBlockSize();
-    const auto bin = [block] (double hz) { return (arma::uword)(hz * block / 44100); };
+    const auto bin = [block] (double hz) { return (arma::uword) (hz * block / 44100); };
 
     rig.run (8 * block, [] (int) { return std::pair{0.0, 0.0}; });
     for (int c = 0; c < 2; ++c)
@@ -399,7 +399,7 @@ TEST (KX_Orvel_Algorithm, OversampledRecoverCurveHasNoStepAboveTheHostBand)
     // gains there hold the level of the band's top instead of falling towards -25 dB.
     Rig rig (44100, 2, 2, {{KXP.active, 1.0f}, {KXP.depth, 7.0f}, {KXP.recover, 100.0f}});
     const int block = rig.algo.getRecoverBlockSize();
-    const auto bin = [&] (double hz) { return (arma::uword)(hz * block / rig.rate); };
+    const auto bin = [&] (double hz) { return (arma::uword) (hz * block / rig.rate); };
 
     std::mt19937 rng (9);
     std::uniform_real_distribution<double> frequency (300.0, 20000.0), phase (0.0, 2.0 * std::numbers::pi);
@@ -451,7 +451,7 @@ TEST (KX_Orvel_Algorithm, MeterBridgeGetsTheDeepestGainReductionPerPeriod)
             if (bridge.newestIndex.load() != newest)
             {
                 newest = bridge.newestIndex.load();
-                const auto& slot = bridge.slots[(size_t)newest];
+                const auto& slot = bridge.slots[(size_t) newest];
                 ASSERT_EQ (slot.size(), 2u);
                 EXPECT_EQ (slot[0][0], deepest[0]);
                 EXPECT_EQ (slot[1][0], deepest[channels - 1]);
@@ -503,7 +503,7 @@ TEST (KX_Orvel_Algorithm, ARestartedInstanceReportsOnlyWhatFollowsTheRestart)
     const int newest = bridge.newestIndex.load();
     rig.run (decimation, [] (int) { return std::pair{0.0, 0.0}; });
     ASSERT_NE (bridge.newestIndex.load(), newest);
-    const auto& slot = bridge.slots[(size_t)bridge.newestIndex.load()];
+    const auto& slot = bridge.slots[(size_t) bridge.newestIndex.load()];
     EXPECT_EQ (slot[0][0], 0.0);
     EXPECT_EQ (slot[1][0], 0.0);
 }

@@ -51,10 +51,10 @@ TEST (KX_ParameterStack, AddParameterGrowsWithEmptyEntriesAndCounts)
     ASSERT_EQ (stack.size(), 18);
     for (int i = 0; i < 17; ++i)
     {
-        EXPECT_EQ (stack.parameters[(size_t)i].id, -1);
-        EXPECT_TRUE (stack.parameters[(size_t)i].name.empty());
-        EXPECT_EQ (stack.parameters[(size_t)i].value, 0.0f);
-        EXPECT_EQ (stack.parameters[(size_t)i].sampleRate, 44100.0f);
+        EXPECT_EQ (stack.parameters[(size_t) i].id, -1);
+        EXPECT_TRUE (stack.parameters[(size_t) i].name.empty());
+        EXPECT_EQ (stack.parameters[(size_t) i].value, 0.0f);
+        EXPECT_EQ (stack.parameters[(size_t) i].sampleRate, 44100.0f);
     }
     EXPECT_TRUE (stack.parameters[17].changed);
     EXPECT_EQ (stack.totalChanges, 1);
@@ -259,8 +259,8 @@ TEST (KX_ParameterStack, SmoothingAllocatesNothing)
     orvel::test::AllocationCounter counter;
     for (int k = 0; k < 50; ++k)
     {
-        s.stack.set (0, (float)(k % 3), true);
-        s.stack.set (1, (float)(k % 2), false);
+        s.stack.set (0, (float) (k % 3), true);
+        s.stack.set (1, (float) (k % 2), false);
         for (int i = 0; i < 500; ++i)
             s.stack.smoothAll();
         s.stack.consumeChanges();

@@ -29,10 +29,10 @@ struct SignalPath
         KX_MasterStack::prepare (host->master, hostRate, channels, factor);
         host->flush();
         const double latencyMs = hostLatency() * 1000.0 / hostRate;
-        host->setCrossfadeTiming (50.0f, (float)(2.0 * latencyMs));
+        host->setCrossfadeTiming (50.0f, (float) (2.0 * latencyMs));
     }
 
-    int hostLatency() const { return (int)host->getParamValue (KXP.latencySamples) / host->getOversamplingFactor(); }
+    int hostLatency() const { return (int) host->getParamValue (KXP.latencySamples) / host->getOversamplingFactor(); }
 
     double input (int n) const { return 0.4 * std::sin (2.0 * std::numbers::pi * 440.0 * n / rate); }
 };
@@ -67,7 +67,7 @@ TEST (KX_Plugin_Orvel, ChannelModeChangeCrossfadesWithoutADiscontinuity)
             largestStep = std::max (largestStep, std::abs (outL - previous));
             largestError = std::max (largestError, std::abs (outL - path.input (n - latency)));
         }
-        crossfaded = crossfaded || !path.host->getCrossfade().isFinished();
+        crossfaded = crossfaded || ! path.host->getCrossfade().isFinished();
         previous = outL;
     }
     EXPECT_TRUE (crossfaded);

@@ -147,7 +147,7 @@ TEST (KX_Plugin, AFactorWithoutItsOwnChainRunsTheEightTimesPath)
     {
         SCOPED_TRACE (raw);
         PreparedHost p (1);
-        p.host.setParam (KXP.oversampling, (float)raw);
+        p.host.setParam (KXP.oversampling, (float) raw);
         p.stereo (0.0);
         EXPECT_EQ (p.host.getOversamplingFactor(), 8);
         EXPECT_EQ (p.host.getOversamplingLatency(), 107);
@@ -192,12 +192,12 @@ TEST (KX_Plugin, StructuralChangeCrossfadesWithoutAJump)
 
     // During the wait instance 1 runs unheard; then a straight ramp from 1 to 2.
     for (int n = 0; n < waitFrames - 2; ++n)
-        EXPECT_EQ (out[(size_t)n], 1.0) << n;
+        EXPECT_EQ (out[(size_t) n], 1.0) << n;
     double largestStep = 0.0;
     for (size_t n = 1; n < out.size(); ++n)
         largestStep = std::max (largestStep, std::abs (out[n] - out[n - 1]));
     EXPECT_LT (largestStep, 1.0 / windowFrames + 1e-4);
-    EXPECT_NEAR (out[(size_t)(waitFrames + windowFrames / 2)], 1.5, 0.01);
+    EXPECT_NEAR (out[(size_t) (waitFrames + windowFrames / 2)], 1.5, 0.01);
     EXPECT_EQ (out.back(), 2.0);
 
     EXPECT_TRUE (p.host.getCrossfade().isFinished());
@@ -227,7 +227,7 @@ TEST (KX_Plugin, ASecondStructuralChangeWaitsForTheRunningCrossfade)
         p.stereo (1.0);
         if (finishedAt < 0 && p.host.getCrossfade().isFinished())
             finishedAt = n;
-        if (wasFinished && !p.host.getCrossfade().isFinished() && restartedAt < 0)
+        if (wasFinished && ! p.host.getCrossfade().isFinished() && restartedAt < 0)
             restartedAt = n;
     }
     EXPECT_EQ (restartedAt, finishedAt + 1);
@@ -263,8 +263,8 @@ TEST (KX_Plugin, SmoothedChangesReachOnlyHeardOrFadingInstances)
     PreparedHost p (1, 48000);
     p.host.setParam (KXP.tilt, 6.0f);
     EXPECT_EQ (p.host.master.getValue (KXP.tilt), 6.0f);
-    EXPECT_EQ (p.host.getInstance (0).parameters.parameters[(size_t)KXP.tilt].target, 6.0f);
-    EXPECT_TRUE (p.host.getInstance (0).parameters.parameters[(size_t)KXP.tilt].smoothing);
+    EXPECT_EQ (p.host.getInstance (0).parameters.parameters[(size_t) KXP.tilt].target, 6.0f);
+    EXPECT_TRUE (p.host.getInstance (0).parameters.parameters[(size_t) KXP.tilt].smoothing);
     EXPECT_EQ (p.host.getInstance (1).parameters.getValue (KXP.tilt), 0.0f);
 
     // Structural entries go to the master only.
@@ -321,7 +321,7 @@ TEST (KX_Plugin, ProcessingAllocatesNothing)
     for (int n = 0; n < 5000; ++n)
     {
         if (n % 1000 == 10)
-            p.host.setParam (KXP.tilt, (float)(n % 7));
+            p.host.setParam (KXP.tilt, (float) (n % 7));
         if (n == 100)
             p.host.setParam (KXP.ch_mode, 1.0f);
         p.stereo (std::sin (0.01 * n));

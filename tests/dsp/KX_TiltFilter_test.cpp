@@ -14,7 +14,7 @@ constexpr double rate = 44100.0;
 /** Steady-state gain in dB of a fresh copy of f at a frequency, from a long sine. */
 double gainDb (KX_TiltFilter f, double hz)
 {
-    const int n = (int)rate * 2;
+    const int n = (int) rate * 2;
     double peak = 0.0;
     for (int i = 0; i < n; ++i)
     {
@@ -145,12 +145,12 @@ TEST (KX_Limiter, AttacksFastAndRecoversInTwoSpeeds)
 
     // 5 ms at a target of 0.5: both cascades settle there.
     double g = 1.0;
-    for (int i = 0; i < (int)(0.005 * rate); ++i)
+    for (int i = 0; i < (int) (0.005 * rate); ++i)
         g = lim.process (0.5, 0.5);
     EXPECT_NEAR (g, 0.5, 0.01);
 
     // Release: after 30 ms the fast cascade is nearly back, the slow one much less.
-    for (int i = 0; i < (int)(0.03 * rate); ++i)
+    for (int i = 0; i < (int) (0.03 * rate); ++i)
         g = lim.process (1.0, 0.5);
     EXPECT_GT (lim.s1b, 0.9);
     EXPECT_LT (lim.s2b, 0.8);

@@ -153,7 +153,7 @@ TEST (PFFFTBase, FloatSetUpsMayBeMadeFromSeveralThreadsAtOnce)
                     Buffers<float> b (n);
                     b.in[1] = 1.0f;
                     engine.transform_ordered (b.in, b.out, b.work, PFFFTBase<float>::FORWARD);
-                    if (!engine.has_setup() || b.out[0] != 1.0f)
+                    if (! engine.has_setup() || b.out[0] != 1.0f)
                         ++failures;
                 }
             });

@@ -25,8 +25,8 @@ int inkPixels (const juce::Image& image)
 
 TEST (FontAwesomeIcons, GlyphLargerThanItsAreaIsDrawnCentredNotDropped)
 {
-    const auto roomy = drawCog ({ 0.0f, 0.0f, 40.0f, 40.0f });
-    const auto tight = drawCog ({ 15.0f, 15.0f, 10.0f, 10.0f });
+    const auto roomy = drawCog ({0.0f, 0.0f, 40.0f, 40.0f});
+    const auto tight = drawCog ({15.0f, 15.0f, 10.0f, 10.0f});
     ASSERT_GT (inkPixels (roomy), 50);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
@@ -40,9 +40,9 @@ TEST (FontAwesomeIcons, GlyphIsCutByTheContextsClip)
         juce::Graphics g (image);
         g.reduceClipRegion (0, 0, 20, 40);
         g.setColour (juce::Colours::black);
-        FontAwesomeIcons::drawIcon (g, 0xf013, 24.0f, { 15.0f, 15.0f, 10.0f, 10.0f });
+        FontAwesomeIcons::drawIcon (g, 0xf013, 24.0f, {15.0f, 15.0f, 10.0f, 10.0f});
     }
-    const auto full = drawCog ({ 15.0f, 15.0f, 10.0f, 10.0f });
+    const auto full = drawCog ({15.0f, 15.0f, 10.0f, 10.0f});
     int leftHalf = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)

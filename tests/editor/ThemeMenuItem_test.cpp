@@ -33,8 +33,8 @@ juce::LookAndFeel_V4 tickSource;
 
 TEST (ThemeMenuItem, SizeFollowsTheScale)
 {
-    for (const auto& [scale, w, h] : std::vector<std::tuple<float, int, int>>{{1.0f, 220, 22}, {1.5f, 330, 33},
-                                                                              {2.0f, 440, 44}})
+    for (const auto& [scale, w, h] :
+         std::vector<std::tuple<float, int, int>>{{1.0f, 220, 22}, {1.5f, 330, 33}, {2.0f, 440, 44}})
     {
         ThemeMenuItem item ("Classic", {}, false, scale, nullptr);
         int iw = 0, ih = 0;

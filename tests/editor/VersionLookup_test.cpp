@@ -1,10 +1,10 @@
 #include "editor/VersionLookup.h"
 
 #include "LoopbackHttpServer.h"
+#include "MessageLoop.h"
 #include "params/ParamList.h"
 #include "params/UberParamManager.h"
 #include "processor/PluginProcessor.h"
-#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +86,8 @@ TEST_F (VersionLookupTest, ReplyIsStoredAndComparedPartByPart)
         const char* latest;
     };
     const Case cases[] = {
-        {"1.0.5", true, "1.0.5"}, {"1.0.4", false, "1.0.4"},
-        {"1.1", true, "1.1"},     {"1.0.4.1", true, "1.0.4.1"},
-        {"1.0", false, "1.0.4"},  {"0.9.9", false, "0.9.9"},
-        {"2", true, "2"},
+        {"1.0.5", true, "1.0.5"}, {"1.0.4", false, "1.0.4"}, {"1.1", true, "1.1"}, {"1.0.4.1", true, "1.0.4.1"},
+        {"1.0", false, "1.0.4"},  {"0.9.9", false, "0.9.9"}, {"2", true, "2"},
     };
     for (const auto& c : cases)
     {

@@ -21,12 +21,15 @@ juce::Image renderItem (LookAndFeelContextMenu& lf, int w, int h, const ItemStat
 {
     auto image = blankImage (w, h);
     juce::Graphics g (image);
-    lf.drawPopupMenuItem (g, { w, h }, s.separator, s.active, s.highlighted, s.ticked, s.subMenu, s.text, s.shortcut,
+    lf.drawPopupMenuItem (g, {w, h}, s.separator, s.active, s.highlighted, s.ticked, s.subMenu, s.text, s.shortcut,
                           nullptr, s.textColour);
     return image;
 }
 
-bool isRed (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60 && c.getAlpha() > 200; }
+bool isRed (juce::Colour c)
+{
+    return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60 && c.getAlpha() > 200;
+}
 } // namespace
 
 TEST (LookAndFeelContextMenu, WhiteMenuWithBlackTextAndLightGreyHighlight)
@@ -51,8 +54,8 @@ TEST (LookAndFeelContextMenu, ItemAndSeparatorHeights)
         bool separator;
         int standardHeight, height;
     };
-    for (const auto& c : { Case { 1.0f, false, 0, 21 }, Case { 1.0f, false, 13, 15 }, Case { 2.0f, false, 24, 28 },
-                           Case { 2.0f, false, 0, 42 }, Case { 1.0f, true, 0, 10 }, Case { 3.0f, true, 24, 12 } })
+    for (const auto& c : {Case{1.0f, false, 0, 21}, Case{1.0f, false, 13, 15}, Case{2.0f, false, 24, 28},
+                          Case{2.0f, false, 0, 42}, Case{1.0f, true, 0, 10}, Case{3.0f, true, 24, 12}})
     {
         lf.scale = c.scale;
         int w = 0, h = 0;
@@ -68,7 +71,7 @@ TEST (LookAndFeelContextMenu, ItemAndSeparatorHeights)
 TEST (LookAndFeelContextMenu, SeparatorLinesAreInsetFourPixelsAtEveryScale)
 {
     LookAndFeelContextMenu lf;
-    for (const float s : { 1.0f, 2.5f })
+    for (const float s : {1.0f, 2.5f})
     {
         lf.scale = s;
         ItemState state;
@@ -104,7 +107,7 @@ TEST (LookAndFeelContextMenu, InactiveItemDrawsTickArrowAndTextAtLowAlpha)
     state.ticked = true;
     state.subMenu = true;
     state.active = false;
-    for (const bool highlighted : { false, true })
+    for (const bool highlighted : {false, true})
     {
         state.highlighted = highlighted;
         lf.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colours::transparentBlack);
@@ -148,9 +151,9 @@ TEST (LookAndFeelContextMenu, TooltipSitsAtOriginAndWrapsAtTwoHundredPixelsAtEve
     LookAndFeelContextMenu lf;
     const juce::String longText ("A fairly long explanation of what this control does, long enough to wrap twice.");
     lf.scale = 1.0f;
-    const auto one = lf.getTooltipBounds (longText, { 300, 400 }, { 0, 0, 1000, 1000 });
+    const auto one = lf.getTooltipBounds (longText, {300, 400}, {0, 0, 1000, 1000});
     lf.scale = 2.0f;
-    const auto two = lf.getTooltipBounds (longText, { 300, 400 }, { 0, 0, 1000, 1000 });
+    const auto two = lf.getTooltipBounds (longText, {300, 400}, {0, 0, 1000, 1000});
     EXPECT_EQ (one, two);
     EXPECT_EQ (one.getPosition(), juce::Point<int>());
     EXPECT_LE (one.getWidth(), 206);
@@ -164,7 +167,8 @@ TEST (LookAndFeelContextMenu, TooltipSitsAtOriginAndWrapsAtTwoHundredPixelsAtEve
         juce::Graphics g (image);
         lf.drawTooltip (g, longText, one.getWidth(), one.getHeight());
     }
-    EXPECT_NEAR (image.getPixelAt (0, 10).getRed(), juce::Colours::white.overlaidWith (juce::Colour (0x4c000000)).getRed(), 1);
+    EXPECT_NEAR (image.getPixelAt (0, 10).getRed(),
+                 juce::Colours::white.overlaidWith (juce::Colour (0x4c000000)).getRed(), 1);
     EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), 0xffffffffu);
 }
 

@@ -18,7 +18,10 @@ juce::Image renderLabel (juce::LookAndFeel& lf, juce::Label& label)
     return image;
 }
 
-bool isText111111 (juce::Colour c) { return c == juce::Colour (0xff111111); }
+bool isText111111 (juce::Colour c)
+{
+    return c == juce::Colour (0xff111111);
+}
 } // namespace
 
 TEST (LookAndFeelOverlayButton, TextButtonHasNoFaceAndOneLookInEveryState)
@@ -29,7 +32,7 @@ TEST (LookAndFeelOverlayButton, TextButtonHasNoFaceAndOneLookInEveryState)
     {
         bool enabled, on;
     };
-    for (const auto& state : { State { true, false }, State { false, false }, State { true, true } })
+    for (const auto& state : {State{true, false}, State{false, false}, State{true, true}})
     {
         button.setEnabled (state.enabled);
         button.setToggleState (state.on, juce::dontSendNotification);
@@ -75,7 +78,7 @@ TEST (LookAndFeelOverlayButton, CaptionBorderMovesOnlyTheTextOrigin)
     juce::Label bordered ({}, "Caption");
     bordered.setBounds (0, 0, 120, 30);
     bordered.setJustificationType (juce::Justification::topLeft);
-    bordered.setBorderSize ({ 3, 5, 0, 0 });
+    bordered.setBorderSize ({3, 5, 0, 0});
 
     const auto a = renderLabel (lf, plain);
     const auto b = renderLabel (lf, bordered);

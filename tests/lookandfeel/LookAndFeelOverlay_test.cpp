@@ -20,11 +20,11 @@ TEST (LookAndFeelOverlay, ColourTableReplacesTheDarkDefaultsAndKeepsTheRest)
     LookAndFeelOverlay lf;
     juce::LookAndFeel_V4 v4;
     const std::pair<int, juce::uint32> expected[] = {
-        { juce::ToggleButton::textColourId, 0xff000000 },     { juce::TextEditor::outlineColourId, 0x00000000 },
-        { juce::TextButton::buttonColourId, 0xff111111 },     { juce::TextEditor::backgroundColourId, 0xfff2f2f2 },
-        { juce::PopupMenu::backgroundColourId, 0xfff4f4f4 },  { juce::AlertWindow::backgroundColourId, 0xffededed },
-        { juce::TooltipWindow::outlineColourId, 0x4c000000 }, { midiWhiteNoteColourId, 0xffffffff },
-        { juce::ResizableWindow::backgroundColourId, 0xff777777 },
+        {juce::ToggleButton::textColourId, 0xff000000},          {juce::TextEditor::outlineColourId, 0x00000000},
+        {juce::TextButton::buttonColourId, 0xff111111},          {juce::TextEditor::backgroundColourId, 0xfff2f2f2},
+        {juce::PopupMenu::backgroundColourId, 0xfff4f4f4},       {juce::AlertWindow::backgroundColourId, 0xffededed},
+        {juce::TooltipWindow::outlineColourId, 0x4c000000},      {midiWhiteNoteColourId, 0xffffffff},
+        {juce::ResizableWindow::backgroundColourId, 0xff777777},
     };
     for (const auto& [id, argb] : expected)
         EXPECT_EQ (lf.findColour (id).getARGB(), argb) << std::hex << id;
@@ -46,8 +46,8 @@ TEST (LookAndFeelOverlay, SizesFollowTheScale)
         float scale;
         int alertButton, separatorWidth, wrapWidth;
     };
-    for (const auto& c : { Case { 1.0f, 22, 50, 300 }, Case { 1.25f, 28, 63, 375 }, Case { 1.5f, 33, 75, 450 },
-                           Case { 2.0f, 45, 101, 601 } })
+    for (const auto& c :
+         {Case{1.0f, 22, 50, 300}, Case{1.25f, 28, 63, 375}, Case{1.5f, 33, 75, 450}, Case{2.0f, 45, 101, 601}})
     {
         LookAndFeelOverlay lf;
         lf.scale = c.scale;
@@ -62,7 +62,7 @@ TEST (LookAndFeelOverlay, SizesFollowTheScale)
 
         // A long text wraps at the scaled width; its bounds start at the origin.
         const auto text = juce::String ("word ").repeatedString ("word ", 200);
-        const auto bounds = lf.getTooltipBounds (text, { 500, 500 }, { 0, 0, 2000, 2000 });
+        const auto bounds = lf.getTooltipBounds (text, {500, 500}, {0, 0, 2000, 2000});
         EXPECT_EQ (bounds.getPosition(), juce::Point<int>());
         EXPECT_LE (bounds.getWidth(), c.wrapWidth);
         EXPECT_GT (bounds.getWidth(), c.wrapWidth * 85 / 100);
@@ -242,7 +242,8 @@ TEST (LookAndFeelOverlay, ComboBoxArrowSitsInsideTheButtonArea)
         lf.drawComboBox (g, 120, 30, false, 90, 0, 30, 30, box);
     }
     // a = 10, b = 4, c = 2 at the design scale: a 22 × 10 triangle from (92, 10).
-    const auto arrow = inkBounds (image, [] (juce::Colour c) { return c.getAlpha() == 255 && c.getBrightness() < 0.6f; });
+    const auto arrow =
+        inkBounds (image, [] (juce::Colour c) { return c.getAlpha() == 255 && c.getBrightness() < 0.6f; });
     EXPECT_NEAR (arrow.getX(), 92, 1);
     EXPECT_NEAR (arrow.getY(), 10, 1);
     EXPECT_NEAR (arrow.getRight(), 114, 1);
@@ -253,7 +254,7 @@ TEST (LookAndFeelOverlay, TitleTextStartsAfterTheTitleSpace)
 {
     LookAndFeelOverlay lf;
     juce::DocumentWindow window ("Hello", juce::Colours::white, juce::DocumentWindow::closeButton, false);
-    for (const float s : { 1.0f, 2.0f })
+    for (const float s : {1.0f, 2.0f})
     {
         lf.scale = s;
         auto image = blankImage (300, 60);
@@ -274,7 +275,7 @@ TEST (LookAndFeelOverlay, AlertHeaderHasFourShadingLinesOnlyAtTheDesignScale)
     {
         using LookAndFeelOverlay::drawAlertFrame;
     };
-    for (const float s : { 1.0f, 1.25f, 2.0f })
+    for (const float s : {1.0f, 1.25f, 2.0f})
     {
         Frame lf;
         lf.scale = s;
@@ -312,7 +313,8 @@ TEST (LookAndFeelOverlay, TextFieldOutlineIsOnlyTheBevelAndTooltipsAreFramed)
         juce::Graphics g (tip);
         lf.drawTooltip (g, "Tip", 120, 40);
     }
-    EXPECT_NEAR (tip.getPixelAt (0, 20).getRed(), juce::Colours::white.overlaidWith (juce::Colour (0x4c000000)).getRed(), 1);
+    EXPECT_NEAR (tip.getPixelAt (0, 20).getRed(),
+                 juce::Colours::white.overlaidWith (juce::Colour (0x4c000000)).getRed(), 1);
     EXPECT_EQ (tip.getPixelAt (110, 35), juce::Colours::white);
     EXPECT_FALSE (inkBounds (tip, isDark).isEmpty());
 }

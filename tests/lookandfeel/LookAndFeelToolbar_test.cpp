@@ -38,14 +38,17 @@ juce::Image renderToggleWithFace (LookAndFeelToolbar& lf, juce::ToggleButton& to
     return image;
 }
 
-bool isRed (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60 && c.getAlpha() > 200; }
+bool isRed (juce::Colour c)
+{
+    return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60 && c.getAlpha() > 200;
+}
 
 int glyphInkHeight (int codePoint, float height)
 {
     auto image = blankImage (60, 60);
     juce::Graphics g (image);
     g.setColour (juce::Colours::red);
-    FontAwesomeIcons::drawIcon (g, codePoint, height, { 0.0f, 0.0f, 60.0f, 60.0f });
+    FontAwesomeIcons::drawIcon (g, codePoint, height, {0.0f, 0.0f, 60.0f, 60.0f});
     return inkBounds (image, isRed).getHeight();
 }
 
@@ -60,8 +63,8 @@ TEST (LookAndFeelToolbar, FaceShadesFromTheBaseByPressAndEnabledState)
         bool down, enabled;
         float brightness;
     };
-    for (const auto& c : { Case { false, true, 1.0f }, Case { true, true, 0.7f }, Case { false, false, 0.5f },
-                           Case { true, false, 0.35f } })
+    for (const auto& c :
+         {Case{false, true, 1.0f}, Case{true, true, 0.7f}, Case{false, false, 0.5f}, Case{true, false, 0.35f}})
     {
         const auto image = renderFace (lf, false, c.down, c.enabled, base);
 
@@ -84,7 +87,7 @@ TEST (LookAndFeelToolbar, FaceShadesFromTheBaseByPressAndEnabledState)
 TEST (LookAndFeelToolbar, HighlightedFaceDrawsLikeAPlainOne)
 {
     LookAndFeelToolbar lf;
-    for (const bool down : { false, true })
+    for (const bool down : {false, true})
         EXPECT_TRUE (samePixels (renderFace (lf, true, down, true, juce::Colours::orange),
                                  renderFace (lf, false, down, true, juce::Colours::orange)));
 }
@@ -125,7 +128,7 @@ TEST (LookAndFeelToolbar, ToggleFacesShowTheStateOnlyWhereMeant)
     EXPECT_FALSE (samePixels (face (symbol, false, true), face (symbol, false, false)));
 
     // The state toggles look the same on and off, letters included.
-    for (auto* lf : std::initializer_list<LookAndFeelToolbar*> { &ab, &ba })
+    for (auto* lf : std::initializer_list<LookAndFeelToolbar*>{&ab, &ba})
     {
         Styled<juce::ToggleButton> toggle (*lf, 40, 24, "");
         const auto off = renderToggleWithFace (*lf, toggle);
@@ -162,9 +165,9 @@ TEST (LookAndFeelToolbar, SymbolToggleGlyphHeightDependsOnTheGlyph)
         float height;
     };
     const auto glyph = [] (int cp) { return juce::String::charToString ((juce::juce_wchar) cp); };
-    for (const auto& c : { Case { glyph (0xf27e), 0xf27e, 26.0f }, Case { glyph (0xf0d8), 0xf0d8, 20.0f },
-                           Case { glyph (0xf004), 0xf004, 20.0f }, Case { glyph (0xf013), 0xf013, 24.8f },
-                           Case { glyph (0xf0d8) + glyph (0xf0d8), 0xf0d8, 24.8f } })
+    for (const auto& c :
+         {Case{glyph (0xf27e), 0xf27e, 26.0f}, Case{glyph (0xf0d8), 0xf0d8, 20.0f}, Case{glyph (0xf004), 0xf004, 20.0f},
+          Case{glyph (0xf013), 0xf013, 24.8f}, Case{glyph (0xf0d8) + glyph (0xf0d8), 0xf0d8, 24.8f}})
     {
         Styled<juce::ToggleButton> toggle (lf, 60, 60, c.text);
         toggle.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -213,8 +216,8 @@ TEST (LookAndFeelToolbar, PopupItemAndSeparatorSizes)
         bool separator;
         int standardHeight, height;
     };
-    for (const auto& c : { Case { 1.0f, false, 0, 21 }, Case { 1.5f, false, 0, 32 }, Case { 2.0f, false, 0, 42 },
-                           Case { 1.0f, false, 13, 21 }, Case { 1.0f, true, 0, 10 }, Case { 2.0f, true, 24, 12 } })
+    for (const auto& c : {Case{1.0f, false, 0, 21}, Case{1.5f, false, 0, 32}, Case{2.0f, false, 0, 42},
+                          Case{1.0f, false, 13, 21}, Case{1.0f, true, 0, 10}, Case{2.0f, true, 24, 12}})
     {
         lf.scale = c.scale;
         int w = 0, h = 0;
@@ -230,7 +233,7 @@ TEST (LookAndFeelToolbar, PopupSeparatorIsInsetByTheScaledMargin)
     auto image = blankImage (200, 10);
     {
         juce::Graphics g (image);
-        lf.drawPopupMenuItem (g, { 200, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+        lf.drawPopupMenuItem (g, {200, 10}, true, true, false, false, false, {}, {}, nullptr, nullptr);
     }
     EXPECT_EQ (inkBounds (image, isVisible), juce::Rectangle<int> (31, 4, 138, 2));
 }
@@ -240,7 +243,7 @@ TEST (LookAndFeelToolbar, TooltipFollowsTheMouseAndWrapsAtTheScaledWidth)
     LookAndFeelToolbar lf;
     const juce::String text = juce::String::repeatedString ("word ", 200);
     const juce::Rectangle<int> parent (0, 0, 100, 100);
-    const auto tip = lf.getTooltipBounds (text, { 50, 60 }, parent);
+    const auto tip = lf.getTooltipBounds (text, {50, 60}, parent);
     EXPECT_EQ (tip.getPosition(), juce::Point<int> (60, 70));
     EXPECT_LE (tip.getWidth(), 360 + 16);
 
@@ -250,7 +253,7 @@ TEST (LookAndFeelToolbar, TooltipFollowsTheMouseAndWrapsAtTheScaledWidth)
     EXPECT_EQ (small.getHeight(), (int) layout.getHeight() + 8);
 
     lf.scale = 1.25f;
-    const auto wide = lf.getTooltipBounds (text, { 50, 60 }, parent);
+    const auto wide = lf.getTooltipBounds (text, {50, 60}, parent);
     EXPECT_EQ (wide.getPosition(), juce::Point<int> (63, 73));
     EXPECT_LE (wide.getWidth(), 450 + 20);
     EXPECT_GT (wide.getWidth(), tip.getWidth());
@@ -260,7 +263,7 @@ TEST (LookAndFeelToolbar, ComboBoxCopiesItsPopupColourAndOpensWithoutForcingAnIt
 {
     LookAndFeelToolbar lf;
     juce::ComboBox first, second;
-    for (auto* box : { &first, &second })
+    for (auto* box : {&first, &second})
     {
         box->setLookAndFeel (&lf);
         box->setBounds (0, 0, 120, 24);
@@ -284,7 +287,7 @@ TEST (LookAndFeelToolbar, ComboBoxCopiesItsPopupColourAndOpensWithoutForcingAnIt
     lf.positionComboBoxText (first, label);
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (17, 1, 120 - 33, 22));
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 28.0f);
-    for (auto* box : { &first, &second })
+    for (auto* box : {&first, &second})
         box->setLookAndFeel (nullptr);
 }
 

@@ -17,7 +17,7 @@ int glyphInkHeight (int codePoint, float height)
     auto image = blankImage (40, 40);
     juce::Graphics g (image);
     g.setColour (juce::Colours::black);
-    FontAwesomeIcons::drawIcon (g, codePoint, height, { 0.0f, 0.0f, 40.0f, 40.0f });
+    FontAwesomeIcons::drawIcon (g, codePoint, height, {0.0f, 0.0f, 40.0f, 40.0f});
     return inkBounds (image, isVisible).getHeight();
 }
 } // namespace
@@ -33,7 +33,7 @@ TEST (LookAndFeelOverlaySymbol, ArrowsAndTheUpCaretAreDrawnSmaller)
     };
     const auto up = juce::String::charToString (0xf0d8);
     const auto down = juce::String::charToString (0xf0d7);
-    for (const auto& c : { Case { up, 0xf0d8, 10.0f }, Case { down, 0xf0d7, 11.0f } })
+    for (const auto& c : {Case{up, 0xf0d8, 10.0f}, Case{down, 0xf0d7, 11.0f}})
     {
         Styled<juce::ToggleButton> toggle (lf, 40, 40, c.text);
         toggle.setColour (juce::TextButton::textColourOffId, juce::Colours::black);
@@ -53,7 +53,7 @@ TEST (LookAndFeelOverlaySymbol, ToggleShowsNoFaceOrTickBoxInAnyState)
     Styled<juce::ToggleButton> toggle (lf, 40, 30, juce::String::charToString (0xf013));
     toggle.setColour (juce::TextButton::textColourOnId, juce::Colours::transparentBlack);
     toggle.setColour (juce::TextButton::textColourOffId, juce::Colours::transparentBlack);
-    for (const bool on : { false, true })
+    for (const bool on : {false, true})
     {
         toggle.setToggleState (on, juce::dontSendNotification);
         EXPECT_TRUE (inkBounds (renderToggle (lf, toggle), isVisible).isEmpty()) << on;
@@ -72,7 +72,8 @@ TEST (LookAndFeelOverlayCheckbox, TickedBoxIsAFaceWithACentredCheckMark)
     EXPECT_EQ (face.getPosition(), juce::Point<int> (0, 5));
     EXPECT_NEAR (face.getWidth(), 16, 1);
 
-    const auto mark = inkBounds (image, [] (juce::Colour c) { return c.getAlpha() > 200 && c.getBrightness() < 0.15f; });
+    const auto mark =
+        inkBounds (image, [] (juce::Colour c) { return c.getAlpha() > 200 && c.getBrightness() < 0.15f; });
     ASSERT_FALSE (mark.isEmpty());
     EXPECT_NEAR (mark.toFloat().getCentreX(), 8.5f, 1.0f);
     EXPECT_NEAR (mark.toFloat().getCentreY(), 10.5f, 1.0f);
@@ -106,7 +107,7 @@ TEST (LfTextEditor, LabelsCarryABlackFrameAndBubbleLabelsStayBlack)
 {
     LfTextEditor field;
     LfBubbleTextEditor bubble;
-    for (LookAndFeelOverlay* lf : std::initializer_list<LookAndFeelOverlay*> { &field, &bubble })
+    for (LookAndFeelOverlay* lf : std::initializer_list<LookAndFeelOverlay*>{&field, &bubble})
     {
         juce::Label label ({}, "MMMM");
         label.setBounds (0, 0, 80, 24);

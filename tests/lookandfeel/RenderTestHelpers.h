@@ -7,11 +7,13 @@
 namespace orvel::test
 {
 /** A transparent image of the given size to draw into. */
-inline juce::Image blankImage (int w, int h) { return { juce::Image::ARGB, w, h, true }; }
+inline juce::Image blankImage (int w, int h)
+{
+    return {juce::Image::ARGB, w, h, true};
+}
 
 /** A transparent image of the given size with whatever paint (a callable taking the graphics) draws. */
-template <typename Paint>
-juce::Image renderWith (int w, int h, Paint&& paint)
+template <typename Paint> juce::Image renderWith (int w, int h, Paint&& paint)
 {
     auto image = blankImage (w, h);
     juce::Graphics g (image);
@@ -35,9 +37,18 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, const std::func
     return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
-inline bool isVisible (juce::Colour c) { return c.getAlpha() > 0; }
-inline bool isDark (juce::Colour c) { return c.getAlpha() > 128 && c.getBrightness() < 0.4f; }
-inline bool isWhite (juce::Colour c) { return c.getAlpha() > 128 && c.getBrightness() > 0.9f && c.getSaturation() < 0.1f; }
+inline bool isVisible (juce::Colour c)
+{
+    return c.getAlpha() > 0;
+}
+inline bool isDark (juce::Colour c)
+{
+    return c.getAlpha() > 128 && c.getBrightness() < 0.4f;
+}
+inline bool isWhite (juce::Colour c)
+{
+    return c.getAlpha() > 128 && c.getBrightness() > 0.9f && c.getSaturation() < 0.1f;
+}
 
 /** The toggle button as the look-and-feel draws it, with the given hover flag. */
 inline juce::Image renderToggle (juce::LookAndFeel& lf, juce::ToggleButton& toggle, bool highlighted = false)
@@ -60,8 +71,7 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 /** A button (or other component with a text) that draws with the look-and-feel under test and lets go of it first. */
-template <typename ButtonType>
-struct Styled : ButtonType
+template <typename ButtonType> struct Styled : ButtonType
 {
     Styled (juce::LookAndFeel& lf, int w, int h, const juce::String& text = {})
     {

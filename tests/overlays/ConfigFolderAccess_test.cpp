@@ -16,7 +16,10 @@ mode_t modeOf (const juce::File& f)
     return info.st_mode & 07777;
 }
 
-void setMode (const juce::File& f, mode_t mode) { ASSERT_EQ (chmod (f.getFullPathName().toRawUTF8(), mode), 0); }
+void setMode (const juce::File& f, mode_t mode)
+{
+    ASSERT_EQ (chmod (f.getFullPathName().toRawUTF8(), mode), 0);
+}
 
 void link (const juce::File& target, const juce::File& at)
 {
@@ -26,19 +29,17 @@ void link (const juce::File& target, const juce::File& at)
 /** A read-only settings folder in a sandbox, with links out of it to a read-only file and folder. */
 struct ReadOnlyFolder : ::testing::Test
 {
-    juce::File sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("config-access", "", false);
+    juce::File sandbox =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("config-access", "", false);
     juce::File data = sandbox.getChildFile ("Quillon");
     juce::File outsideFile = sandbox.getChildFile ("elsewhere.txt");
     juce::File outsideFolder = sandbox.getChildFile ("Elsewhere");
 
     /** Entries below the sandbox with the mode each is given; the links are added afterwards. */
-    std::map<juce::String, mode_t> modes {
-        { "Quillon/global.conf", 0444 },       { "Quillon/Orvel.conf", 0440 },
-        { "Quillon/Presets/Orvel/a.preset", 0404 }, { "Quillon/Presets/Orvel", 0555 },
-        { "Quillon/Presets", 0500 },           { "Quillon", 0555 },
-        { "elsewhere.txt", 0444 },             { "Elsewhere/inner.txt", 0444 },
-        { "Elsewhere", 0555 },
+    std::map<juce::String, mode_t> modes{
+        {"Quillon/global.conf", 0444},   {"Quillon/Orvel.conf", 0440},  {"Quillon/Presets/Orvel/a.preset", 0404},
+        {"Quillon/Presets/Orvel", 0555}, {"Quillon/Presets", 0500},     {"Quillon", 0555},
+        {"elsewhere.txt", 0444},         {"Elsewhere/inner.txt", 0444}, {"Elsewhere", 0555},
     };
 
     void SetUp() override

@@ -17,20 +17,16 @@ struct ReplaceCase
 };
 
 const ReplaceCase replaceCases[] = {
-    { "all three forms; other spellings stay", 0xffff00ff, 0xff102030,
-      "a #ff00ff b FFFF00FF c #f0f d #FF00FF e ffff00ff",
-      "a #102030 b FF102030 c #102030 d #FF00FF e ffff00ff" },
-    { "no short form when a pair differs", 0xffff00fe, 0xff102030, "#ff00fe FFFF00FE #f0f",
-      "#102030 FF102030 #f0f" },
+    {"all three forms; other spellings stay", 0xffff00ff, 0xff102030,
+     "a #ff00ff b FFFF00FF c #f0f d #FF00FF e ffff00ff", "a #102030 b FF102030 c #102030 d #FF00FF e ffff00ff"},
+    {"no short form when a pair differs", 0xffff00fe, 0xff102030, "#ff00fe FFFF00FE #f0f", "#102030 FF102030 #f0f"},
     // Only whole colours change: a form followed by (or, for the alpha form, preceded by) another
     // hex digit is part of a different colour or number.
-    { "forms inside longer hex runs stay", 0xffff00ff, 0xff102030,
-      "#f0f0f0 #ff00ff80 #f0fa 0FFFF00FF FFFF00FF0 #ff00ffg",
-      "#f0f0f0 #ff00ff80 #f0fa 0FFFF00FF FFFF00FF0 #102030g" },
-    { "whole colours at the text's ends and next to punctuation", 0xffff00ff, 0xff102030,
-      "#f0f;fill:#ff00ff\"FFFF00FF", "#102030;fill:#102030\"FF102030" },
-    { "alpha form keeps the alphas", 0x80ff00ff, 0x40102030, "#ff00ff 80FF00FF FFFF00FF",
-      "#102030 40102030 FFFF00FF" },
+    {"forms inside longer hex runs stay", 0xffff00ff, 0xff102030,
+     "#f0f0f0 #ff00ff80 #f0fa 0FFFF00FF FFFF00FF0 #ff00ffg", "#f0f0f0 #ff00ff80 #f0fa 0FFFF00FF FFFF00FF0 #102030g"},
+    {"whole colours at the text's ends and next to punctuation", 0xffff00ff, 0xff102030, "#f0f;fill:#ff00ff\"FFFF00FF",
+     "#102030;fill:#102030\"FF102030"},
+    {"alpha form keeps the alphas", 0x80ff00ff, 0x40102030, "#ff00ff 80FF00FF FFFF00FF", "#102030 40102030 FFFF00FF"},
 };
 
 struct RepaintCounter : KX_AssetLayer::Listener
@@ -44,7 +40,7 @@ juce::Colour pixelOf (KX_AssetLayer& layer, int x, int y, int size = 20, float p
     juce::Image image (juce::Image::ARGB, size, size, true);
     {
         juce::Graphics g (image);
-        layer.setBoundsFloat ({ 0.0f, 0.0f, (float) size, (float) size });
+        layer.setBoundsFloat ({0.0f, 0.0f, (float) size, (float) size});
         layer.paint (g, parentOpacity);
     }
     return image.getPixelAt (x, y);
@@ -110,7 +106,7 @@ TEST (KX_AssetLayer, RecoloursPlaceholdersFromTheCurrentTheme)
     const juce::Colour placeholder (0xffff00ff);
     const juce::String svg (squareSvg);
     KX_AssetLayer layer;
-    layer.setSvgWithThemeColors (squareSvg, svgSize (squareSvg), { placeholder }, { COLORS.getSlot (0) }, false, 1.0f);
+    layer.setSvgWithThemeColors (squareSvg, svgSize (squareSvg), {placeholder}, {COLORS.getSlot (0)}, false, 1.0f);
     EXPECT_EQ (pixelOf (layer, 10, 10), COLORS.getColour (0));
 
     // A theme change reaches the layer on its next recolouring.
@@ -122,11 +118,11 @@ TEST (KX_AssetLayer, RecoloursPlaceholdersFromTheCurrentTheme)
 
     // Steps chain: A becomes B, then B becomes C.
     const juce::Colour b (0xff123456), c (0xff0a0b0c);
-    layer.setSvgWithThemeColors (squareSvg, svgSize (squareSvg), { placeholder, b }, { &b, &c }, false, 1.0f);
+    layer.setSvgWithThemeColors (squareSvg, svgSize (squareSvg), {placeholder, b}, {&b, &c}, false, 1.0f);
     EXPECT_EQ (pixelOf (layer, 10, 10), c);
 
     // Null slots are skipped and surplus entries ignored.
-    layer.setSvgWithThemeColors (squareSvg, svgSize (squareSvg), { placeholder, b }, { nullptr }, false, 1.0f);
+    layer.setSvgWithThemeColors (squareSvg, svgSize (squareSvg), {placeholder, b}, {nullptr}, false, 1.0f);
     EXPECT_EQ (pixelOf (layer, 10, 10), placeholder);
 
     // Without a source nothing happens.
@@ -183,7 +179,7 @@ TEST (KX_AssetLayer, PathLayersStrokeAtFullStrengthWithScaledWidth)
     {
         juce::Image image (juce::Image::ARGB, 20, 20, true);
         juce::Graphics g (image);
-        layer.setBoundsFloat ({ 2.0f, 2.0f, 16.0f, 16.0f });
+        layer.setBoundsFloat ({2.0f, 2.0f, 16.0f, 16.0f});
         layer.paint (g, parentOpacity);
         return image;
     };

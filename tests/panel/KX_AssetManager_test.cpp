@@ -32,8 +32,8 @@ TEST_F (KX_AssetManagerTest, NamesStacksAndLayersByPosition)
 {
     auto named = plainDef();
     named.name = "own_name";
-    auto asset = manager.createAsset ("slider_tilt", { { plainDef(), plainDef() }, { plainDef() } });
-    auto custom = manager.createAsset ("custom", { { named } });
+    auto asset = manager.createAsset ("slider_tilt", {{plainDef(), plainDef()}, {plainDef()}});
+    auto custom = manager.createAsset ("custom", {{named}});
 
     ASSERT_EQ (asset->getNumStacks(), 2);
     EXPECT_EQ (asset->getName(), "slider_tilt");
@@ -52,10 +52,9 @@ TEST_F (KX_AssetManagerTest, EveryBuildIsNewAndTheCacheKeepsTheLatest)
     auto knob = [this]
     {
         return manager.createKnobAsset ("knob_tilt", squareSvg, svgSize (squareSvg), "base", {}, {}, 1.0f, leftHalfSvg,
-                                        svgSize (leftHalfSvg), "ring", { placeholder }, { &slotColour }, 0.5f,
-                                        leftHalfSvg, svgSize (leftHalfSvg), "ring", {}, {}, 0.0f, squareSvg,
-                                        svgSize (squareSvg), "shade", 1.0f, leftHalfSvg, svgSize (leftHalfSvg),
-                                        "pointer", {}, {}, 1.0f);
+                                        svgSize (leftHalfSvg), "ring", {placeholder}, {&slotColour}, 0.5f, leftHalfSvg,
+                                        svgSize (leftHalfSvg), "ring", {}, {}, 0.0f, squareSvg, svgSize (squareSvg),
+                                        "shade", 1.0f, leftHalfSvg, svgSize (leftHalfSvg), "pointer", {}, {}, 1.0f);
     };
     auto first = knob();
     auto second = knob();
@@ -65,8 +64,8 @@ TEST_F (KX_AssetManagerTest, EveryBuildIsNewAndTheCacheKeepsTheLatest)
 
     ASSERT_EQ (second->getNumStacks(), 1);
     ASSERT_EQ (second->getNumLayers (0), 5);
-    const bool expectedRotates[] = { false, true, true, false, true };
-    const float expectedBypass[] = { 1.0f, 0.5f, 0.0f, 1.0f, 1.0f };
+    const bool expectedRotates[] = {false, true, true, false, true};
+    const float expectedBypass[] = {1.0f, 0.5f, 0.0f, 1.0f, 1.0f};
     for (int i = 0; i < 5; ++i)
     {
         EXPECT_EQ (second->stacks[0]->layers[(size_t) i]->isRotating(), expectedRotates[i]) << i;
@@ -88,23 +87,23 @@ TEST_F (KX_AssetManagerTest, EveryBuildIsNewAndTheCacheKeepsTheLatest)
 
 TEST_F (KX_AssetManagerTest, RecoloursOnlyWithBothColourListsAndAKnownSize)
 {
-    auto themed = manager.createSliderAsset ("slider_a", squareSvg, svgSize (squareSvg), "bar", { placeholder },
-                                             { &slotColour }, 1.0f);
+    auto themed = manager.createSliderAsset ("slider_a", squareSvg, svgSize (squareSvg), "bar", {placeholder},
+                                             {&slotColour}, 1.0f);
     EXPECT_EQ (centreOf (themed), slotColour);
     EXPECT_FALSE (themed->stacks[0]->layers[0]->isRotating());
 
-    auto sizeless = manager.createSliderAsset ("slider_b", squareSvg, 0, "bar", { placeholder }, { &slotColour }, 1.0f);
+    auto sizeless = manager.createSliderAsset ("slider_b", squareSvg, 0, "bar", {placeholder}, {&slotColour}, 1.0f);
     EXPECT_EQ (centreOf (sizeless), placeholder);
 
     AssetLayerDef replaced = plainDef();
-    replaced.colourReplacements = std::vector<ColourReplacement> { { placeholder, juce::Colour (0xff00ff00) },
-                                                                   { juce::Colour (0xff00ff00), slotColour } };
-    EXPECT_EQ (centreOf (manager.createAsset ("replaced", { { replaced } })), slotColour);
+    replaced.colourReplacements = std::vector<ColourReplacement>{{placeholder, juce::Colour (0xff00ff00)},
+                                                                 {juce::Colour (0xff00ff00), slotColour}};
+    EXPECT_EQ (centreOf (manager.createAsset ("replaced", {{replaced}})), slotColour);
 
     // Theme colours win over fixed replacements.
-    AssetLayerDef both (squareSvg, svgSize (squareSvg), "x", false, { placeholder }, { &slotColour }, 1.0f);
-    both.colourReplacements = std::vector<ColourReplacement> { { placeholder, juce::Colour (0xff00ff00) } };
-    EXPECT_EQ (centreOf (manager.createAsset ("both", { { both } })), slotColour);
+    AssetLayerDef both (squareSvg, svgSize (squareSvg), "x", false, {placeholder}, {&slotColour}, 1.0f);
+    both.colourReplacements = std::vector<ColourReplacement>{{placeholder, juce::Colour (0xff00ff00)}};
+    EXPECT_EQ (centreOf (manager.createAsset ("both", {{both}})), slotColour);
 }
 
 TEST_F (KX_AssetManagerTest, ButtonLayersPreferTheReplacementListAndNeverRotate)
@@ -114,29 +113,29 @@ TEST_F (KX_AssetManagerTest, ButtonLayersPreferTheReplacementListAndNeverRotate)
     def.hasReplacement = true;
     def.replaceFrom = placeholder;
     def.replaceTo = singleColour;
-    def.replacements = { { placeholder, listColour } };
-    auto listed = manager.createButtonAsset ("listed", { { def } });
+    def.replacements = {{placeholder, listColour}};
+    auto listed = manager.createButtonAsset ("listed", {{def}});
     EXPECT_EQ (centreOf (listed), listColour);
     EXPECT_FALSE (listed->stacks[0]->layers[0]->isRotating());
     EXPECT_EQ (listed->stacks[0]->layers[0]->getBypassAlpha(), 0.0f);
 
     def.replacements.clear();
-    EXPECT_EQ (centreOf (manager.createButtonAsset ("single", { { def } })), singleColour);
+    EXPECT_EQ (centreOf (manager.createButtonAsset ("single", {{def}})), singleColour);
 
     // With theme colours the size decides nothing here: a source without size recolours to nothing.
-    ButtonLayerDef themed (squareSvg, svgSize (squareSvg), "button", { placeholder }, { &slotColour }, 1.0f);
-    EXPECT_EQ (centreOf (manager.createButtonAsset ("themed", { { themed } })), slotColour);
+    ButtonLayerDef themed (squareSvg, svgSize (squareSvg), "button", {placeholder}, {&slotColour}, 1.0f);
+    EXPECT_EQ (centreOf (manager.createButtonAsset ("themed", {{themed}})), slotColour);
     themed.svgSize = 0;
-    EXPECT_EQ (manager.createButtonAsset ("sizeless", { { themed } })->stacks[0]->layers[0]->getKind(),
+    EXPECT_EQ (manager.createButtonAsset ("sizeless", {{themed}})->stacks[0]->layers[0]->getKind(),
                KX_AssetLayer::kindNone);
 }
 
 TEST_F (KX_AssetManagerTest, ToolbarButtonHasAnOffAndAnOnStack)
 {
     auto button = manager.createToolbarButtonAsset_2 ("tb_delta", squareSvg, svgSize (squareSvg), "off", leftHalfSvg, 0,
-                                                      "on", { placeholder }, { &slotColour }, 0.0f);
+                                                      "on", {placeholder}, {&slotColour}, 0.0f);
     ASSERT_EQ (button->getNumStacks(), 2);
-    button->setScale (1.0f); // stacks added after the first get their bounds from the next scale
+    button->setScale (1.0f);                   // stacks added after the first get their bounds from the next scale
     EXPECT_EQ (centreOf (button), slotColour); // off, recoloured
     button->setStack (1, true);
     EXPECT_EQ (render (*button).getPixelAt (2, 5), placeholder); // on, no size of its own: plain
@@ -164,7 +163,7 @@ TEST_F (KX_AssetManagerTest, PathAndEmptyDescriptions)
 
     AssetLayerDef nothing;
     AssetLayerDef broken ("no xml", 6, "broken", true, {}, {}, 1.0f);
-    auto asset = manager.createAsset ("mixed", { { path, nothing, broken } });
+    auto asset = manager.createAsset ("mixed", {{path, nothing, broken}});
     const auto& layers = asset->stacks[0]->layers;
     EXPECT_EQ (layers[0]->getKind(), KX_AssetLayer::kindPath);
     EXPECT_TRUE (layers[0]->isRotating());

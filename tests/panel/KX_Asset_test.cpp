@@ -51,7 +51,7 @@ TEST (KX_Asset, ShowsTheFirstStackAndTakesItsSizeFromTheFirstLayer)
     EXPECT_EQ (asset->stacks[1]->layers[0]->getScale(), 1.25f);
     EXPECT_EQ (asset->getWidth (0), 77.5f);
 
-    asset->setCoreBounds ({ 410.7f, 94.71f, 124.0f, 124.0f });
+    asset->setCoreBounds ({410.7f, 94.71f, 124.0f, 124.0f});
     EXPECT_EQ (asset->getBounds(), juce::Rectangle<int> (257, 59, 78, 78));
     EXPECT_EQ (asset->stacks[0]->getBoundsFloat().getPosition(), juce::Point<float>());
 }
@@ -62,8 +62,8 @@ TEST (KX_Asset, OpacityOnScreenIsAssetTimesStackTimesLayer)
     {
         float asset, stack, layer;
     };
-    const Case cases[] = { { 1.0f, 1.0f, 1.0f }, { 0.5f, 1.0f, 0.5f }, { 1.0f, 0.5f, 0.5f },
-                           { 0.5f, 0.5f, 1.0f }, { 1.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 1.0f } };
+    const Case cases[] = {{1.0f, 1.0f, 1.0f}, {0.5f, 1.0f, 0.5f}, {1.0f, 0.5f, 0.5f},
+                          {0.5f, 0.5f, 1.0f}, {1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 1.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.asset) + " " + juce::String (c.stack) + " " + juce::String (c.layer));

@@ -14,13 +14,13 @@ struct PlacementCase
 };
 
 const PlacementCase placementCases[] = {
-    { { 10.0f, 21.0f, 124.0f, 124.0f }, -1.0f, { 5, 10, 62, 62 } },     // never set counts as 1
-    { { 10.0f, 21.0f, 124.0f, 124.0f }, 0.0f, { 5, 10, 62, 62 } },      // 0 counts as 1
-    { { 5.0f, 7.0f, 124.0f, 124.0f }, 1.0f, { 2, 4, 62, 62 } },         // 2.5 -> 2, 3.5 -> 4
-    { { 410.7f, 94.71f, 124.0f, 124.0f }, 1.0f, { 205, 47, 62, 62 } },
-    { { 410.7f, 94.71f, 124.0f, 124.0f }, 1.5f, { 308, 71, 93, 93 } },
-    { { 0.0f, 0.0f, 1706.0f, 320.0f }, 2.0f, { 0, 0, 1706, 320 } },
-    { { 3.0f, 0.0f, 155.0f, 124.0f }, 1.25f, { 2, 0, 97, 78 } },       // 1.875, 96.875, 77.5 -> 78
+    {{10.0f, 21.0f, 124.0f, 124.0f}, -1.0f, {5, 10, 62, 62}}, // never set counts as 1
+    {{10.0f, 21.0f, 124.0f, 124.0f}, 0.0f, {5, 10, 62, 62}},  // 0 counts as 1
+    {{5.0f, 7.0f, 124.0f, 124.0f}, 1.0f, {2, 4, 62, 62}},     // 2.5 -> 2, 3.5 -> 4
+    {{410.7f, 94.71f, 124.0f, 124.0f}, 1.0f, {205, 47, 62, 62}},
+    {{410.7f, 94.71f, 124.0f, 124.0f}, 1.5f, {308, 71, 93, 93}},
+    {{0.0f, 0.0f, 1706.0f, 320.0f}, 2.0f, {0, 0, 1706, 320}},
+    {{3.0f, 0.0f, 155.0f, 124.0f}, 1.25f, {2, 0, 97, 78}}, // 1.875, 96.875, 77.5 -> 78
 };
 
 class CountingGeometry : public KX_Geometry
@@ -65,7 +65,7 @@ TEST (KX_Geometry, ScaleBeforeCoreBoundsOnlyStoresTheScale)
     EXPECT_EQ (g.updates, 0);
     EXPECT_EQ (g.getScale(), 1.5f);
 
-    g.setCoreBounds ({ 410.7f, 94.71f, 124.0f, 124.0f });
+    g.setCoreBounds ({410.7f, 94.71f, 124.0f, 124.0f});
     EXPECT_EQ (g.updates, 1);
     EXPECT_EQ (g.placed, juce::Rectangle<int> (308, 71, 93, 93));
 
@@ -74,7 +74,7 @@ TEST (KX_Geometry, ScaleBeforeCoreBoundsOnlyStoresTheScale)
     EXPECT_EQ (g.placed, juce::Rectangle<int> (205, 47, 62, 62));
 
     // A core rectangle without height is empty: the scale is stored, nothing is placed.
-    g.setCoreBounds ({ 1.0f, 1.0f, 10.0f, 0.0f });
+    g.setCoreBounds ({1.0f, 1.0f, 10.0f, 0.0f});
     EXPECT_EQ (g.updates, 3);
     g.setScale (2.0f);
     EXPECT_EQ (g.updates, 3);

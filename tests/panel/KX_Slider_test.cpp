@@ -1,12 +1,12 @@
 #include "panel/KX_Slider.h"
 
+#include "MessageLoop.h"
 #include "PanelFixtures.h"
 #include "dsp/KXP.h"
 #include "params/ParamList.h"
 #include "params/Parameter.h"
 #include "params/UberParamManager.h"
 #include "processor/PluginProcessor.h"
-#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 

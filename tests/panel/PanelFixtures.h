@@ -7,15 +7,18 @@
 namespace orvel::test
 {
 // 20 x 20 units filled with the placeholder colour #ff00ff.
-inline const char* const squareSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">
+inline const char* const squareSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">
 <rect x="0" y="0" width="20" height="20" fill="#ff00ff"/></svg>)";
 
 // Only the left half filled, so turning it shows where it went.
-inline const char* const leftHalfSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">
+inline const char* const leftHalfSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">
 <rect x="0" y="0" width="20" height="20" fill="#000000" fill-opacity="0"/>
 <rect x="0" y="0" width="10" height="20" fill="#ff00ff"/></svg>)";
 
-inline const char* const knobSizedSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="124px" height="124" viewBox="0 0 124 124">
+inline const char* const knobSizedSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="124px" height="124" viewBox="0 0 124 124">
 <circle cx="62" cy="62" r="60" fill="#ff00ff"/></svg>)";
 
 inline int svgSize (const char* svg)

@@ -109,7 +109,7 @@ TEST (Bands, DynamicBandsAreCopiesReusedAfterRemoval)
     auto* copy = list->at (10205);
     EXPECT_EQ (copy->getInternalName(), "Band3_gain");
     EXPECT_EQ (copy->getName(), "Band 3 Gain");
-    EXPECT_EQ (copy->getFlags() & Parameter::dynamicBandCopy, (juce::uint32)Parameter::dynamicBandCopy);
+    EXPECT_EQ (copy->getFlags() & Parameter::dynamicBandCopy, (juce::uint32) Parameter::dynamicBandCopy);
     EXPECT_EQ (copy->getSnapValues(), "-12.0,-6.0,0.0,6.0,12.0");
     EXPECT_EQ (list->at (10207)->getInternalName(), "Band3_q");
 

@@ -31,13 +31,13 @@ inline juce::String describeState (UberParamManager& uber)
     for (const auto& [k, v] : pm.getStringParameters())
         s << k << "=" << v << " ";
     s << "\nbands " << pm.getNumBands();
-    s << "\ncurrent " << pm.getCurrentPreset() << " bActive " << (int)pm.isBActive() << " linked " << (int)pm.isLinked()
-      << "\nnames ";
+    s << "\ncurrent " << pm.getCurrentPreset() << " bActive " << (int) pm.isBActive() << " linked "
+      << (int) pm.isLinked() << "\nnames ";
     for (int i = 0; i < pm.getNumPresets(); ++i)
         s << pm.getPresetName (i) << "|";
     // The active side, or both while linked, is the live state; only the other side's
     // stored values are state of their own.
-    if (!pm.isLinked())
+    if (! pm.isLinked())
     {
         s << "\ninactive ";
         values (pm.isBActive() ? pm.getStateA() : pm.getStateB());

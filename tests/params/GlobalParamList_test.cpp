@@ -57,7 +57,7 @@ protected:
     static void touch (juce::int64 secondsAhead)
     {
         file().setLastModificationTime (juce::Time::getCurrentTime() +
-                                        juce::RelativeTime::seconds ((double)secondsAhead));
+                                        juce::RelativeTime::seconds ((double) secondsAhead));
     }
 
     static juce::String childText (const juce::String& tag)

@@ -38,7 +38,7 @@ std::unique_ptr<TestList> makeProductList()
 TEST (ParamList, BadIndicesGiveTheReadOnlyPlaceholder)
 {
     auto list = makeProductList();
-    for (int index : {-1, (int)productParameterCount, 100000})
+    for (int index : {-1, (int) productParameterCount, 100000})
     {
         auto* p = (*list)[index];
         ASSERT_EQ (p, &ParamList::fake_parameter) << index;

@@ -70,7 +70,7 @@ TEST (ParamManager, StartStateIsTheDefaultSlot)
     EXPECT_FALSE (m->isPresetListChanged (false));
     EXPECT_DOUBLE_EQ (value (*m, depth), 5.0);
     for (int j = 0; j < productParameterCount; ++j)
-        EXPECT_DOUBLE_EQ ((*m)[j]->getDefaultValue(), m->getPreset (0).values[(size_t)j]) << j;
+        EXPECT_DOUBLE_EQ ((*m)[j]->getDefaultValue(), m->getPreset (0).values[(size_t) j]) << j;
     EXPECT_TRUE (m->isLinked());
     EXPECT_FALSE (m->isBActive());
     EXPECT_TRUE (m->isABEqual());
@@ -222,7 +222,7 @@ TEST (ParamManager, PartialPresetAppliesOnlyItsParameters)
     const auto& p = m->getPreset (14);
     EXPECT_TRUE (p.partial);
     for (int j = 0; j < productParameterCount; ++j)
-        EXPECT_EQ ((bool)p.setBits[(size_t)j], j == tilt) << j;
+        EXPECT_EQ ((bool) p.setBits[(size_t) j], j == tilt) << j;
 
     (*m)[depth]->setLogicalValue (9.0, false);
     m->setCurrentPreset (14, true);
@@ -261,7 +261,7 @@ TEST (ParamManager, ExactValuesSurviveWhileTheirTextMatches)
         ParamManager::Preset p (productParameterCount);
         m->loadPresetValuesFromXml (p, e);
         EXPECT_DOUBLE_EQ (p.values[tilt], c.expected) << c.text;
-        EXPECT_EQ ((bool)p.setBits[tilt], c.setBit) << c.text;
+        EXPECT_EQ ((bool) p.setBits[tilt], c.setBit) << c.text;
         EXPECT_TRUE (p.occupied);
     }
 }

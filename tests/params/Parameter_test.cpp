@@ -131,7 +131,7 @@ TEST (ParameterMapping, LogarithmicKinds)
     auto crossover = makeProductParameter (orvel::test::crossover);
     const auto expected = std::log (4000.0 / 500.0) / std::log (15000.0 / 500.0);
     EXPECT_NEAR (crossover->getNormalizedValue(), expected, 1e-6);
-    EXPECT_NEAR (crossover->normalizedToLogical ((float)expected), 4000, 0.01);
+    EXPECT_NEAR (crossover->normalizedToLogical ((float) expected), 4000, 0.01);
     crossover->setMinMax (100, 10000);
     EXPECT_NEAR (crossover->logicalToNormalized (1000), 0.5f, 1e-6);
 }
@@ -246,7 +246,7 @@ TEST (ParameterChangeMask, SteppedKindsTellNoReaderWhenTheIntegerStays)
     b.setNormalizedValue (0.8f, false, 0xffff);
     EXPECT_EQ (b.changedMask.load(), 0u);
     EXPECT_FLOAT_EQ (b.getNormalizedValue(), 0.8f);
-    EXPECT_FLOAT_EQ ((float)b.getLogicalValue(), 0.8f);
+    EXPECT_FLOAT_EQ ((float) b.getLogicalValue(), 0.8f);
     b.setNormalizedValue (0.2f, false, 0xffff);
     EXPECT_EQ (b.changedMask.load(), 0xffffu);
 }
@@ -260,7 +260,7 @@ TEST (ParameterChangeMask, RangeVisualRangeAndDefaultBits)
     EXPECT_EQ (p.changedMask.load(), 0u);
 
     p.setDefaultValueLogical (7);
-    EXPECT_EQ (p.changedMask.load(), (juce::uint32)Parameter::defaultChanged);
+    EXPECT_EQ (p.changedMask.load(), (juce::uint32) Parameter::defaultChanged);
     EXPECT_TRUE (p.isChangedReset (Parameter::defaultChanged));
 
     p.setLogicalValue (5, false);
@@ -278,7 +278,7 @@ TEST (ParameterChangeMask, RangeVisualRangeAndDefaultBits)
 
     p.changedMask = 0;
     p.setNewVisualRange (-10, 50, 4, 0); // wider than the range: cut to it, nothing read changes
-    EXPECT_EQ (p.changedMask.load(), (juce::uint32)Parameter::visualRangeChanged);
+    EXPECT_EQ (p.changedMask.load(), (juce::uint32) Parameter::visualRangeChanged);
     p.changedMask = 0;
     p.setNewVisualRange (20, 30, 25, 0);
     EXPECT_EQ (p.changedMask.load(), 0xffffu | Parameter::visualRangeChanged);
@@ -296,7 +296,7 @@ TEST (ParameterChangeMask, NoBitIsLostBetweenThreads)
     std::thread editor (
         [&]
         {
-            while (!stop)
+            while (! stop)
             {
                 p.forceChanged (Parameter::editorBit);
                 p.isChangedReset (Parameter::editorBit);
@@ -308,7 +308,7 @@ TEST (ParameterChangeMask, NoBitIsLostBetweenThreads)
     {
         p.forceChanged (Parameter::processorBit);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-        while (!p.isChangedReset (Parameter::processorBit) && std::chrono::steady_clock::now() < deadline)
+        while (! p.isChangedReset (Parameter::processorBit) && std::chrono::steady_clock::now() < deadline)
         {
         }
         taken += std::chrono::steady_clock::now() < deadline ? 1 : 0;

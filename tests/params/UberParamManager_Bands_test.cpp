@@ -31,7 +31,7 @@ TEST_F (UberParamManagerBands, AddingAndRemovingDynamicBands)
     EXPECT_EQ (pm[bandId (3, bandGainKey)]->getName(), "invalid");
     EXPECT_EQ (uber->undoInfo.getUndoItem (0).op, Undo::UNDO_ADD_BAND);
     EXPECT_EQ (uber->getUndoItemText (0), "Remove dynamic band 3");
-    EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32)UberParamManager::ADD_DYNAMIC_BAND);
+    EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32) UberParamManager::ADD_DYNAMIC_BAND);
     EXPECT_TRUE (uber->changedByUser.load());
 
     uber->setParameterFromHost (bandId (2, bandGainKey), 0.9f);
@@ -39,7 +39,7 @@ TEST_F (UberParamManagerBands, AddingAndRemovingDynamicBands)
     ASSERT_TRUE (uber->removeLastDynamicBand());
     EXPECT_EQ (pm.getNumBands(), 2);
     EXPECT_EQ (uber->getUndoItemText (0), "Restore dynamic band 3");
-    EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32)UberParamManager::DEL_DYNAMIC_BAND);
+    EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32) UberParamManager::DEL_DYNAMIC_BAND);
 
     // Added again: the same copy, back at the template's values.
     ASSERT_TRUE (uber->addNewDynamicBand (band));
@@ -112,7 +112,7 @@ TEST_F (UberParamManagerBands, StringValues)
     ASSERT_EQ (uber->undoInfo.getUndoItemsCount(), 1);
     EXPECT_EQ (uber->getUndoItemText (0),
                "Remove \"mood\" parameter value and set \"title\" parameter value back to \"Intro\"");
-    EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32)UberParamManager::FROM_UI);
+    EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32) UberParamManager::FROM_UI);
     EXPECT_FALSE (uber->abEqual.load());
     EXPECT_TRUE (uber->changedByUser.load());
 
@@ -124,7 +124,7 @@ TEST_F (UberParamManagerBands, StringValues)
     uber->resetParamChangeFlags (-1);
     uber->setStringValue ("title", "Outro", false);
     EXPECT_EQ (uber->undoInfo.getUndoItemsCount(), 2);
-    EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32)UberParamManager::FROM_HOST);
+    EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32) UberParamManager::FROM_HOST);
     EXPECT_EQ (uber->getParamManager().getStringParameters().at ("title"), "Outro");
 
     uber->undo();

@@ -89,7 +89,7 @@ TEST_F (UberParamManagerOperations, EachSourceMarksItsReadersAndItsSource)
         EXPECT_EQ (uber->undoInfo.getUndoItemsCount(), c.steps);
         EXPECT_EQ (uber->isUndoRedoChanged (false), c.steps > 0);
         const bool acted = c.source != 0;
-        EXPECT_EQ (uber->abEqual.load(), !acted);
+        EXPECT_EQ (uber->abEqual.load(), ! acted);
         EXPECT_EQ (uber->changedByUser.load(), acted);
     }
 }
@@ -173,7 +173,7 @@ TEST_F (UberParamManagerOperations, EditsCloseTogetherBecomeOneStep)
     for (int i = 0; i < 5; ++i)
     {
         clock.now += 100;
-        uber->changeParameterFromUI (depth, 0.3f + 0.05f * (float)i);
+        uber->changeParameterFromUI (depth, 0.3f + 0.05f * (float) i);
     }
     EXPECT_EQ (uber->undoInfo.getUndoItemsCount(), 1);
     clock.now += 1000;
@@ -338,7 +338,7 @@ TEST_F (UberParamManagerOperations, PartialResetIsOneStepOverTheRange)
     EXPECT_EQ (logical (*uber, crossover), 9000.0);
     EXPECT_NE (logical (*uber, depth), 10.0);
     EXPECT_TRUE (uber->changedByUser.load());
-    EXPECT_EQ (uber->getParamChangeFlags (tilt), (juce::uint32)UberParamManager::RESET_PRESET_FROM_UI);
+    EXPECT_EQ (uber->getParamChangeFlags (tilt), (juce::uint32) UberParamManager::RESET_PRESET_FROM_UI);
     EXPECT_EQ (uber->getParamChangeFlags (depth), 0u);
 
     ASSERT_EQ (uber->undoInfo.getUndoItem (0).op, Undo::UNDO_PARAMETERS);
@@ -477,7 +477,7 @@ TEST_F (UberParamManagerOperations, AutomationAndGestureMovesAllocateNothing)
     AllocationCounter counter;
     for (int i = 0; i < 100; ++i)
     {
-        const float v = (float)i / 100.0f;
+        const float v = (float) i / 100.0f;
         uber->setParameterFromHost (depth, v);
         uber->setParameterFromHost (depth, v); // unchanged
         uber->setParameterFromDSP (recover, v);

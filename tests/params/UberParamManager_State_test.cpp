@@ -97,8 +97,8 @@ TEST_F (UberParamManagerState, LoadingMarksEveryParameterAndRefreshesTheFlags)
     second->resetParamChangeFlags (-1);
     second->isUndoRedoChanged (true);
     ASSERT_TRUE (second->loadState (*state));
-    EXPECT_EQ (second->getParamChangeFlags (tilt), (juce::uint32)UberParamManager::LOAD_STATE);
-    EXPECT_EQ (second->getParamChangeFlags (output), (juce::uint32)UberParamManager::LOAD_STATE);
+    EXPECT_EQ (second->getParamChangeFlags (tilt), (juce::uint32) UberParamManager::LOAD_STATE);
+    EXPECT_EQ (second->getParamChangeFlags (output), (juce::uint32) UberParamManager::LOAD_STATE);
     EXPECT_TRUE (second->isUndoRedoChanged (false));
     EXPECT_TRUE (second->changedByUser.load());
     EXPECT_TRUE (second->getParamManager().isPresetSelected());
@@ -236,7 +236,7 @@ TEST_F (UberParamManagerState, ClipboardLine)
     EXPECT_EQ (logical (*uber, tilt), 2.04);
     EXPECT_EQ (uber->undoInfo.getUndoItemsCount(), 1);
     EXPECT_EQ (uber->getUndoItemText (0), "Restore \"Default\" preset values");
-    EXPECT_EQ (uber->getParamChangeFlags (output), (juce::uint32)UberParamManager::PASTE_STATE);
+    EXPECT_EQ (uber->getParamChangeFlags (output), (juce::uint32) UberParamManager::PASTE_STATE);
 
     // Treated like a host state, the text's value wins over the finer one.
     ASSERT_TRUE (paste (*uber, named, true));

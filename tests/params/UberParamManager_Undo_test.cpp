@@ -129,14 +129,14 @@ TEST_F (UberParamManagerUndo, UndoThenRedoIsTheIdentityForEveryKindOfStep)
         uber->isUndoRedoChanged (true);
         ASSERT_TRUE (uber->undo());
         EXPECT_EQ (describeState (*uber), before);
-        EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32)UberParamManager::UNDO_FROM_UI);
+        EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32) UberParamManager::UNDO_FROM_UI);
         EXPECT_TRUE (uber->isUndoRedoChanged (true));
 
         uber->resetParamChangeFlags (-1);
         ASSERT_TRUE (uber->redo());
         EXPECT_EQ (describeState (*uber), after);
         EXPECT_EQ (describeHistory (*uber), history);
-        EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32)UberParamManager::REDO_FROM_UI);
+        EXPECT_EQ (uber->getParamChangeFlags (0), (juce::uint32) UberParamManager::REDO_FROM_UI);
         EXPECT_TRUE (uber->isUndoRedoChanged (true));
         EXPECT_EQ (uber->abEqual.load(), uber->getParamManager().isABEqual());
         EXPECT_EQ (uber->changedByUser.load(), uber->getParamManager().isChangedByUser());

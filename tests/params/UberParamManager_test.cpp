@@ -43,7 +43,7 @@ TEST_F (UberParamManagerTest, ConstructionState)
 {
     auto u = makeFacade();
     for (int i = 0; i < productParameterCount; ++i)
-        EXPECT_EQ (u->getParamChangeFlags (i), (juce::uint32)UberParamManager::PLUGIN_LOAD) << i;
+        EXPECT_EQ (u->getParamChangeFlags (i), (juce::uint32) UberParamManager::PLUGIN_LOAD) << i;
     EXPECT_FALSE (u->abEqual);
     EXPECT_FALSE (u->changedByUser);
     EXPECT_TRUE (u->undoEnabled);

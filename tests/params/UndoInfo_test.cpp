@@ -52,7 +52,7 @@ void expectSameSteps (const UndoInfo& a, const UndoInfo& b)
         EXPECT_EQ (x.abLinked, y.abLinked);
         EXPECT_EQ (x.paramValues, y.paramValues);
         EXPECT_EQ (x.stringValues, y.stringValues);
-        if (!x.values.empty() || !y.values.empty())
+        if (! x.values.empty() || ! y.values.empty())
         {
             EXPECT_EQ (x.values, y.values);
         }
@@ -248,7 +248,7 @@ TEST (UndoInfo, XmlRoundTripsEveryKindAndTheCursor)
     History h;
     std::vector<double> values (NUM_PARAMS);
     for (int i = 0; i < NUM_PARAMS; ++i)
-        values[(size_t)i] = 0.1 * i + 1.0 / 3.0;
+        values[(size_t) i] = 0.1 * i + 1.0 / 3.0;
     h.undo.pushChangeParameter (4, 0.3f);
     h.undo.pushChangePreset (7);
     h.undo.pushResetPreset ("Shiny", values.data(), {{"k", "v w"}});

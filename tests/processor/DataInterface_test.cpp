@@ -38,11 +38,11 @@ public:
 
     bool send (std::uint32_t code, const juce::var& value) override
     {
-        sent.push_back ({ code, value });
+        sent.push_back ({code, value});
         unsigned c = code;
         juce::var v = value;
         if (peer.processRemoteDSPRequest (c, v) && c != 0)
-            inbox.push_back ({ c, v });
+            inbox.push_back ({c, v});
         return true;
     }
     bool receive (std::uint32_t& code, juce::var& value) override
@@ -104,22 +104,24 @@ TEST (DataInterface, VoidValueKeepsTheOldValueAndStaysNotReady)
 TEST (DataInterface, ARequestIsServedOnceWhileTheAudioThreadRunsBlocks)
 {
     Channel c (2);
-    std::atomic<bool> stop { false };
-    std::atomic<bool> holding { false };
-    std::atomic<int> servedByAudio { 0 };
+    std::atomic<bool> stop{false};
+    std::atomic<bool> holding{false};
+    std::atomic<int> servedByAudio{0};
     // Blocks of about a millisecond, releasing the lock in between as a host does. A loaded
     // machine may miss the 10 ms hand-over; the requester then serves itself between blocks.
-    std::thread audio ([&] {
-        while (! stop)
+    std::thread audio (
+        [&]
         {
-            const juce::ScopedLock sl (c.processorLock);
-            holding = true;
-            const auto end = juce::Time::getMillisecondCounterHiRes() + 1.0;
-            while (juce::Time::getMillisecondCounterHiRes() < end)
-                if (c.produceData_Fast())
-                    ++servedByAudio;
-        }
-    });
+            while (! stop)
+            {
+                const juce::ScopedLock sl (c.processorLock);
+                holding = true;
+                const auto end = juce::Time::getMillisecondCounterHiRes() + 1.0;
+                while (juce::Time::getMillisecondCounterHiRes() < end)
+                    if (c.produceData_Fast())
+                        ++servedByAudio;
+            }
+        });
     while (! holding)
         std::this_thread::yield();
 
@@ -169,7 +171,7 @@ TEST (DataInterface, ReplyWithAnOddCountIgnoresTheLastElement)
     c.setRemoteDSPBackend (&backend);
     c.requestDataAsync (1);
     c.requestDataAsync (2);
-    backend.inbox.push_back ({ DataInterface::replyCode, juce::Array<juce::var> { 1, 11, 2 } });
+    backend.inbox.push_back ({DataInterface::replyCode, juce::Array<juce::var>{1, 11, 2}});
     EXPECT_TRUE (c.getAsyncReply());
     EXPECT_EQ ((int) c.getSlot (1), 11);
     EXPECT_TRUE (c.local_hasDataRequest()); // slot 2 still waits
@@ -184,11 +186,11 @@ TEST (DataInterface, RequestHandlerRefusesMalformedMessages)
         juce::var value;
     };
     const Case refused[] = {
-        { DataInterface::controlCode, juce::Array<juce::var> { 1 } },
-        { DataInterface::controlCode, juce::Array<juce::var> { juce::var ("x"), juce::var (2) } },
-        { DataInterface::controlCode, 5 },
-        { DataInterface::replyCode, juce::Array<juce::var> { 1, 2 } },
-        { fourCharCode ("zzz0"), juce::var() },
+        {DataInterface::controlCode, juce::Array<juce::var>{1}},
+        {DataInterface::controlCode, juce::Array<juce::var>{juce::var ("x"), juce::var (2)}},
+        {DataInterface::controlCode, 5},
+        {DataInterface::replyCode, juce::Array<juce::var>{1, 2}},
+        {fourCharCode ("zzz0"), juce::var()},
     };
     for (const auto& c : refused)
     {
@@ -199,7 +201,7 @@ TEST (DataInterface, RequestHandlerRefusesMalformedMessages)
     }
 
     unsigned code = DataInterface::controlCode;
-    juce::var value = juce::Array<juce::var> { juce::var (4), juce::var ("on") };
+    juce::var value = juce::Array<juce::var>{juce::var (4), juce::var ("on")};
     EXPECT_TRUE (peer.processRemoteDSPRequest (code, value));
     EXPECT_EQ (code, 0u);
     EXPECT_TRUE (value.isVoid());
@@ -223,9 +225,8 @@ TEST (AudioProcessorRemoteDSP, ValueForTextRefusesWhatIsNotANumber)
         float value;
     };
     const Case cases[] = {
-        { "0.5", true, 0.5f }, { " -12 ", true, -12.0f }, { "1e3", true, 1000.0f }, { "abc", false, 0 },
-        { "", false, 0 },      { "nan", false, 0 },       { "inf", false, 0 },      { "-", false, 0 },
-        { "3 dB", false, 0 },
+        {"0.5", true, 0.5f}, {" -12 ", true, -12.0f}, {"1e3", true, 1000.0f}, {"abc", false, 0},  {"", false, 0},
+        {"nan", false, 0},   {"inf", false, 0},       {"-", false, 0},        {"3 dB", false, 0},
     };
     for (const auto& k : cases)
     {

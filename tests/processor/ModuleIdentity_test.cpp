@@ -35,7 +35,7 @@ struct OpenedModule
         if (handle == nullptr)
             return;
         using Entry = bool (*) (void*);
-        using GetFactory = Steinberg::IPluginFactory* (*)();
+        using GetFactory = Steinberg::IPluginFactory* (*) ();
         auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
         auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
         if (entry != nullptr && getFactory != nullptr && entry (handle))
@@ -167,7 +167,7 @@ TEST_F (HostedOrvel, ShowsTheValueTextsOfTheSteppedParameters)
     };
     for (const auto& [index, expected] : texts)
         for (int i = 0; i < expected.size(); ++i)
-            EXPECT_EQ (param (index).getText ((float)i / (float)(expected.size() - 1), 100), expected[i]);
+            EXPECT_EQ (param (index).getText ((float) i / (float) (expected.size() - 1), 100), expected[i]);
     EXPECT_EQ (param (7).getText (0.0f, 100), "Side only");
     EXPECT_EQ (param (7).getText (1.0f, 100), "Mid only");
 }

@@ -265,7 +265,7 @@ TEST_F (Dispatch, NotifyHostSendsEachChangedValueOnce)
     processor->getUberParamManager().selectPresetFromUI (3); // "Tapey": tilt, crossover and depth move
     processor->notifyHost();
     for (int i : {KXP.tilt, KXP.crossover, KXP.depth})
-        EXPECT_EQ (listeners[(size_t)i]->events.size(), 1) << i;
+        EXPECT_EQ (listeners[(size_t) i]->events.size(), 1) << i;
     for (auto& l : listeners)
         EXPECT_FALSE (l->events.contains ("begin"));
 
@@ -275,8 +275,8 @@ TEST_F (Dispatch, NotifyHostSendsEachChangedValueOnce)
     for (auto& l : listeners)
         EXPECT_TRUE (l->events.isEmpty());
 
-    for (int i = 0; i < (int)listeners.size(); ++i)
-        processor->getParameters()[i]->removeListener (listeners[(size_t)i].get());
+    for (int i = 0; i < (int) listeners.size(); ++i)
+        processor->getParameters()[i]->removeListener (listeners[(size_t) i].get());
 }
 
 TEST_F (Dispatch, AProgramChangeIsDeliveredAtOnceWhenTheAudioThreadIsIdle)
@@ -361,11 +361,11 @@ struct ApiHost : public IReaperHostApplication, public HostApplicationContext
     {
         const juce::String n (name);
         if (n == "Audio_IsRunning")
-            return (void*)&audioIsRunning;
+            return (void*) &audioIsRunning;
         if (n == "OnPlayButton" || n == "OnStopButton")
-            return (void*)&onPlayButton;
+            return (void*) &onPlayButton;
         if (n == "GetCursorPosition")
-            return (void*)&getCursorPosition;
+            return (void*) &getCursorPosition;
         return nullptr;
     }
     IReaperHostApplication* queryReaperHostApplication() override

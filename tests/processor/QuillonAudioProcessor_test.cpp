@@ -416,7 +416,7 @@ TEST_F (SettingsFolderTest, AFloatBlockRunsThroughTheDoubleVariantWithoutAllocat
     juce::MidiBuffer midi;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 64; ++i)
-            buffer.setSample (ch, i, 0.001f * (float)(i + 100 * ch));
+            buffer.setSample (ch, i, 0.001f * (float) (i + 100 * ch));
 
     AllocationCounter counter;
     p.processBlock (buffer, midi);

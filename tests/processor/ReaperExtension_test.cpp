@@ -35,7 +35,7 @@ struct Api
                                   int colour)
     {
         EXPECT_EQ (p, theProject);
-        host->entries.push_back ({ isRegion, pos, end, name, want, colour });
+        host->entries.push_back ({isRegion, pos, end, name, want, colour});
         return want;
     }
     static int countProjectMarkers (ReaProject*, int* markers, int* regions)
@@ -74,7 +74,7 @@ struct Api
     }
     static bool setProjectMarker3 (ReaProject*, int index, bool, double pos, double, const char* name, int colour)
     {
-        host->entries.push_back ({ false, pos, 0.0, name, index, colour });
+        host->entries.push_back ({false, pos, 0.0, name, index, colour});
         return true;
     }
 };
@@ -112,21 +112,21 @@ public:
 std::map<std::string, void*> allFunctions()
 {
     return {
-        { "Audio_IsRunning", (void*) &Api::audioIsRunning },
-        { "ColorToNative", (void*) &Api::colorToNative },
-        { "AddProjectMarker2", (void*) &Api::addProjectMarker2 },
-        { "CountProjectMarkers", (void*) &Api::countProjectMarkers },
-        { "CSurf_GoStart", (void*) &Api::goStart },
-        { "CSurf_OnRecord", (void*) &Api::onRecord },
-        { "CSurf_OnStop", (void*) &Api::onStop },
-        { "DeleteProjectMarker", (void*) &Api::deleteProjectMarker },
-        { "EnumProjectMarkers2", (void*) &Api::enumProjectMarkers2 },
-        { "EnumProjects", (void*) &Api::enumProjects },
-        { "GetCursorPosition", (void*) &Api::getCursorPosition },
-        { "OnPlayButton", (void*) &Api::onPlayButton },
-        { "OnStopButton", (void*) &Api::onStopButton },
-        { "SetEditCurPos", (void*) &Api::setEditCurPos },
-        { "SetProjectMarker3", (void*) &Api::setProjectMarker3 },
+        {"Audio_IsRunning", (void*) &Api::audioIsRunning},
+        {"ColorToNative", (void*) &Api::colorToNative},
+        {"AddProjectMarker2", (void*) &Api::addProjectMarker2},
+        {"CountProjectMarkers", (void*) &Api::countProjectMarkers},
+        {"CSurf_GoStart", (void*) &Api::goStart},
+        {"CSurf_OnRecord", (void*) &Api::onRecord},
+        {"CSurf_OnStop", (void*) &Api::onStop},
+        {"DeleteProjectMarker", (void*) &Api::deleteProjectMarker},
+        {"EnumProjectMarkers2", (void*) &Api::enumProjectMarkers2},
+        {"EnumProjects", (void*) &Api::enumProjects},
+        {"GetCursorPosition", (void*) &Api::getCursorPosition},
+        {"OnPlayButton", (void*) &Api::onPlayButton},
+        {"OnStopButton", (void*) &Api::onStopButton},
+        {"SetEditCurPos", (void*) &Api::setEditCurPos},
+        {"SetProjectMarker3", (void*) &Api::setProjectMarker3},
     };
 }
 
@@ -188,8 +188,8 @@ TEST_F (ReaperExtensionTest, TransportCallsReachTheHost)
     ext->transportRecord (false);
     ext->transportRewind();
     ext->setCursorPosition (2.0);
-    const std::vector<std::string> expected { "Play", "Stop", "OnRecord", "CSurf_OnStop", "GoStart",
-                                              "Cursor 2.000000 view+seek" };
+    const std::vector<std::string> expected{"Play",         "Stop",    "OnRecord",
+                                            "CSurf_OnStop", "GoStart", "Cursor 2.000000 view+seek"};
     EXPECT_EQ (fake.calls, expected);
     EXPECT_TRUE (ext->isAudioRunning());
     fake.audioRunning = 0;
@@ -226,7 +226,7 @@ TEST_F (ReaperExtensionTest, MarkersAndRegionsWithColourCodes)
 
 TEST_F (ReaperExtensionTest, MissingFunctionsGiveTheNeutralResults)
 {
-    FakeApplication app ({ { "GetCursorPosition", (void*) &Api::getCursorPosition } });
+    FakeApplication app ({{"GetCursorPosition", (void*) &Api::getCursorPosition}});
     FakeContext context (&app);
     auto ext = ReaperExtension::attach (&context, table);
     ASSERT_NE (ext, nullptr);

@@ -92,8 +92,14 @@ Render renderCase (const Case& c)
     return r;
 }
 
-juce::File dataFile (const Case& c) { return referenceFolder.getChildFile (nameOf (c) + ".f32"); }
-juce::File latencyFile() { return referenceFolder.getChildFile ("latency.txt"); }
+juce::File dataFile (const Case& c)
+{
+    return referenceFolder.getChildFile (nameOf (c) + ".f32");
+}
+juce::File latencyFile()
+{
+    return referenceFolder.getChildFile ("latency.txt");
+}
 
 /** Interleaved little-endian float32 frames. */
 void writeFrames (const juce::AudioBuffer<float>& b, const juce::File& file)
@@ -183,8 +189,8 @@ TEST_P (ReferenceOutput, StaysWithin110DbOfTheStoredRenderWithTheSameLatency)
                 worstAt = i;
             }
         }
-    EXPECT_LE (worst, tolerance) << "peak difference " << 20.0 * std::log10 (std::max (worst, 1e-30))
-                                 << " dB at frame " << worstAt;
+    EXPECT_LE (worst, tolerance) << "peak difference " << 20.0 * std::log10 (std::max (worst, 1e-30)) << " dB at frame "
+                                 << worstAt;
     EXPECT_GT (r.output.getMagnitude (0, r.output.getNumSamples()), 0.1f) << "the render carries signal";
 }
 
@@ -199,4 +205,5 @@ INSTANTIATE_TEST_SUITE_P (EveryQualityRateAndDepth, ReferenceOutput,
                                               cases.push_back ({quality, rate, depth});
                                   return cases;
                               }()),
-                          [] (const ::testing::TestParamInfo<Case>& info) { return nameOf (info.param).toStdString(); });
+                          [] (const ::testing::TestParamInfo<Case>& info)
+                          { return nameOf (info.param).toStdString(); });

@@ -8,11 +8,11 @@
 // glibc's own allocator entry points, so the C allocation functions below can count and forward.
 extern "C"
 {
-void* __libc_malloc (std::size_t size);
-void* __libc_calloc (std::size_t count, std::size_t size);
-void* __libc_realloc (void* p, std::size_t size);
-void* __libc_memalign (std::size_t alignment, std::size_t size);
-void __libc_free (void* p);
+    void* __libc_malloc (std::size_t size);
+    void* __libc_calloc (std::size_t count, std::size_t size);
+    void* __libc_realloc (void* p, std::size_t size);
+    void* __libc_memalign (std::size_t alignment, std::size_t size);
+    void __libc_free (void* p);
 }
 
 namespace
@@ -53,74 +53,124 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 // malloc and its relatives (the matrix library, the FFT library) are counted too.
 extern "C"
 {
-void* malloc (std::size_t size)
-{
-    countOne();
-    return __libc_malloc (size);
+    void* malloc (std::size_t size)
+    {
+        countOne();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        countOne();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        countOne();
+        return __libc_realloc (p, size);
+    }
+
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        countOne();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        countOne();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        countOne();
+        if (! isPowerOfTwo (alignment) || alignment % sizeof (void*) != 0)
+            return EINVAL;
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *result = p;
+        return 0;
+    }
+
+    void free (void* p)
+    {
+        __libc_free (p);
+    }
 }
 
-void* calloc (std::size_t count, std::size_t size)
+void* operator new (std::size_t size)
 {
-    countOne();
-    return __libc_calloc (count, size);
+    return allocate (size);
 }
-
-void* realloc (void* p, std::size_t size)
+void* operator new[] (std::size_t size)
 {
-    countOne();
-    return __libc_realloc (p, size);
+    return allocate (size);
 }
-
-void* memalign (std::size_t alignment, std::size_t size)
-{
-    countOne();
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    countOne();
-    return __libc_memalign (alignment, size);
-}
-
-int posix_memalign (void** result, std::size_t alignment, std::size_t size)
-{
-    countOne();
-    if (!isPowerOfTwo (alignment) || alignment % sizeof (void*) != 0)
-        return EINVAL;
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *result = p;
-    return 0;
-}
-
-void free (void* p)
-{
-    __libc_free (p);
-}
-}
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t al) { return allocateAligned (size, al); }
-void* operator new[] (std::size_t size, std::align_val_t al) { return allocateAligned (size, al); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void* operator new (std::size_t size, std::align_val_t al)
+{
+    return allocateAligned (size, al);
+}
+void* operator new[] (std::size_t size, std::align_val_t al)
+{
+    return allocateAligned (size, al);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
 
 namespace orvel::test
 {

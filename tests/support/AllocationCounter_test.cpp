@@ -23,11 +23,14 @@ TEST (AllocationCounter, CountsAllocationsOnItsOwnThreadOnly)
     EXPECT_EQ (counter.count(), 2u);
 
     std::size_t otherThread = 0;
-    std::thread ([&] {
-        AllocationCounter inner;
-        auto b = std::make_unique<int> (2);
-        otherThread = inner.count();
-    }).join();
+    std::thread (
+        [&]
+        {
+            AllocationCounter inner;
+            auto b = std::make_unique<int> (2);
+            otherThread = inner.count();
+        })
+        .join();
     EXPECT_EQ (otherThread, 1u);
     // std::thread may allocate its state on this thread; the other thread's allocation is not ours.
     EXPECT_LE (counter.count(), 4u);
@@ -50,7 +53,7 @@ namespace
 // Keeps the compiler from pairing up and removing an allocation and its release.
 void escape (void* p)
 {
-    asm volatile ("" : : "g"(p) : "memory");
+    asm volatile("" : : "g"(p) : "memory");
 }
 } // namespace
 
@@ -68,7 +71,8 @@ TEST (AllocationCounter, CountsTheCAllocationFunctions)
         {"aligned_alloc", [] { return std::aligned_alloc (64, 128); }},
         {"memalign", [] { return memalign (64, 128); }},
         {"posix_memalign",
-         [] {
+         []
+         {
              void* p = nullptr;
              return posix_memalign (&p, 64, 128) == 0 ? p : nullptr;
          }},

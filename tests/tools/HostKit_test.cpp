@@ -67,7 +67,8 @@ TEST_F (HostedOrvel, StateSurvivesASaveAndLoadRoundTrip)
     other->processor().getStateInformation (second);
     EXPECT_EQ (first, second);
 
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("state", ".bin");
+    const auto file =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("state", ".bin");
     ASSERT_TRUE (saveState (p, file, err)) << err;
     ASSERT_TRUE (loadState (other->processor(), file, err)) << err;
     file.deleteFile();
@@ -78,7 +79,7 @@ TEST_F (HostedOrvel, RendersInSingleAndDoublePrecision)
     auto& p = module->processor();
     ASSERT_TRUE (setLayout (p, 2, 0));
     const auto input = makeSignal (Signal::noise, 48000.0, 2, 48000);
-    for (bool useDouble : { false, true })
+    for (bool useDouble : {false, true})
     {
         RenderSettings settings;
         settings.doublePrecision = useDouble;
@@ -116,7 +117,7 @@ TEST (HostKit, RefusesWhatIsNotAModule)
 
 TEST (HostKit, SignalsAreDeterministicAndBounded)
 {
-    for (auto s : { Signal::sweep, Signal::noise, Signal::impulse })
+    for (auto s : {Signal::sweep, Signal::noise, Signal::impulse})
     {
         const auto a = makeSignal (s, 44100.0, 2, 4410);
         const auto b = makeSignal (s, 44100.0, 2, 4410);

@@ -18,8 +18,8 @@ const juce::File bundle (ORVEL_TEST_BUNDLE);
 /** The product configuration the module keeps under the (temporary) home folder. */
 juce::String configValue (const juce::String& section, const juce::String& key)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                          .getChildFile ("Quillon/Orvel.conf");
+    const auto file =
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quillon/Orvel.conf");
     const auto root = juce::XmlDocument::parse (file);
     if (root == nullptr)
         return {};

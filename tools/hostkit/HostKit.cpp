@@ -12,15 +12,21 @@ namespace
     constexpr float sweepGain = 0.5f;         // -6 dBFS
     constexpr float noiseGain = 0.25f;        // -12 dBFS peak
 
-    double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -300.0; }
+    double toDb (double gain)
+    {
+        return gain > 0.0 ? 20.0 * std::log10 (gain) : -300.0;
+    }
 
     juce::AudioChannelSet channelSet (int channels)
     {
         switch (channels)
         {
-            case 1: return juce::AudioChannelSet::mono();
-            case 2: return juce::AudioChannelSet::stereo();
-            default: return juce::AudioChannelSet::disabled();
+        case 1:
+            return juce::AudioChannelSet::mono();
+        case 2:
+            return juce::AudioChannelSet::stereo();
+        default:
+            return juce::AudioChannelSet::disabled();
         }
     }
 
@@ -33,8 +39,8 @@ namespace
         layout.inputBuses.getReference (0) = channelSet (mainChannels);
         layout.outputBuses.getReference (0) = channelSet (mainChannels);
         for (int bus = 1; bus < layout.inputBuses.size(); ++bus)
-            layout.inputBuses.getReference (bus) = bus == 1 ? channelSet (sidechainChannels)
-                                                            : juce::AudioChannelSet::disabled();
+            layout.inputBuses.getReference (bus) =
+                bus == 1 ? channelSet (sidechainChannels) : juce::AudioChannelSet::disabled();
         for (int bus = 1; bus < layout.outputBuses.size(); ++bus)
             layout.outputBuses.getReference (bus) = juce::AudioChannelSet::disabled();
         return layout;
@@ -107,35 +113,35 @@ juce::AudioBuffer<float> makeSignal (Signal signal, double sampleRate, int numCh
 
     switch (signal)
     {
-        case Signal::sweep:
+    case Signal::sweep:
+    {
+        const double f0 = sweepStartHz;
+        const double f1 = sweepEndFraction * sampleRate;
+        const double seconds = numSamples / sampleRate;
+        const double k = std::log (f1 / f0);
+        for (int i = 0; i < numSamples; ++i)
         {
-            const double f0 = sweepStartHz;
-            const double f1 = sweepEndFraction * sampleRate;
-            const double seconds = numSamples / sampleRate;
-            const double k = std::log (f1 / f0);
+            const double t = i / sampleRate;
+            const double phase =
+                juce::MathConstants<double>::twoPi * f0 * seconds / k * (std::exp (t / seconds * k) - 1.0);
+            const float v = sweepGain * (float) std::sin (phase);
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer.setSample (ch, i, v);
+        }
+        break;
+    }
+    case Signal::noise:
+    {
+        juce::Random random (0x5eed);
+        for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
-            {
-                const double t = i / sampleRate;
-                const double phase = juce::MathConstants<double>::twoPi * f0 * seconds / k
-                                     * (std::exp (t / seconds * k) - 1.0);
-                const float v = sweepGain * (float) std::sin (phase);
-                for (int ch = 0; ch < numChannels; ++ch)
-                    buffer.setSample (ch, i, v);
-            }
-            break;
-        }
-        case Signal::noise:
-        {
-            juce::Random random (0x5eed);
-            for (int ch = 0; ch < numChannels; ++ch)
-                for (int i = 0; i < numSamples; ++i)
-                    buffer.setSample (ch, i, noiseGain * (2.0f * random.nextFloat() - 1.0f));
-            break;
-        }
-        case Signal::impulse:
-            for (int ch = 0; ch < numChannels; ++ch)
-                buffer.setSample (ch, 0, 1.0f);
-            break;
+                buffer.setSample (ch, i, noiseGain * (2.0f * random.nextFloat() - 1.0f));
+        break;
+    }
+    case Signal::impulse:
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.setSample (ch, 0, 1.0f);
+        break;
     }
     return buffer;
 }
@@ -153,7 +159,8 @@ bool supportsLayout (juce::AudioPluginInstance& processor, int mainChannels, int
     return ok;
 }
 
-juce::AudioBuffer<float> makeHostBuffer (const juce::AudioPluginInstance& processor, const juce::AudioBuffer<float>& input,
+juce::AudioBuffer<float> makeHostBuffer (const juce::AudioPluginInstance& processor,
+                                         const juce::AudioBuffer<float>& input,
                                          const juce::AudioBuffer<float>* sidechain)
 {
     const int mainChannels = processor.getMainBusNumInputChannels();
@@ -241,7 +248,7 @@ Levels measureLevels (const juce::AudioBuffer<float>& buffer)
             peak = std::max (peak, std::abs (v));
             sumSquares += v * v;
         }
-    return { toDb (peak), n > 0 ? toDb (std::sqrt (sumSquares / n)) : -300.0 };
+    return {toDb (peak), n > 0 ? toDb (std::sqrt (sumSquares / n)) : -300.0};
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& processor, const juce::String& name)
@@ -323,7 +330,10 @@ juce::String describe (HostedModule& module, const RenderSettings& settings)
         for (int side = 0; side <= 2; ++side)
             if (supportsLayout (p, main, side))
                 out << " " << (main == 1 ? "mono" : "stereo")
-                    << (side == 0 ? "" : side == 1 ? "+sc mono" : "+sc stereo") << ";";
+                    << (side == 0   ? ""
+                        : side == 1 ? "+sc mono"
+                                    : "+sc stereo")
+                    << ";";
     out << "\n";
 
     const auto& params = p.getParameters();

@@ -65,7 +65,8 @@ bool supportsLayout (juce::AudioPluginInstance& processor, int mainChannels, int
 /** The buffer a host hands to the processor: the main inputs (a mono input repeated on every
     main channel), then the sidechain channels, then silence up to the larger of the input and
     output channel counts. */
-juce::AudioBuffer<float> makeHostBuffer (const juce::AudioPluginInstance& processor, const juce::AudioBuffer<float>& input,
+juce::AudioBuffer<float> makeHostBuffer (const juce::AudioPluginInstance& processor,
+                                         const juce::AudioBuffer<float>& input,
                                          const juce::AudioBuffer<float>* sidechain);
 
 /** Prepares the processor and runs `input` (and an optional sidechain of equal length)
@@ -101,8 +102,7 @@ bool saveState (juce::AudioPluginInstance& processor, const juce::File& file, ju
 bool loadState (juce::AudioPluginInstance& processor, const juce::File& file, juce::String& error);
 
 /** Reads a WAV (or AIFF) file. False, with `error` set, when it cannot be read. */
-bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate,
-                    juce::String& error);
+bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error);
 
 /** Writes a 32-bit float WAV file. */
 bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,

@@ -1,7 +1,7 @@
 #include "HostedEditor.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <unistd.h>
@@ -18,11 +18,17 @@ namespace orvel::host
 
 namespace
 {
-    ::Display* xDisplay (void* d) { return static_cast<::Display*> (d); }
+    ::Display* xDisplay (void* d)
+    {
+        return static_cast<::Display*> (d);
+    }
 
     // A display without a window manager raises stray errors (missing window-manager atoms);
     // Xlib's default handler would end the host for them.
-    int ignoreXError (::Display*, XErrorEvent*) { return 0; }
+    int ignoreXError (::Display*, XErrorEvent*)
+    {
+        return 0;
+    }
 
     /** Sends one input event to a window and lets the module handle it. */
     void send (::Display* d, ::Window target, XEvent& event, int type, long mask)
@@ -137,8 +143,8 @@ int HostedEditor::countTopLevelWindows()
         unsigned long items = 0, remaining = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty (d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining,
-                                &data) == Success
-            && data != nullptr && items == 1 && format == 32 && *reinterpret_cast<unsigned long*> (data) == self)
+                                &data) == Success &&
+            data != nullptr && items == 1 && format == 32 && *reinterpret_cast<unsigned long*> (data) == self)
             ++mapped;
         if (data != nullptr)
             XFree (data);
@@ -159,7 +165,10 @@ juce::Rectangle<int> HostedEditor::screenSize()
     return size;
 }
 
-juce::Rectangle<int> HostedEditor::getBounds() const { return window->editor->getLocalBounds(); }
+juce::Rectangle<int> HostedEditor::getBounds() const
+{
+    return window->editor->getLocalBounds();
+}
 
 void HostedEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
 {
@@ -212,8 +221,8 @@ juce::Image HostedEditor::capture() const
     XSync (d, False);
     const auto w = (unsigned int) window->getWidth();
     const auto h = (unsigned int) window->getHeight();
-    auto* xImage = XGetImage (d, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), 0, 0, w, h, AllPlanes,
-                              ZPixmap);
+    auto* xImage =
+        XGetImage (d, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), 0, 0, w, h, AllPlanes, ZPixmap);
     if (xImage == nullptr)
         return {};
 
@@ -223,9 +232,10 @@ juce::Image HostedEditor::capture() const
         for (int x = 0; x < (int) w; ++x)
         {
             const auto p = XGetPixel (xImage, x, y);
-            pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p & xImage->red_mask) >> 16),
-                                                       (juce::uint8) ((p & xImage->green_mask) >> 8),
-                                                       (juce::uint8) (p & xImage->blue_mask), (juce::uint8) 255));
+            pixels.setPixelColour (x, y,
+                                   juce::Colour ((juce::uint8) ((p & xImage->red_mask) >> 16),
+                                                 (juce::uint8) ((p & xImage->green_mask) >> 8),
+                                                 (juce::uint8) (p & xImage->blue_mask), (juce::uint8) 255));
         }
     XDestroyImage (xImage);
     return image;

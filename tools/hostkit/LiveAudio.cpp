@@ -10,7 +10,10 @@ LiveAudio::LiveAudio (juce::AudioPluginInstance& p, const juce::AudioBuffer<floa
 {
 }
 
-LiveAudio::~LiveAudio() { stop(); }
+LiveAudio::~LiveAudio()
+{
+    stop();
+}
 
 void LiveAudio::start()
 {

@@ -9,7 +9,10 @@ namespace orvel::host
 
 namespace
 {
-    int scaled (double k, float s) { return (int) std::floor (k * s + 0.5); }
+    int scaled (double k, float s)
+    {
+        return (int) std::floor (k * s + 0.5);
+    }
 
     /** Walks down `steps` entries of the open menu and picks the entry there. */
     bool pickDown (HostedEditor& editor, int steps)
@@ -64,9 +67,12 @@ bool OrvelMenus::chooseScale (HostedEditor& editor, int step)
     if (! pickDown (editor, 2 + step))
         return false;
     const auto wanted = windowSize (step);
-    return HostedEditor::pumpUntil ([&] { return editor.getBounds().getWidth() == wanted.getWidth()
-                                                 && editor.getBounds().getHeight() == wanted.getHeight(); },
-                                    3000);
+    return HostedEditor::pumpUntil (
+        [&] {
+            return editor.getBounds().getWidth() == wanted.getWidth() &&
+                   editor.getBounds().getHeight() == wanted.getHeight();
+        },
+        3000);
 }
 
 bool OrvelMenus::chooseTheme (HostedEditor& editor, int themeIndex, float uiScale)

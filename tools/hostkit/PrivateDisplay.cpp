@@ -24,10 +24,13 @@ PrivateDisplay::PrivateDisplay (int width, int height)
             continue;
         // -terminate: the server ends when its last client has gone, so it never outlives the
         // windows of this process, whichever way the process ends.
-        const juce::StringArray command{"Xvfb",     ":" + juce::String (n),
-                                        "-screen",  "0",
+        const juce::StringArray command{"Xvfb",
+                                        ":" + juce::String (n),
+                                        "-screen",
+                                        "0",
                                         juce::String (width) + "x" + juce::String (height) + "x24",
-                                        "-nolisten", "tcp",
+                                        "-nolisten",
+                                        "tcp",
                                         "-terminate"};
         if (! server.start (command, 0))
             return;

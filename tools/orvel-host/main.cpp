@@ -14,27 +14,26 @@ namespace
 
 constexpr int exitBadInput = 2;
 
-const char* const usage =
-    "usage: orvel-host BUNDLE.vst3 [options]\n"
-    "  --rate HZ               sample rate (default 48000)\n"
-    "  --block N               block size (default 512)\n"
-    "  --double                process in double precision\n"
-    "  --channels 1|2          main bus channels (default 2)\n"
-    "  --signal sweep|noise|impulse   built-in input signal (default sweep)\n"
-    "  --seconds S             length of the built-in signal (default 2)\n"
-    "  --input FILE.wav        input file instead of a built-in signal\n"
-    "  --sidechain FILE.wav    sidechain input (enables the sidechain bus)\n"
-    "  --output FILE.wav       write the rendered output\n"
-    "  --set NAME=TEXT         set a parameter from its value text (repeatable)\n"
-    "  --set-normalised NAME=V set a parameter to a normalised value 0..1 (repeatable)\n"
-    "  --save-state FILE       save the module's state after rendering\n"
-    "  --load-state FILE       load the module's state before rendering\n"
-    "  --info                  only print the report, render nothing\n"
-    "  --snapshot FILE.png     after rendering, open the editor, play the signal's last two\n"
-    "                          seconds through it and save a picture of the window\n"
-    "  --scale 1|1.25|1.5|2    with --snapshot: the UI scale, picked in the editor's menu\n"
-    "  --theme NAME            with --snapshot: the colour theme, picked in the theme menu\n"
-    "                          (scale and theme are stored in the settings, as a user's pick)\n";
+const char* const usage = "usage: orvel-host BUNDLE.vst3 [options]\n"
+                          "  --rate HZ               sample rate (default 48000)\n"
+                          "  --block N               block size (default 512)\n"
+                          "  --double                process in double precision\n"
+                          "  --channels 1|2          main bus channels (default 2)\n"
+                          "  --signal sweep|noise|impulse   built-in input signal (default sweep)\n"
+                          "  --seconds S             length of the built-in signal (default 2)\n"
+                          "  --input FILE.wav        input file instead of a built-in signal\n"
+                          "  --sidechain FILE.wav    sidechain input (enables the sidechain bus)\n"
+                          "  --output FILE.wav       write the rendered output\n"
+                          "  --set NAME=TEXT         set a parameter from its value text (repeatable)\n"
+                          "  --set-normalised NAME=V set a parameter to a normalised value 0..1 (repeatable)\n"
+                          "  --save-state FILE       save the module's state after rendering\n"
+                          "  --load-state FILE       load the module's state before rendering\n"
+                          "  --info                  only print the report, render nothing\n"
+                          "  --snapshot FILE.png     after rendering, open the editor, play the signal's last two\n"
+                          "                          seconds through it and save a picture of the window\n"
+                          "  --scale 1|1.25|1.5|2    with --snapshot: the UI scale, picked in the editor's menu\n"
+                          "  --theme NAME            with --snapshot: the colour theme, picked in the theme menu\n"
+                          "                          (scale and theme are stored in the settings, as a user's pick)\n";
 
 struct ParameterSetting
 {
@@ -74,7 +73,8 @@ juce::String parse (const juce::StringArray& args, Options& o)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
-        auto next = [&] (juce::String& value) {
+        auto next = [&] (juce::String& value)
+        {
             if (i + 1 >= args.size())
                 return false;
             value = args[++i];
@@ -163,7 +163,7 @@ juce::String parse (const juce::StringArray& args, Options& o)
             const int eq = value.indexOfChar ('=');
             if (eq <= 0)
                 return a + " needs NAME=VALUE, not '" + value + "'";
-            o.settings.add ({ value.substring (0, eq).trim(), value.substring (eq + 1), a == "--set-normalised" });
+            o.settings.add ({value.substring (0, eq).trim(), value.substring (eq + 1), a == "--set-normalised"});
         }
         else
             return "unknown option " + a;
@@ -232,15 +232,18 @@ bool takeSnapshot (const Options& o, juce::AudioPluginInstance& processor, const
     live.stop();
     if (! picture.isValid())
     {
-        error = "cannot read the editor's window (" + editor->getBounds().toString()
-                + "); the display must hold all of it, e.g. xvfb-run -s '-screen 0 1920x1080x24'";
+        error = "cannot read the editor's window (" + editor->getBounds().toString() +
+                "); the display must hold all of it, e.g. xvfb-run -s '-screen 0 1920x1080x24'";
         return false;
     }
     editor.reset();
     return writePngFile (picture, o.snapshot, error);
 }
 
-juce::String formatDb (double db) { return db <= -299.0 ? juce::String ("-inf") : juce::String (db, 2); }
+juce::String formatDb (double db)
+{
+    return db <= -299.0 ? juce::String ("-inf") : juce::String (db, 2);
+}
 
 int run (const Options& o)
 {
@@ -327,8 +330,9 @@ int run (const Options& o)
         const auto before = measureLevels (source);
         const auto after = measureLevels (result);
         if (before.peakDb > -299.0 && after.peakDb > -299.0)
-            std::cout << "gain change (output - input, aligned): peak " << juce::String (after.peakDb - before.peakDb, 2)
-                      << " dB, rms " << juce::String (after.rmsDb - before.rmsDb, 2) << " dB" << std::endl;
+            std::cout << "gain change (output - input, aligned): peak "
+                      << juce::String (after.peakDb - before.peakDb, 2) << " dB, rms "
+                      << juce::String (after.rmsDb - before.rmsDb, 2) << " dB" << std::endl;
     }
 
     if (o.output != juce::File() && ! writeAudioFile (o.output, output, rate, error))

@@ -73,15 +73,17 @@ public:
     {
         if (e.mods.isRightButtonDown())
         {
-            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KX_EditorBase> (this)] {
-                if (auto* editor = safe.getComponent())
+            juce::MessageManager::callAsync (
+                [safe = juce::Component::SafePointer<KX_EditorBase> (this)]
                 {
-                    juce::PopupMenu extra;
-                    extra.addItem (menuShortcuts, "Shortcuts...", true, false);
-                    extra.addSeparator();
-                    editor->showGlobalContextMenu (extra);
-                }
-            });
+                    if (auto* editor = safe.getComponent())
+                    {
+                        juce::PopupMenu extra;
+                        extra.addItem (menuShortcuts, "Shortcuts...", true, false);
+                        extra.addSeparator();
+                        editor->showGlobalContextMenu (extra);
+                    }
+                });
             return;
         }
         product().getMainPanel().grabKeyboardFocus();
@@ -201,8 +203,8 @@ public:
         menu.addSectionHeader ("Oversampling Quality");
         static const char* const names[] = {"Off", "Normal", "High", "Ultra"};
         for (int j = 0; j < juce::jmin (count, 4); ++j)
-            menu.addItem (menuQualityFirst + j, juce::String (names[j]) + (j == defaultIndex ? " (default)" : ""),
-                          true, j == current);
+            menu.addItem (menuQualityFirst + j, juce::String (names[j]) + (j == defaultIndex ? " (default)" : ""), true,
+                          j == current);
         menu.addSeparator();
         menu.addItem (menuSetDefaultQuality, "Set as Default", true, false);
 
@@ -318,13 +320,15 @@ protected:
     void showOwnMenu (juce::PopupMenu& menu, juce::Component& target, Editor* self, Handler picked)
     {
         ++menusOpen;
-        menu.showMenuAsync (optionsFor (target), [safe = juce::Component::SafePointer<Editor> (self), picked] (int r) {
-            if (auto* editor = safe.getComponent())
-            {
-                --editor->menusOpen;
-                picked (*editor, r);
-            }
-        });
+        menu.showMenuAsync (optionsFor (target),
+                            [safe = juce::Component::SafePointer<Editor> (self), picked] (int r)
+                            {
+                                if (auto* editor = safe.getComponent())
+                                {
+                                    --editor->menusOpen;
+                                    picked (*editor, r);
+                                }
+                            });
     }
 
     /** Menus of this editor on screen now. */

@@ -5,8 +5,14 @@
 namespace
 {
 /** round() with halves to the even neighbour, as the panel's placement rule has it. */
-int roundHalfEven (double x) { return (int) std::nearbyint (x); }
-int roundHalfUp (float x) { return (int) std::floor (x + 0.5f); }
+int roundHalfEven (double x)
+{
+    return (int) std::nearbyint (x);
+}
+int roundHalfUp (float x)
+{
+    return (int) std::floor (x + 0.5f);
+}
 } // namespace
 
 const OrvelEditor::ButtonHelp OrvelEditor::buttonHelp[4] = {
@@ -56,9 +62,8 @@ OrvelEditor::OrvelEditor (OrvelProcessor* p) : KX_EditorBase<OrvelEditor> (p), o
     for (auto* s : mainPanel.getSubSliders())
         sliders.add (s);
     // A right click on the panel opens the editor's menu, with the panel's entries in front.
-    mainPanel.onGlobalContextMenu = [this] (const juce::MouseEvent& e, juce::PopupMenu& extra) {
-        showGlobalContextMenu (e, extra);
-    };
+    mainPanel.onGlobalContextMenu = [this] (const juce::MouseEvent& e, juce::PopupMenu& extra)
+    { showGlobalContextMenu (e, extra); };
     addAndMakeVisible (mainPanel);
 
     setUpProductButton (paramToggle1, assets.buttonDelta, KXP.delta, 0);
@@ -107,8 +112,7 @@ OrvelEditor::~OrvelEditor()
     mainPanel.cleanup();
 }
 
-void OrvelEditor::setUpProductButton (KX_Button& button, std::shared_ptr<KX_Asset> asset, int parameter,
-                                      int helpIndex)
+void OrvelEditor::setUpProductButton (KX_Button& button, std::shared_ptr<KX_Asset> asset, int parameter, int helpIndex)
 {
     button.setAsset (std::move (asset));
     if (parameter >= 0)
@@ -119,7 +123,10 @@ void OrvelEditor::setUpProductButton (KX_Button& button, std::shared_ptr<KX_Asse
     toolbarButtons.add (&button);
 }
 
-juce::LookAndFeel& OrvelEditor::getPresetMenuLookAndFeel() noexcept { return presetBox.menuLookAndFeel; }
+juce::LookAndFeel& OrvelEditor::getPresetMenuLookAndFeel() noexcept
+{
+    return presetBox.menuLookAndFeel;
+}
 
 void OrvelEditor::resized()
 {
@@ -193,11 +200,14 @@ void OrvelEditor::showDeltaMenu()
     menu.setLookAndFeel (&menuLookAndFeel);
     menu.addSectionHeader ("Delta Mode");
     menu.addItem (deltaMenuIncludeRecover, "Include Recover", true, orvelProcessor.isDeltaRecoverIncluded());
-    showOwnMenu (menu, paramToggle1, this, [] (OrvelEditor& editor, int result) {
-        // Handed to the audio thread by the processor, which also keeps it for new instances.
-        if (result == deltaMenuIncludeRecover)
-            editor.orvelProcessor.setDeltaRecoverIncluded (! editor.orvelProcessor.isDeltaRecoverIncluded());
-    });
+    showOwnMenu (menu, paramToggle1, this,
+                 [] (OrvelEditor& editor, int result)
+                 {
+                     // Handed to the audio thread by the processor, which also keeps it for new instances.
+                     if (result == deltaMenuIncludeRecover)
+                         editor.orvelProcessor.setDeltaRecoverIncluded (
+                             ! editor.orvelProcessor.isDeltaRecoverIncluded());
+                 });
 }
 
 //==============================================================================
@@ -205,6 +215,7 @@ void OrvelEditor::showDeltaMenu()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     auto* processor = new OrvelProcessor();
-    processor->setEditorFactory ([] (OrvelProcessor& p) -> juce::AudioProcessorEditor* { return new OrvelEditor (&p); });
+    processor->setEditorFactory ([] (OrvelProcessor& p) -> juce::AudioProcessorEditor*
+                                 { return new OrvelEditor (&p); });
     return processor;
 }

@@ -33,7 +33,8 @@ inline void clickAt (juce::Component& c, juce::Point<int> local, bool rightButto
                                                         : juce::ModifierKeys::leftButtonModifier);
     const auto t = juce::Time::currentTimeMillis();
     const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-    auto send = [&] (juce::ModifierKeys mods, juce::int64 time) {
+    auto send = [&] (juce::ModifierKeys mods, juce::int64 time)
+    {
         juce::ModifierKeys::currentModifiers = mods;
         peer->handleMouseEvent (mouse, pos, mods, juce::MouseInputSource::defaultPressure,
                                 juce::MouseInputSource::defaultOrientation, time);
@@ -51,7 +52,10 @@ inline void clickOn (juce::Component& child, bool rightButton = false)
 }
 
 /** The open popup menu (menus are modal while open), or null. */
-inline juce::Component* openMenu() { return juce::Component::getCurrentlyModalComponent(); }
+inline juce::Component* openMenu()
+{
+    return juce::Component::getCurrentlyModalComponent();
+}
 
 struct MenuEntry
 {

@@ -35,7 +35,6 @@ struct HostedInstance
         // Past the start-up curtain (gone at the fourth tick), which takes the first clicks.
         for (int i = 0; i < 300 && editor->getTickCount() < 5; ++i)
             runMessageLoopFor (10);
-
     }
     void close()
     {
@@ -84,7 +83,10 @@ struct HostListener : juce::AudioProcessorListener
     std::vector<int> ends;
 };
 
-int roundUp (float x) { return (int) std::floor (x + 0.5f); }
+int roundUp (float x)
+{
+    return (int) std::floor (x + 0.5f);
+}
 } // namespace
 
 //==============================================================================
@@ -194,8 +196,8 @@ TEST (OrvelEditorHelp, ProductButtonsCarryTheirHelpTexts)
          "kHz\n\nOrvel's signal processing minimizes aliasing by construction. For most use cases, Off provides "
          "excellent quality.",
          ""},
-        {e.getHelpIconButton(), "Help",
-         "Click to toggle the help mode. Hover over any control to see a description.", ""},
+        {e.getHelpIconButton(), "Help", "Click to toggle the help mode. Hover over any control to see a description.",
+         ""},
         {e.getSettingsIconButton(), "Settings", "Open the plugin settings dialog.", ""},
     };
     for (const auto& r : rows)
@@ -243,8 +245,8 @@ TEST (OrvelEditorToolbar, DeltaAndSidechainButtonsSwitchTheirParametersThroughTh
     instance.processor->addListener (&host);
     auto& editor = *instance.editor;
 
-    for (auto [button, index] : {std::pair{&editor.getSidechainButton(), KXP.sidechain},
-                                 std::pair{&editor.getDeltaButton(), KXP.delta}})
+    for (auto [button, index] :
+         {std::pair{&editor.getSidechainButton(), KXP.sidechain}, std::pair{&editor.getDeltaButton(), KXP.delta}})
     {
         ASSERT_EQ (instance.parameter (index).getValueInt(), 0);
         host.values.clear();
@@ -254,7 +256,7 @@ TEST (OrvelEditorToolbar, DeltaAndSidechainButtonsSwitchTheirParametersThroughTh
         ASSERT_FALSE (host.values.empty()) << "the host heard of it";
         EXPECT_EQ (host.values.back().first, index);
         EXPECT_EQ (host.values.back().second, 1.0f);
-        EXPECT_EQ (host.ends, std::vector<int> {index}) << "one whole gesture";
+        EXPECT_EQ (host.ends, std::vector<int>{index}) << "one whole gesture";
         runMessageLoopFor (100); // a few ticks: the button follows the parameter
         EXPECT_EQ (button->getValue(), 1);
 
@@ -318,11 +320,13 @@ TEST (OrvelEditorMenus, OversamplingMenuLeavesAPendingQualityChangeForTheProcess
     // An audio block in progress holds the processor lock, so the editor's tick cannot hand the
     // change over either: only the menu could lose it.
     juce::WaitableEvent locked, release;
-    std::thread audio ([&] {
-        const juce::ScopedLock block (instance.processor->getCallbackLock());
-        locked.signal();
-        release.wait (10000);
-    });
+    std::thread audio (
+        [&]
+        {
+            const juce::ScopedLock block (instance.processor->getCallbackLock());
+            locked.signal();
+            release.wait (10000);
+        });
     locked.wait();
     auto& quality = instance.parameter (KXP.oversampling);
     instance.store().setParameterFromHost (KXP.oversampling, quality.logicalToNormalized (1.0));
@@ -504,10 +508,18 @@ TEST_P (OrvelEditorClosing, WithAMenuOpenDropsTheMenuSafely)
     const int quality = instance.parameter (KXP.oversampling).getValueInt();
     switch (GetParam())
     {
-        case 0: clickOn (e.getOversamplingButton()); break;
-        case 1: clickOn (e.getThemeButton()); break;
-        case 2: clickOn (e.getDeltaButton(), true); break;
-        default: clickAt (e, {e.getWidth() / 2, 1}, true); break;
+    case 0:
+        clickOn (e.getOversamplingButton());
+        break;
+    case 1:
+        clickOn (e.getThemeButton());
+        break;
+    case 2:
+        clickOn (e.getDeltaButton(), true);
+        break;
+    default:
+        clickAt (e, {e.getWidth() / 2, 1}, true);
+        break;
     }
     ASSERT_TRUE (waitForMenu());
     auto* menu = openMenu();
