@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git patch
+    build-essential cmake ninja-build pkg-config git patch clang-format
     juce-modules-source
     libfftw3-dev libarmadillo-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
