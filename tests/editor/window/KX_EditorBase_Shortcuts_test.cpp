@@ -43,10 +43,20 @@ struct ShortcutsTest : testing::Test
     void clickIn (const juce::Rectangle<int>& r, bool right = false) { clickAt (shortcuts(), r.getCentre(), right); }
     void clickSlot (int row, int slot, bool right = false) { clickIn (shortcuts().slotBounds.at ({row, slot}), right); }
 
-    /** A key through the window that has the keyboard focus. */
-    void press (juce::Component& window, const juce::KeyPress& key)
+    /** A key through the window of `target`, which holds the keyboard focus as it would after a
+        click: without a window manager the server's focus may still be moving between windows. */
+    void press (juce::Component& target, const juce::KeyPress& key)
     {
-        window.getPeer()->handleKeyPress (key);
+        auto* peer = target.getPeer();
+        for (int i = 0; i < 200 && ! target.hasKeyboardFocus (false); ++i)
+        {
+            if (! peer->isFocused())
+                peer->grabFocus();
+            runMessageLoopFor (10);
+            target.grabKeyboardFocus();
+        }
+        ASSERT_TRUE (target.hasKeyboardFocus (false));
+        peer->handleKeyPress (key);
         runMessageLoopFor (10);
     }
 
@@ -105,10 +115,10 @@ TEST_F (ShortcutsTest, KeysAssignedInTheWindowAreSavedAndThePanelObeysThem)
     // Depth's increase key becomes K; W, which Delta now takes, leaves Depth.
     clickSlot (2, 1);
     EXPECT_TRUE (s.isCapturing());
-    press (window, juce::KeyPress ('K'));
+    press (shortcuts(), juce::KeyPress ('K'));
     EXPECT_EQ (code (2, 1), 'K');
     clickSlot (1, 0);
-    press (window, juce::KeyPress ('Q'));
+    press (shortcuts(), juce::KeyPress ('Q'));
     EXPECT_EQ (code (1, 0), 'Q');
     EXPECT_EQ (code (2, 0), 0) << "a key belongs to one slot";
     EXPECT_EQ (e.config ("shortcuts", "depth_up"), "75");
@@ -117,11 +127,11 @@ TEST_F (ShortcutsTest, KeysAssignedInTheWindowAreSavedAndThePanelObeysThem)
 
     // Capture rules through the window: Ctrl, Tab and Return are swallowed, Escape cancels.
     clickSlot (4, 0);
-    press (window, juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier, 0));
-    press (window, juce::KeyPress (juce::KeyPress::tabKey));
-    press (window, juce::KeyPress (juce::KeyPress::returnKey));
+    press (shortcuts(), juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier, 0));
+    press (shortcuts(), juce::KeyPress (juce::KeyPress::tabKey));
+    press (shortcuts(), juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (s.isCapturing());
-    press (window, juce::KeyPress (juce::KeyPress::escapeKey));
+    press (shortcuts(), juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (s.isCapturing());
     EXPECT_EQ (code (4, 0), 'Y');
 
@@ -130,13 +140,15 @@ TEST_F (ShortcutsTest, KeysAssignedInTheWindowAreSavedAndThePanelObeysThem)
     s.currentModifiers = [&] { return held; };
     clickSlot (7, 0);
     held = juce::ModifierKeys (juce::ModifierKeys::altModifier);
-    runMessageLoopFor (100);
+    for (int i = 0; i < 200 && s.isCapturing(); ++i)
+        runMessageLoopFor (10);
     EXPECT_EQ (code (7, 0), KX_ModifierKeyHandler::altCode);
     EXPECT_EQ (code (8, 0), 0) << "Alt left Focus Listen HF";
     held = {};
     clickSlot (8, 0);
     held = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-    runMessageLoopFor (100);
+    for (int i = 0; i < 200 && s.isCapturing(); ++i)
+        runMessageLoopFor (10);
     EXPECT_EQ (code (8, 0), KX_ModifierKeyHandler::shiftCode);
     held = {};
 
@@ -144,20 +156,16 @@ TEST_F (ShortcutsTest, KeysAssignedInTheWindowAreSavedAndThePanelObeysThem)
     EXPECT_FALSE (panel().shortcuts.dialogOpen);
 
     // The panel, holding the keyboard focus, acts on the new keys only.
-    editor().getPeer()->grabFocus();
-    ASSERT_TRUE (waitForFocus (editor()));
     clickAt (editor(),
              editor().getLocalArea (&panel(), panel().getLocalBounds()).getTopLeft() + juce::Point<int> (3, 3));
     const auto depthBefore = value (KXP.depth), deltaBefore = value (KXP.delta);
-    auto& editorWindow = editor();
-    ASSERT_TRUE (panel().hasKeyboardFocus (false));
-    press (editorWindow, juce::KeyPress ('K'));
+    press (panel(), juce::KeyPress ('K'));
     EXPECT_GT (value (KXP.depth), depthBefore) << "the bound key steps Depth up";
     panel().shortcuts.keyReleased();
     const auto stepped = value (KXP.depth);
-    press (editorWindow, juce::KeyPress ('W'));
+    press (panel(), juce::KeyPress ('W'));
     EXPECT_EQ (value (KXP.depth), stepped) << "the old key does nothing";
-    press (editorWindow, juce::KeyPress ('Q'));
+    press (panel(), juce::KeyPress ('Q'));
     EXPECT_NE (value (KXP.delta), deltaBefore) << "Q now toggles Delta";
     EXPECT_EQ (value (KXP.depth), stepped);
 
@@ -195,7 +203,7 @@ TEST_F (ShortcutsTest, SlotMenuResetsAndClearsAndDeleteEmptiesASlot)
     EXPECT_EQ (e.config ("shortcuts", "depth_down"), "81");
 
     clickSlot (3, 1);
-    press (window, juce::KeyPress (juce::KeyPress::deleteKey));
+    press (shortcuts(), juce::KeyPress (juce::KeyPress::deleteKey));
     EXPECT_EQ (code (3, 1), 0);
     EXPECT_EQ (e.config ("shortcuts", "crossover_up"), "0");
     bool crossoverUpCleared = false;
