@@ -453,6 +453,8 @@ TEST_F (OlderHelpTest, UserFileOverridesBuiltInHelpAndTipsFollowTheRestingRule)
         EXPECT_EQ (o.tip.body.getText(), c.text) << c.key;
         EXPECT_EQ (o.tip.getAlpha(), c.alpha) << c.key;
     }
+    rest (centreOfArea (panel().crossover.getName()), 1);
+    EXPECT_FALSE (o.tip.isVisible()) << "no source knows this control: the tip of the last one goes";
     EXPECT_EQ (findAlert(), nullptr);
 }
 

@@ -3,6 +3,7 @@
 // saved, with the stepped control's value flashed.
 
 #include "OpenOrvelEditor.h"
+#include "settings/KX_HelpTip.h"
 #include "settings/KX_ShortcutOverlay.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +267,29 @@ TEST_F (ShortcutsTest, AStepKeyFlashesTheValueOfTheSteppedControl)
     for (int i = 0; i < 100 && alpha (panel().recover) > 0.0f; ++i)
         runMessageLoopFor (50);
     EXPECT_EQ (alpha (panel().recover), 0.0f) << "and fades out after a second";
+}
+
+TEST_F (ShortcutsTest, ClosingTheEditorWithTheWindowOpenAndHelpOnLeavesNothingBehind)
+{
+    clickOn (editor().getHelpIconButton());
+    ASSERT_NE (editor().getKxHelpOverlay(), nullptr);
+    openFromMenu();
+    clickSlot (2, 0);
+    ASSERT_TRUE (shortcuts().isCapturing());
+    juce::Component::SafePointer<juce::Component> window (editor().getShortcutsWindow());
+
+    e.close();
+    EXPECT_EQ (window, nullptr);
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+    {
+        auto* c = juce::Desktop::getInstance().getComponent (i);
+        EXPECT_EQ (dynamic_cast<KX_HelpTip*> (c), nullptr);
+        EXPECT_EQ (dynamic_cast<KX_DialogWindow*> (c), nullptr);
+    }
+
+    // The next editor starts with help mode off and the stored keys.
+    e.open();
+    EXPECT_EQ (editor().getKxHelpOverlay(), nullptr);
+    EXPECT_EQ (editor().getHelpIconButton().getValue(), 0);
+    EXPECT_EQ (code (2, 0), 'Q');
 }
