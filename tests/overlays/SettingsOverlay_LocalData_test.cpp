@@ -6,6 +6,7 @@
 
 #include "LocalDataPackages.h"
 #include "OverlayTestHelpers.h"
+#include "ProductUserData.h"
 #include "params/ParamList.h"
 #include "processor/PluginProcessor.h"
 
@@ -101,17 +102,7 @@ protected:
         scratch.deleteRecursively();
     }
 
-    /** Settings and a user preset written by the product itself. */
-    void makeUserData()
-    {
-        auto& store = processor->getUberParamManager();
-        store.setConfigValue ("sliderIncrement", "mode", "1");
-        processor->getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->setLogicalValue (42.0, true);
-        processor->getGlobalParams().saveConfig();
-        const int slot = processor->getParamManager().getFreeUserPreset (QuillonAudioProcessor::configFileName);
-        ASSERT_GE (slot, 0);
-        store.saveCurrentFactoryPresetAsUserFromUI (slot, "My own preset");
-    }
+    void makeUserData() { writeUserData (*processor); }
 
     Recorder recorder;
     std::unique_ptr<OrvelProcessor> processor;
