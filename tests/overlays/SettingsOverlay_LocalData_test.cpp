@@ -2,9 +2,10 @@
 // processor, with every question, file choice, alert and file-manager call answered or
 // recorded through the replaceable services.
 
-#include "overlays/LocalDataActions.h"
+#include "overlays/SettingsOverlay.h"
 
 #include "LocalDataPackages.h"
+#include "MouseClicks.h"
 #include "OverlayTestHelpers.h"
 #include "ProductUserData.h"
 #include "params/ParamList.h"
@@ -56,6 +57,8 @@ struct Recorder
                 [this] (const juce::File& f) { revealed.push_back (f); }};
     }
 
+    juce::String lastAlertTitle() const { return alerts.empty() ? juce::String() : alerts.back().title; }
+
     /** Answers the last question; run from a copy, as the answer may ask the next one. */
     void answer (bool yes)
     {
@@ -71,17 +74,33 @@ struct Recorder
     std::vector<juce::Component*> questionOwners;
 };
 
-/** The dialog as the user operates its Local Data view. */
+/** The editor's side of the dialog: no newer version known. */
+struct NoUpdate : SettingsOverlayEditor
+{
+    void refreshLocalProductUpdateInfo() override {}
+    bool isUpdateAvailable() const override { return false; }
+};
+
+/** The dialog in a window of its own, on its Local Data view, clicked as a user clicks. */
 struct Dialog
 {
-    juce::Component component;
-    LocalDataActions actions{component};
+    explicit Dialog (UberParamManager& store)
+        : overlay ("SETTINGS", juce::AudioProcessor::wrapperType_VST3, &store, &editor)
+    {
+        overlay.showView (SettingsOverlay::localDataView);
+        overlay.addToDesktop (0);
+        overlay.setVisible (true);
+    }
+    ~Dialog() { SettingsOverlay::lastSelectedView = 0; }
 
-    void clickExport() { actions.exportData(); }
-    void clickImport() { actions.importData(); }
-    void clickDelete() { actions.deleteData(); }
-    void clickOpenFolder() { actions.openFolder(); }
-    juce::Component* owner() { return &component; }
+    void clickExport() { clickOn (overlay.exportButton); }
+    void clickImport() { clickOn (overlay.importButton); }
+    void clickDelete() { clickOn (overlay.deleteButton); }
+    void clickOpenFolder() { clickOn (overlay.openFolderButton); }
+    juce::Component* owner() { return &overlay; }
+
+    NoUpdate editor;
+    SettingsOverlay overlay;
 };
 
 class OlderDialogLocalData : public ::testing::Test
@@ -104,6 +123,8 @@ protected:
 
     void makeUserData() { writeUserData (*processor); }
 
+    UberParamManager& store() { return processor->getUberParamManager(); }
+
     Recorder recorder;
     std::unique_ptr<OrvelProcessor> processor;
     const KX_LocalDataPackage package;
@@ -119,7 +140,7 @@ TEST_F (OlderDialogLocalData, ExportThenImportRestoresTheFolderAndKeepsExactlyTh
     scratch.createDirectory();
     const auto zip = scratch.getChildFile ("backup.zip");
 
-    Dialog dialog;
+    Dialog dialog (store());
     dialog.clickExport();
     ASSERT_EQ (recorder.log, juce::StringArray ({"save File to be exported"}));
     recorder.choose (zip);
@@ -155,7 +176,7 @@ TEST_F (OlderDialogLocalData, EachPackageIsImportedOrRefusedWithAClearMessage)
         {Outcome::packageInsideData, "Import failed|The package lies inside the local data folder. Please move it "
                                      "to another place first."}};
 
-    Dialog dialog;
+    Dialog dialog (store());
     for (const auto& c : packageCases (scratch, package, targets))
     {
         const auto before = snapshot (settingsFolder());
@@ -184,7 +205,7 @@ TEST_F (OlderDialogLocalData, EachPackageIsImportedOrRefusedWithAClearMessage)
 
 TEST_F (OlderDialogLocalData, ExportRefusalsFailuresAndCancels)
 {
-    Dialog dialog;
+    Dialog dialog (store());
     scratch.createDirectory();
     const auto before = snapshot (settingsFolder());
 
@@ -240,7 +261,7 @@ TEST_F (OlderDialogLocalData, DeletionNeedsBothAnswersAndRemovesOnlyTheFolder)
                        juce::SystemStats::getFullUserName() + "\".\n\nDo you really want to proceed?|Yes|Cancel";
     const juce::String second = "ask Confirm deletion of local data|You are absolutely sure?|Yes, totally!|Cancel";
 
-    Dialog dialog;
+    Dialog dialog (store());
     dialog.clickDelete();
     ASSERT_EQ (recorder.log, juce::StringArray ({first}));
     recorder.answer (false);
@@ -291,7 +312,7 @@ TEST_F (OlderDialogLocalData, AnswersAfterTheDialogWentAreIgnored)
     };
     for (const auto& c : cases)
     {
-        auto dialog = std::make_unique<Dialog>();
+        auto dialog = std::make_unique<Dialog> (store());
         c.start (*dialog);
         dialog.reset();
         const auto asked = recorder.log.size();
@@ -304,7 +325,7 @@ TEST_F (OlderDialogLocalData, AnswersAfterTheDialogWentAreIgnored)
 
 TEST_F (OlderDialogLocalData, OpenFolderHandsTheFolderToTheFileManager)
 {
-    Dialog dialog;
+    Dialog dialog (store());
     dialog.clickOpenFolder();
     EXPECT_EQ (recorder.opened, std::vector<juce::File> ({settingsFolder()}));
 }
@@ -322,7 +343,6 @@ mode_t modeOf (const juce::File& f)
 TEST_F (OlderDialogLocalData, AReadOnlyFolderGainsOnlyTheOwnersWriteBitAndNothingOutsideChanges)
 {
     makeUserData();
-    processor.reset();
     const auto data = settingsFolder();
     // Relative to the folder's parent; links lead out of the folder to read-only places.
     std::map<juce::String, mode_t> modes{{"Quillon/global.conf", 0444},
@@ -357,8 +377,7 @@ TEST_F (OlderDialogLocalData, AReadOnlyFolderGainsOnlyTheOwnersWriteBitAndNothin
         std::make_pair (modeOf (data.getChildFile ("linked.conf")), modeOf (data.getChildFile ("Linked")));
 
     {
-        Dialog dialog;
-        dialog.actions.checkWriteAccess();
+        Dialog dialog (store()); // checks the folder as its last step
     }
 
     for (const auto& [path, mode] : modes)
@@ -381,13 +400,11 @@ TEST_F (OlderDialogLocalData, AReadOnlyFolderGainsOnlyTheOwnersWriteBitAndNothin
 
 TEST_F (OlderDialogLocalData, AFolderThatCannotBeWrittenIsReportedAndShown)
 {
-    processor.reset();
     // A plain file where the folder should be: nothing can be created in it, whoever runs the test.
     settingsFolder().deleteRecursively();
     ASSERT_TRUE (settingsFolder().replaceWithText ("not a folder"));
 
-    Dialog dialog;
-    dialog.actions.checkWriteAccess();
+    Dialog dialog (store());
     ASSERT_EQ (recorder.alerts.size(), 1u);
     const auto& a = recorder.alerts[0];
     EXPECT_EQ (a.icon, juce::MessageBoxIconType::WarningIcon);
@@ -398,4 +415,73 @@ TEST_F (OlderDialogLocalData, AFolderThatCannotBeWrittenIsReportedAndShown)
     EXPECT_EQ (a.owner, nullptr);
     EXPECT_EQ (recorder.revealed, std::vector<juce::File> ({settingsFolder()}));
     EXPECT_EQ (settingsFolder().loadFileAsString(), "not a folder");
+
+    // The dialog works all the same.
+    dialog.clickExport();
+    EXPECT_EQ (recorder.lastAlertTitle(), "Can't find local data");
+}
+
+namespace
+{
+juce::AlertWindow* openAlert()
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            return a;
+    return nullptr;
+}
+
+/** Title, message and button texts of an alert window, as "title|message|button/button". */
+juce::String describeAlert (juce::AlertWindow& a)
+{
+    juce::String message;
+    juce::StringArray buttons;
+    for (auto* child : a.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child)) // its accessible text: "title. message"
+            message = label->getText().fromFirstOccurrenceOf (a.getName() + ". ", false, false);
+        else if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            buttons.add (button->getButtonText());
+    }
+    return a.getName() + "|" + message + "|" + buttons.joinIntoString ("/");
+}
+} // namespace
+
+TEST_F (OlderDialogLocalData, TheQuestionsAndAlertsAreRealWindowsAnsweredByTheirButtons)
+{
+    makeUserData();
+    Dialog dialog (store());
+    auto& services = dialog.overlay.getLocalDataActions().services;
+    const auto platform = LocalDataActions::Services::platform();
+    services.ask = platform.ask;
+    services.alert = platform.alert;
+
+    auto answer = [] (const juce::String& button)
+    {
+        auto* a = openAlert();
+        ASSERT_NE (a, nullptr);
+        a->triggerButtonClick (button);
+        pumpUntil ([a] { return openAlert() != a; });
+    };
+
+    dialog.clickDelete();
+    ASSERT_TRUE (pumpUntil ([] { return openAlert() != nullptr; }));
+    EXPECT_TRUE (describeAlert (*openAlert()).startsWith ("Deletion of local data|You are about to delete"));
+    EXPECT_TRUE (describeAlert (*openAlert()).endsWith ("Do you really want to proceed?|Yes/Cancel"));
+    answer ("Cancel");
+    pump (50);
+    EXPECT_EQ (openAlert(), nullptr);
+    EXPECT_TRUE (settingsFolder().getChildFile ("global.conf").existsAsFile());
+
+    dialog.clickDelete();
+    ASSERT_TRUE (pumpUntil ([] { return openAlert() != nullptr; }));
+    answer ("Yes");
+    ASSERT_TRUE (pumpUntil ([] { return openAlert() != nullptr; }));
+    EXPECT_EQ (describeAlert (*openAlert()),
+               "Confirm deletion of local data|You are absolutely sure?|Yes, totally!/Cancel");
+    answer ("Yes, totally!");
+    ASSERT_TRUE (pumpUntil ([] { return openAlert() != nullptr; }));
+    EXPECT_EQ (describeAlert (*openAlert()), "Local data deleted|Local data has been deleted.|Ok");
+    EXPECT_FALSE (settingsFolder().exists());
+    answer ("Ok");
 }
