@@ -2,6 +2,7 @@
 // button, every control's tip with its shortcut sentence and side, the tip on the screen, the
 // targets after a rescale, and the older overlay fed with the editor's areas and help files.
 
+#include "../../overlays/HelpFileFixtures.h"
 #include "OpenOrvelEditor.h"
 #include "overlays/DynamicHelpOverlay.h"
 #include "settings/KX_HelpOverlay.h"
@@ -91,6 +92,7 @@ struct HelpModeTest : testing::Test
         return tip.getBounds().reduced ((int) (12.0f * tip.scale + 0.5f));
     }
 
+    FreshSettingsFolder settingsFolder;
     OpenOrvelEditor e;
     juce::Point<int> mouse{-40, -40};
 };
@@ -193,7 +195,7 @@ TEST_F (HelpModeTest, TipsNameTheBoundKeysOnceShortcutsAreEnabled)
     e.store().setConfigValue ("shortcuts", "enabled", "1");
     e.store().setConfigValue ("shortcuts", "depth_up", "75"); // K
     e.close();
-    e.open ({200, 400});
+    e.open (juce::Point<int> (200, 400));
     switchOn();
 
     // The tip names a pair in keyboard order: the decreasing key, then the increasing one.
@@ -329,25 +331,6 @@ TEST_F (HelpAtTheScreenEdge, TipsAreMovedInsideTheScreensUserArea)
 //==============================================================================
 namespace
 {
-/** The user's help file while it exists. */
-struct UserHelpFile
-{
-    explicit UserHelpFile (const juce::String& content)
-    {
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (content);
-    }
-    ~UserHelpFile() { file.deleteFile(); }
-    juce::File file = DynamicHelpOverlay::getUserHelpFile();
-};
-
-juce::AlertWindow* findAlert()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            return a;
-    return nullptr;
-}
 
 /** The editor with an older hover help overlay installed, fed by the editor. */
 struct OlderHelpTest : HelpModeTest

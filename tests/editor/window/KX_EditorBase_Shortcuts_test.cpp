@@ -64,7 +64,8 @@ struct ShortcutsTest : testing::Test
     int code (int row, int slot) { return shortcuts().rows[(size_t) row].slots[(size_t) slot].code; }
     double value (int index) { return e.parameter (index).getValue(); }
 
-    OpenOrvelEditor e;
+    FreshSettingsFolder settingsFolder;
+    OpenOrvelEditor e{juce::Point<int> (200, 400)};
 };
 } // namespace
 

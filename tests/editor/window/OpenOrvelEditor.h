@@ -1,7 +1,7 @@
 #pragma once
 
 // Orvel's editor as a host opens it: a processor made by the module's factory and its editor in a
-// desktop window at a chosen place, past the start-up curtain.
+// desktop window, past the start-up curtain.
 
 #include "EditorTestKit.h"
 #include "editor/window/OrvelEditor.h"
@@ -9,11 +9,13 @@
 #include "params/UberParamManager.h"
 #include "processor/PluginProcessor.h"
 
+#include <optional>
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace orvel::test
 {
-/** An empty settings folder from construction to destruction. */
+/** An empty settings folder from construction to destruction; for one instance at a time. */
 struct FreshSettingsFolder
 {
     FreshSettingsFolder() { reset(); }
@@ -27,7 +29,8 @@ struct FreshSettingsFolder
 
 struct OpenOrvelEditor
 {
-    explicit OpenOrvelEditor (juce::Point<int> topLeft = {200, 400})
+    /** Opens the editor where the window system puts it, or at topLeft on the screen. */
+    explicit OpenOrvelEditor (std::optional<juce::Point<int>> topLeft = {})
         : processor (dynamic_cast<OrvelProcessor*> (createPluginFilter()))
     {
         usePrivateDisplay();
@@ -35,10 +38,11 @@ struct OpenOrvelEditor
     }
     ~OpenOrvelEditor() { close(); }
 
-    void open (juce::Point<int> topLeft = {200, 400})
+    void open (std::optional<juce::Point<int>> topLeft = {})
     {
         editor.reset (dynamic_cast<OrvelEditor*> (processor->createEditorIfNeeded()));
-        editor->setTopLeftPosition (topLeft);
+        if (topLeft)
+            editor->setTopLeftPosition (*topLeft);
         editor->addToDesktop (0);
         editor->setVisible (true);
         // Past the start-up curtain (gone at the fourth tick), which takes the first clicks.
@@ -53,14 +57,14 @@ struct OpenOrvelEditor
 
     UberParamManager& store() { return processor->getUberParamManager(); }
     Parameter& parameter (int index) { return *store().getParamManager()[index]; }
+    /** A stored setting; empty when there is none. */
     juce::String config (const juce::String& section, const juce::String& key)
     {
-        juce::String value = "<none>";
+        juce::String value;
         store().getConfigValue (section, key, value);
         return value;
     }
 
-    FreshSettingsFolder settingsFolder;
     std::unique_ptr<OrvelProcessor> processor;
     std::unique_ptr<OrvelEditor> editor;
 };
