@@ -4,6 +4,7 @@
 #include "lookandfeel/LfTextEditor.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
+#include "overlays/LocalDataActions.h"
 #include "overlays/SettingsOverlayEditor.h"
 #include "overlays/WindowOverlay.h"
 
@@ -123,6 +124,8 @@ public:
     juce::Component& getView (int index) { return views[(size_t) index]; }
     juce::Viewport& getContentArea() noexcept { return contentArea; }
     MenuMarker& getUpdateMarker() noexcept { return updateMarker; }
+    /** The Local Data view's operations, with their replaceable questions, choosers and alerts. */
+    LocalDataActions& getLocalDataActions() noexcept { return localData; }
 
     //==============================================================================
     // Replaceable for tests: the wall clock (milliseconds since 1970) and the browser launch.
@@ -228,6 +231,7 @@ private:
     std::array<juce::ToggleButton, numViews> navigationEntries;
     MenuMarker updateMarker;
     int currentView = 0;
+    LocalDataActions localData{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
 };
