@@ -680,6 +680,11 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
             return;
         }
 
+    // Turning one radio toggle on turns the other off with a click message of its own; the
+    // choice is reported once, for the toggle that came on.
+    if (button->getRadioGroupId() != 0 && ! button->getToggleState())
+        return;
+
     if (button == &velocityButton || button == &linearButton)
     {
         sendActionMessage ("changeSettings_sliderMode");

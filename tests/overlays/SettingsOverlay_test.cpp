@@ -465,3 +465,132 @@ TEST_F (OldSettings, AaxFlagsAreStoredAndConfirmed)
     EXPECT_EQ (xml->getChildByName ("on_load")->getStringAttribute ("AAX_useLegacyPluginID"), "0");
     EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ");
 }
+
+//==============================================================================
+TEST_F (OldSettings, EachControlSendsItsActionStringOnce)
+{
+    auto& d = make();
+    resetTypical();
+    struct Case
+    {
+        juce::Button* control;
+        const char* action;
+    };
+    const Case cases[] = {
+        {&d.linearButton, "changeSettings_sliderMode"},
+        {&d.velocityButton, "changeSettings_sliderMode"},
+        {&d.mouseToggle, "changeSettings_sliderIncrementMode"},
+        {&d.invertButtonsBox, "changeSettings_sliderIncrementMode"},
+        {&d.scale150Button, "changeSettings_scale"},
+        {&d.highestQualityBox, "changeSettings_useHighestQualityRendering"},
+        {&d.checkForUpdateBox, "changeSettings_checkForUpdate"},
+        {&d.checkUpdatesButton, "infoOverlay_checkForUpdate"},
+    };
+    for (const auto& c : cases)
+    {
+        log.events.clear();
+        c.control->triggerClick();
+        pump (30);
+        EXPECT_EQ (log.events, juce::StringArray (c.action)) << c.control->getButtonText();
+    }
+    EXPECT_EQ (d.updateText.getText(), "Searching...");
+    EXPECT_FLOAT_EQ (d.getSelectedScale(), 1.5f);
+    EXPECT_FALSE (d.scale100Button.getToggleState()) << "the scales are one radio group";
+
+    // The mouse toggle and the tick box always show opposite states.
+    for (auto* b : {static_cast<juce::Button*> (&d.mouseToggle), static_cast<juce::Button*> (&d.invertButtonsBox)})
+        for (int i = 0; i < 2; ++i)
+        {
+            b->triggerClick();
+            pump (10);
+            EXPECT_NE (d.mouseToggle.getToggleState(), d.invertButtonsBox.getToggleState());
+            EXPECT_EQ (d.getSelectedSliderIncrementMode(), d.mouseToggle.getToggleState() ? 1 : 0);
+        }
+
+    // The sensitivity slider reports every change of its value, and only changes.
+    log.events.clear();
+    for (const double v : {57.0, 58.0, 58.0})
+        d.dragSensitivitySlider.setValue (v, juce::sendNotificationSync);
+    pump (30);
+    EXPECT_EQ (log.events, juce::StringArray ({"changeSettings_mouseSensitivity", "changeSettings_mouseSensitivity"}));
+    EXPECT_EQ (d.getSelectedMouseSensitivity(), 58);
+
+    // Navigation sends nothing.
+    log.events.clear();
+    d.getNavigationEntry (SettingsOverlay::aboutView).triggerClick();
+    pump (30);
+    EXPECT_EQ (d.getCurrentView(), SettingsOverlay::aboutView);
+    EXPECT_TRUE (log.events.isEmpty());
+}
+
+//==============================================================================
+namespace
+{
+/** The toggle as it paints itself, on a transparent image. */
+juce::Image paintToggle (MouseToggleButton& toggle, bool on)
+{
+    toggle.setSize (200, 56);
+    toggle.setToggleState (on, juce::dontSendNotification);
+    auto image = blankImage (200, 56);
+    juce::Graphics g (image);
+    toggle.paintButton (g, false, false);
+    return image;
+}
+
+bool isLabelInk (juce::Colour c)
+{
+    return c.getAlpha() > 200 && c.getBrightness() < 0.05f;
+}
+bool isIconInk (juce::Colour c)
+{
+    return c.getAlpha() > 200 && near (c.withAlpha (1.0f), juce::Colour (0xff202020), 6);
+}
+} // namespace
+
+TEST (MouseToggleButtonPaint, LabelsSwapSidesAroundTheCentredMouse)
+{
+    MouseToggleButton toggle;
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE (on);
+        const auto image = paintToggle (toggle, on);
+        // Below the labels' baseline only the icon draws.
+        const auto icon = inkBounds (image.getClippedImage ({0, 24, 200, 32}), isIconInk).translated (0, 24);
+        ASSERT_FALSE (icon.isEmpty());
+        EXPECT_GE (icon.getX(), 40);
+        EXPECT_LE (icon.getRight(), 160);
+        EXPECT_NEAR (icon.getCentreX(), 100, 2);
+        EXPECT_EQ (icon.getBottom(), 56) << "the icon fills the height";
+
+        // Labels end at 0.3 × width on the left and start at 0.7 × width on the right, with their
+        // baseline at a third of the height.
+        const auto left = inkBounds (image.getClippedImage ({0, 0, 70, 56}), isLabelInk);
+        const auto right = inkBounds (image.getClippedImage ({130, 0, 70, 56}), isLabelInk).translated (130, 0);
+        ASSERT_FALSE (left.isEmpty());
+        ASSERT_FALSE (right.isEmpty());
+        EXPECT_LE (left.getRight(), 61);
+        EXPECT_GE (right.getX(), 140);
+        EXPECT_LE (left.getBottom(), 56 / 3 + 1);
+        EXPECT_LE (right.getBottom(), 56 / 3 + 1);
+        // "Continuous" is the wider word: it is on the left while the toggle is on.
+        EXPECT_EQ (left.getWidth() > right.getWidth(), on);
+    }
+}
+
+TEST (MenuMarkerPaint, BlueDiscWithAWhiteMark)
+{
+    MenuMarker marker;
+    marker.setSize (13, 13);
+    auto image = blankImage (13, 13);
+    {
+        juce::Graphics g (image);
+        marker.paint (g);
+    }
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "round, not square";
+    EXPECT_TRUE (near (image.getPixelAt (2, 6), juce::Colour (0xff0084f2), 8));
+    EXPECT_TRUE (near (image.getPixelAt (10, 6), juce::Colour (0xff0084f2), 8));
+    const auto white = inkBounds (image, isWhite);
+    ASSERT_FALSE (white.isEmpty());
+    EXPECT_NEAR (white.getCentreX(), 6, 1);
+    EXPECT_GT (white.getHeight(), white.getWidth()) << "an upright exclamation mark";
+}
