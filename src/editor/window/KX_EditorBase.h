@@ -461,8 +461,7 @@ public:
         }
         product().getMainPanel().updateThemeColors();
         shortcutOverlay.repaint();
-        if (kxHelpOverlay != nullptr)
-            kxHelpOverlay->tip.background = assets.backgroundColour.brighter (0.1f);
+        refreshHelpMode();
 
         for (auto* child : getChildren())
             child->repaint();

@@ -225,7 +225,7 @@ TEST_F (HelpModeTest, TipsNameTheBoundKeysOnceShortcutsAreEnabled)
     EXPECT_EQ (named, (int) sentences.size());
 }
 
-TEST_F (HelpModeTest, AfterARescaleTheTargetsFollowTheNewLayout)
+TEST_F (HelpModeTest, AfterARescaleOrANewThemeTheTargetsFollow)
 {
     auto& overlay = switchOn();
     const auto counts = [&] {
@@ -260,6 +260,14 @@ TEST_F (HelpModeTest, AfterARescaleTheTargetsFollowTheNewLayout)
     EXPECT_NEAR (meters.getBottom(), bottom.getBottom(), 1);
     EXPECT_NEAR (meters.getRight(), top.getRight(), 1);
     editor().setScale (1.0f);
+
+    // A new theme keeps the targets and gives the tip the theme's background.
+    editor().applyThemeFromConfig ("Metal");
+    EXPECT_EQ (counts(), before);
+    EXPECT_EQ (overlay.tip.background, editor().getAssets().backgroundColour.brighter (0.1f));
+    restAt ({-40, -40});
+    restAt (targets().front().at);
+    EXPECT_TRUE (overlay.tip.isVisible());
 }
 
 TEST_F (HelpModeTest, AHiddenControlStaysRegisteredButShowsNoTip)
