@@ -183,15 +183,16 @@ TEST_F (OldSettings, NavigationColumnLeavesNoGapWithoutTheAaxView)
     {
         auto& d = make (c.type);
         auto& aax = d.getNavigationEntry (SettingsOverlay::aaxView);
-        if (c.aaxEntryY < 0)
-            EXPECT_TRUE (aax.getBounds().isEmpty());
-        else
-            EXPECT_EQ (aax.getBounds(), juce::Rectangle<int> (15, c.aaxEntryY, 100, 22));
+        const auto expected =
+            c.aaxEntryY < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (15, c.aaxEntryY, 100, 22);
+        EXPECT_EQ (aax.getBounds(), expected);
         EXPECT_EQ (d.getNavigationEntry (SettingsOverlay::updatesView).getY(), c.updatesEntryY);
         EXPECT_EQ (d.getUpdateMarker().getY(), c.updatesEntryY + 6);
         EXPECT_EQ (! d.aaxPluginIdBox.getBounds().isEmpty(), c.aaxControlsPlaced);
-        if (c.aaxControlsPlaced) // 5e + F
-            EXPECT_EQ (d.aaxPluginIdBox.getBounds(), juce::Rectangle<int> (0, 194, 325, 22));
+        if (c.aaxControlsPlaced)
+        {
+            EXPECT_EQ (d.aaxPluginIdBox.getBounds(), juce::Rectangle<int> (0, 194, 325, 22)); // 5e + F
+        }
     }
 }
 
@@ -398,11 +399,11 @@ TEST_F (OldSettings, AboutTextNamesVersionBuildAndFormat)
         EXPECT_TRUE (text.startsWith ("** Beta 1 **\n\nVersion: 1.0.4\nBuild date: ")) << text;
         EXPECT_TRUE (text.contains (juce::String ("\n") + c.formatLine + "\n")) << text;
         EXPECT_TRUE (text.endsWith ("\n\n\n")) << text;
-        // The build date as "Mmm dd yyyy, hh:mm:ss".
+        // The build date as "Mmm dd yyyy, hh:mm:ss" (or "Mmm d yyyy, ..." early in a month).
         const auto date =
             text.fromFirstOccurrenceOf ("Build date: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
-        EXPECT_EQ (date.length(), 21) << date;
-        EXPECT_EQ (date.substring (11, 13), ", ") << date;
+        EXPECT_TRUE (date.matchesWildcard ("??? * ????, ??:??:??", false)) << date;
+        EXPECT_FALSE (date.contains ("  ")) << date;
     }
     EXPECT_EQ (dialog->aboutTitle.getText(), "Orvel");
 }
