@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/AsyncUrl.h"
+#include "editor/ProductAddresses.h"
 #include "lookandfeel/LfTextEditor.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
@@ -134,10 +135,10 @@ public:
     std::function<void (const juce::URL&)> launchUrl = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 
     /** Addresses the links open. */
-    static constexpr const char* manualAddress = "https://docs.quillon.example/kx-orvel-manual/";
-    static constexpr const char* productAddress = "https://quillon.example/kx-orvel/";
-    static constexpr const char* bugReportAddress = "https://quillon.example/fill-a-bug-report/";
-    static constexpr const char* socialAddress = "https://www.facebook.com/quillon.example";
+    static constexpr const char* manualAddress = ProductAddresses::manual;
+    static constexpr const char* productAddress = ProductAddresses::productPage;
+    static constexpr const char* bugReportAddress = ProductAddresses::bugReport;
+    static constexpr const char* socialAddress = ProductAddresses::socialPage;
     static constexpr const char* videoAddress = "https://quillon.example/kx-orvel-video-tutorial/";
     static constexpr const char* supportMailAddress = "support@quillon.example";
 
@@ -202,6 +203,9 @@ protected:
 
 private:
     void addLabel (juce::Component& view, juce::Label& label, const juce::String& text);
+    /** A value bar from 1 to maximum in whole steps, with a text suffix. */
+    void addBar (juce::Component& view, juce::Slider& bar, double maximum, double resetValue,
+                 const juce::String& suffix);
     void addTextField (juce::Component& view, juce::TextEditor& field, const juce::String& text, bool scrollBars);
     void addToggle (juce::Component& view, juce::ToggleButton& toggle, juce::LookAndFeel& style, int radioGroup);
     void addTextButton (juce::Component& view, juce::TextButton& button, juce::LookAndFeel& style);

@@ -1,4 +1,4 @@
-// The older settings dialog on its own: layout at scales 1 and 1.25, the navigation column with and
+// The older settings dialog on its own: layout at the four scales, the navigation column with and
 // without the AAX view, loading settings with reset, the getters, the update, info and About texts
 // against a stored lookup and an injected clock, the links and the AAX flags.
 
@@ -102,7 +102,7 @@ TEST_F (OldSettings, LayoutFollowsTheScale)
         float scale;
         juce::Rectangle<int> size, updatesEntry, marker, content, mouseToggle, importButton, aboutText, framerate;
     };
-    // e = S(34.5) and F = S(24.5): 34 and 24 at 1, 43 and 30 at 1.25.
+    // e = S(34.5) and F = S(24.5): 34 and 24 at 1, 43 and 30 at 1.25, 51 and 36 at 1.5, 69 and 49 at 2.
     const Case cases[] = {
         {1.0f,
          {0, 0, 460, 360},
@@ -122,6 +122,24 @@ TEST_F (OldSettings, LayoutFollowsTheScale)
          {0, 357, 406, 28},
          {0, 43, 406, 387},
          {0, 247, 75, 28}},
+        {1.5f,
+         {0, 0, 690, 540},
+         {23, 163, 150, 33},
+         {99, 172, 15, 15},
+         {180, 23, 487, 510},
+         {0, 306, 288, 84},
+         {0, 427, 487, 33},
+         {0, 51, 487, 464},
+         {0, 294, 90, 33}},
+        {2.0f,
+         {0, 0, 921, 721},
+         {31, 219, 201, 45},
+         {133, 232, 21, 21},
+         {241, 31, 650, 680},
+         {0, 414, 386, 113},
+         {0, 575, 650, 45},
+         {0, 70, 650, 615},
+         {0, 399, 121, 45}},
     };
     for (const auto& c : cases)
     {
@@ -165,15 +183,16 @@ TEST_F (OldSettings, NavigationColumnLeavesNoGapWithoutTheAaxView)
     {
         auto& d = make (c.type);
         auto& aax = d.getNavigationEntry (SettingsOverlay::aaxView);
-        if (c.aaxEntryY < 0)
-            EXPECT_TRUE (aax.getBounds().isEmpty());
-        else
-            EXPECT_EQ (aax.getBounds(), juce::Rectangle<int> (15, c.aaxEntryY, 100, 22));
+        const auto expected =
+            c.aaxEntryY < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (15, c.aaxEntryY, 100, 22);
+        EXPECT_EQ (aax.getBounds(), expected);
         EXPECT_EQ (d.getNavigationEntry (SettingsOverlay::updatesView).getY(), c.updatesEntryY);
         EXPECT_EQ (d.getUpdateMarker().getY(), c.updatesEntryY + 6);
         EXPECT_EQ (! d.aaxPluginIdBox.getBounds().isEmpty(), c.aaxControlsPlaced);
-        if (c.aaxControlsPlaced) // 5e + F
-            EXPECT_EQ (d.aaxPluginIdBox.getBounds(), juce::Rectangle<int> (0, 194, 325, 22));
+        if (c.aaxControlsPlaced)
+        {
+            EXPECT_EQ (d.aaxPluginIdBox.getBounds(), juce::Rectangle<int> (0, 194, 325, 22)); // 5e + F
+        }
     }
 }
 
@@ -380,11 +399,11 @@ TEST_F (OldSettings, AboutTextNamesVersionBuildAndFormat)
         EXPECT_TRUE (text.startsWith ("** Beta 1 **\n\nVersion: 1.0.4\nBuild date: ")) << text;
         EXPECT_TRUE (text.contains (juce::String ("\n") + c.formatLine + "\n")) << text;
         EXPECT_TRUE (text.endsWith ("\n\n\n")) << text;
-        // The build date as "Mmm dd yyyy, hh:mm:ss".
+        // The build date as "Mmm dd yyyy, hh:mm:ss" (or "Mmm d yyyy, ..." early in a month).
         const auto date =
             text.fromFirstOccurrenceOf ("Build date: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
-        EXPECT_EQ (date.length(), 21) << date;
-        EXPECT_EQ (date.substring (11, 13), ", ") << date;
+        EXPECT_TRUE (date.matchesWildcard ("??? * ????, ??:??:??", false)) << date;
+        EXPECT_FALSE (date.contains ("  ")) << date;
     }
     EXPECT_EQ (dialog->aboutTitle.getText(), "Orvel");
 }
