@@ -1,6 +1,7 @@
 #include "overlays/SettingsOverlay.h"
 
 #include "BinaryData.h"
+#include "editor/BuildInfo.h"
 #include "editor/FontAwesomeIcons.h"
 #include "editor/FontManager.h"
 #include "params/UberParamManager.h"
@@ -91,24 +92,8 @@ juce::String credits()
     return builtInCredits;
 }
 
-juce::String formatName (juce::AudioProcessor::WrapperType type)
-{
-    switch (type)
-    {
-    case juce::AudioProcessor::wrapperType_VST:
-        return " VST2";
-    case juce::AudioProcessor::wrapperType_VST3:
-        return " VST3";
-    case juce::AudioProcessor::wrapperType_AudioUnit:
-        return " AU";
-    case juce::AudioProcessor::wrapperType_AAX:
-        return " AAX";
-    default:
-        return {};
-    }
-}
-
-/** The update status sentence for a lookup made elapsedMs ago, in the largest whole unit. */
+/** The update status sentence for a lookup made at storedTime, in the largest whole unit; the
+    clock is read afresh for each unit, and a time in the future counts as just now. */
 juce::String searchedAgo (const std::function<juce::int64()>& clock, juce::int64 storedTime)
 {
     const auto elapsed = [&] { return (float) (clock() - storedTime); };
@@ -185,15 +170,8 @@ SettingsOverlay::SettingsOverlay (const juce::String& title, juce::AudioProcesso
     addToggle (sliders, linearButton, overlayLookAndFeel, 1);
     linearButton.setTooltip ("Linear: Control movement proportional to mouse movement.");
     addLabel (sliders, dragSensitivityLabel, "Drag Sensitivity");
-    dragSensitivitySlider.setLookAndFeel (&overlayLookAndFeel);
-    dragSensitivitySlider.setSliderStyle (juce::Slider::LinearBarVertical);
-    dragSensitivitySlider.setRange (1.0, 200.0, 1.0);
-    dragSensitivitySlider.setDoubleClickReturnValue (true, 100.0);
-    dragSensitivitySlider.setTextValueSuffix ("%");
-    dragSensitivitySlider.setColour (juce::Label::outlineColourId, juce::Colour (0xff444444));
+    addBar (sliders, dragSensitivitySlider, 200.0, 100.0, "%");
     dragSensitivitySlider.setTooltip ("Linear mode mouse sensivity.");
-    dragSensitivitySlider.addListener (this);
-    sliders.addAndMakeVisible (dragSensitivitySlider);
     addLabel (sliders, mouseConfigurationLabel, "Mouse Configuration");
     addToggle (sliders, invertButtonsBox, checkboxLookAndFeel, 0);
     addToggle (sliders, mouseToggle, overlayLookAndFeel, 0);
@@ -204,16 +182,9 @@ SettingsOverlay::SettingsOverlay (const juce::String& title, juce::AudioProcesso
     for (auto* b : {&scale100Button, &scale125Button, &scale150Button, &scale200Button})
         addToggle (graphics, *b, overlayLookAndFeel, 22);
     addLabel (graphics, framerateLabel, "Framerate");
-    framerateSlider.setLookAndFeel (&overlayLookAndFeel);
-    framerateSlider.setSliderStyle (juce::Slider::LinearBarVertical);
-    framerateSlider.setRange (1.0, 100.0, 1.0);
-    framerateSlider.setDoubleClickReturnValue (true, 25.0);
-    framerateSlider.setTextValueSuffix (" FPS");
-    framerateSlider.setColour (juce::Label::outlineColourId, juce::Colour (0xff444444));
-    framerateSlider.addListener (this);
+    addBar (graphics, framerateSlider, 100.0, 25.0, " FPS");
     framerateSlider.setValue (100.0, juce::dontSendNotification);
     framerateSlider.setEnabled (false);
-    graphics.addAndMakeVisible (framerateSlider);
 
     // Processing
     auto& processing = views[processingView];
@@ -340,6 +311,20 @@ void SettingsOverlay::addLabel (juce::Component& view, juce::Label& label, const
     label.setBorderSize (juce::BorderSize<int> (0));
     label.setLookAndFeel (&buttonLookAndFeel);
     view.addAndMakeVisible (label);
+}
+
+void SettingsOverlay::addBar (juce::Component& view, juce::Slider& bar, double maximum, double resetValue,
+                              const juce::String& suffix)
+{
+    bar.setLookAndFeel (&overlayLookAndFeel);
+    bar.setSliderStyle (juce::Slider::LinearBarVertical);
+    bar.setRange (1.0, maximum, 1.0);
+    // A double-click or an Alt-click returns it to resetValue.
+    bar.setDoubleClickReturnValue (true, resetValue);
+    bar.setTextValueSuffix (suffix);
+    bar.setColour (juce::Label::outlineColourId, juce::Colour (0xff444444));
+    bar.addListener (this);
+    view.addAndMakeVisible (bar);
 }
 
 void SettingsOverlay::addTextField (juce::Component& view, juce::TextEditor& field, const juce::String& text,
@@ -491,8 +476,8 @@ void SettingsOverlay::refreshProductUpdateText (const juce::String& errorText)
 void SettingsOverlay::updateInfoText()
 {
     aboutText.setText (juce::String ("** Beta 1 **\n\n") + "Version: " + QuillonAudioProcessor::productVersion + "\n" +
-                           "Build date: " + __DATE__ + ", " + __TIME__ + "\n" + "Format: " + formatName (wrapperType) +
-                           " 64bit (Intel)" + "\n\n" + credits() + "\n\n" + "\n",
+                           "Build date: " + __DATE__ + ", " + __TIME__ + "\n" + "Format: " +
+                           BuildInfo::formatName (wrapperType) + " 64bit (Intel)" + "\n\n" + credits() + "\n\n" + "\n",
                        false);
 
     const double ms = latencySamples >= 1 ? 1000.0 / sampleRate * latencySamples : 0.0;
@@ -679,6 +664,11 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
             showView (i);
             return;
         }
+
+    // Turning one radio toggle on turns the other off with a click message of its own; the
+    // choice is reported once, for the toggle that came on.
+    if (button->getRadioGroupId() != 0 && ! button->getToggleState())
+        return;
 
     if (button == &velocityButton || button == &linearButton)
     {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "editor/AsyncUrl.h"
+#include "editor/ProductAddresses.h"
 #include "lookandfeel/LfTextEditor.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
+#include "overlays/LocalDataActions.h"
 #include "overlays/SettingsOverlayEditor.h"
 #include "overlays/WindowOverlay.h"
 
@@ -123,6 +125,8 @@ public:
     juce::Component& getView (int index) { return views[(size_t) index]; }
     juce::Viewport& getContentArea() noexcept { return contentArea; }
     MenuMarker& getUpdateMarker() noexcept { return updateMarker; }
+    /** The Local Data view's operations, with their replaceable questions, choosers and alerts. */
+    LocalDataActions& getLocalDataActions() noexcept { return localData; }
 
     //==============================================================================
     // Replaceable for tests: the wall clock (milliseconds since 1970) and the browser launch.
@@ -131,10 +135,10 @@ public:
     std::function<void (const juce::URL&)> launchUrl = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 
     /** Addresses the links open. */
-    static constexpr const char* manualAddress = "https://docs.quillon.example/kx-orvel-manual/";
-    static constexpr const char* productAddress = "https://quillon.example/kx-orvel/";
-    static constexpr const char* bugReportAddress = "https://quillon.example/fill-a-bug-report/";
-    static constexpr const char* socialAddress = "https://www.facebook.com/quillon.example";
+    static constexpr const char* manualAddress = ProductAddresses::manual;
+    static constexpr const char* productAddress = ProductAddresses::productPage;
+    static constexpr const char* bugReportAddress = ProductAddresses::bugReport;
+    static constexpr const char* socialAddress = ProductAddresses::socialPage;
     static constexpr const char* videoAddress = "https://quillon.example/kx-orvel-video-tutorial/";
     static constexpr const char* supportMailAddress = "support@quillon.example";
 
@@ -199,6 +203,9 @@ protected:
 
 private:
     void addLabel (juce::Component& view, juce::Label& label, const juce::String& text);
+    /** A value bar from 1 to maximum in whole steps, with a text suffix. */
+    void addBar (juce::Component& view, juce::Slider& bar, double maximum, double resetValue,
+                 const juce::String& suffix);
     void addTextField (juce::Component& view, juce::TextEditor& field, const juce::String& text, bool scrollBars);
     void addToggle (juce::Component& view, juce::ToggleButton& toggle, juce::LookAndFeel& style, int radioGroup);
     void addTextButton (juce::Component& view, juce::TextButton& button, juce::LookAndFeel& style);
@@ -228,6 +235,7 @@ private:
     std::array<juce::ToggleButton, numViews> navigationEntries;
     MenuMarker updateMarker;
     int currentView = 0;
+    LocalDataActions localData{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
 };

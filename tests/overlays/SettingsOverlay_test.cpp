@@ -1,4 +1,4 @@
-// The older settings dialog on its own: layout at scales 1 and 1.25, the navigation column with and
+// The older settings dialog on its own: layout at the four scales, the navigation column with and
 // without the AAX view, loading settings with reset, the getters, the update, info and About texts
 // against a stored lookup and an injected clock, the links and the AAX flags.
 
@@ -102,7 +102,7 @@ TEST_F (OldSettings, LayoutFollowsTheScale)
         float scale;
         juce::Rectangle<int> size, updatesEntry, marker, content, mouseToggle, importButton, aboutText, framerate;
     };
-    // e = S(34.5) and F = S(24.5): 34 and 24 at 1, 43 and 30 at 1.25.
+    // e = S(34.5) and F = S(24.5): 34 and 24 at 1, 43 and 30 at 1.25, 51 and 36 at 1.5, 69 and 49 at 2.
     const Case cases[] = {
         {1.0f,
          {0, 0, 460, 360},
@@ -122,6 +122,24 @@ TEST_F (OldSettings, LayoutFollowsTheScale)
          {0, 357, 406, 28},
          {0, 43, 406, 387},
          {0, 247, 75, 28}},
+        {1.5f,
+         {0, 0, 690, 540},
+         {23, 163, 150, 33},
+         {99, 172, 15, 15},
+         {180, 23, 487, 510},
+         {0, 306, 288, 84},
+         {0, 427, 487, 33},
+         {0, 51, 487, 464},
+         {0, 294, 90, 33}},
+        {2.0f,
+         {0, 0, 921, 721},
+         {31, 219, 201, 45},
+         {133, 232, 21, 21},
+         {241, 31, 650, 680},
+         {0, 414, 386, 113},
+         {0, 575, 650, 45},
+         {0, 70, 650, 615},
+         {0, 399, 121, 45}},
     };
     for (const auto& c : cases)
     {
@@ -165,15 +183,16 @@ TEST_F (OldSettings, NavigationColumnLeavesNoGapWithoutTheAaxView)
     {
         auto& d = make (c.type);
         auto& aax = d.getNavigationEntry (SettingsOverlay::aaxView);
-        if (c.aaxEntryY < 0)
-            EXPECT_TRUE (aax.getBounds().isEmpty());
-        else
-            EXPECT_EQ (aax.getBounds(), juce::Rectangle<int> (15, c.aaxEntryY, 100, 22));
+        const auto expected =
+            c.aaxEntryY < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (15, c.aaxEntryY, 100, 22);
+        EXPECT_EQ (aax.getBounds(), expected);
         EXPECT_EQ (d.getNavigationEntry (SettingsOverlay::updatesView).getY(), c.updatesEntryY);
         EXPECT_EQ (d.getUpdateMarker().getY(), c.updatesEntryY + 6);
         EXPECT_EQ (! d.aaxPluginIdBox.getBounds().isEmpty(), c.aaxControlsPlaced);
-        if (c.aaxControlsPlaced) // 5e + F
-            EXPECT_EQ (d.aaxPluginIdBox.getBounds(), juce::Rectangle<int> (0, 194, 325, 22));
+        if (c.aaxControlsPlaced)
+        {
+            EXPECT_EQ (d.aaxPluginIdBox.getBounds(), juce::Rectangle<int> (0, 194, 325, 22)); // 5e + F
+        }
     }
 }
 
@@ -336,6 +355,15 @@ TEST_F (OldSettings, UpdateMarkerFollowsTheEditorsComparison)
     resetTypical();
     EXPECT_GT (updates.refreshes, before) << "compared again before the marker is shown";
     EXPECT_FALSE (d.getUpdateMarker().isVisible());
+
+    // A fetch's answer of either kind only compares again.
+    updates.available = true;
+    d.asyncUrlFault (nullptr, "404");
+    EXPECT_TRUE (d.getUpdateMarker().isVisible());
+    updates.available = false;
+    d.asyncUrlResult (nullptr, "9.9.9");
+    EXPECT_FALSE (d.getUpdateMarker().isVisible());
+    EXPECT_EQ (d.updateText.getText(), "");
 }
 
 //==============================================================================
@@ -380,11 +408,11 @@ TEST_F (OldSettings, AboutTextNamesVersionBuildAndFormat)
         EXPECT_TRUE (text.startsWith ("** Beta 1 **\n\nVersion: 1.0.4\nBuild date: ")) << text;
         EXPECT_TRUE (text.contains (juce::String ("\n") + c.formatLine + "\n")) << text;
         EXPECT_TRUE (text.endsWith ("\n\n\n")) << text;
-        // The build date as "Mmm dd yyyy, hh:mm:ss".
+        // The build date as "Mmm dd yyyy, hh:mm:ss" (or "Mmm d yyyy, ..." early in a month).
         const auto date =
             text.fromFirstOccurrenceOf ("Build date: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
-        EXPECT_EQ (date.length(), 21) << date;
-        EXPECT_EQ (date.substring (11, 13), ", ") << date;
+        EXPECT_TRUE (date.matchesWildcard ("??? * ????, ??:??:??", false)) << date;
+        EXPECT_FALSE (date.contains ("  ")) << date;
     }
     EXPECT_EQ (dialog->aboutTitle.getText(), "Orvel");
 }
@@ -464,4 +492,133 @@ TEST_F (OldSettings, AaxFlagsAreStoredAndConfirmed)
     ASSERT_NE (xml->getChildByName ("on_load"), nullptr);
     EXPECT_EQ (xml->getChildByName ("on_load")->getStringAttribute ("AAX_useLegacyPluginID"), "0");
     EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ");
+}
+
+//==============================================================================
+TEST_F (OldSettings, EachControlSendsItsActionStringOnce)
+{
+    auto& d = make();
+    resetTypical();
+    struct Case
+    {
+        juce::Button* control;
+        const char* action;
+    };
+    const Case cases[] = {
+        {&d.linearButton, "changeSettings_sliderMode"},
+        {&d.velocityButton, "changeSettings_sliderMode"},
+        {&d.mouseToggle, "changeSettings_sliderIncrementMode"},
+        {&d.invertButtonsBox, "changeSettings_sliderIncrementMode"},
+        {&d.scale150Button, "changeSettings_scale"},
+        {&d.highestQualityBox, "changeSettings_useHighestQualityRendering"},
+        {&d.checkForUpdateBox, "changeSettings_checkForUpdate"},
+        {&d.checkUpdatesButton, "infoOverlay_checkForUpdate"},
+    };
+    for (const auto& c : cases)
+    {
+        log.events.clear();
+        c.control->triggerClick();
+        pump (30);
+        EXPECT_EQ (log.events, juce::StringArray (c.action)) << c.control->getButtonText();
+    }
+    EXPECT_EQ (d.updateText.getText(), "Searching...");
+    EXPECT_FLOAT_EQ (d.getSelectedScale(), 1.5f);
+    EXPECT_FALSE (d.scale100Button.getToggleState()) << "the scales are one radio group";
+
+    // The mouse toggle and the tick box always show opposite states.
+    for (auto* b : {static_cast<juce::Button*> (&d.mouseToggle), static_cast<juce::Button*> (&d.invertButtonsBox)})
+        for (int i = 0; i < 2; ++i)
+        {
+            b->triggerClick();
+            pump (10);
+            EXPECT_NE (d.mouseToggle.getToggleState(), d.invertButtonsBox.getToggleState());
+            EXPECT_EQ (d.getSelectedSliderIncrementMode(), d.mouseToggle.getToggleState() ? 1 : 0);
+        }
+
+    // The sensitivity slider reports every change of its value, and only changes.
+    log.events.clear();
+    for (const double v : {57.0, 58.0, 58.0})
+        d.dragSensitivitySlider.setValue (v, juce::sendNotificationSync);
+    pump (30);
+    EXPECT_EQ (log.events, juce::StringArray ({"changeSettings_mouseSensitivity", "changeSettings_mouseSensitivity"}));
+    EXPECT_EQ (d.getSelectedMouseSensitivity(), 58);
+
+    // Navigation sends nothing.
+    log.events.clear();
+    d.getNavigationEntry (SettingsOverlay::aboutView).triggerClick();
+    pump (30);
+    EXPECT_EQ (d.getCurrentView(), SettingsOverlay::aboutView);
+    EXPECT_TRUE (log.events.isEmpty());
+}
+
+//==============================================================================
+namespace
+{
+/** The toggle as it paints itself, on a transparent image. */
+juce::Image paintToggle (MouseToggleButton& toggle, bool on)
+{
+    toggle.setSize (200, 56);
+    toggle.setToggleState (on, juce::dontSendNotification);
+    auto image = blankImage (200, 56);
+    juce::Graphics g (image);
+    toggle.paintButton (g, false, false);
+    return image;
+}
+
+bool isLabelInk (juce::Colour c)
+{
+    return c.getAlpha() > 200 && c.getBrightness() < 0.05f;
+}
+bool isIconInk (juce::Colour c)
+{
+    return c.getAlpha() > 200 && near (c.withAlpha (1.0f), juce::Colour (0xff202020), 6);
+}
+} // namespace
+
+TEST (MouseToggleButtonPaint, LabelsSwapSidesAroundTheCentredMouse)
+{
+    MouseToggleButton toggle;
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE (on);
+        const auto image = paintToggle (toggle, on);
+        // Below the labels' baseline only the icon draws.
+        const auto icon = inkBounds (image.getClippedImage ({0, 24, 200, 32}), isIconInk).translated (0, 24);
+        ASSERT_FALSE (icon.isEmpty());
+        EXPECT_GE (icon.getX(), 40);
+        EXPECT_LE (icon.getRight(), 160);
+        EXPECT_NEAR (icon.getCentreX(), 100, 2);
+        EXPECT_EQ (icon.getBottom(), 56) << "the icon fills the height";
+
+        // Labels end at 0.3 × width on the left and start at 0.7 × width on the right, with their
+        // baseline at a third of the height.
+        const auto left = inkBounds (image.getClippedImage ({0, 0, 70, 56}), isLabelInk);
+        const auto right = inkBounds (image.getClippedImage ({130, 0, 70, 56}), isLabelInk).translated (130, 0);
+        ASSERT_FALSE (left.isEmpty());
+        ASSERT_FALSE (right.isEmpty());
+        EXPECT_LE (left.getRight(), 61);
+        EXPECT_GE (right.getX(), 140);
+        EXPECT_LE (left.getBottom(), 56 / 3 + 1);
+        EXPECT_LE (right.getBottom(), 56 / 3 + 1);
+        // "Continuous" is the wider word: it is on the left while the toggle is on.
+        EXPECT_EQ (left.getWidth() > right.getWidth(), on);
+    }
+}
+
+TEST (MenuMarkerPaint, BlueDiscWithAWhiteMark)
+{
+    MenuMarker marker;
+    marker.setSize (13, 13);
+    auto image = blankImage (13, 13);
+    {
+        juce::Graphics g (image);
+        marker.paint (g);
+    }
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "round, not square";
+    EXPECT_TRUE (near (image.getPixelAt (2, 6), juce::Colour (0xff0084f2), 8));
+    EXPECT_TRUE (near (image.getPixelAt (10, 6), juce::Colour (0xff0084f2), 8));
+    const auto white = inkBounds (image, isWhite);
+    ASSERT_FALSE (white.isEmpty());
+    EXPECT_NEAR (white.getCentreX(), 6, 1);
+    EXPECT_GT (white.getHeight(), white.getWidth()) << "an upright exclamation mark";
 }

@@ -2,6 +2,7 @@
 // callbacks, on the real settings folder of a real processor.
 
 #include "LocalDataPackages.h"
+#include "ProductUserData.h"
 #include "SettingsTestHelpers.h"
 #include "settings/KX_LocalDataSectionBody.h"
 
@@ -56,18 +57,7 @@ protected:
         KX_LocalDataPackage().getTempFolder().deleteRecursively();
     }
 
-    /** Settings and a user preset written by the product itself. */
-    void makeUserData()
-    {
-        auto& store = processor->getUberParamManager();
-        store.setConfigValue ("sliderIncrement", "mode", "1");
-        store.setConfigValue ("rendering", "always_highest_quality", "yes");
-        processor->getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->setLogicalValue (42.0, true);
-        processor->getGlobalParams().saveConfig();
-        const int slot = processor->getParamManager().getFreeUserPreset (QuillonAudioProcessor::configFileName);
-        ASSERT_GE (slot, 0);
-        store.saveCurrentFactoryPresetAsUserFromUI (slot, "My own preset");
-    }
+    void makeUserData() { writeUserData (*processor); }
 
     static std::map<juce::String, juce::MemoryBlock> filesOf (const juce::File& folder)
     {
