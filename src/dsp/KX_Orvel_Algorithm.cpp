@@ -83,6 +83,8 @@ void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch, const KX_OLA_Filter* 
     for (auto& f : filters)
     {
         block = f.init (sr, referenceRate, crossoverReferenceBlock, "linear", 0.5, shareWith);
+        // Every channel of both splits filters with the one crossover curve.
+        f.share_kernel_designs();
         shareWith = &f;
     }
 
