@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -142,6 +143,12 @@ S_Sample follow (S_Sample state, S_Sample input, S_Sample attack, S_Sample relea
     const __m128d above = _mm_cmpgt_pd (state, input);
     const S_Sample k = _mm_or_pd (_mm_and_pd (above, attack), _mm_andnot_pd (above, release));
     return k * state + (S_Sample (1.0) - k) * input;
+}
+
+/** Whether two columns of one length hold the same bits. */
+bool sameBits (const arma::vec& a, const arma::vec& b) noexcept
+{
+    return a.n_elem == b.n_elem && std::memcmp (a.memptr(), b.memptr(), sizeof (double) * a.n_elem) == 0;
 }
 
 /** Decibels of frequency, the axis on which the recover curve is interpolated. */
@@ -320,6 +327,8 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     toDbOfFrequency (freqs);
     interpolation.init (bands, freqs, false, false);
     interpolated.zeros (bins);
+    interpolatedFrom.zeros (bins);
+    interpolatedValid = false;
 
     recalcLookahead();
 
@@ -709,15 +718,28 @@ template <int N> void KX_Orvel_Algorithm::runRecoverBlock (double strength) noex
     for (int c = 0; c < N; ++c)
     {
         auto& filter = recoverFilters[(size_t) c];
-        filter.get_mags (recoverBefore[(size_t) c], beforeMags);
-        filter.process_block_get_mags (recoverAfter[(size_t) c], &afterMags);
+        const auto& before = recoverBefore[(size_t) c];
+        const auto& after = recoverAfter[(size_t) c];
+        filter.process_block_get_mags (after, &afterMags);
+        // Where the limiter took nothing from the block, one analysis serves both.
+        if (sameBits (before, after))
+            std::copy (afterMags.begin(), afterMags.end(), beforeMags.begin());
+        else
+            filter.get_mags (before, beforeMags);
 
         for (arma::uword k = 0; k < ratio.n_elem; ++k)
             ratio[k] = recoverRatio (beforeMags[k], afterMags[k]);
         holdAboveHostBand (ratio);
 
-        rebin.calc (ratio, rebinned);
-        interpolation.calc (rebinned, interpolated);
+        // The curve is a function of the ratios alone: the same ratios as last time (all 1
+        // while nothing is limited) give the same curve.
+        if (! interpolatedValid || ! sameBits (ratio, interpolatedFrom))
+        {
+            rebin.calc (ratio, rebinned);
+            interpolation.calc (rebinned, interpolated);
+            std::copy (ratio.begin(), ratio.end(), interpolatedFrom.begin());
+            interpolatedValid = true;
+        }
 
         auto& smoothed = smoothedGains[(size_t) c];
         for (arma::uword k = 0; k < smoothed.n_elem; ++k)

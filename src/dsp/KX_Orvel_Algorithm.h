@@ -245,6 +245,9 @@ private:
     arma::vec rebinned;
     KX_Hermite_Interpolation interpolation;
     arma::vec interpolated;
+    /** The ratios `interpolated` was made from, while interpolatedValid. */
+    arma::vec interpolatedFrom;
+    bool interpolatedValid = false;
 
     // Meters.
     double meter[2] = {0.0, 0.0};
