@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
+#include <numeric>
+#include <vector>
 
 namespace
 {
@@ -29,68 +32,81 @@ double threadCpuMs()
 
 /** Plays 4 s through an instance with a stereo sidechain bus connected (sidechain switched off
     unless toggled), automating one thing as a host would between blocks, and reports the
-    mean and the worst thread CPU of one block in ms. A block lasts 10.7 ms. */
+    mean and the worst thread CPU of one block in ms. A block lasts 10.7 ms.
+
+    The same 4 s run several times, each through a fresh instance, so every pass does the same
+    work in the same block. Time another process or the machine takes from a block (a shared or
+    virtual machine can charge it to the thread's clock) shows in one pass only: the figures
+    take each block's least time over the passes. The worst of any single pass is reported too,
+    as worst_single_pass_ms. */
 void BM_AutomatedBlocks (benchmark::State& state)
 {
     const int quality = (int) state.range (0);
     const auto automation = (Automation) state.range (1);
-    HostedProcessor host (rate, quality, blockSize, true);
-    auto& p = *host.processor;
+    constexpr int passes = 3;
     const auto input = orvel::bench::testMaterial (rate, blockSize * 64);
-    juce::AudioBuffer<float> work (host.channels(), blockSize);
-    juce::MidiBuffer midi;
-
     const int blocks = (int) (secondsPlayed * rate / blockSize);
     const int blocksPer100ms = std::max (1, (int) (0.1 * rate / blockSize));
-    double worst = 0.0, total = 0.0;
+    std::vector<double> least ((size_t) blocks);
+    double worstSinglePass = 0.0;
+
     for (auto _ : state)
     {
-        worst = total = 0.0;
-        for (int b = 0; b < blocks; ++b)
+        std::fill (least.begin(), least.end(), std::numeric_limits<double>::max());
+        worstSinglePass = 0.0;
+        for (int pass = 0; pass < passes; ++pass)
         {
-            const bool toggle = b % blocksPer100ms == 0;
-            const double flip = (b / blocksPer100ms) % 2;
-            switch (automation)
+            HostedProcessor host (rate, quality, blockSize, true);
+            auto& p = *host.processor;
+            juce::AudioBuffer<float> work (host.channels(), blockSize);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < blocks; ++b)
             {
-            case Automation::steady:
-                break;
-            case Automation::crossoverEveryBlock:
-                host.set (KXP.crossover, 2000.0 + 1500.0 * std::sin (b * 0.05));
-                break;
-            case Automation::channelModeEvery100ms:
-                if (toggle)
-                    host.set (KXP.ch_mode, flip);
-                break;
-            case Automation::focusListenEvery100ms:
-                if (toggle)
-                    host.set (KXP.focus_listen, flip);
-                break;
-            case Automation::sidechainEvery100ms:
-                if (toggle)
-                    host.set (KXP.sidechain, flip);
-                break;
-            }
-            const int offset = (b % 64) * blockSize;
-            for (int c = 0; c < work.getNumChannels(); ++c)
-                work.copyFrom (c, 0, input, c % 2, offset, blockSize);
+                const bool toggle = b % blocksPer100ms == 0;
+                const double flip = (b / blocksPer100ms) % 2;
+                switch (automation)
+                {
+                case Automation::steady:
+                    break;
+                case Automation::crossoverEveryBlock:
+                    host.set (KXP.crossover, 2000.0 + 1500.0 * std::sin (b * 0.05));
+                    break;
+                case Automation::channelModeEvery100ms:
+                    if (toggle)
+                        host.set (KXP.ch_mode, flip);
+                    break;
+                case Automation::focusListenEvery100ms:
+                    if (toggle)
+                        host.set (KXP.focus_listen, flip);
+                    break;
+                case Automation::sidechainEvery100ms:
+                    if (toggle)
+                        host.set (KXP.sidechain, flip);
+                    break;
+                }
+                const int offset = (b % 64) * blockSize;
+                for (int c = 0; c < work.getNumChannels(); ++c)
+                    work.copyFrom (c, 0, input, c % 2, offset, blockSize);
 
-            const double start = threadCpuMs();
-            p.processBlock (work, midi);
-            const double spent = threadCpuMs() - start;
-            // The first blocks fill the filters and take the first Quality change.
-            if (b >= 8)
-                worst = std::max (worst, spent);
-            total += spent;
+                const double start = threadCpuMs();
+                p.processBlock (work, midi);
+                const double spent = threadCpuMs() - start;
+                least[(size_t) b] = std::min (least[(size_t) b], spent);
+                // The first blocks fill the filters and take the first Quality change.
+                if (b >= 8)
+                    worstSinglePass = std::max (worstSinglePass, spent);
+            }
+            benchmark::DoNotOptimize (work.getReadPointer (0));
         }
-        benchmark::DoNotOptimize (work.getReadPointer (0));
     }
-    state.counters["mean_block_ms"] = total / blocks;
-    state.counters["worst_block_ms"] = worst;
+    state.counters["mean_block_ms"] = std::accumulate (least.begin(), least.end(), 0.0) / blocks;
+    state.counters["worst_block_ms"] = *std::max_element (least.begin() + 8, least.end());
+    state.counters["worst_single_pass_ms"] = worstSinglePass;
 }
 } // namespace
 
 BENCHMARK (BM_AutomatedBlocks)
-    ->ArgsProduct ({{2, 3}, {0, 1, 2, 3, 4}})
+    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})
     ->ArgNames ({"quality", "automation"})
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "settings/KX_AboutSectionBody.h"
 
+#include "editor/BuildInfo.h"
 #include "processor/QuillonAudioProcessor.h"
 #include "settings/KX_Fonts.h"
 #include "settings/KX_SettingsStyle.h"
@@ -11,28 +12,6 @@ namespace
 constexpr juce::juce_wchar globeGlyph = 0xf0ac;
 constexpr juce::juce_wchar socialGlyph = 0xf09a;
 
-juce::String formatName (juce::AudioProcessor::WrapperType type)
-{
-    switch (type)
-    {
-    case juce::AudioProcessor::wrapperType_VST:
-        return " VST2";
-    case juce::AudioProcessor::wrapperType_VST3:
-        return " VST3";
-    case juce::AudioProcessor::wrapperType_AudioUnit:
-        return " AU";
-    case juce::AudioProcessor::wrapperType_AAX:
-        return " AAX";
-    default:
-        return {};
-    }
-}
-
-/** "Apr 14 2026, 13:18:17": the compiler pads a one-digit day with a space, which goes. */
-juce::String buildDate()
-{
-    return juce::String (__DATE__).replace ("  ", " ") + ", " + __TIME__;
-}
 } // namespace
 
 KX_AboutSectionBody::KX_AboutSectionBody (KX_SettingsLF* lookAndFeelIn, const juce::String& productName,
@@ -87,8 +66,8 @@ void KX_AboutSectionBody::setInfoText (const juce::String& credits)
     juce::String text;
     text << "**Beta 1**\n\n";
     text << "**Version: " << QuillonAudioProcessor::productVersion << "**\n";
-    text << "**Build date: " << buildDate() << "**\n";
-    text << "**Format:" << formatName (wrapperType) << "**";
+    text << "**Build date: " << BuildInfo::buildDate() << "**\n";
+    text << "**Format:" << BuildInfo::formatName (wrapperType) << "**";
     if (credits.isNotEmpty())
         text << "\n\n" << credits << "\n\n";
     text << rightsNotice;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ProductAddresses.h"
 #include "settings/KX_DialogWindow.h"
 #include "settings/KX_SettingsOverlay.h"
 
@@ -62,11 +63,11 @@ public:
     static int frameWidth (float dialogScale) { return (int) (460.0f * dialogScale); }
     static int frameHeight (float dialogScale) { return (int) (360.0f * dialogScale); }
 
-    static constexpr const char* manualAddress = "https://docs.quillon.example/kx-orvel-manual/";
+    static constexpr const char* manualAddress = ProductAddresses::manual;
     static constexpr const char* videoAddress = "";
-    static constexpr const char* bugReportAddress = "https://quillon.example/fill-a-bug-report/";
+    static constexpr const char* bugReportAddress = ProductAddresses::bugReport;
     static constexpr const char* supportAddress = "https://store.quillon.example/";
-    static constexpr const char* productAddress = "https://quillon.example/kx-orvel/";
-    static constexpr const char* socialAddress = "https://www.facebook.com/quillon.example";
+    static constexpr const char* productAddress = ProductAddresses::productPage;
+    static constexpr const char* socialAddress = ProductAddresses::socialPage;
     static const char* const credits;
 };

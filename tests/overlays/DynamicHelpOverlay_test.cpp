@@ -1,5 +1,6 @@
 #include "overlays/DynamicHelpOverlay.h"
 
+#include "HelpFileFixtures.h"
 #include "OverlayTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -8,26 +9,6 @@ using namespace orvel::test;
 
 namespace
 {
-/** The user help file for one test; removed again when the test ends. */
-struct UserHelpFile
-{
-    explicit UserHelpFile (const juce::String& content)
-    {
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (content);
-    }
-    ~UserHelpFile() { file.deleteFile(); }
-    juce::File file = DynamicHelpOverlay::getUserHelpFile();
-};
-
-juce::AlertWindow* findAlert()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            return a;
-    return nullptr;
-}
-
 /** An overlay over a 600 × 400 editor window near the screen's middle, with its desktop
     readings under the test's control. */
 struct HoverFixture : testing::Test

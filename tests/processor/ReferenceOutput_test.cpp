@@ -1,7 +1,9 @@
 // The processor's output against stored renders: noise, tones and a burst through the real
 // processor at every Quality and at 44.1, 48 and 96 kHz, at Depth 5 and at Depth 7 with a
-// stretch of automation. Work on speed or memory of the signal path must leave the output within
-// -110 dB of full scale of these files and the latency as it is.
+// stretch of automation, and at 48 kHz with a sidechain bus while a host automates the
+// crossover every block or toggles channel mode, focus listen or the sidechain every 100 ms.
+// Work on speed or memory of the signal path or of its parameter changes must leave the output
+// within -110 dB of full scale of these files and the latency as it is.
 //
 // Setting ORVEL_WRITE_REFERENCE writes the files instead of comparing (see
 // tests/data/reference/README.md); --gtest_filter picks which ones.
@@ -22,21 +24,39 @@ namespace
 {
 const juce::File referenceFolder (ORVEL_REFERENCE_DIR);
 constexpr double storedSeconds = 0.4;
+// Long enough for two crossfades of a toggled setting at Ultra.
+constexpr double automatedSeconds = 0.6;
 constexpr int blockSize = 512;
 // -110 dB of full scale.
 const double tolerance = std::pow (10.0, -110.0 / 20.0);
+
+/** What a host automates while the render runs (besides the Depth 7 stretch). */
+enum class Moving
+{
+    nothing,
+    crossover,   // a new crossover every block
+    channelMode, // L/R and M/S every 100 ms
+    focusListen, // Off, LF, HF every 100 ms
+    sidechain    // off and on every 100 ms
+};
 
 struct Case
 {
     int quality; // 0 Off, 1 Normal, 2 High, 3 Ultra
     double rate;
     int depth;
+    Moving moving = Moving::nothing;
 };
 
 juce::String nameOf (const Case& c)
 {
     static const char* const qualities[] = {"Off", "Normal", "High", "Ultra"};
-    return juce::String (qualities[c.quality]) + "_" + juce::String ((int) c.rate) + "_Depth" + juce::String (c.depth);
+    static const char* const movings[] = {"", "CrossoverMoving", "ChannelModeToggled", "FocusListenToggled",
+                                          "SidechainToggled"};
+    const auto prefix = juce::String (qualities[c.quality]) + "_" + juce::String ((int) c.rate) + "_";
+    if (c.moving != Moving::nothing)
+        return prefix + movings[(int) c.moving];
+    return prefix + "Depth" + juce::String (c.depth);
 }
 
 /** Noise, a low tone on both channels, a tone on the left and a shaped high burst on the right. */
@@ -57,6 +77,46 @@ struct Render
     int latency = 0;
 };
 
+/** Noise and a tone that comes and goes, louder than the main input, for the sidechain bus. */
+juce::AudioBuffer<float> sidechainInput (double rate, int samples)
+{
+    auto b = gaussianNoise (2, samples, 0.15, 4410u);
+    const auto at = [rate] (double seconds) { return (int) std::lround (seconds * rate); };
+    addSine (b, 0, rate, 7000.0, 0.5, at (0.05), at (0.35), true);
+    addSine (b, 1, rate, 3000.0, 0.3, 0, samples);
+    return b;
+}
+
+/** The host's automation before the block that starts at sample start, as the automation
+    benchmark does it: the crossover every block, a toggle every 100 ms. */
+void automate (OrvelProcessor& p, const Case& c, int start)
+{
+    const int block = start / blockSize;
+    const int blocksPer100ms = std::max (1, (int) (0.1 * c.rate / blockSize));
+    const int toggles = block / blocksPer100ms;
+    const bool toggle = block % blocksPer100ms == 0;
+    switch (c.moving)
+    {
+    case Moving::nothing:
+        break;
+    case Moving::crossover:
+        setLogical (p, KXP.crossover, 2000.0 + 1500.0 * std::sin (block * 0.05));
+        break;
+    case Moving::channelMode:
+        if (toggle)
+            setLogical (p, KXP.ch_mode, toggles % 2);
+        break;
+    case Moving::focusListen:
+        if (toggle)
+            setLogical (p, KXP.focus_listen, toggles % 3);
+        break;
+    case Moving::sidechain:
+        if (toggle)
+            setLogical (p, KXP.sidechain, toggles % 2);
+        break;
+    }
+}
+
 Render renderCase (const Case& c)
 {
     OrvelProcessor p;
@@ -64,17 +124,20 @@ Render renderCase (const Case& c)
     setLogical (p, KXP.depth, c.depth);
     setLogical (p, KXP.recover, 100.0);
     setLogical (p, KXP.sidechain, 0.0);
-    prepare (p, c.rate, blockSize);
+    const bool automated = c.moving != Moving::nothing;
+    prepare (p, c.rate, blockSize, 2, automated ? 2 : 0);
 
     Render r;
     r.latency = p.getLatencySamples();
-    const int stored = (int) std::lround (storedSeconds * c.rate);
+    const int stored = (int) std::lround ((automated ? automatedSeconds : storedSeconds) * c.rate);
     const auto input = referenceInput (c.rate, r.latency + stored);
+    const auto side = sidechainInput (c.rate, r.latency + stored);
     const auto at = [&c] (double seconds) { return (int) std::lround (seconds * c.rate / blockSize) * blockSize; };
-    const auto out = runBlocks (p, input, blockSize, nullptr,
+    const auto out = runBlocks (p, input, blockSize, automated ? &side : nullptr,
                                 [&] (int start)
                                 {
-                                    if (c.depth != 7)
+                                    automate (p, c, start);
+                                    if (c.depth != 7 || automated)
                                         return;
                                     if (start == at (0.22))
                                         setLogical (p, KXP.tilt, 4.0);
@@ -207,3 +270,16 @@ INSTANTIATE_TEST_SUITE_P (EveryQualityRateAndDepth, ReferenceOutput,
                               }()),
                           [] (const ::testing::TestParamInfo<Case>& info)
                           { return nameOf (info.param).toStdString(); });
+
+INSTANTIATE_TEST_SUITE_P (
+    AutomatedWithSidechainBus, ReferenceOutput,
+    ::testing::ValuesIn (
+        []
+        {
+            std::vector<Case> cases;
+            for (int quality = 0; quality < 4; ++quality)
+                for (auto moving : {Moving::crossover, Moving::channelMode, Moving::focusListen, Moving::sidechain})
+                    cases.push_back ({quality, 48000.0, 7, moving});
+            return cases;
+        }()),
+    [] (const ::testing::TestParamInfo<Case>& info) { return nameOf (info.param).toStdString(); });

@@ -1,6 +1,8 @@
 // The Local Data section with its questions, file choices and reports answered through their
 // callbacks, on the real settings folder of a real processor.
 
+#include "LocalDataPackages.h"
+#include "ProductUserData.h"
 #include "SettingsTestHelpers.h"
 #include "settings/KX_LocalDataSectionBody.h"
 
@@ -55,18 +57,7 @@ protected:
         KX_LocalDataPackage().getTempFolder().deleteRecursively();
     }
 
-    /** Settings and a user preset written by the product itself. */
-    void makeUserData()
-    {
-        auto& store = processor->getUberParamManager();
-        store.setConfigValue ("sliderIncrement", "mode", "1");
-        store.setConfigValue ("rendering", "always_highest_quality", "yes");
-        processor->getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->setLogicalValue (42.0, true);
-        processor->getGlobalParams().saveConfig();
-        const int slot = processor->getParamManager().getFreeUserPreset (QuillonAudioProcessor::configFileName);
-        ASSERT_GE (slot, 0);
-        store.saveCurrentFactoryPresetAsUserFromUI (slot, "My own preset");
-    }
+    void makeUserData() { writeUserData (*processor); }
 
     static std::map<juce::String, juce::MemoryBlock> filesOf (const juce::File& folder)
     {
@@ -170,45 +161,33 @@ TEST_F (LocalDataSectionTest, ADeletionThatFailsIsReported)
         stuck.setReadOnly (false, false);
 }
 
-TEST_F (LocalDataSectionTest, HostilePackagesAreRefusedWithAClearMessage)
+TEST_F (LocalDataSectionTest, EachPackageIsImportedOrRefusedWithAClearMessage)
 {
     makeUserData();
-    const auto before = filesOf (settingsFolder());
-    const auto dir = juce::File::createTempFile ("packages");
-    dir.createDirectory();
-    auto zipOf = [&] (const juce::String& name, const juce::String& entry)
-    {
-        auto source = dir.getChildFile ("source");
-        source.replaceWithText ("x");
-        juce::ZipFile::Builder builder;
-        builder.addFile (source, 0, "global.conf");
-        builder.addFile (source, 0, entry);
-        auto zip = dir.getChildFile (name);
-        juce::FileOutputStream out (zip);
-        builder.writeToStream (out, nullptr);
-        return zip;
-    };
-    const auto text = dir.getChildFile ("text.zip");
-    text.replaceWithText ("hello");
+    const auto scratch = juce::File::createTempFile ("packages");
+    const KX_LocalDataPackage package;
+    const PackageTargets targets (scratch, package);
+    const std::map<KX_LocalDataPackage::Outcome, juce::String> titles = {
+        {KX_LocalDataPackage::Outcome::done, "Local data import complete"},
+        {KX_LocalDataPackage::Outcome::unsafeEntry, "Invalid local data package"},
+        {KX_LocalDataPackage::Outcome::invalidPackage, "Invalid local data package"},
+        {KX_LocalDataPackage::Outcome::packageInsideData, "Import failed"}};
 
-    struct Case
+    for (const auto& c : packageCases (scratch, package, targets))
     {
-        juce::File zip;
-        const char* title;
-    };
-    for (const auto& c : {Case{zipOf ("up.zip", "../../escape.txt"), "Invalid local data package"},
-                          Case{zipOf ("abs.zip", "/etc/escape.txt"), "Invalid local data package"},
-                          Case{text, "Invalid local data package"},
-                          Case{settingsFolder().getChildFile ("global.conf"), "Import failed"}})
-    {
+        const auto before = snapshot (settingsFolder());
         Section s;
         s.body.importZip();
         s.pendingChoice (c.zip);
-        ASSERT_EQ (s.reports.size(), 1);
-        EXPECT_EQ (lastTitle (s.reports), c.title) << c.zip.getFileName();
-        EXPECT_EQ (filesOf (settingsFolder()), before) << c.zip.getFileName();
+        ASSERT_EQ (s.reports.size(), 1) << c.what;
+        EXPECT_EQ (lastTitle (s.reports), titles.at (c.outcome)) << c.what;
+        if (c.outcome == KX_LocalDataPackage::Outcome::done)
+            EXPECT_EQ (filesOnly (snapshot (settingsFolder())), c.files) << c.what;
+        else
+            EXPECT_EQ (snapshot (settingsFolder()), before) << c.what;
+        EXPECT_TRUE (targets.untouched()) << c.what;
     }
-    dir.deleteRecursively();
+    scratch.deleteRecursively();
 }
 
 TEST_F (LocalDataSectionTest, ExportWithoutLocalDataWarnsAndCancelDoesNothing)

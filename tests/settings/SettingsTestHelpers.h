@@ -5,6 +5,7 @@
 // they are on disk.
 
 #include "../overlays/OverlayTestHelpers.h"
+#include "SettingsFiles.h"
 #include "editor/VersionLookup.h"
 #include "params/ParamList.h"
 #include "processor/PluginProcessor.h"
@@ -60,30 +61,6 @@ struct TestSettingsEditor : KX_SettingsEditor
     bool updateAvailable = false;
     std::unique_ptr<VersionLookup> lookup;
 };
-
-inline juce::File settingsFolder()
-{
-    return juce::File (ParamList::getConfigFileFullPath (""));
-}
-
-/** The text of a shared setting as "global.conf" holds it on disk ("<missing>" without one). */
-inline juce::String globalConfOnDisk (const juce::String& name)
-{
-    auto root = juce::parseXML (settingsFolder().getChildFile ("global.conf"));
-    if (root == nullptr || root->getChildByName (name) == nullptr)
-        return "<missing>";
-    return root->getChildByName (name)->getAllSubText();
-}
-
-/** A product setting as "Orvel.conf" holds it on disk ("<missing>" without one). */
-inline juce::String productConfOnDisk (const juce::String& section, const juce::String& key)
-{
-    auto root = juce::parseXML (settingsFolder().getChildFile ("Orvel.conf"));
-    if (root == nullptr || root->getChildByName (section) == nullptr ||
-        ! root->getChildByName (section)->hasAttribute (key))
-        return "<missing>";
-    return root->getChildByName (section)->getStringAttribute (key);
-}
 
 /** Every test starts from an empty settings folder and a new product processor. */
 class ProcessorTest : public ::testing::Test

@@ -8,10 +8,13 @@
 #include "editor/window/QuillonEditor.h"
 #include "panel/KX_Button.h"
 #include "panel/KX_LookAndFeel.h"
+#include "panel/KX_Slider.h"
 #include "params/Parameter.h"
 #include "params/UberParamManager.h"
 #include "processor/QuillonAudioProcessor.h"
+#include "settings/KX_HelpOverlay.h"
 #include "settings/KX_SettingsContent.h"
+#include "settings/KX_ShortcutOverlay.h"
 
 #include "dsp/KXP.h"
 
@@ -21,7 +24,7 @@
     product fills, themed help and settings buttons in place of the editor base's own, the theme
     and oversampling menus, the parameter-change poller, the process-wide theme value and the
     screenshot. `Product` is the product editor (CRTP): it provides `getAssets()` (with
-    `applyTheme` and the three accent colours) and `getMainPanel()`.
+    `applyTheme` and the three accent colours), `getMainPanel()` and `addExtraHelpAreas()`.
 
     Message thread only. Every menu is asynchronous and its result is dropped when the editor has
     gone by the time the menu closes. */
@@ -58,7 +61,12 @@ public:
 
     ~KX_EditorBase() override
     {
+        if (kxHelpOverlay != nullptr)
+            removeChildComponent (kxHelpOverlay.get());
+        kxHelpOverlay.reset();
         settingsWindow.reset();
+        // The window shows the shortcut editor without owning it, so it goes first.
+        shortcutsWindow.reset();
         // A menu of this editor must not stay on screen (or be picked from) once it is gone; its
         // result then arrives for a dead editor and is dropped.
         if (menusOpen > 0)
@@ -109,9 +117,11 @@ public:
             showKxSettings();
             return;
         }
-        // The help mode comes with the help part.
         if (button == &kxHelpButton)
+        {
+            toggleKxHelp();
             return;
+        }
         QuillonEditor::buttonClicked (button);
     }
 
@@ -167,8 +177,205 @@ public:
             return;
         }
         if (id == menuShortcuts)
-            return; // the shortcut dialog comes with the shortcuts part
+        {
+            showShortcuts();
+            return;
+        }
         QuillonEditor::handleContextMenuClick (id, source);
+    }
+
+    //==============================================================================
+    // Shortcuts
+
+    /** Opens the shortcut editor in its own window at the dialog scale, replacing the window
+        opened before; while it is open the panel's dialog-open switch is set. */
+    void showShortcuts()
+    {
+        const float u = scale, h = hostScaleFactor, s = u * h;
+        menuLookAndFeel.setScale (u);
+        menuLookAndFeel.hostScale = h;
+        shortcutOverlay.themeLookAndFeel = &menuLookAndFeel;
+        shortcutOverlay.scale = s;
+        shortcutOverlay.setSize ((int) (280.0f * s),
+                                 (int) ((float) (30 * (int) shortcutOverlay.rows.size() + 170) * s));
+
+        if (shortcutsWindow != nullptr)
+            shortcutsWindow.reset();
+        product().getMainPanel().shortcuts.dialogOpen = true;
+        juce::Component::SafePointer<KX_EditorBase> safe (this);
+        shortcutsWindow =
+            std::make_unique<KX_DialogWindow> ("Shortcuts", &shortcutOverlay, this, s,
+                                               [safe]
+                                               {
+                                                   if (auto* editor = safe.getComponent())
+                                                       editor->product().getMainPanel().shortcuts.dialogOpen = false;
+                                               });
+    }
+
+    /** Hands the shortcut editor, whose rows the product has added, the settings store and the
+        panel: stored keys are read and pushed into the panel now and after every change, and a
+        step key flashes the value of the control it moved. */
+    void initShortcutOverlay()
+    {
+        shortcutOverlay.configManager = uberParamManager;
+        shortcutOverlay.onChange = [this] { applyShortcutsToPanel(); };
+        shortcutOverlay.loadAll();
+        applyShortcutsToPanel();
+        product().getMainPanel().shortcuts.onStepKey = [this] (int index) { flashSteppedSlider (index); };
+    }
+
+    /** The shortcut editor's keys, row switches and global switches into the panel's bindings. */
+    void applyShortcutsToPanel()
+    {
+        auto& panel = product().getMainPanel();
+        shortcutOverlay.applyTo (panel.shortcuts, panel.getSliders());
+        panel.repaint();
+    }
+
+    /** Shows the value of every panel control on the parameter for a second. */
+    void flashSteppedSlider (int parameterIndex)
+    {
+        for (auto* s : product().getMainPanel().getSliders())
+            if (s != nullptr && s->getParamIndex() == parameterIndex)
+                s->flashLabel (1000);
+    }
+
+    //==============================================================================
+    // Help mode and the older hover help
+
+    /** An area of the older hover help, keyed by a control's name, in editor coordinates. */
+    struct HelpAreaData
+    {
+        juce::Rectangle<int> bounds;
+        juce::String name;
+        int side = -1;
+    };
+
+    /** Where a tip goes for a target of an editor W × H: beside controls near the left or right
+        edge, toward the middle; below the others in the upper half, above in the lower half. */
+    static int helpSideFor (juce::Rectangle<int> r, int W, int H)
+    {
+        const int cx = r.getX() + r.getWidth() / 2;
+        if (cx < W / 4)
+            return 3;
+        if (cx > (3 * W) / 4)
+            return 1;
+        return r.getY() + r.getHeight() / 2 < H / 2 ? 0 : 2;
+    }
+
+    /** Switches the help mode: on builds the overlay with every target of the current layout,
+        off removes it with its tip. */
+    void toggleKxHelp()
+    {
+        kxHelpButton.toggleState();
+        kxHelpButton.repaint();
+        if (kxHelpOverlay != nullptr)
+        {
+            removeChildComponent (kxHelpOverlay.get());
+            kxHelpOverlay.reset();
+            return;
+        }
+        kxHelpOverlay = std::make_unique<KX_HelpOverlay>();
+        kxHelpOverlay->shortcutEditor = &shortcutOverlay;
+        refreshHelpMode();
+        addAndMakeVisible (*kxHelpOverlay);
+    }
+
+    /** Brings the help mode's scales, colour, targets and size up to date with the layout. */
+    void refreshHelpMode()
+    {
+        if (kxHelpOverlay == nullptr)
+            return;
+        kxHelpOverlay->setUiScale (scale);
+        kxHelpOverlay->setHostScale (hostScaleFactor);
+        kxHelpOverlay->tip.background = product().getAssets().backgroundColour.brighter (0.1f);
+        registerHelpProviders();
+        product().addExtraHelpAreas();
+        kxHelpOverlay->setBounds (0, 0, getWidth(), getHeight());
+    }
+
+    /** Rebuilds the help mode's lists: the panel's buttons and sliders, the product's toolbar
+        buttons, the toolbar's three groups of standard widgets, and the help and settings
+        buttons. Hidden controls are registered too; the help mode skips them while hidden. */
+    void registerHelpProviders()
+    {
+        auto* overlay = kxHelpOverlay.get();
+        if (overlay == nullptr)
+            return;
+        overlay->providers.clear();
+        overlay->sliders.clear();
+        overlay->areas.clear();
+        const int W = getWidth(), H = getHeight();
+        auto& panel = product().getMainPanel();
+
+        const auto addButtons = [&] (const juce::Array<KX_Button*>& buttons, int yOffset)
+        {
+            for (auto* b : buttons)
+                if (b != nullptr && b->helpTitle.isNotEmpty())
+                    overlay->providers.push_back (
+                        {b, yOffset, helpSideFor (b->getHitBounds().translated (0, yOffset), W, H)});
+        };
+        addButtons (panel.getButtons(), toolbarHeight);
+        addButtons (toolbarButtons, 0);
+
+        for (auto* s : panel.getSliders())
+            if (s != nullptr && s->helpTitle.isNotEmpty())
+            {
+                const auto r = sliderHelpBounds (*s);
+                overlay->sliders.push_back ({s, r, helpSideFor (r, W, H)});
+            }
+
+        for (const auto& [key, bounds] : getToolbarHelpAreas())
+            for (const auto& group : toolbarHelpGroups)
+                if (key == group.key)
+                    overlay->areas.push_back ({bounds, group.title, group.text, 0});
+
+        overlay->providers.push_back ({&kxHelpButton, 0, helpSideFor (kxHelpButton.getBounds(), W, H)});
+        kxSettingsButton.helpTitle = "Settings";
+        kxSettingsButton.helpText = settingsHelpText;
+        overlay->providers.push_back ({&kxSettingsButton, 0, helpSideFor (kxSettingsButton.getBounds(), W, H)});
+    }
+
+    /** Rebuilds the older hover help's areas from the visible buttons and sliders, keyed by
+        their names. */
+    void genHelpAreas()
+    {
+        helpAreaData.clear();
+        const int W = getWidth(), H = getHeight();
+        auto& panel = product().getMainPanel();
+
+        const auto addButtons = [&] (const juce::Array<KX_Button*>& buttons, int yOffset)
+        {
+            for (auto* b : buttons)
+                if (b != nullptr && b->isVisible())
+                {
+                    const auto r = b->getHitBounds().translated (0, yOffset);
+                    helpAreaData.push_back ({r, b->getName(), helpSideFor (r, W, H)});
+                }
+        };
+        addButtons (panel.getButtons(), toolbarHeight);
+        addButtons (toolbarButtons, 0);
+
+        for (auto* s : panel.getSliders())
+            if (s != nullptr && s->isVisible())
+            {
+                const auto r = sliderHelpBounds (*s);
+                helpAreaData.push_back ({r, s->getName(), helpSideFor (r, W, H)});
+            }
+
+        product().addExtraHelpAreas();
+    }
+
+    /** The older hover help: the toolbar's generic areas, then the panel's and the product's
+        controls by name. */
+    void createHelpContent (DynamicHelpOverlay* overlay) override
+    {
+        if (overlay == nullptr)
+            return;
+        QuillonEditor::createHelpContent (overlay);
+        genHelpAreas();
+        for (const auto& a : helpAreaData)
+            overlay->addHelpArea (a.bounds, a.name, a.side, -1);
     }
 
     /** The poller's report: toolbar buttons bound to the parameter show its value. */
@@ -253,6 +460,8 @@ public:
             b->iconOffColor = KX::TOOLBAR_OFF;
         }
         product().getMainPanel().updateThemeColors();
+        shortcutOverlay.repaint();
+        refreshHelpMode();
 
         for (auto* child : getChildren())
             child->repaint();
@@ -273,6 +482,12 @@ public:
     KX_Button& getHelpIconButton() noexcept { return kxHelpButton; }
     KX_Button& getSettingsIconButton() noexcept { return kxSettingsButton; }
     KX_LookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
+    KX_ShortcutOverlay& getShortcutOverlay() noexcept { return shortcutOverlay; }
+    /** The shortcut editor's window, shown or closed; null before the first opening. */
+    KX_DialogWindow* getShortcutsWindow() const noexcept { return shortcutsWindow.get(); }
+    /** The help mode's overlay; null while the mode is off. */
+    KX_HelpOverlay* getKxHelpOverlay() const noexcept { return kxHelpOverlay.get(); }
+    const std::vector<HelpAreaData>& getHelpAreaData() const noexcept { return helpAreaData; }
     juce::LookAndFeel& getContextMenuLookAndFeel() noexcept { return contextMenuLookAndFeel; }
     juce::LookAndFeel& getToolbarLookAndFeel() noexcept { return toolbarLookAndFeel; }
 
@@ -305,8 +520,13 @@ protected:
     juce::Colour toolbarButtonColour;
     /** Refers to the process-wide theme value once the product has set it up. */
     juce::Value themeValue;
-    /** The look of the theme, oversampling and Delta menus. */
+    /** The look of the theme, oversampling and Delta menus and of the shortcut editor. */
     KX_LookAndFeel menuLookAndFeel;
+    /** Lives as long as the editor; its window only shows it. */
+    KX_ShortcutOverlay shortcutOverlay;
+    std::unique_ptr<KX_DialogWindow> shortcutsWindow;
+    std::unique_ptr<KX_HelpOverlay> kxHelpOverlay;
+    std::vector<HelpAreaData> helpAreaData;
 
     /** A menu target: the button and its place on screen. */
     static juce::PopupMenu::Options optionsFor (juce::Component& target)
@@ -336,6 +556,37 @@ protected:
 
 private:
     Product& product() { return static_cast<Product&> (*this); }
+
+    /** A help-mode group of standard toolbar widgets, by the key of its area. */
+    struct ToolbarHelpGroup
+    {
+        const char* key;
+        const char* title;
+        const char* text;
+    };
+    static constexpr ToolbarHelpGroup toolbarHelpGroups[] = {
+        {"undoRedo", "Undo / Redo",
+         "Use the undo/redo buttons to recall previous/next parameter changes.\n\nCertain parameter changes are not "
+         "tracked (e.g. Bypass)."},
+        {"presetManagement", "Preset Management",
+         "The preset drop-down offers quick access to factory settings and user presets.\n\nUse the arrow buttons to "
+         "cycle through presets.\n\n**Right-click** for advanced options: save, rename, delete user presets, "
+         "copy/paste state."},
+        {"abStates", "A/B Compare",
+         "A/B allows to compare two alternative parameter states.\n\nUse the copy buttons to transfer one state to "
+         "the other."},
+    };
+    static constexpr const char* settingsHelpText =
+        "Opens the settings dialog with options for slider behavior, graphics scaling, processing info and updates.";
+
+    /** A panel control's rectangle in editor coordinates, from its design-space bounds. */
+    juce::Rectangle<int> sliderHelpBounds (const KX_Slider& s) const
+    {
+        const float k = s.getScale() > 0.0f ? s.getScale() : 1.0f;
+        const auto c = s.getCoreBounds();
+        return {juce::roundToInt (c.getX() * k * 0.5f), juce::roundToInt (c.getY() * k * 0.5f) + toolbarHeight,
+                juce::roundToInt (c.getWidth() * k * 0.5f), juce::roundToInt (c.getHeight() * k * 0.5f)};
+    }
 
     Parameter& qualityParameter() const { return *uberParamManager->getParamManager()[KXP.oversampling]; }
 

@@ -79,6 +79,18 @@ OrvelEditor::OrvelEditor (OrvelProcessor* p) : KX_EditorBase<OrvelEditor> (p), o
         addAndMakeVisible (b);
     }
 
+    using Keys = KX_ModifierKeyHandler;
+    shortcutOverlay.addRow ("Active", {{"active", 'E'}});
+    shortcutOverlay.addRow ("Delta", {{"delta", 'D'}});
+    shortcutOverlay.addRow ("Depth", {{"depth_down", 'Q'}, {"depth_up", 'W'}});
+    shortcutOverlay.addRow ("Crossover", {{"crossover_down", 'A'}, {"crossover_up", 'S'}});
+    shortcutOverlay.addRow ("Tilt", {{"tilt_down", 'Y'}, {"tilt_up", 'X'}});
+    shortcutOverlay.addRow ("Recover", {{"recover_down", 'R'}, {"recover_up", 'T'}});
+    shortcutOverlay.addRow ("Output", {{"output_down", 'V'}, {"output_up", 'B'}});
+    shortcutOverlay.addRow ("Focus Listen LF", {{"focus_lf", Keys::shiftCode}});
+    shortcutOverlay.addRow ("Focus Listen HF", {{"focus_hf", Keys::altCode}});
+    initShortcutOverlay();
+
     // Lays the editor out at the scale it opened with, without storing it: the stored scale
     // may be a larger one the opening clamped.
     forceScale();
@@ -153,7 +165,36 @@ void OrvelEditor::resized()
 
     // Snaps a size the host forced back to the scale's, without storing the scale.
     forceScale();
+    // The help targets follow the new layout.
+    refreshHelpMode();
     repaint();
+}
+
+void OrvelEditor::addExtraHelpAreas()
+{
+    auto* overlay = getKxHelpOverlay();
+    if (overlay == nullptr)
+        return;
+    const float b = 0.5f * scale;
+    const auto top = KX_Orvel_Assets::Bounds::meter_top * b;
+    const auto bottom = KX_Orvel_Assets::Bounds::meter_bottom * b;
+    const auto usable = [] (juce::Rectangle<float> r) { return r.getWidth() > 0.0f && r.getHeight() > 0.0f; };
+    auto meters = usable (top) ? (usable (bottom) ? top.getUnion (bottom) : top) : (usable (bottom) ? bottom : top);
+    const juce::Rectangle<int> r (juce::roundToInt (meters.getX()), juce::roundToInt (meters.getY()) + toolbarHeight,
+                                  juce::roundToInt (meters.getWidth()), juce::roundToInt (meters.getHeight()));
+    const KX_HelpArea area{r, meterHelpTitle,
+                           "Shows the current amount of gain reduction in real-time (dB). Displays per-channel gain "
+                           "reduction including channel linking and M/S weighting.",
+                           -1};
+
+    // Also reached from the older hover help's refresh, which runs every tick: renew, never pile up.
+    for (auto& a : overlay->areas)
+        if (a.title == area.title)
+        {
+            a = area;
+            return;
+        }
+    overlay->areas.push_back (area);
 }
 
 void OrvelEditor::timerCallback()

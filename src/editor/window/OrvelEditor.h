@@ -32,6 +32,10 @@ public:
     void buttonClicked (juce::Button* button) override;
     void handleContextMenuClick (int id, juce::Component* source) override;
 
+    /** Appends (or renews) the gain-reduction meters' area to the help mode; nothing while the
+        mode is off. */
+    void addExtraHelpAreas();
+
     /** The Delta button's right-click menu with "Include Recover". */
     void showDeltaMenu();
 
@@ -48,6 +52,7 @@ public:
     /** The panel's design size (the background picture); the editor shows it at half size. */
     static constexpr int designWidth = 1706, designHeight = 320;
     static constexpr int deltaMenuIncludeRecover = 3001;
+    static constexpr const char* meterHelpTitle = "Gain Reduction Meter";
 
 private:
     void setUpProductButton (KX_Button& button, std::shared_ptr<KX_Asset> asset, int parameter, int helpIndex);

@@ -1,6 +1,6 @@
 #include "editor/window/QuillonEditor.h"
 
-#include "overlays/WindowOverlay.h"
+#include "overlays/SettingsOverlay.h"
 #include "processor/QuillonAudioProcessor.h"
 
 juce::CriticalSection QuillonEditor::m_valid_editors_lock;
@@ -31,6 +31,13 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
     toolbarHeight = TOOLBAR_HEIGHT;
 
     readStoredScale();
+
+    // The older settings dialog shows the outcome of every lookup while it is open.
+    versionLookup.onUpdateText = [this] (const juce::String& text)
+    {
+        if (auto* settings = dynamic_cast<SettingsOverlay*> (dialogOverlay))
+            settings->refreshProductUpdateText (text);
+    };
 
     juce::LookAndFeel::setDefaultLookAndFeel (&overlayLookAndFeel);
     tooltipWindow.setLookAndFeel (&toolbarLookAndFeel);

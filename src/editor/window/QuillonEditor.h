@@ -12,6 +12,7 @@
 #include "overlays/DynamicHelpOverlay.h"
 #include "overlays/InfoBanner.h"
 #include "overlays/QLNDialog.h"
+#include "overlays/SettingsOverlayEditor.h"
 #include "panel/BetterSlider.h"
 #include "panel/PresetComboBox.h"
 #include "settings/KX_SettingsEditor.h"
@@ -46,7 +47,8 @@ class QuillonEditor : public juce::AudioProcessorEditor,
                       public juce::KeyListener,
                       public juce::ActionListener,
                       public QLNDialog::Listener,
-                      public KX_SettingsEditor
+                      public KX_SettingsEditor,
+                      public SettingsOverlayEditor
 {
 public:
     class TimerThread;
@@ -211,6 +213,8 @@ public:
     VersionLookup& getVersionLookup() noexcept { return versionLookup; }
     const juce::String& getLatestVersion() const noexcept { return versionLookup.getLatestVersion(); }
     bool isUpdateAvailable() const noexcept override { return versionLookup.isUpdateAvailable(); }
+    /** Compares the stored reply with the built-in version again. */
+    void refreshLocalProductUpdateInfo() override { versionLookup.refreshLocalProductUpdateInfo(); }
     /** What the settings dialog's Updates section polls: answers, and the failures among them. */
     int getLookupAnswerCount() const override { return versionLookup.getAnswerCount(); }
     int getLookupFailureCount() const override { return versionLookup.getFailureCount(); }
@@ -293,6 +297,9 @@ private:
     void deleteDialog();
     void openPresetDialog (int id);
     bool handlePresetAction (const juce::String& action);
+    bool handleSettingsAction (const juce::String& action);
+    /** The older settings dialog, loaded with the current settings and shown. */
+    void openSettingsOverlay();
     juce::String readConfig (const juce::String& section, const juce::String& key, const juce::String& fallback) const;
     juce::int64 now() const { return clock(); }
 

@@ -7,6 +7,7 @@
 #include "overlays/OverwriteDefaultPresetOverlay.h"
 #include "overlays/OverwriteUserPresetOverlay.h"
 #include "overlays/RevertDefaultPresetOverlay.h"
+#include "overlays/SettingsOverlay.h"
 #include "overlays/SharePresetOverlay.h"
 #include "processor/QuillonAudioProcessor.h"
 
@@ -66,6 +67,24 @@ void QuillonEditor::openPresetDialog (int id)
     createDialog (overlay, false, {}, true);
     // The preset the question is about: a confirmation acts only while it is still current.
     dialogPresetIndex = current;
+}
+
+void QuillonEditor::openSettingsOverlay()
+{
+    const auto increment = readConfig ("sliderIncrement", "mode", "0").getIntValue();
+    // A latency change the host has not been told about yet is the one the user will get.
+    const int latency =
+        processor.isLatencyChanged (false) ? processor.getReportedLatency() : processor.getLatencySamples();
+    auto& shared = processor.getGlobalParams();
+    auto* overlay = new SettingsOverlay ("SETTINGS", processor.wrapperType, uberParamManager, this);
+    overlay->clock = clock;
+    overlay->launchUrl = launchUrl;
+    overlay->reset (shared[QuillonAudioProcessor::sliderMode]->getValueInt(),
+                    shared[QuillonAudioProcessor::mouseSensitivity]->getValueInt(), increment,
+                    shared[QuillonAudioProcessor::checkForUpdate]->getValueInt() != 0,
+                    shared[QuillonAudioProcessor::showUpdateNotifications]->getValueInt() != 0, scale, latency,
+                    processor.getStoredSampleRate(), processor.isAlwaysHighestQuality());
+    createDialog (overlay, false, {}, true);
 }
 
 void QuillonEditor::createDialog (WindowOverlay* overlay, bool resizable, juce::String windowState, bool modal)
@@ -166,7 +185,7 @@ void QuillonEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void QuillonEditor::actionListenerCallback (const juce::String& action)
 {
-    if (handlePresetAction (action))
+    if (handlePresetAction (action) || handleSettingsAction (action))
         return;
 
     if (action == "infoOverlay_checkForUpdate")
@@ -250,4 +269,56 @@ bool QuillonEditor::handlePresetAction (const juce::String& action)
         return true;
     }
     return false;
+}
+
+bool QuillonEditor::handleSettingsAction (const juce::String& action)
+{
+    if (! action.startsWith ("changeSettings_"))
+        return false;
+    // The values are read back from the dialog that sent them; with another dialog open, nothing.
+    auto* settings = dynamic_cast<SettingsOverlay*> (dialogOverlay);
+    if (settings == nullptr)
+        return true;
+
+    auto& shared = processor.getGlobalParams();
+    const auto setShared = [&shared] (int index, int value)
+    {
+        auto* entry = shared[index];
+        entry->setNormalizedValue (entry->logicalToNormalized ((double) value), true, 0xffff);
+    };
+
+    if (action == "changeSettings_scale")
+        setScale (settings->getSelectedScale());
+    else if (action == "changeSettings_framerate")
+        resetTimer ((unsigned int) juce::jlimit (5, 100, (int) settings->framerateSlider.getValue()));
+    else if (action == "changeSettings_sliderMode")
+    {
+        setShared (QuillonAudioProcessor::sliderMode, settings->getSelectedSliderMode());
+        shared.saveConfig();
+    }
+    else if (action == "changeSettings_sliderIncrementMode")
+    {
+        uberParamManager->setConfigValue ("sliderIncrement", "mode",
+                                          settings->getSelectedSliderIncrementMode() == 0 ? "1" : "0");
+        sliderModeDirty = true;
+    }
+    else if (action == "changeSettings_mouseSensitivity")
+    {
+        setShared (QuillonAudioProcessor::mouseSensitivity, settings->getSelectedMouseSensitivity());
+        shared.saveConfig();
+    }
+    else if (action == "changeSettings_checkForUpdate")
+    {
+        const int on = settings->checkForUpdateBox.getToggleState() ? 1 : 0;
+        setShared (QuillonAudioProcessor::checkForUpdate, on);
+        setShared (QuillonAudioProcessor::showUpdateNotifications, on);
+        shared.saveConfig();
+    }
+    else if (action == "changeSettings_useHighestQualityRendering")
+    {
+        const bool on = settings->highestQualityBox.getToggleState();
+        processor.setAlwaysHighestQuality (on);
+        uberParamManager->setConfigValue ("rendering", "always_highest_quality", on ? "yes" : "no");
+    }
+    return true;
 }

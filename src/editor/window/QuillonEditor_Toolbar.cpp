@@ -70,6 +70,8 @@ void QuillonEditor::buttonClicked (juce::Button* button)
             removeAndDeleteHelpOverlay();
         }
     }
+    else if (button == &settingsButton)
+        openSettingsOverlay();
 }
 
 void QuillonEditor::comboBoxChanged (juce::ComboBox* box)

@@ -1,46 +1,23 @@
 // The settings dialog as Orvel's editor opens it: its settings button on a real editor of a real
 // processor, the dialog-open switch and the button's state, and a rescale from the dialog.
 
-#include "EditorTestKit.h"
-#include "editor/window/OrvelEditor.h"
-#include "processor/PluginProcessor.h"
+#include "OpenOrvelEditor.h"
 #include "settings/KX_DrawingSectionBody.h"
 #include "settings/KX_SettingsOverlay.h"
 
 #include <gtest/gtest.h>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 using namespace orvel::test;
 
 namespace
 {
 /** A processor made as the host makes it, with its editor open in a desktop window. */
-struct OpenEditor
+struct OpenEditor : OpenOrvelEditor
 {
-    OpenEditor() : processor (dynamic_cast<OrvelProcessor*> (createPluginFilter()))
-    {
-        usePrivateDisplay();
-        editor.reset (dynamic_cast<OrvelEditor*> (processor->createEditorIfNeeded()));
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        // Past the start-up curtain, which takes the first clicks.
-        for (int i = 0; i < 300 && editor->getTickCount() < 5; ++i)
-            runMessageLoopFor (10);
-    }
-    ~OpenEditor()
-    {
-        editor.reset();
-        runMessageLoopFor (30);
-    }
-
     KX_SettingsOverlay& frame()
     {
         return *dynamic_cast<KX_SettingsOverlay*> (editor->getSettingsWindow()->getContentComponent());
     }
-
-    std::unique_ptr<OrvelProcessor> processor;
-    std::unique_ptr<OrvelEditor> editor;
 };
 } // namespace
 

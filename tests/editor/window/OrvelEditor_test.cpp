@@ -2,46 +2,20 @@
 // Delta, theme and right-click menus used through simulated clicks and keys, the shared theme,
 // the screenshot, and closing with a menu open.
 
-#include "EditorTestKit.h"
+#include "OpenOrvelEditor.h"
 #include "editor/Themes.h"
-#include "editor/window/OrvelEditor.h"
-#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 using namespace orvel::test;
 
 namespace
 {
 /** A processor made as the host makes it, and its editor opened in a desktop window. */
-struct HostedInstance
+struct HostedInstance : OpenOrvelEditor
 {
-    HostedInstance() : processor (dynamic_cast<OrvelProcessor*> (createPluginFilter()))
-    {
-        usePrivateDisplay();
-        open();
-    }
-    ~HostedInstance() { close(); }
-
-    void open()
-    {
-        editor.reset (dynamic_cast<OrvelEditor*> (processor->createEditorIfNeeded()));
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        // Past the start-up curtain (gone at the fourth tick), which takes the first clicks.
-        for (int i = 0; i < 300 && editor->getTickCount() < 5; ++i)
-            runMessageLoopFor (10);
-    }
-    void close()
-    {
-        editor.reset();
-        runMessageLoopFor (30);
-    }
-
     /** Closes the editor, stores a setting and opens a new editor, which reads it. */
     void reopenWith (const juce::String& section, const juce::String& key, const juce::String& value)
     {
@@ -50,23 +24,12 @@ struct HostedInstance
         open();
     }
 
-    UberParamManager& store() { return processor->getUberParamManager(); }
-    Parameter& parameter (int index) { return *store().getParamManager()[index]; }
     /** A change as the host makes it. */
     void setFromHost (int index, double logical)
     {
         processor->getParameters()[index]->setValueNotifyingHost (parameter (index).logicalToNormalized (logical));
         runMessageLoopFor (30);
     }
-    juce::String config (const juce::String& section, const juce::String& key)
-    {
-        juce::String value;
-        store().getConfigValue (section, key, value);
-        return value;
-    }
-
-    std::unique_ptr<OrvelProcessor> processor;
-    std::unique_ptr<OrvelEditor> editor;
 };
 
 /** Counts what reaches the host: values and gesture ends per parameter. */

@@ -1,8 +1,9 @@
 // The local-data package: export and import byte for byte, and hostile packages and failing
 // steps that must leave the user's folder exactly as it was.
 
-#include "SettingsTestHelpers.h"
-#include "settings/KX_LocalDataPackage.h"
+#include "LocalDataPackages.h"
+#include "params/ParamList.h"
+#include "settings/localdata/KX_LocalDataPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +12,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <map>
-
 using namespace orvel::test;
 using Outcome = KX_LocalDataPackage::Outcome;
 
 namespace
 {
-/** Every file below a folder (links as "-> target"), by relative path. */
-std::map<juce::String, juce::String> snapshot (const juce::File& folder)
-{
-    std::map<juce::String, juce::String> files;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
-    {
-        const auto f = entry.getFile();
-        const auto key = f.getRelativePathFrom (folder);
-        if (f.isSymbolicLink())
-            files[key] = "-> " + f.getNativeLinkedTarget();
-        else if (f.existsAsFile())
-            files[key] = f.loadFileAsString();
-        else
-            files[key] = "<dir>";
-    }
-    return files;
-}
-
 /** Makes a file or folder unchangeable even for root (the immutable flag), or read-only for
     anyone else. Undone by release(). */
 struct Unchangeable
@@ -90,25 +70,9 @@ protected:
         data.getChildFile (".hidden").replaceWithText ("kept too");
     }
 
-    /** A zip of the given (name, content) entries, written as the builder writes them. */
-    juce::File makeZip (const juce::String& name, const std::vector<std::pair<juce::String, juce::String>>& entries)
+    juce::File makeZip (const juce::String& name, const ZipEntries& entries)
     {
-        auto staging = root.getChildFile ("staging-" + name);
-        staging.createDirectory();
-        juce::ZipFile::Builder builder;
-        int i = 0;
-        for (const auto& [entryName, content] : entries)
-        {
-            auto source = staging.getChildFile (juce::String (i++));
-            source.replaceWithText (content);
-            builder.addFile (source, 0, entryName);
-        }
-        auto zip = root.getChildFile (name);
-        juce::FileOutputStream out (zip);
-        out.setPosition (0);
-        out.truncate();
-        builder.writeToStream (out, nullptr);
-        return zip;
+        return writeZip (root.getChildFile (name), entries);
     }
 
     KX_LocalDataPackage package() const { return KX_LocalDataPackage (data); }
@@ -152,71 +116,30 @@ TEST_F (LocalDataPackageTest, ImportWithoutAFolderCreatesItAndLeavesNoBackup)
     EXPECT_FALSE (package().getOldFolder().exists());
 }
 
-TEST_F (LocalDataPackageTest, HostilePackagesLeaveTheFolderAsItWas)
+TEST_F (LocalDataPackageTest, GoodPackagesReplaceTheFolderAndHostileOnesLeaveItAsItWas)
 {
     fillData();
     package().getOldFolder().createDirectory();
     package().getOldFolder().getChildFile ("earlier.txt").replaceWithText ("from an earlier import");
-    const auto before = snapshot (data);
-    const auto oldBefore = snapshot (package().getOldFolder());
+    const PackageTargets targets (root.getChildFile ("scratch"), package());
 
-    // A link entry made from a real link, as an archiver stores one.
-    auto linkStaging = root.getChildFile ("link-staging");
-    linkStaging.createDirectory();
-    outside.getChildFile ("secret.txt").createSymbolicLink (linkStaging.getChildFile ("global.conf"), true);
-    juce::ZipFile::Builder linkBuilder;
-    linkBuilder.addFile (linkStaging.getChildFile ("global.conf"), 0, "global.conf");
-    const auto linkZip = root.getChildFile ("link.zip");
+    for (const auto& c : packageCases (root.getChildFile ("scratch"), package(), targets))
     {
-        juce::FileOutputStream out (linkZip);
-        linkBuilder.writeToStream (out, nullptr);
-    }
-
-    auto valid = makeZip ("valid.zip", {{"global.conf", "<g/>"}, {"Orvel.conf", std::string (4000, 'x')}});
-    const auto truncated = root.getChildFile ("truncated.zip");
-    juce::MemoryBlock bytes;
-    valid.loadFileAsData (bytes);
-    truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2);
-    const auto textFile = root.getChildFile ("notes.zip");
-    textFile.replaceWithText ("this is not a zip archive");
-    const auto empty = makeZip ("empty.zip", {});
-    const auto zeroBytes = root.getChildFile ("zero.zip");
-    zeroBytes.create();
-
-    struct Case
-    {
-        const char* what;
-        juce::File zip;
-        Outcome outcome;
-    };
-    const Case cases[] = {
-        {"a link entry", linkZip, Outcome::unsafeEntry},
-        {"a ../ entry", makeZip ("up.zip", {{"global.conf", "<g/>"}, {"../evil.txt", "x"}}), Outcome::unsafeEntry},
-        {"a deeper ../ entry", makeZip ("up2.zip", {{"global.conf", "<g/>"}, {"a/../../evil.txt", "x"}}),
-         Outcome::unsafeEntry},
-        {"an absolute entry", makeZip ("abs.zip", {{"global.conf", "<g/>"}, {"/tmp/evil.txt", "x"}}),
-         Outcome::unsafeEntry},
-        {"no global.conf", makeZip ("none.zip", {{"Orvel.conf", "<o/>"}}), Outcome::invalidPackage},
-        {"global.conf in a subfolder only", makeZip ("sub.zip", {{"sub/global.conf", "<g/>"}}),
-         Outcome::invalidPackage},
-        {"a truncated zip", truncated, Outcome::invalidPackage},
-        {"an empty zip", empty, Outcome::invalidPackage},
-        {"an empty file", zeroBytes, Outcome::invalidPackage},
-        {"a text file", textFile, Outcome::invalidPackage},
-        {"a missing file", root.getChildFile ("gone.zip"), Outcome::invalidPackage},
-        {"a package inside the folder", data.getChildFile ("global.conf"), Outcome::packageInsideData},
-        {"a package inside the backup", package().getOldFolder().getChildFile ("earlier.txt"),
-         Outcome::packageInsideData},
-    };
-    for (const auto& c : cases)
-    {
+        const auto before = snapshot (data);
+        const auto oldBefore = snapshot (package().getOldFolder());
         EXPECT_EQ (package().importFrom (c.zip), c.outcome) << c.what;
-        EXPECT_EQ (snapshot (data), before) << c.what;
-        EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << c.what;
+        if (c.outcome == Outcome::done)
+        {
+            EXPECT_EQ (filesOnly (snapshot (data)), c.files) << c.what;
+            EXPECT_EQ (snapshot (package().getOldFolder()), before) << c.what << ": exactly the previous folder";
+        }
+        else
+        {
+            EXPECT_EQ (snapshot (data), before) << c.what;
+            EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << c.what;
+        }
         EXPECT_FALSE (package().getTempFolder().exists()) << c.what;
-        EXPECT_FALSE (root.getChildFile ("evil.txt").exists()) << c.what;
-        EXPECT_FALSE (juce::File ("/tmp/evil.txt").exists()) << c.what;
-        EXPECT_EQ (outside.getChildFile ("secret.txt").loadFileAsString(), "not the user's settings") << c.what;
+        EXPECT_TRUE (targets.untouched()) << c.what;
     }
 }
 
@@ -353,7 +276,7 @@ TEST_F (LocalDataPackageTest, DeletionRemovesLinksNotTheirTargetsAndReportsFailu
 
 TEST (LocalDataPackage, DefaultFolderIsTheSettingsFolder)
 {
-    EXPECT_EQ (KX_LocalDataPackage::getDefaultFolder(), settingsFolder());
+    EXPECT_EQ (KX_LocalDataPackage::getDefaultFolder(), juce::File (ParamList::getConfigFileFullPath ("")));
     EXPECT_EQ (KX_LocalDataPackage().getTempFolder().getFileName(), "Quillon.temp");
     EXPECT_EQ (KX_LocalDataPackage().getOldFolder().getFileName(), "Quillon.old");
 }

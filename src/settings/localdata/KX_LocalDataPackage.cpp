@@ -1,4 +1,4 @@
-#include "settings/KX_LocalDataPackage.h"
+#include "settings/localdata/KX_LocalDataPackage.h"
 
 #include <climits>
 #include <cstdlib>

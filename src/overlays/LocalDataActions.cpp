@@ -1,0 +1,169 @@
+#include "overlays/LocalDataActions.h"
+
+#include "overlays/ConfigFolderAccess.h"
+#include "processor/QuillonAudioProcessor.h"
+
+namespace
+{
+using Outcome = KX_LocalDataPackage::Outcome;
+
+const juce::String okButton ("Ok");
+
+void askWithAlertWindow (const LocalDataActions::Question& q, std::function<void (bool)> answer)
+{
+    juce::AlertWindow::showOkCancelBox (
+        juce::MessageBoxIconType::QuestionIcon, q.title, q.message, q.yesButton, q.cancelButton, q.owner,
+        juce::ModalCallbackFunction::create ([answer] (int result) { answer (result == 1); }));
+}
+
+void alertWithAlertWindow (const LocalDataActions::Alert& a)
+{
+    juce::AlertWindow::showMessageBoxAsync (a.icon, a.title, a.message, a.button, a.owner);
+}
+
+void chooseWithNativeDialog (const LocalDataActions::FileRequest& request,
+                             std::function<void (const juce::File&)> chosen)
+{
+    auto chooser = std::make_shared<juce::FileChooser> (
+        request.title, juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.zip", true);
+    const int flags = request.saving
+                          ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                juce::FileBrowserComponent::warnAboutOverwriting
+                          : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    // The callback holds the chooser, so it lives until it has answered.
+    chooser->launchAsync (flags, [chooser, chosen] (const juce::FileChooser& fc) { chosen (fc.getResult()); });
+}
+} // namespace
+
+LocalDataActions::Services LocalDataActions::Services::platform()
+{
+    return {askWithAlertWindow, alertWithAlertWindow, chooseWithNativeDialog,
+            [] (const juce::File& f) { f.startAsProcess(); }, [] (const juce::File& f) { f.revealToUser(); }};
+}
+
+LocalDataActions::Services& LocalDataActions::defaultServices()
+{
+    static Services services = Services::platform();
+    return services;
+}
+
+LocalDataActions::LocalDataActions (juce::Component& ownerIn, const juce::File& folder)
+    : services (defaultServices()), owner (ownerIn), package (folder)
+{
+}
+
+void LocalDataActions::exportData()
+{
+    if (! package.hasLocalData())
+        services.alert (describe (Outcome::noLocalData, Operation::exporting));
+    else
+        withChosenFile ({"File to be exported", true}, Operation::exporting);
+}
+
+void LocalDataActions::importData()
+{
+    withChosenFile ({"Select local data package to be imported", false}, Operation::importing);
+}
+
+void LocalDataActions::withChosenFile (const FileRequest& request, Operation operation)
+{
+    juce::Component::SafePointer<juce::Component> guard (&owner);
+    services.chooseFile (request,
+                         [this, guard, operation] (const juce::File& file)
+                         {
+                             // The host may have closed the editor while the chooser was open.
+                             if (guard == nullptr || file == juce::File())
+                                 return;
+                             const auto outcome = operation == Operation::importing ? package.importFrom (file)
+                                                                                    : package.exportTo (file);
+                             services.alert (describe (outcome, operation));
+                         });
+}
+
+void LocalDataActions::deleteData()
+{
+    const Question first{"Deletion of local data",
+                         "You are about to delete all settings and presets associated with the user \"" +
+                             juce::SystemStats::getFullUserName() + "\".\n\nDo you really want to proceed?",
+                         "Yes", "Cancel", &owner};
+    const Question second{"Confirm deletion of local data", "You are absolutely sure?", "Yes, totally!", "Cancel",
+                          &owner};
+    juce::Component::SafePointer<juce::Component> guard (&owner);
+    services.ask (first,
+                  [this, guard, second] (bool yes)
+                  {
+                      if (guard == nullptr || ! yes)
+                          return;
+                      services.ask (second,
+                                    [this, guard] (bool sure)
+                                    {
+                                        if (guard == nullptr || ! sure)
+                                            return;
+                                        services.alert (describe (package.deleteAll(), Operation::deleting));
+                                    });
+                  });
+}
+
+void LocalDataActions::openFolder()
+{
+    services.openFolder (package.getFolder());
+}
+
+void LocalDataActions::checkWriteAccess()
+{
+    const auto& folder = package.getFolder();
+    if (ConfigFolderAccess::ensureWritable (folder))
+        return;
+    services.alert ({juce::MessageBoxIconType::WarningIcon, QuillonAudioProcessor::productName,
+                     "Can't get write access to config directory: " + folder.getFullPathName() + "\n" +
+                         "Please verify the access rights for your computer user.",
+                     "OK", nullptr});
+    services.reveal (folder);
+}
+
+LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation operation) const
+{
+    auto alert = [this] (const juce::String& title, const juce::String& message) {
+        return Alert{juce::MessageBoxIconType::NoIcon, title, message, okButton, &owner};
+    };
+
+    switch (outcome)
+    {
+    case Outcome::done:
+        if (operation == Operation::importing)
+            return alert ("Local data import complete",
+                          "The local data package has been imported. Note that the previous local data can be "
+                          "recovered by clicking the \"revert\" button.");
+        if (operation == Operation::deleting)
+            return {juce::MessageBoxIconType::NoIcon, "Local data deleted", "Local data has been deleted.", okButton,
+                    nullptr};
+        return alert ("Local data export complete", "The local data package has been exported.");
+    case Outcome::noLocalData:
+        return alert ("Can't find local data", "Error: Invalid local data structure.");
+    case Outcome::targetInsideData:
+        return alert ("Export failed",
+                      "The package cannot be saved inside the local data folder. Please choose another place.");
+    case Outcome::cannotWrite:
+        return alert ("Export failed",
+                      "The local data package could not be written there. An existing file was left unchanged.");
+    case Outcome::packageInsideData:
+        return alert ("Import failed",
+                      "The package lies inside the local data folder. Please move it to another place first.");
+    case Outcome::unsafeEntry:
+        return alert ("Invalid local data package",
+                      "The package contains links or paths outside its folder and was not imported. Your local "
+                      "data is unchanged.");
+    case Outcome::invalidPackage:
+        return alert ("Invalid local data package",
+                      "The file doesn't appear to be a valid local data package. Only packages created via the "
+                      "export function can be imported.");
+    case Outcome::cannotUnpack:
+        return alert ("Opening file failed", "Failed to unzip the provided file.");
+    case Outcome::cannotReplace:
+        return alert ("Import failed", "The local data could not be replaced. Your previous local data has been kept.");
+    case Outcome::cannotDelete:
+        return {juce::MessageBoxIconType::NoIcon, "Deletion failed", "Some of the local data could not be deleted.",
+                okButton, nullptr};
+    }
+    return alert ({}, {});
+}
