@@ -328,6 +328,9 @@ bool KX_OLA_Filter::curve_unchanged (const arma::cx_vec& curve) const
 {
     if (! curve_set || current_curve.n_rows != curve.n_rows || current_curve.n_cols != curve.n_cols)
         return false;
+    // A curve that did not move at all is the common case and the quickest to recognise.
+    if (std::memcmp (curve.memptr(), current_curve.memptr(), sizeof (std::complex<double>) * curve.n_elem) == 0)
+        return true;
     for (arma::uword k = 0; k < curve.n_elem; ++k)
     {
         const auto a = curve[k], b = current_curve[k];
