@@ -92,7 +92,8 @@ juce::String credits()
     return builtInCredits;
 }
 
-/** The update status sentence for a lookup made elapsedMs ago, in the largest whole unit. */
+/** The update status sentence for a lookup made at storedTime, in the largest whole unit; the
+    clock is read afresh for each unit, and a time in the future counts as just now. */
 juce::String searchedAgo (const std::function<juce::int64()>& clock, juce::int64 storedTime)
 {
     const auto elapsed = [&] { return (float) (clock() - storedTime); };

@@ -355,6 +355,15 @@ TEST_F (OldSettings, UpdateMarkerFollowsTheEditorsComparison)
     resetTypical();
     EXPECT_GT (updates.refreshes, before) << "compared again before the marker is shown";
     EXPECT_FALSE (d.getUpdateMarker().isVisible());
+
+    // A fetch's answer of either kind only compares again.
+    updates.available = true;
+    d.asyncUrlFault (nullptr, "404");
+    EXPECT_TRUE (d.getUpdateMarker().isVisible());
+    updates.available = false;
+    d.asyncUrlResult (nullptr, "9.9.9");
+    EXPECT_FALSE (d.getUpdateMarker().isVisible());
+    EXPECT_EQ (d.updateText.getText(), "");
 }
 
 //==============================================================================
