@@ -1,6 +1,8 @@
 #include "HostedProcessor.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <numeric>
@@ -38,12 +40,14 @@ double threadCpuMs()
     work in the same block. Time another process or the machine takes from a block (a shared or
     virtual machine can charge it to the thread's clock) shows in one pass only: the figures
     take each block's least time over the passes. The worst of any single pass is reported too,
-    as worst_single_pass_ms. */
+    as worst_single_pass_ms. ORVEL_BENCH_PASSES sets the number of passes (3), and with
+    ORVEL_BLOCK_TRACE set every block's least time goes to stderr, for finding the slow ones. */
 void BM_AutomatedBlocks (benchmark::State& state)
 {
     const int quality = (int) state.range (0);
     const auto automation = (Automation) state.range (1);
-    constexpr int passes = 3;
+    const int passes = std::max (
+        1, std::getenv ("ORVEL_BENCH_PASSES") != nullptr ? std::atoi (std::getenv ("ORVEL_BENCH_PASSES")) : 3);
     const auto input = orvel::bench::testMaterial (rate, blockSize * 64);
     const int blocks = (int) (secondsPlayed * rate / blockSize);
     const int blocksPer100ms = std::max (1, (int) (0.1 * rate / blockSize));
@@ -99,6 +103,9 @@ void BM_AutomatedBlocks (benchmark::State& state)
             benchmark::DoNotOptimize (work.getReadPointer (0));
         }
     }
+    if (std::getenv ("ORVEL_BLOCK_TRACE") != nullptr)
+        for (int b = 0; b < blocks; ++b)
+            std::fprintf (stderr, "T %d %d %d %.3f\n", quality, (int) automation, b, least[(size_t) b]);
     state.counters["mean_block_ms"] = std::accumulate (least.begin(), least.end(), 0.0) / blocks;
     state.counters["worst_block_ms"] = *std::max_element (least.begin() + 8, least.end());
     state.counters["worst_single_pass_ms"] = worstSinglePass;

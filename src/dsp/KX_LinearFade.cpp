@@ -57,15 +57,6 @@ void KX_LinearFade::retarget (float targetValue, float windowMs, float waitMs) n
     finished = value == target;
 }
 
-float KX_LinearFade::update (float elapsedMs) noexcept
-{
-    if (waiting)
-        advanceWait (elapsedMs);
-    else if (! finished)
-        advanceRamp (elapsedMs);
-    return value;
-}
-
 void KX_LinearFade::advanceWait (float elapsedMs) noexcept
 {
     waitElapsed += elapsedMs;

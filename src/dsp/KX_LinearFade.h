@@ -30,7 +30,14 @@ public:
 
     /** Advances by elapsed ms (the wait first) and returns the value. Audio thread safe:
         a few float operations. */
-    float update (float elapsedMs) noexcept;
+    float update (float elapsedMs) noexcept
+    {
+        if (waiting)
+            advanceWait (elapsedMs);
+        else if (! finished)
+            advanceRamp (elapsedMs);
+        return value;
+    }
 
     /** Jumps to the target and finishes. */
     void finish() noexcept;

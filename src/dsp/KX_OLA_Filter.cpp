@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <emmintrin.h>
 
@@ -49,6 +50,7 @@ KX_OLA_Filter& KX_OLA_Filter::operator= (const KX_OLA_Filter& other)
     pending_block = other.pending_block;
     current_curve = other.current_curve;
     curve_set = other.curve_set;
+    restarted = other.restarted;
     tail_length = other.tail_length;
     input_ring = other.input_ring;
     ring_length = other.ring_length;
@@ -161,7 +163,10 @@ void KX_OLA_Filter::get_freqs (arma::vec& destination) const
 
 void KX_OLA_Filter::flush()
 {
-    curve_set = false;
+    // The kernel moves into state 1, where a restart begins.
+    if (active_state != 1)
+        filter_states[1].kernel_spectrum = filter_states[active_state].kernel_spectrum;
+    restarted = true;
     std::fill (pending_block.begin(), pending_block.end(), 0.0f);
     for (auto& state : filter_states)
         std::fill (state.ola_history.begin(), state.ola_history.end(), 0.0f);
@@ -171,11 +176,28 @@ void KX_OLA_Filter::flush()
     spectrum_of_last_pending = spectrum_precedes_pending = pending_fresh = false;
 }
 
+void KX_OLA_Filter::share_kernel_designs()
+{
+    if (work != nullptr)
+        work->share_designs = true;
+}
+
 //==============================================================================
 
 void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
 {
     KX_OLA_Workspace& w = *work;
+    auto& kernel = filter_states[active_state].kernel_spectrum;
+    const bool minimum = phase_mode == "minimum";
+    // Another filter on this workspace designed the kernel for this very curve just before.
+    if (w.share_designs && w.shared_design_valid && w.shared_design_minimum == minimum &&
+        w.shared_design_curve.n_elem == curve.n_elem && w.shared_design_kernel.size() == kernel.size() &&
+        std::memcmp (w.shared_design_curve.memptr(), curve.memptr(), curve.n_elem * sizeof (curve[0])) == 0)
+    {
+        std::copy (w.shared_design_kernel.begin(), w.shared_design_kernel.end(), kernel.begin());
+        return;
+    }
+
     const arma::uword B = arma::uword (block_size);
     arma::vec& impulse = w.design_impulse;
     const arma::uword Nb = impulse.n_elem;
@@ -207,9 +229,17 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
 
     // The transform computes in single precision: its bins are exact in single precision.
     w.conv_fft.rfft_realtime (padded, w.chunk_spectrum);
-    auto& kernel = filter_states[active_state].kernel_spectrum;
     for (size_t k = 0; k < kernel.size(); ++k)
         kernel[k] = {float (w.chunk_spectrum[k].real()), float (w.chunk_spectrum[k].imag())};
+
+    w.shared_design_valid = w.share_designs && w.shared_design_curve.n_elem == curve.n_elem &&
+                            w.shared_design_kernel.size() == kernel.size();
+    if (w.shared_design_valid)
+    {
+        std::copy (curve.begin(), curve.end(), w.shared_design_curve.begin());
+        std::copy (kernel.begin(), kernel.end(), w.shared_design_kernel.begin());
+        w.shared_design_minimum = minimum;
+    }
 }
 
 void KX_OLA_Filter::chunk_transform (const double* chunk) const
@@ -298,6 +328,9 @@ bool KX_OLA_Filter::curve_unchanged (const arma::cx_vec& curve) const
 {
     if (! curve_set || current_curve.n_rows != curve.n_rows || current_curve.n_cols != curve.n_cols)
         return false;
+    // A curve that did not move at all is the common case and the quickest to recognise.
+    if (std::memcmp (curve.memptr(), current_curve.memptr(), sizeof (std::complex<double>) * curve.n_elem) == 0)
+        return true;
     for (arma::uword k = 0; k < curve.n_elem; ++k)
     {
         const auto a = curve[k], b = current_curve[k];
@@ -334,9 +367,11 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     const int a = active_state;
     FilterState& old = filter_states[a];
     const bool freshBlock = pending_fresh;
+    const bool fromSilence = restarted;
     take_pending_block (w.block_in);
     ensure_size (output, block_size);
 
+    // The same curve after a flush gives the same kernel: the kept one serves.
     if (curve_unchanged (curve))
     {
         _ola_block_core (w.block_in, old, output.memptr());
@@ -344,7 +379,7 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
         return;
     }
 
-    if (! curve_set || ! hasKernel (old))
+    if (! curve_set || ! hasKernel (old) || fromSilence)
     {
         store_curve (curve);
         _create_filter (curve);
@@ -426,6 +461,7 @@ void KX_OLA_Filter::take_pending_block (arma::vec& destination)
     std::copy (pending_block.begin(), pending_block.end(), destination.begin());
     std::fill (pending_block.begin(), pending_block.end(), 0.0f);
     pending_fresh = false;
+    restarted = false;
 }
 
 void KX_OLA_Filter::magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const

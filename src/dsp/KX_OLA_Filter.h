@@ -84,8 +84,15 @@ public:
     void get_freqs (arma::vec& destination) const;
     void get_analysis_freqs (arma::vec& destination) const { get_freqs (destination); }
 
-    /** Clears the signal history and forgets the curve; the configuration stays. */
+    /** Clears the signal history; the configuration stays, and so does the kernel with the
+        curve it was built from: the first block after a flush is filtered with a kernel for
+        its curve alone (no cross-fade from the one before), which is designed anew only when
+        the curve differs from the kept one. */
     void flush();
+
+    /** Lets the filters on this filter's workspace hand each other the kernel for a curve
+        they all receive in turn (the channels of one split), so it is designed once. */
+    void share_kernel_designs();
 
     void print_info() const;
     void print_realtime_info() const;
@@ -135,6 +142,8 @@ private:
     /** The curve the current kernel was built from; meaningful only while curve_set. */
     arma::cx_vec current_curve;
     bool curve_set = false;
+    /** No block was filtered since the last flush: the next one starts from silence. */
+    bool restarted = false;
     int tail_length = 0;
 
     /** The most recent input, for priming a new kernel's history. */

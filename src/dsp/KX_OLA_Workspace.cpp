@@ -55,6 +55,9 @@ void KX_OLA_Workspace::init (int sample_rate, int B, int H)
     block_in.zeros (u (B));
     block_out_old.zeros (u (B));
     block_out_new.zeros (u (B));
+    shared_design_valid = false;
+    shared_design_curve.zeros (u (Nb / 2 + 1));
+    shared_design_kernel.assign (size_t (Nc / 2 + 1), 0.0f);
     analysis_frame.zeros (u (Nb));
     analysis_spectrum.zeros (u (Nb / 2 + 1));
     analysis_mags.zeros (u (Nb / 2 + 1));

@@ -4,6 +4,9 @@
 
 #include <armadillo>
 
+#include <complex>
+#include <vector>
+
 /** What the overlap-add filters of one configuration (block size, hop, sample rate) have in
     common: the transforms, the windows and fades, the bin frequencies, and the work areas that
     one block step, kernel design or analysis fills and reads back before it returns. Nothing
@@ -58,6 +61,16 @@ public:
     arma::vec chunk;                        // H: one input chunk
     arma::vec block_in;                     // B: the block being filtered
     arma::vec block_out_old, block_out_new; // B: the two outputs of a switch block
+
+    /** The last kernel designed on this workspace and the curve and mode it came from, for
+        the filters that share it and filter with one curve (the channels of a crossover):
+        the next of them to get the same curve copies it instead of designing it again. Kept
+        only after share_designs is set. */
+    bool share_designs = false;
+    bool shared_design_valid = false;
+    bool shared_design_minimum = false;
+    arma::cx_vec shared_design_curve;                      // Nb/2 + 1
+    std::vector<std::complex<float>> shared_design_kernel; // Nc/2 + 1
 
     // Analysis.
     arma::vec analysis_frame;       // Nb

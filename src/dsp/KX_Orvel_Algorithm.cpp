@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -67,6 +68,89 @@ double recoverRatio (double before, double after) noexcept
     return std::clamp (before / std::max (magnitudeFloor, after), ratioMin, ratioMax);
 }
 
+/** A shelf stage of two channels in the two lanes: KX_TiltFilter::Stage::process in each. */
+struct StereoStage
+{
+    S_Sample a1, a2, a3, m0, m1, m2, ic1, ic2;
+
+    StereoStage (const KX_TiltFilter::Stage& l, const KX_TiltFilter::Stage& r) noexcept
+        : a1 (l.a1, r.a1), a2 (l.a2, r.a2), a3 (l.a3, r.a3), m0 (l.m0, r.m0), m1 (l.m1, r.m1), m2 (l.m2, r.m2),
+          ic1 (l.ic1, r.ic1), ic2 (l.ic2, r.ic2)
+    {
+    }
+
+    S_Sample process (S_Sample x) noexcept
+    {
+        const S_Sample d = x - ic2;
+        const S_Sample bp = a1 * ic1 + a2 * d;
+        const S_Sample lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0 * bp - ic1;
+        ic2 = 2.0 * lp - ic2;
+        return m0 * x + m1 * bp + m2 * lp;
+    }
+
+    void storeState (KX_TiltFilter::Stage& l, KX_TiltFilter::Stage& r) const noexcept
+    {
+        l.ic1 = ic1.left, l.ic2 = ic2.left;
+        r.ic1 = ic1.right, r.ic2 = ic2.right;
+    }
+};
+
+/** Three stages of a pair of tilt filters, held locally for a run of frames. */
+struct StereoTilt
+{
+    StereoStage stages[3];
+
+    explicit StereoTilt (const std::vector<KX_TiltFilter>& f) noexcept
+        : stages{{f[0].stages[0], f[1].stages[0]}, {f[0].stages[1], f[1].stages[1]}, {f[0].stages[2], f[1].stages[2]}}
+    {
+    }
+
+    S_Sample process (S_Sample x) noexcept { return stages[2].process (stages[1].process (stages[0].process (x))); }
+
+    void storeState (std::vector<KX_TiltFilter>& f) const noexcept
+    {
+        for (size_t j = 0; j < 3; ++j)
+            stages[j].storeState (f[0].stages[j], f[1].stages[j]);
+    }
+};
+
+/** The current sections of two biquads in the two lanes: KX_RBJ_Filter::process in each
+    while neither cross-fades. */
+struct StereoBiquad
+{
+    S_Sample a1, a2, b0, b1, b2, w0, w1;
+
+    StereoBiquad (const KX_RBJ_Filter::Section& l, const KX_RBJ_Filter::Section& r) noexcept
+        : a1 (l.a1, r.a1), a2 (l.a2, r.a2), b0 (l.b0, r.b0), b1 (l.b1, r.b1), b2 (l.b2, r.b2), w0 (l.w0, r.w0),
+          w1 (l.w1, r.w1)
+    {
+    }
+
+    S_Sample process (S_Sample x) noexcept
+    {
+        const S_Sample w = x - a1 * w0 - a2 * w1;
+        const S_Sample y = b0 * w + b1 * w0 + b2 * w1;
+        w1 = w0;
+        w0 = w;
+        return y;
+    }
+};
+
+/** KX_Limiter's one-pole step in both lanes: attack where the state lies above the input. */
+S_Sample follow (S_Sample state, S_Sample input, S_Sample attack, S_Sample release) noexcept
+{
+    const __m128d above = _mm_cmpgt_pd (state, input);
+    const S_Sample k = _mm_or_pd (_mm_and_pd (above, attack), _mm_andnot_pd (above, release));
+    return k * state + (S_Sample (1.0) - k) * input;
+}
+
+/** Whether two columns of one length hold the same bits. */
+bool sameBits (const arma::vec& a, const arma::vec& b) noexcept
+{
+    return a.n_elem == b.n_elem && std::memcmp (a.memptr(), b.memptr(), sizeof (double) * a.n_elem) == 0;
+}
+
 /** Decibels of frequency, the axis on which the recover curve is interpolated. */
 void toDbOfFrequency (arma::vec& v) noexcept
 {
@@ -83,6 +167,8 @@ void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch, const KX_OLA_Filter* 
     for (auto& f : filters)
     {
         block = f.init (sr, referenceRate, crossoverReferenceBlock, "linear", 0.5, shareWith);
+        // Every channel of both splits filters with the one crossover curve.
+        f.share_kernel_designs();
         shareWith = &f;
     }
 
@@ -218,6 +304,11 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     afterMags.zeros (bins);
     ratio.zeros (bins);
     recoverCurve.zeros (bins);
+    // A chunk never spans more than one recover block.
+    for (auto* v : {&chunkEmphasised, &chunkDelayed, &chunkLow})
+        v->assign ((size_t) recoverBlock, S_Sample{});
+    chunkLevel.assign ((size_t) recoverBlock, 0.0f);
+    chunkFade.assign ((size_t) recoverBlock, 0.0);
     recoverReadPos = 0;
     recoverHasOutput = false;
 
@@ -238,6 +329,8 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     toDbOfFrequency (freqs);
     interpolation.init (bands, freqs, false, false);
     interpolated.zeros (bins);
+    interpolatedFrom.zeros (bins);
+    interpolatedValid = false;
 
     recalcLookahead();
 
@@ -535,19 +628,7 @@ template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double
     x.ready = x.fill >= (int) x.input.front().n_elem;
 
     if (x.ready)
-    {
-        x.fill = 0;
-        x.ready = false;
-        for (int c = 0; c < N; ++c)
-        {
-            auto& filter = x.filters[(size_t) c];
-            filter.process_block_get_mags (x.input[(size_t) c], nullptr);
-            filter.eq_block (crossoverCurve, x.output);
-            x.low[(size_t) c].swap (x.output);
-        }
-        x.readPos = 0;
-        x.hasOutput = true;
-    }
+        runCrossoverBlock<N> (x);
 
     if (! x.hasOutput)
     {
@@ -569,6 +650,21 @@ template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double
     }
     ++x.readPos;
     x.hasOutput = x.readPos < (int) x.low.front().n_elem;
+}
+
+template <int N> void KX_Orvel_Algorithm::runCrossoverBlock (Crossover& x) noexcept
+{
+    x.fill = 0;
+    x.ready = false;
+    for (int c = 0; c < N; ++c)
+    {
+        auto& filter = x.filters[(size_t) c];
+        filter.process_block_get_mags (x.input[(size_t) c], nullptr);
+        filter.eq_block (crossoverCurve, x.output);
+        x.low[(size_t) c].swap (x.output);
+    }
+    x.readPos = 0;
+    x.hasOutput = true;
 }
 
 void KX_Orvel_Algorithm::setUpRecoverHold (const arma::vec& binFreqs) noexcept
@@ -615,20 +711,37 @@ void KX_Orvel_Algorithm::runRecover (const double* before, const double* after, 
     }
     if (++recoverFill < recoverBlock)
         return;
+    runRecoverBlock<N> (strength);
+}
 
+template <int N> void KX_Orvel_Algorithm::runRecoverBlock (double strength) noexcept
+{
     recoverFill = 0;
     for (int c = 0; c < N; ++c)
     {
         auto& filter = recoverFilters[(size_t) c];
-        filter.get_mags (recoverBefore[(size_t) c], beforeMags);
-        filter.process_block_get_mags (recoverAfter[(size_t) c], &afterMags);
+        const auto& before = recoverBefore[(size_t) c];
+        const auto& after = recoverAfter[(size_t) c];
+        filter.process_block_get_mags (after, &afterMags);
+        // Where the limiter took nothing from the block, one analysis serves both.
+        if (sameBits (before, after))
+            std::copy (afterMags.begin(), afterMags.end(), beforeMags.begin());
+        else
+            filter.get_mags (before, beforeMags);
 
         for (arma::uword k = 0; k < ratio.n_elem; ++k)
             ratio[k] = recoverRatio (beforeMags[k], afterMags[k]);
         holdAboveHostBand (ratio);
 
-        rebin.calc (ratio, rebinned);
-        interpolation.calc (rebinned, interpolated);
+        // The curve is a function of the ratios alone: the same ratios as last time (all 1
+        // while nothing is limited) give the same curve.
+        if (! interpolatedValid || ! sameBits (ratio, interpolatedFrom))
+        {
+            rebin.calc (ratio, rebinned);
+            interpolation.calc (rebinned, interpolated);
+            std::copy (ratio.begin(), ratio.end(), interpolatedFrom.begin());
+            interpolatedValid = true;
+        }
 
         auto& smoothed = smoothedGains[(size_t) c];
         for (arma::uword k = 0; k < smoothed.n_elem; ++k)
@@ -653,9 +766,12 @@ template <int N> void KX_Orvel_Algorithm::feedMeter() noexcept
     for (int c = 0; c < N; ++c)
         meterHold[c] = std::min (meterHold[c], meter[c]);
 
-    if (meterCounter < meterDecimation)
-        return;
+    if (meterCounter >= meterDecimation)
+        pushMeterHold<N>();
+}
 
+template <int N> void KX_Orvel_Algorithm::pushMeterHold() noexcept
+{
     meterCounter = 0;
     meterPayload[0][0] = meterHold[0];
     meterPayload[1][0] = meterHold[N - 1];
@@ -896,4 +1012,261 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         out[c] = (1.0 - f) * z[c] + f * y[c];
 
     feedMeter<N>();
+}
+
+//==============================================================================
+void KX_Orvel_Algorithm::processStereoBlock (S_Sample* frames, int n) noexcept
+{
+    sidechainActive = false;
+    int i = 0;
+    while (i < n)
+    {
+        if (canRunStereoChunk())
+        {
+            const int count = stereoChunkLength (n - i);
+            runStereoChunk (frames + i, count);
+            i += count;
+            continue;
+        }
+        const double frame[2] = {frames[i].left, frames[i].right};
+        double result[2];
+        processCommon<2> (frame, result);
+        frames[i] = S_Sample (result[0], result[1]);
+        ++i;
+    }
+}
+
+bool KX_Orvel_Algorithm::canRunStereoChunk() const noexcept
+{
+    if (parameters.totalChanges > 0 || flushPending || numChannels != 2 || mainCrossover.filters.size() != 2 ||
+        recoverFilters.size() != 2 || limiters.size() != 2 || peakHolders.size() != 2)
+        return false;
+    // The frame's tilt step must change nothing: no new coefficients, nothing for the tilt's
+    // delay line to do.
+    const double nextTilt = smoothedTilt + (tiltTarget - smoothedTilt) * tiltCoeff;
+    if (nextTilt != smoothedTilt || std::abs (smoothedTilt - lastPreTilt) > 0.001 || smoothedTilt != lastTiltWritten ||
+        tiltSteadyFrames < tiltLatency)
+        return false;
+    return ! detectHP[0].isCrossFading() && ! detectHP[1].isCrossFading();
+}
+
+int KX_Orvel_Algorithm::stereoChunkLength (int remaining) const noexcept
+{
+    // A block may complete at a chunk's first frame only, so that every later stage of the
+    // chunk reads one block's output.
+    const auto framesUntil = [] (int fill, int block) { return fill == block - 1 ? block : block - 1 - fill; };
+    const int crossoverSize = (int) mainCrossover.input.front().n_elem;
+    return std::min (
+        {remaining, framesUntil (mainCrossover.fill, crossoverSize), framesUntil (recoverFill, recoverBlock)});
+}
+
+void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n) noexcept
+{
+    assert (n >= 1 && n <= (int) chunkLevel.size());
+    const bool midSide = channelMode == 1;
+    const bool lowSolo = focusListen == 1;
+
+    // Pre-emphasis, mid/side and the detector's high-pass, then the level follower.
+    {
+        StereoTilt pre (preEmphasis);
+        StereoBiquad highPass (detectHP[0].getSection(), detectHP[1].getSection());
+        for (int i = 0; i < n; ++i)
+        {
+            const S_Sample x = frames[i];
+            const S_Sample v = pre.process (x);
+            S_Sample e = lowSolo ? x : v;
+            if (midSide)
+                e = S_Sample ((e.left + e.right) * 0.5, (e.left - e.right) * 0.5);
+            chunkEmphasised[(size_t) i] = e;
+            const S_Sample h = highPass.process (e);
+            chunkLevel[(size_t) i] = (float) ((h.left + h.right) * 0.5);
+        }
+        pre.storeState (preEmphasis);
+        detectHP[0].setSectionState (highPass.w0.left, highPass.w1.left);
+        detectHP[1].setSectionState (highPass.w0.right, highPass.w1.right);
+    }
+    detector.calcBlock (chunkLevel.data(), chunkLevel.data(), n);
+
+    // Into the crossover, with the input delayed to meet its low band.
+    Crossover& x = mainCrossover;
+    {
+        const int size = (int) x.input.front().n_elem;
+        for (int i = 0; i < n; ++i)
+        {
+            const S_Sample e = chunkEmphasised[(size_t) i];
+            x.inputDelay.addValueStereo (e.left, e.right);
+            auto& delayed = chunkDelayed[(size_t) i];
+            x.inputDelay.getDelayedStereo (delayed.left, delayed.right);
+            x.input[0][(arma::uword) x.fill] = e.left;
+            x.input[1][(arma::uword) x.fill] = e.right;
+            if (++x.fill >= size)
+            {
+                assert (i == 0);
+                runCrossoverBlock<2> (x);
+            }
+        }
+    }
+
+    const double effectiveDb = thresholdDb + (maxThresholdDb - thresholdDb) * (1.0 - std::clamp (active, 0.0, 1.0));
+    const bool limiting = effectiveDb < noLimitingDb;
+    if (effectiveDb != thresholdFactorDb)
+    {
+        thresholdFactorDb = effectiveDb;
+        thresholdFactor = dbToGain (effectiveDb);
+    }
+
+    const double delta = readParameter (KXP.delta);
+    const double soloTarget = focusListen != 0 && delta < 0.5 ? 1.0 : 0.0;
+    if (focusListen != makeupFor.focusListen || crossover != makeupFor.crossover || tiltTarget != makeupFor.tilt)
+    {
+        makeupFor = {focusListen, crossover, tiltTarget};
+        makeupGoal = 1.0;
+        if (focusListen == 1)
+            makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
+        else if (focusListen == 2)
+            makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    }
+    double strength = recoverFraction;
+    const bool deltaWithoutRecover = delta > 0.5 && readParameter (KXP.delta_include_recover) < 0.5;
+    if (deltaWithoutRecover || ! limiting)
+        strength = 0.0;
+    const bool restores = strength > 0.001;
+
+    // Split, look-ahead, gain, the low band's delay and the recover filter's input.
+    {
+        PeakHolder holders[2] = {peakHolders[0], peakHolders[1]};
+        auto& l0 = limiters[0];
+        auto& l1 = limiters[1];
+        S_Sample s1a (l0.s1a, l1.s1a), s1b (l0.s1b, l1.s1b), s2a (l0.s2a, l1.s2a), s2b (l0.s2b, l1.s2b);
+        const S_Sample att1 (l0.att1, l1.att1), rel1 (l0.rel1, l1.rel1), att2 (l0.att2, l1.att2),
+            rel2 (l0.rel2, l1.rel2);
+        double meters[2] = {meter[0], meter[1]};
+        double fade = soloFade, gain = makeup;
+        const int lowSize = (int) x.low.front().n_elem;
+
+        for (int i = 0; i < n; ++i)
+        {
+            S_Sample low (0.0, 0.0), high (0.0, 0.0);
+            if (x.hasOutput)
+            {
+                low = S_Sample (x.low[0][(arma::uword) x.readPos], x.low[1][(arma::uword) x.readPos]);
+                high = chunkDelayed[(size_t) i] - low;
+                ++x.readPos;
+                x.hasOutput = x.readPos < lowSize;
+            }
+
+            S_Sample hd;
+            highLookahead.addValueStereo (high.left, high.right);
+            highLookahead.getDelayedStereo (hd.left, hd.right);
+
+            S_Sample hl = hd;
+            if (limiting)
+            {
+                const double threshold = std::max (gainFloor, (double) chunkLevel[(size_t) i] * thresholdFactor);
+                double target[2];
+                for (int c = 0; c < 2; ++c)
+                {
+                    const double peak = holders[c].process (std::abs (high[c]));
+                    target[c] = peak > threshold ? threshold / peak : 1.0;
+                }
+                const S_Sample t (target[0], target[1]);
+                s1a = follow (s1a, t, att1, rel1);
+                s1b = follow (s1b, s1a, att1, rel1);
+                s2a = follow (s2a, t, att2, rel2);
+                s2b = follow (s2b, s2a, att2, rel2);
+                const S_Sample blended = (1.0 - cascadeWeight) * s2b + cascadeWeight * s1b;
+                double g[2] = {blended.left, blended.right};
+
+                if (channelMode == 0 && linkAmount > 0.001)
+                {
+                    const double m = std::min (g[0], g[1]);
+                    for (auto& gc : g)
+                        gc += (m - gc) * linkAmount;
+                }
+                else if (channelMode == 1)
+                {
+                    const double w = std::abs (weightPercent) / 100.0;
+                    if (weightPercent < -0.01)
+                        g[0] = g[0] * (1.0 - w) + w;
+                    else if (weightPercent > 0.01)
+                        g[1] = g[1] * (1.0 - w) + w;
+                }
+
+                hl = S_Sample (g[0] * hd.left, g[1] * hd.right);
+                for (int c = 0; c < 2; ++c)
+                {
+                    const double db = g[c] == 1.0 ? 0.0 : dbPerNeper * std::log (std::max (gainFloor, g[c]));
+                    const double k = meters[c] > db ? meterAttack : meterRelease;
+                    meters[c] = k * meters[c] + (1.0 - k) * db;
+                }
+            }
+            else
+            {
+                meters[0] *= meterRelease;
+                meters[1] *= meterRelease;
+            }
+
+            S_Sample lowAligned;
+            lowDelay.addValueStereo (low.left, low.right);
+            lowDelay.getDelayedStereo (lowAligned.left, lowAligned.right);
+
+            fade += (soloTarget - fade) * soloCoeff;
+            gain += (makeupGoal - gain) * makeupCoeff;
+            const double f = fade;
+            const double lowGain = focusListen == 1 ? 1.0 - f + f * gain : (focusListen == 2 ? 1.0 - f : 1.0);
+            const double highGain = f > 0.001 ? (focusListen == 1 ? 1.0 - f : 1.0 - f + f * gain) : 1.0;
+
+            const S_Sample after = highGain * hl;
+            const S_Sample before = restores ? highGain * hd : after;
+            recoverBefore[0][(arma::uword) recoverFill] = before.left;
+            recoverBefore[1][(arma::uword) recoverFill] = before.right;
+            recoverAfter[0][(arma::uword) recoverFill] = after.left;
+            recoverAfter[1][(arma::uword) recoverFill] = after.right;
+            if (++recoverFill >= recoverBlock)
+            {
+                assert (i == 0);
+                runRecoverBlock<2> (strength);
+            }
+
+            chunkLow[(size_t) i] = lowGain * lowAligned;
+            chunkFade[(size_t) i] = f;
+
+            if (guiBridge != nullptr)
+            {
+                ++meterCounter;
+                meterHold[0] = std::min (meterHold[0], meters[0]);
+                meterHold[1] = std::min (meterHold[1], meters[1]);
+                if (meterCounter >= meterDecimation)
+                    pushMeterHold<2>();
+            }
+        }
+
+        peakHolders[0] = holders[0];
+        peakHolders[1] = holders[1];
+        l0.s1a = s1a.left, l0.s1b = s1b.left, l0.s2a = s2a.left, l0.s2b = s2b.left;
+        l1.s1a = s1a.right, l1.s1b = s1b.right, l1.s2a = s2a.right, l1.s2b = s2b.right;
+        meter[0] = meters[0];
+        meter[1] = meters[1];
+        soloFade = fade;
+        makeup = gain;
+    }
+
+    // The recover filter's output joins the low band; back from mid/side; de-emphasis.
+    StereoTilt de (deEmphasis);
+    for (int i = 0; i < n; ++i)
+    {
+        S_Sample y = chunkLow[(size_t) i];
+        if (recoverHasOutput)
+        {
+            y += S_Sample (recoverOut[0][(arma::uword) recoverReadPos], recoverOut[1][(arma::uword) recoverReadPos]);
+            ++recoverReadPos;
+            recoverHasOutput = recoverReadPos < recoverBlock;
+        }
+        if (midSide)
+            y = S_Sample (y.left + y.right, y.left - y.right);
+        const S_Sample z = de.process (y);
+        const double f = chunkFade[(size_t) i];
+        frames[i] = (1.0 - f) * z + f * y;
+    }
+    de.storeState (deEmphasis);
 }

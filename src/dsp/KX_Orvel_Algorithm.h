@@ -9,6 +9,7 @@
 #include "dsp/KX_RMS.h"
 #include "dsp/KX_SampleBuffer.h"
 #include "dsp/KX_TiltFilter.h"
+#include "dsp/S_Sample.h"
 
 #include <armadillo>
 
@@ -57,6 +58,12 @@ public:
     void processMonoSidechain (double& in, double& sc, double& out) override;
     void processStereoSidechain (double& inL, double& inR, double& scL, double& scR, double& outL,
                                  double& outR) override;
+
+    /** Runs n stereo frames in place, left in lane 0 and right in lane 1, without the
+        sidechain: the same as processStereo on each frame in turn. Steady stretches run stage
+        by stage over runs of frames with the state held locally. Audio thread; allocates
+        nothing. */
+    void processStereoBlock (S_Sample* frames, int n) noexcept;
 
     int getCrossoverBlockSize() const noexcept { return crossoverBlock; }
     int getRecoverBlockSize() const noexcept { return recoverBlock; }
@@ -124,8 +131,23 @@ private:
 
     template <int N> void processCommon (const double* in, double* out) noexcept;
     template <int N> void splitBands (Crossover& x, const double* e, double* low, double* high) noexcept;
+    /** Filters the crossover's full input block into its low band. */
+    template <int N> void runCrossoverBlock (Crossover& x) noexcept;
     template <int N> void runRecover (const double* before, const double* after, double strength) noexcept;
+    /** Equalises the recover filter's full blocks into recoverOut. */
+    template <int N> void runRecoverBlock (double strength) noexcept;
+
+    /** Whether the next frames may run as a chunk: no parameter change waits, the tilt and the
+        detector's high-passes hold still, set up for two channels, no sidechain. */
+    bool canRunStereoChunk() const noexcept;
+    /** Frames from the next one up to, not including, the next frame that completes a
+        crossover or recover block after the first; at most `remaining`. */
+    int stereoChunkLength (int remaining) const noexcept;
+    /** processCommon<2> over n frames in place, n from stereoChunkLength. */
+    void runStereoChunk (S_Sample* frames, int n) noexcept;
     template <int N> void feedMeter() noexcept;
+    /** Hands the deepest meter values since the last push to the bridge and starts anew. */
+    template <int N> void pushMeterHold() noexcept;
     template <int N>
     void emphasise (std::vector<KX_TiltFilter>& filters, const double* x, double* e, bool midSide) noexcept;
     template <int N> float detect (std::vector<KX_RBJ_Filter>& highPasses, KX_RMS& follower, const double* e) noexcept;
@@ -223,6 +245,9 @@ private:
     arma::vec rebinned;
     KX_Hermite_Interpolation interpolation;
     arma::vec interpolated;
+    /** The ratios `interpolated` was made from, while interpolatedValid. */
+    arma::vec interpolatedFrom;
+    bool interpolatedValid = false;
 
     // Meters.
     double meter[2] = {0.0, 0.0};
@@ -241,6 +266,11 @@ private:
         double crossover = std::numeric_limits<double>::quiet_NaN();
         double tilt = 0.0;
     } makeupFor;
+
+    // Work areas of a stereo chunk, one entry per frame, sized by init to the recover block.
+    std::vector<S_Sample> chunkEmphasised, chunkDelayed, chunkLow;
+    std::vector<float> chunkLevel;
+    std::vector<double> chunkFade;
 
     // Sidechain of the current frame.
     bool sidechainActive = false;

@@ -6,6 +6,7 @@
 #include "dsp/KX_ParameterStack.h"
 #include "dsp/vfilters.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -51,6 +52,7 @@ public:
         master.consumeChanges();
         // Sized here, so that the audio thread only merges into it.
         preparationStack = master;
+        blockWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
     }
 
     /** Restarts from silence: takes factor and rate from the master, clears the filters, copies
@@ -135,6 +137,49 @@ public:
         process<true, true> (in, sc, out);
         outL = out[0];
         outR = out[1];
+    }
+
+    /** n stereo host frames in place (left in lane 0, right in lane 1), without sidechain:
+        the same as processStereo on each frame in turn. While one instance plays alone and
+        steadily, a block is up-sampled, run and down-sampled as a whole. Audio thread;
+        allocates nothing. */
+    void processStereoBlock (S_Sample* frames, int n) noexcept
+    {
+        while (n > 0)
+        {
+            const int part = std::min (n, maxBlockFrames);
+            if (playsOneInstanceSteadily())
+            {
+                runSteadyStereo (frames, part);
+            }
+            else
+            {
+                for (int i = 0; i < part; ++i)
+                {
+                    double in[2] = {frames[i].left, frames[i].right};
+                    double out[2];
+                    process<true, false> (in, nullptr, out);
+                    frames[i] = S_Sample (out[0], out[1]);
+                }
+            }
+            frames += part;
+            n -= part;
+        }
+    }
+
+    /** True when every frame's bookkeeping would change nothing and one instance plays alone:
+        no structural change waits, no crossfade runs or waits, the bridge is on the heard
+        instance, whose parameters do not glide. Nothing of this changes within a block. */
+    bool playsOneInstanceSteadily() const noexcept
+    {
+        if (blockWork.empty() || master.changesByType[KX_Parameter::reset] > 0 ||
+            master.changesByType[KX_Parameter::crossfade] > 0 || crossfadePending || ! crossfade.isFinished())
+            return false;
+        const float v = crossfade.getValue();
+        if (v != 0.0f && v != 1.0f)
+            return false;
+        const int heard = (int) heardInstance();
+        return heard == bridgeInstance && ! instances[(size_t) heard].parameters.anySmoothing;
     }
 
     /** The per-sample bookkeeping before every working-rate frame: flush on a structural
@@ -288,7 +333,27 @@ private:
     static constexpr unsigned taps = 125;
     static constexpr int maxFactor = 8;
 
+    /** Host frames per steady block run; longer blocks run in parts. */
+    static constexpr int maxBlockFrames = 512;
+
     size_t heardInstance() const noexcept { return crossfade.getValue() > 0.5f ? 0 : 1; }
+
+    void runSteadyStereo (S_Sample* frames, int n) noexcept
+    {
+        auto& instance = instances[heardInstance()];
+        const int factor = oversamplingFactor;
+        if (factor <= 1)
+        {
+            instance.processStereoBlock (frames, n);
+            return;
+        }
+        S_Sample* work = blockWork.data();
+        for (int i = 0; i < n; ++i)
+            upsample (factor, frames[i], work + i * factor);
+        instance.processStereoBlock (work, n * factor);
+        for (int i = 0; i < n; ++i)
+            frames[i] = downsample (factor, work + i * factor);
+    }
 
     /** Round-trip delay of a chain in host samples, from the decimators' branch lengths. */
     int chainLatency (int rawFactor) const noexcept
@@ -439,6 +504,8 @@ private:
 
     std::vector<Algo> instances;
     std::vector<Algo> spare;
+    /** The working-rate frames of a steady block run. */
+    std::vector<S_Sample> blockWork;
     KX_ParameterStack preparationStack;
     std::atomic<int> preparation{idle};
     int pendingFactor = 0;

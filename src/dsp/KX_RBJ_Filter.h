@@ -42,6 +42,25 @@ public:
         --fadeRemaining;
         return r * yPrevious + (1.0 - r) * y;
     }
+    /** The current coefficients and state, for a caller that runs the filter over a block with
+        the state held locally; meaningful while no cross-fade runs. */
+    struct Section
+    {
+        double a1 = 0.0, a2 = 0.0, b0 = 0.0, b1 = 0.0, b2 = 0.0;
+        double w0 = 0.0, w1 = 0.0;
+    };
+    bool isCrossFading() const noexcept { return fadeRemaining > 0; }
+    Section getSection() const noexcept
+    {
+        return {current.a1, current.a2, current.b0, current.b1, current.b2, current.w0, current.w1};
+    }
+    /** Stores the state a block run ended with. Audio thread. */
+    void setSectionState (double w0, double w1) noexcept
+    {
+        current.w0 = w0;
+        current.w1 = w1;
+    }
+
     /** Clears the state of the current set; a running cross-fade completes on schedule. */
     void flush() noexcept;
 

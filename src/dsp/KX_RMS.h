@@ -45,6 +45,25 @@ public:
         return level;
     }
 
+    /** calc on each of n inputs in turn, the outputs into out. Audio thread. */
+    void calcBlock (const float* x, float* out, int n) noexcept
+    {
+        if (window == 0.0f || iterations <= 0 || ! isSquareMode())
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = calc (x[i]);
+            return;
+        }
+        // The level stays in a register over the block rather than in the member.
+        float l = level;
+        for (int i = 0; i < n; ++i)
+        {
+            l = coefficient * l + complement * (x[i] * x[i]);
+            out[i] = std::sqrt (l);
+        }
+        level = l;
+    }
+
     void setDoAbs (bool shouldRectify) noexcept { rectify = shouldRectify; }
     /** 0 or less freezes the level; above 1 behaves as 1 (a repeat on the same level
         would leave it unchanged). */

@@ -303,7 +303,14 @@ template <typename Sample, int numChannels>
 void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const* outputs, int numSamples,
                                      Route route) noexcept
 {
-    const auto msPerStep = (float) msPerSample;
+    if constexpr (numChannels == 2)
+        // The host's parameter values that the frames read stay as they are over a steady block.
+        if (route == Route::plain && algorithmHost.playsOneInstanceSteadily())
+        {
+            processStereoBlocks (inputs, outputs, numSamples);
+            return;
+        }
+
     double outputDb = 0.0, gain = 1.0;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -351,53 +358,91 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
             break;
         }
         }
-
-        // The dry frame is aligned already; only the algorithm's output needs the extra delay.
-        if (alignmentDelay > 0)
-        {
-            if constexpr (numChannels == 1)
-            {
-                alignmentBuffer.addValueMono (outputFrame[0]);
-                outputFrame[0] = alignmentBuffer.getDelayedMono();
-            }
-            else
-            {
-                alignmentBuffer.addValueStereo (outputFrame[0], outputFrame[1]);
-                alignmentBuffer.getDelayedStereo (outputFrame[0], outputFrame[1]);
-            }
-        }
-        // With the sidechain on and nothing to detect from, the dry frame is heard; the
-        // alignment stays filled, so switching the sidechain off again plays no stale output.
-        if (route == Route::noSidechainInput)
-            for (int c = 0; c < numChannels; ++c)
-                outputFrame[c] = dryFrame[c];
-
-        const float sleepGain = awake ? 1.0f : sleepFade.update (msPerStep);
-        const float g = activeFade.update (msPerStep) * sleepGain;
-        const float h = hostBypassFade.update (msPerStep);
-        wetWeight = g;
-        // Focus Listen holds the processed signal at full weight, except under the host bypass.
-        const float held = focusFade.update (msPerStep) * h;
-        const double w = (double) (held + (1.0f - held) * g);
-        const double delta = (double) algorithmHost.getParamValue (KXP.delta) * (double) h;
-        if (const double db = (double) algorithmHost.getParamValue (KXP.output); db != outputDb)
-        {
-            outputDb = db;
-            gain = db >= lowestOutputDb ? std::exp (db / dbPerNeper) : outputGainFloor;
-        }
-        const bool muteDelta = delta > 0.0 && samplesSinceReset < (uint64_t) latency;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            double out = w * outputFrame[c] + (1.0 - w) * dryFrame[c];
-            out -= delta * dryFrame[c];
-            if (muteDelta)
-                out = 0.0;
-            if (outputDb != 0.0)
-                out *= gain;
-            outputFrame[c] = out;
-            outputs[c][i] = (Sample) out;
-        }
-        ++samplesSinceReset;
+        finishFrame<Sample, numChannels> (outputs, i, route, algorithmHost.getParamValue (KXP.delta),
+                                          algorithmHost.getParamValue (KXP.output), outputDb, gain);
     }
+}
+
+template <typename Sample>
+void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples) noexcept
+{
+    double outputDb = 0.0, gain = 1.0;
+    // Steady: the heard instance's values hold for the block.
+    const float deltaValue = algorithmHost.getParamValue (KXP.delta);
+    const float outputValue = algorithmHost.getParamValue (KXP.output);
+    for (int start = 0; start < numSamples; start += stereoBlockFrames)
+    {
+        const int n = std::min (stereoBlockFrames, numSamples - start);
+        S_Sample* frames = stereoFrames.data();
+        for (int i = 0; i < n; ++i)
+            frames[i] = S_Sample ((double) inputs[0][start + i], (double) inputs[1][start + i]);
+        algorithmHost.processStereoBlock (frames, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int at = start + i;
+            // The inputs may be the outputs: sample at is read before it is written.
+            inputFrame[0] = (double) inputs[0][at];
+            inputFrame[1] = (double) inputs[1][at];
+            dryDelay.addValueStereo (inputFrame[0], inputFrame[1]);
+            dryDelay.getDelayedStereo (dryFrame[0], dryFrame[1]);
+            outputFrame[0] = frames[i].left;
+            outputFrame[1] = frames[i].right;
+            finishFrame<Sample, 2> (outputs, at, Route::plain, deltaValue, outputValue, outputDb, gain);
+        }
+    }
+}
+
+template <typename Sample, int numChannels>
+void OrvelProcessor::finishFrame (Sample* const* outputs, int i, Route route, float deltaValue, float outputValue,
+                                  double& outputDb, double& gain) noexcept
+{
+    const auto msPerStep = (float) msPerSample;
+    // The dry frame is aligned already; only the algorithm's output needs the extra delay.
+    if (alignmentDelay > 0)
+    {
+        if constexpr (numChannels == 1)
+        {
+            alignmentBuffer.addValueMono (outputFrame[0]);
+            outputFrame[0] = alignmentBuffer.getDelayedMono();
+        }
+        else
+        {
+            alignmentBuffer.addValueStereo (outputFrame[0], outputFrame[1]);
+            alignmentBuffer.getDelayedStereo (outputFrame[0], outputFrame[1]);
+        }
+    }
+    // With the sidechain on and nothing to detect from, the dry frame is heard; the
+    // alignment stays filled, so switching the sidechain off again plays no stale output.
+    if (route == Route::noSidechainInput)
+        for (int c = 0; c < numChannels; ++c)
+            outputFrame[c] = dryFrame[c];
+
+    const float sleepGain = awake ? 1.0f : sleepFade.update (msPerStep);
+    const float g = activeFade.update (msPerStep) * sleepGain;
+    const float h = hostBypassFade.update (msPerStep);
+    wetWeight = g;
+    // Focus Listen holds the processed signal at full weight, except under the host bypass.
+    const float held = focusFade.update (msPerStep) * h;
+    const double w = (double) (held + (1.0f - held) * g);
+    const double delta = (double) deltaValue * (double) h;
+    if (const double db = (double) outputValue; db != outputDb)
+    {
+        outputDb = db;
+        gain = db >= lowestOutputDb ? std::exp (db / dbPerNeper) : outputGainFloor;
+    }
+    const bool muteDelta = delta > 0.0 && samplesSinceReset < (uint64_t) latency;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        double out = w * outputFrame[c] + (1.0 - w) * dryFrame[c];
+        out -= delta * dryFrame[c];
+        if (muteDelta)
+            out = 0.0;
+        if (outputDb != 0.0)
+            out *= gain;
+        outputFrame[c] = out;
+        outputs[c][i] = (Sample) out;
+    }
+    ++samplesSinceReset;
 }

@@ -97,6 +97,18 @@ private:
 
     template <typename Sample, int numChannels>
     void processSamples (const Sample* const* inputs, Sample* const* outputs, int numSamples, Route route) noexcept;
+    /** processSamples for two channels without sidechain: the algorithm host runs a whole
+        block of frames, then each frame is finished. */
+    template <typename Sample>
+    void processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples) noexcept;
+
+    /** The frame's output: the processed frame (outputFrame) latency-aligned, the dry frame
+        mixed in by the fades, delta and output gain (the heard instance's values for the
+        frame), written to sample i of the outputs. outputDb and gain carry the output gain
+        from frame to frame. */
+    template <typename Sample, int numChannels>
+    void finishFrame (Sample* const* outputs, int i, Route route, float deltaValue, float outputValue, double& outputDb,
+                      double& gain) noexcept;
     /** Keeps the processed path as long as the reported latency when factor or algorithm
         latency have changed. Audio thread; allocates nothing. */
     void updateAlignment() noexcept;
@@ -110,6 +122,9 @@ private:
     int reportedLatency = 0;
     int alignmentDelay = 0;
     KX_SampleBuffer alignmentBuffer;
+    /** A block of stereo frames on their way through the algorithm host. */
+    std::vector<S_Sample> stereoFrames = std::vector<S_Sample> (stereoBlockFrames);
+    static constexpr int stereoBlockFrames = 512;
     /** 1 while Focus Listen is on, 0 while off: the processed signal's weight moves with it
         instead of jumping when Active is off. */
     KX_LinearFade focusFade;

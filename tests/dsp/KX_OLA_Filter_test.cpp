@@ -349,6 +349,80 @@ TEST (KX_OLA_Filter, ASecondEqBlockFiltersSilenceAndFlushForgetsEverything)
     }
 }
 
+TEST (KX_OLA_Filter, AfterAFlushItFiltersExactlyAsAFreshFilterWhetherTheCurveStaysOrNot)
+{
+    // A flush keeps the kernel for the curve it had; the first block after it must still be
+    // filtered with a kernel for its own curve alone, never cross-faded from the old one.
+    const int B = 256;
+    const auto x = testSignal (size_t (B * 5), 3);
+    const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 30.0, 0.2, 1.0);
+    for (const char* mode : {"linear", "minimum"})
+    {
+        KX_OLA_Filter filter;
+        filter.init (44100, B, mode, 0.5);
+        // Ends on b after a switch, so the kept kernel sits in the other state.
+        runStream (filter, B, x, [&] (int j) { return j < 3 ? a : b; });
+        // The same curve as the kept kernel's, another one, the same again.
+        for (const auto* after : {&b, &a, &a})
+        {
+            filter.flush();
+            KX_OLA_Filter fresh;
+            fresh.init (44100, B, mode, 0.5);
+            const auto expected = runStream (fresh, B, x, [&] (int) { return *after; });
+            const auto y = runStream (filter, B, x, [&] (int) { return *after; });
+            EXPECT_EQ (maxDifference (y, expected), 0.0) << mode;
+        }
+    }
+}
+
+TEST (KX_OLA_Filter, FiltersSharingKernelDesignsFilterAsFiltersOfTheirOwn)
+{
+    // The channels of a split hand each other the kernel for a curve; a filter whose curve or
+    // phase mode differs must still design its own.
+    const int B = 256;
+    const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 30.0, 0.2, 1.0),
+               c = shelfCurve (B, 20.0, 1.5, 0.7);
+    const auto inStep = [&] (int j) { return j % 3 == 2 ? b : a; };
+    struct Channel
+    {
+        const char* mode;
+        std::function<arma::cx_vec (int)> curveFor;
+    };
+    const std::vector<Channel> channels = {
+        {"linear", inStep},
+        {"linear", inStep},
+        // Gets another curve right after the others got b, and b two blocks late.
+        {"linear", [&] (int j) { return j == 5 ? c : (j % 3 == 1 && j > 1 ? b : a); }},
+        {"minimum", inStep},
+    };
+    std::vector<KX_OLA_Filter> shared (channels.size()), own (channels.size());
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        shared[c].init (44100, B, channels[c].mode, 0.5, c > 0 ? &shared[0] : nullptr);
+        shared[c].share_kernel_designs();
+        own[c].init (44100, B, channels[c].mode, 0.5);
+    }
+
+    // Block by block, each channel in turn, as a split runs them.
+    std::vector<std::vector<double>> ySharing (channels.size()), yOwn (channels.size());
+    arma::vec block (static_cast<arma::uword> (B)), out;
+    for (int j = 0; j < 8; ++j)
+        for (size_t c = 0; c < channels.size(); ++c)
+        {
+            const auto x = testSignal (size_t (B), unsigned (10 * j + c));
+            std::copy (x.begin(), x.end(), block.begin());
+            for (auto* f : {&shared[c], &own[c]})
+            {
+                f->process_block_get_mags (block, nullptr);
+                f->eq_block (channels[c].curveFor (j), out);
+                auto& y = f == &shared[c] ? ySharing[c] : yOwn[c];
+                y.insert (y.end(), out.begin(), out.end());
+            }
+        }
+    for (size_t c = 0; c < channels.size(); ++c)
+        EXPECT_EQ (maxDifference (ySharing[c], yOwn[c]), 0.0) << "channel " << c;
+}
+
 TEST (KX_OLA_Filter, SineAtABinCentreReadsHalfItsAmplitude)
 {
     for (int B : {512, 2048})

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -178,3 +180,108 @@ TEST (KX_Plugin_Orvel, EveryProcessFormAndARestartAllocateNothing)
         EXPECT_EQ (counter.count(), 0u);
     }
 }
+
+namespace
+{
+/** A parameter change made before the block that starts at frame `at`; id restart restarts
+    the path (a playback jump). */
+struct Change
+{
+    int at;
+    int id;
+    float value;
+};
+constexpr int restart = -1;
+
+struct BlockCase
+{
+    const char* name;
+    int factor;
+    std::vector<Change> changes;
+};
+
+/** Noise with a sine, loud enough for the limiter to work hard at Depth 9. */
+double testSignal (int channel, int n)
+{
+    const double noise = std::sin (12.9898 * n + 78.233 * channel) * 43758.5453;
+    return 0.2 * (noise - std::floor (noise) - 0.5) + 0.3 * std::sin (0.7 * n + channel);
+}
+
+class KX_Plugin_OrvelBlocks : public ::testing::TestWithParam<BlockCase>
+{
+};
+} // namespace
+
+TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
+{
+    // The block path holds state locally, runs stages over runs of frames and falls back to
+    // single frames around changes: none of it may change a single output value.
+    const auto& c = GetParam();
+    SignalPath frames (48000, c.factor), blocks (48000, c.factor);
+    for (auto* path : {&frames, &blocks})
+        path->host->setParam (KXP.depth, 9.0f);
+
+    // Blocks of uneven lengths, one longer than a steady run takes at once.
+    const int lengths[] = {512, 37, 700, 256, 1, 129};
+    const int total = 4 * frames.hostLatency() + 30000;
+    std::vector<S_Sample> block (1024);
+    int steadyBlocks = 0;
+    double deepestMeter = 0.0;
+    size_t nextChange = 0;
+    orvel::test::AllocationCounter counter;
+    for (int start = 0, b = 0; start < total; ++b)
+    {
+        const int n = std::min (lengths[b % 6], total - start);
+        for (; nextChange < c.changes.size() && c.changes[nextChange].at <= start; ++nextChange)
+            for (auto* path : {&frames, &blocks})
+                if (c.changes[nextChange].id == restart)
+                    path->host->flush();
+                else
+                    path->host->setParam (c.changes[nextChange].id, c.changes[nextChange].value);
+
+        for (int i = 0; i < n; ++i)
+            block[(size_t) i] = S_Sample (testSignal (0, start + i), testSignal (1, start + i));
+        steadyBlocks += blocks.host->playsOneInstanceSteadily() ? 1 : 0;
+        blocks.host->processStereoBlock (block.data(), n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            double l = testSignal (0, start + i), r = testSignal (1, start + i), outL, outR;
+            frames.host->processStereo (l, r, outL, outR);
+            ASSERT_EQ (block[(size_t) i].left, outL) << "frame " << start + i;
+            ASSERT_EQ (block[(size_t) i].right, outR) << "frame " << start + i;
+        }
+        for (int instance = 0; instance < 2; ++instance)
+            deepestMeter = std::min (deepestMeter, blocks.host->getInstance (instance).getMeter (0));
+        start += n;
+    }
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_GT (steadyBlocks, 20) << "the block path ran";
+    EXPECT_LT (deepestMeter, -1.0) << "the limiter worked";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    SettingsAndChanges, KX_Plugin_OrvelBlocks,
+    ::testing::Values (
+        BlockCase{"Plain", 1, {}}, BlockCase{"PlainNormal", 2, {}}, BlockCase{"PlainHigh", 4, {}},
+        BlockCase{"PlainUltra", 8, {}},
+        BlockCase{"TiltCrossoverLinkDepth",
+                  1,
+                  {{3000, KXP.tilt, 6.0f},
+                   {6000, KXP.crossover, 2500.0f},
+                   {9000, KXP.ch_link_lr, 50.0f},
+                   {12000, KXP.depth, 7.0f}}},
+        BlockCase{"MidSideWeights",
+                  2,
+                  {{0, KXP.ch_mode, 1.0f}, {6000, KXP.ch_weight_ms, -40.0f}, {14000, KXP.ch_weight_ms, 60.0f}}},
+        BlockCase{"FocusListenBothBands",
+                  1,
+                  {{2000, KXP.focus_listen, 1.0f}, {10000, KXP.focus_listen, 2.0f}, {18000, KXP.tilt, -5.0f}}},
+        BlockCase{"DeltaRecoverOffAndInactive",
+                  4,
+                  {{2000, KXP.delta, 1.0f},
+                   {5000, KXP.delta_include_recover, 0.0f},
+                   {9000, KXP.recover, 0.0f},
+                   {13000, KXP.active, 0.0f}}},
+        BlockCase{"Restart", 2, {{4000, restart, 0.0f}, {4001, restart, 0.0f}}}),
+    [] (const auto& info) { return std::string (info.param.name); });
