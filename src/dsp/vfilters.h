@@ -178,6 +178,21 @@ template <> struct FirFilterBase<S_Sample, double>
         return convolveTaps<true, true, true, true> (history, kernel, n);
     }
 
+    /** fast_convolve with every tap stored in both lanes of its own vector, so that no tap
+        has to be spread over the lanes first; the same sum, bit for bit. */
+    static S_Sample fast_convolve_pairs (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept
+    {
+        __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
+        for (unsigned i = 0; i < n; i += 4)
+        {
+            a0 = _mm_add_pd (a0, _mm_mul_pd (history[i].vec(), kernel[i].vec()));
+            a1 = _mm_add_pd (a1, _mm_mul_pd (history[i + 1].vec(), kernel[i + 1].vec()));
+            a2 = _mm_add_pd (a2, _mm_mul_pd (history[i + 2].vec(), kernel[i + 2].vec()));
+            a3 = _mm_add_pd (a3, _mm_mul_pd (history[i + 3].vec(), kernel[i + 3].vec()));
+        }
+        return _mm_add_pd (_mm_add_pd (a2, a3), _mm_add_pd (a0, a1));
+    }
+
     /** A half-band kernel: only taps 1 and 3 of every 4, plus the centre tap at n / 2. */
     static S_Sample fast_convolve02 (const S_Sample* history, const double* kernel, unsigned n) noexcept
     {
@@ -350,6 +365,12 @@ public:
                 odd[j >> 1] = static_cast<K> (gain * kernel[j]);
         centreTap = half < kernel.size() ? static_cast<K> (gain * kernel[half]) : K{};
         history = FirHistoryBase<T> (half + 1);
+        if constexpr (spreadsTaps)
+        {
+            oddPairs = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (std::max (o, 1u), 16));
+            for (unsigned j = 0; j < o; ++j)
+                oddPairs[j] = T (odd[j]);
+        }
     }
 
     /** The two output samples for the value pushed last: out[0] from the centre branch,
@@ -361,7 +382,13 @@ public:
     }
 
     T centreOutput() const noexcept { return history[history.size() / 2] * centreTap; }
-    T oddOutput() const noexcept { return FirFilterBase<T, K>::fast_convolve (history.data(), odd.get(), o); }
+    T oddOutput() const noexcept
+    {
+        if constexpr (spreadsTaps)
+            return FirFilterBase<T, K>::fast_convolve_pairs (history.data(), oddPairs.get(), o);
+        else
+            return FirFilterBase<T, K>::fast_convolve (history.data(), odd.get(), o);
+    }
 
     /** Clears the history; the kernels stay. */
     void reset() noexcept { history.reset(); }
@@ -375,8 +402,12 @@ public:
     FirHistoryBase<T> history;
 
 private:
+    /** A stereo element keeps its odd-branch taps a second time, each in both lanes. */
+    static constexpr bool spreadsTaps = std::is_same_v<T, S_Sample> && std::is_same_v<K, double>;
+
     std::vector<K> kernel;
     vfilters_detail::AlignedArray<K> odd;
+    vfilters_detail::AlignedArray<T> oddPairs;
     unsigned o = 0;
     K centreTap{};
 };
