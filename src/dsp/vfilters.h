@@ -193,6 +193,31 @@ template <> struct FirFilterBase<S_Sample, double>
         return _mm_add_pd (_mm_add_pd (a2, a3), _mm_add_pd (a0, a1));
     }
 
+    /** fast_convolve_pairs for a kernel of n taps that reads the same from both ends: each tap
+        multiplies the sum of the two values it meets, so half the products are made. Rounds
+        differently from the plain sum, within an ulp or two of each product. */
+    static S_Sample fast_convolve_symmetric (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept
+    {
+        const unsigned half = n / 2;
+        const S_Sample* mirror = history + n - 1;
+        __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
+        const auto term = [&] (unsigned i)
+        { return _mm_mul_pd (_mm_add_pd (history[i].vec(), (mirror - i)->vec()), kernel[i].vec()); };
+        unsigned i = 0;
+        for (; i + 4 <= half; i += 4)
+        {
+            a0 = _mm_add_pd (a0, term (i));
+            a1 = _mm_add_pd (a1, term (i + 1));
+            a2 = _mm_add_pd (a2, term (i + 2));
+            a3 = _mm_add_pd (a3, term (i + 3));
+        }
+        for (; i < half; ++i)
+            a0 = _mm_add_pd (a0, term (i));
+        if ((n & 1u) != 0)
+            a1 = _mm_add_pd (a1, _mm_mul_pd (history[half].vec(), kernel[half].vec()));
+        return _mm_add_pd (_mm_add_pd (a2, a3), _mm_add_pd (a0, a1));
+    }
+
     /** A half-band kernel: only taps 1 and 3 of every 4, plus the centre tap at n / 2. */
     static S_Sample fast_convolve02 (const S_Sample* history, const double* kernel, unsigned n) noexcept
     {
@@ -370,6 +395,9 @@ public:
             oddPairs = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (std::max (o, 1u), 16));
             for (unsigned j = 0; j < o; ++j)
                 oddPairs[j] = T (odd[j]);
+            symmetricOdd = true;
+            for (unsigned j = 0; j < o; ++j)
+                symmetricOdd = symmetricOdd && odd[j] == odd[o - 1 - j];
         }
     }
 
@@ -385,7 +413,8 @@ public:
     T oddOutput() const noexcept
     {
         if constexpr (spreadsTaps)
-            return FirFilterBase<T, K>::fast_convolve_pairs (history.data(), oddPairs.get(), o);
+            return symmetricOdd ? FirFilterBase<T, K>::fast_convolve_symmetric (history.data(), oddPairs.get(), o)
+                                : FirFilterBase<T, K>::fast_convolve_pairs (history.data(), oddPairs.get(), o);
         else
             return FirFilterBase<T, K>::fast_convolve (history.data(), odd.get(), o);
     }
@@ -408,6 +437,8 @@ private:
     std::vector<K> kernel;
     vfilters_detail::AlignedArray<K> odd;
     vfilters_detail::AlignedArray<T> oddPairs;
+    /** The odd branch reads the same from both ends (a designed kernel always does). */
+    bool symmetricOdd = false;
     unsigned o = 0;
     K centreTap{};
 };
