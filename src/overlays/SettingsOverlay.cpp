@@ -476,11 +476,12 @@ void SettingsOverlay::refreshProductUpdateText (const juce::String& errorText)
 void SettingsOverlay::updateInfoText()
 {
     aboutText.setText (juce::String ("** Beta 1 **\n\n") + "Version: " + QuillonAudioProcessor::productVersion + "\n" +
-                           "Build date: " + __DATE__ + ", " + __TIME__ + "\n" + "Format: " +
+                           "Build date: " + BuildInfo::buildDate() + "\n" + "Format: " +
                            BuildInfo::formatName (wrapperType) + " 64bit (Intel)" + "\n\n" + credits() + "\n\n" + "\n",
                        false);
 
-    const double ms = latencySamples >= 1 ? 1000.0 / sampleRate * latencySamples : 0.0;
+    // No rate yet (a host that never prepared) gives no time rather than an infinite one.
+    const double ms = latencySamples >= 1 && sampleRate > 0.0 ? 1000.0 / sampleRate * latencySamples : 0.0;
     infoText.setText ("Plugin Latency: " + juce::String (latencySamples) + " samples (" + juce::String (ms, 3) +
                           " ms)\n\n" + "I/O Sample-Rate: " + juce::String (sampleRate) + " Hz",
                       false);

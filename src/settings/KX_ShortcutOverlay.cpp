@@ -277,13 +277,14 @@ bool KX_ShortcutOverlay::keyPressed (const juce::KeyPress& key, juce::Component*
         ! juce::isPositiveAndBelow (selectedSlot, (int) rows[(size_t) selectedRow].slots.size()))
         return false;
 
-    if (key == juce::KeyPress::escapeKey)
+    // Escape cancels whatever modifier is held with it, before Ctrl would swallow it.
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::escapeKey)
     {
         endCapture();
         repaint();
         return true;
     }
-    const int code = key.getKeyCode();
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
         assignKey (0);

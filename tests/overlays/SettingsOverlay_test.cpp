@@ -4,6 +4,8 @@
 
 #include "overlays/SettingsOverlay.h"
 
+#include "editor/BuildInfo.h"
+
 #include "../processor/ProcessorFixture.h"
 #include "OverlayTestHelpers.h"
 
@@ -163,6 +165,163 @@ TEST_F (OldSettings, LayoutFollowsTheScale)
         EXPECT_FLOAT_EQ (d.checkboxLookAndFeel.scale, c.scale);
         EXPECT_FLOAT_EQ (d.iconLookAndFeel.scale, c.scale);
         EXPECT_FLOAT_EQ (d.textFieldLookAndFeel.scale, 1.0f);
+    }
+}
+
+TEST_F (OldSettings, EveryViewPlacesEachControlByItsRowAtOneAndOneAndAQuarter)
+{
+    // Content 325 x 340 at 1 (e = 34, F = 24, rows 22) and 406 x 425 at 1.25 (e = 43, F = 30, rows 28).
+    using R = juce::Rectangle<int>;
+    struct Case
+    {
+        float scale;
+        std::vector<std::pair<juce::Component*, R>> controls;
+    };
+    auto& d = make (juce::AudioProcessor::wrapperType_AAX);
+    const Case cases[] = {
+        {1.0f,
+         {// Sliders
+          {&d.continuousDragLabel, {0, 0, 325, 22}},
+          {&d.velocityButton, {0, 34, 110, 22}},
+          {&d.linearButton, {110, 34, 64, 22}},
+          {&d.dragSensitivityLabel, {0, 68, 325, 22}},
+          {&d.dragSensitivitySlider, {0, 102, 60, 18}},
+          {&d.mouseConfigurationLabel, {0, 136, 325, 22}},
+          {&d.invertButtonsBox, {0, 170, 325, 22}},
+          {&d.mouseToggle, {0, 204, 192, 56}},
+          // Graphics
+          {&d.scaleLabel, {0, 0, 325, 22}},
+          {&d.scale100Button, {0, 34, 325, 22}},
+          {&d.scale125Button, {0, 62, 325, 22}},
+          {&d.scale150Button, {0, 90, 325, 22}},
+          {&d.scale200Button, {0, 118, 325, 22}},
+          {&d.framerateLabel, {0, 162, 325, 22}},
+          {&d.framerateSlider, {0, 196, 60, 22}},
+          // Processing
+          {&d.processingLabel, {0, 0, 325, 22}},
+          {&d.infoText, {0, 34, 325, 45}},
+          {&d.highestQualityBox, {0, 89, 325, 22}},
+          // AAX Config
+          {&d.aaxLabel, {0, 0, 325, 22}},
+          {&d.aaxIntroText, {0, 34, 325, 35}},
+          {&d.aaxStepModeText, {0, 92, 325, 35}},
+          {&d.aaxStepModeBox, {0, 126, 325, 22}},
+          {&d.aaxPluginIdText, {0, 160, 325, 35}},
+          {&d.aaxPluginIdBox, {0, 194, 325, 22}},
+          // Local Data
+          {&d.localDataLabel, {0, 0, 325, 22}},
+          {&d.deleteButton, {269, 0, 26, 22}},
+          {&d.openFolderButton, {297, 0, 26, 22}},
+          {&d.localDataText, {0, 34, 325, 85}},
+          {&d.exportLabel, {0, 132, 240, 22}},
+          {&d.exportText, {0, 156, 325, 30}},
+          {&d.exportButton, {0, 191, 225, 22}},
+          {&d.importLabel, {0, 225, 325, 22}},
+          {&d.importText, {0, 249, 325, 30}},
+          {&d.importButton, {0, 284, 325, 22}},
+          // Updates
+          {&d.productUpdatesLabel, {0, 0, 325, 22}},
+          {&d.updateText, {0, 34, 325, 35}},
+          {&d.checkUpdatesButton, {0, 79, 325, 22}},
+          {&d.downloadButton, {0, 103, 325, 22}},
+          {&d.automaticLookupsLabel, {0, 137, 325, 22}},
+          {&d.checkForUpdateBox, {0, 161, 325, 22}},
+          // Help
+          {&d.documentationLabel, {0, 0, 325, 22}},
+          {&d.manualButton, {0, 34, 325, 22}},
+          {&d.videoButton, {0, 58, 325, 22}},
+          {&d.bugReportButton, {0, 92, 325, 22}},
+          {&d.supportButton, {0, 116, 325, 22}},
+          // About
+          {&d.aboutTitle, {32, 1, 241, 22}},
+          {&d.logo, {0, 0, 26, 25}},
+          {&d.websiteButton, {269, 0, 26, 22}},
+          {&d.socialButton, {297, 0, 26, 22}},
+          {&d.aboutText, {0, 34, 325, 311}}}},
+        {1.25f,
+         {// Sliders
+          {&d.continuousDragLabel, {0, 0, 406, 28}},
+          {&d.velocityButton, {0, 43, 138, 28}},
+          {&d.linearButton, {138, 43, 80, 28}},
+          {&d.dragSensitivityLabel, {0, 86, 406, 28}},
+          {&d.dragSensitivitySlider, {0, 129, 75, 23}},
+          {&d.mouseConfigurationLabel, {0, 172, 406, 28}},
+          {&d.invertButtonsBox, {0, 215, 406, 28}},
+          {&d.mouseToggle, {0, 258, 241, 70}},
+          // Graphics
+          {&d.scaleLabel, {0, 0, 406, 28}},
+          {&d.scale100Button, {0, 43, 406, 28}},
+          {&d.scale125Button, {0, 78, 406, 28}},
+          {&d.scale150Button, {0, 113, 406, 28}},
+          {&d.scale200Button, {0, 148, 406, 28}},
+          {&d.framerateLabel, {0, 204, 406, 28}},
+          {&d.framerateSlider, {0, 247, 75, 28}},
+          // Processing
+          {&d.processingLabel, {0, 0, 406, 28}},
+          {&d.infoText, {0, 43, 406, 56}},
+          {&d.highestQualityBox, {0, 112, 406, 28}},
+          // AAX Config
+          {&d.aaxLabel, {0, 0, 406, 28}},
+          {&d.aaxIntroText, {0, 43, 406, 44}},
+          {&d.aaxStepModeText, {0, 116, 406, 44}},
+          {&d.aaxStepModeBox, {0, 159, 406, 28}},
+          {&d.aaxPluginIdText, {0, 202, 406, 44}},
+          {&d.aaxPluginIdBox, {0, 245, 406, 28}},
+          // Local Data
+          {&d.localDataLabel, {0, 0, 406, 28}},
+          {&d.deleteButton, {336, 0, 33, 28}},
+          {&d.openFolderButton, {371, 0, 33, 28}},
+          {&d.localDataText, {0, 43, 406, 106}},
+          {&d.exportLabel, {0, 166, 300, 28}},
+          {&d.exportText, {0, 196, 406, 38}},
+          {&d.exportButton, {0, 240, 281, 28}},
+          {&d.importLabel, {0, 283, 406, 28}},
+          {&d.importText, {0, 313, 406, 38}},
+          {&d.importButton, {0, 357, 406, 28}},
+          // Updates
+          {&d.productUpdatesLabel, {0, 0, 406, 28}},
+          {&d.updateText, {0, 43, 406, 44}},
+          {&d.checkUpdatesButton, {0, 99, 406, 28}},
+          {&d.downloadButton, {0, 129, 406, 28}},
+          {&d.automaticLookupsLabel, {0, 172, 406, 28}},
+          {&d.checkForUpdateBox, {0, 202, 406, 28}},
+          // Help
+          {&d.documentationLabel, {0, 0, 406, 28}},
+          {&d.manualButton, {0, 43, 406, 28}},
+          {&d.videoButton, {0, 73, 406, 28}},
+          {&d.bugReportButton, {0, 116, 406, 28}},
+          {&d.supportButton, {0, 146, 406, 28}},
+          // About
+          {&d.aboutTitle, {40, 1, 301, 28}},
+          {&d.logo, {0, 0, 33, 31}},
+          {&d.websiteButton, {336, 0, 33, 28}},
+          {&d.socialButton, {371, 0, 33, 28}},
+          {&d.aboutText, {0, 43, 406, 387}}}},
+    };
+    for (const auto& c : cases)
+    {
+        d.setScale (c.scale);
+        for (int v = 0; v < SettingsOverlay::numViews; ++v)
+        {
+            // Each view, as a click on its entry shows it, holds its controls at their rows' bounds.
+            d.getNavigationEntry (v).triggerClick();
+            pump (10);
+            ASSERT_EQ (d.getCurrentView(), v);
+            auto& view = d.getView (v);
+            ASSERT_EQ (view.getParentComponent(), &d.getContentArea());
+            for (const auto& [control, bounds] : c.controls)
+                if (control->getParentComponent() == &view)
+                {
+                    SCOPED_TRACE (juce::String (c.scale) + " " + SettingsOverlay::navLabels[v] + " " +
+                                  control->getName() + "/" + control->getTitle());
+                    EXPECT_EQ (control->getBounds(), bounds);
+                    EXPECT_TRUE (control->isVisible());
+                }
+        }
+        int placed = 0;
+        for (int v = 0; v < SettingsOverlay::numViews; ++v)
+            placed += d.getView (v).getNumChildComponents();
+        EXPECT_EQ (placed, (int) c.controls.size()) << "every control of every view is in the table";
     }
 }
 
@@ -379,6 +538,7 @@ TEST_F (OldSettings, InfoTextGivesLatencyInSamplesAndMillisecondsAndTheRate)
         {0, 44100.0, "Plugin Latency: 0 samples (0.000 ms)\n\nI/O Sample-Rate: 44100 Hz"},
         {64, 48000.0, "Plugin Latency: 64 samples (1.333 ms)\n\nI/O Sample-Rate: 48000 Hz"},
         {-5, 96000.0, "Plugin Latency: -5 samples (0.000 ms)\n\nI/O Sample-Rate: 96000 Hz"},
+        {64, 0.0, "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: 0 Hz"},
     };
     auto& d = make();
     for (const auto& c : cases)
@@ -413,6 +573,7 @@ TEST_F (OldSettings, AboutTextNamesVersionBuildAndFormat)
             text.fromFirstOccurrenceOf ("Build date: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
         EXPECT_TRUE (date.matchesWildcard ("??? * ????, ??:??:??", false)) << date;
         EXPECT_FALSE (date.contains ("  ")) << date;
+        EXPECT_EQ (date, BuildInfo::buildDate()) << "the same build date as the settings dialog's About text";
     }
     EXPECT_EQ (dialog->aboutTitle.getText(), "Orvel");
 }

@@ -150,12 +150,15 @@ TEST_F (ShortcutEditor, AHeldKeyIsAssignedAndTakenFromTheSlotThatHadIt)
 TEST_F (ShortcutEditor, EscapeCancelsDeleteClearsAndControlKeysAreSwallowed)
 {
     overlay.rows[1].slots[0].code = 0;
-    clickSlot (0, 0);
-    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (overlay.isCapturing());
-    EXPECT_EQ (code (0, 0), 'E');
-    EXPECT_EQ (stored ("active"), "<none>") << "nothing stored";
-    EXPECT_EQ (changes, 0);
+    for (const int mods : {0, (int) juce::ModifierKeys::ctrlModifier})
+    {
+        clickSlot (0, 0);
+        EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys (mods), 0)));
+        EXPECT_FALSE (overlay.isCapturing()) << "Escape, with Ctrl held too, cancels: " << mods;
+        EXPECT_EQ (code (0, 0), 'E');
+        EXPECT_EQ (stored ("active"), "<none>") << "nothing stored";
+        EXPECT_EQ (changes, 0);
+    }
 
     clickSlot (0, 0);
     for (const auto& k : {juce::KeyPress ('K', juce::ModifierKeys::ctrlModifier, 0),

@@ -34,9 +34,14 @@ struct HelpModeTest : testing::Test
     OrvelEditor& editor() { return *e.editor; }
     KX_Orvel_Main_Component& panel() { return e.editor->getMainPanel(); }
 
-    KX_HelpOverlay& switchOn()
+    /** Help mode on, by a click on its button or, where the window is transformed and a click
+        through the peer would need the transform too, by the call the button makes. */
+    KX_HelpOverlay& switchOn (bool byClick = true)
     {
-        clickOn (editor().getHelpIconButton());
+        if (byClick)
+            clickOn (editor().getHelpIconButton());
+        else
+            editor().toggleKxHelp();
         auto* o = editor().getKxHelpOverlay();
         EXPECT_NE (o, nullptr);
         o->probe.windowFocused = [] (juce::Component&) { return true; };
@@ -268,6 +273,29 @@ TEST_F (HelpModeTest, AfterARescaleOrANewThemeTheTargetsFollow)
     restAt ({-40, -40});
     restAt (targets().front().at);
     EXPECT_TRUE (overlay.tip.isVisible());
+}
+
+TEST_F (HelpModeTest, TheHostsScaleFactorMultipliesIntoTheTip)
+{
+    editor().setScaleFactor (1.5f);
+    runMessageLoopFor (30);
+    auto& overlay = switchOn (false);
+    EXPECT_FLOAT_EQ (overlay.getUiScale(), 1.0f);
+    EXPECT_FLOAT_EQ (overlay.getHostScale(), 1.5f);
+    EXPECT_FLOAT_EQ (overlay.tip.scale, 1.5f);
+
+    // A long text fills the widest bubble, 320 × 1.5, with a margin of 12 × 1.5 on each side.
+    auto& oversampling = editor().getOversamplingButton();
+    restAt (oversampling.getHitBounds().getCentre());
+    ASSERT_TRUE (overlay.tip.isVisible());
+    EXPECT_EQ (overlay.tip.title, "Oversampling Quality");
+    EXPECT_EQ (overlay.tip.getWidth(), 480 + 2 * 18);
+
+    // A relayout at another UI scale keeps the host's factor.
+    editor().setScale (1.25f);
+    runMessageLoopFor (30);
+    EXPECT_FLOAT_EQ (overlay.getHostScale(), 1.5f);
+    EXPECT_FLOAT_EQ (overlay.tip.scale, 1.875f);
 }
 
 TEST_F (HelpModeTest, AHiddenControlStaysRegisteredButShowsNoTip)

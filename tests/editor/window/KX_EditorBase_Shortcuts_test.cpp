@@ -102,6 +102,27 @@ TEST_F (ShortcutsTest, MenuOpensTheEditorInItsWindowWhichHoldsThePanelsKeysWhile
     editor().setScale (1.0f);
 }
 
+TEST_F (ShortcutsTest, TheHostsScaleFactorMultipliesIntoTheWindowOnce)
+{
+    editor().setScaleFactor (1.5f);
+    runMessageLoopFor (30);
+    shortcuts().slotBounds.clear();
+    editor().handleContextMenuClick (KX_EditorBase<OrvelEditor>::menuShortcuts, nullptr);
+    auto* window = editor().getShortcutsWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (shortcuts().getWidth(), 420);
+    EXPECT_EQ (shortcuts().getHeight(), 660);
+    EXPECT_FLOAT_EQ (shortcuts().scale, 1.5f);
+
+    // What the look-and-feel's scales size grows by the same factor, not by its square.
+    for (int i = 0; i < 200 && shortcuts().slotBounds.empty(); ++i)
+        runMessageLoopFor (10);
+    ASSERT_FALSE (shortcuts().slotBounds.empty());
+    EXPECT_EQ (shortcuts().slotBounds.at ({0, 0}).getWidth(), 54);
+    EXPECT_EQ (shortcuts().enableBounds.getHeight(), 45);
+    window->closeButtonPressed();
+}
+
 TEST_F (ShortcutsTest, KeysAssignedInTheWindowAreSavedAndThePanelObeysThem)
 {
     openFromMenu();

@@ -341,6 +341,27 @@ TEST_F (Toolbar, HelpAreasCoverTheToolbarGroups)
     EXPECT_EQ (areas[2].first, "abStates");
     EXPECT_EQ (areas[3], std::make_pair (juce::String ("settings"), editor->settingsButton.getBounds()));
     EXPECT_EQ (areas[4], std::make_pair (juce::String ("help"), editor->helpButton.getBounds()));
+
+    // A widget of no size adds nothing to its group's area (not the origin it sits at).
+    struct Case
+    {
+        juce::Component& gone;
+        int area;
+        juce::Component& rest;
+    };
+    const Case cases[] = {
+        {editor->redoButton, 0, editor->undoButton},
+        {editor->undoButton, 0, editor->redoButton},
+        {editor->stateAButton, 2, editor->copyABButton},
+        {editor->copyABButton, 2, editor->stateAButton},
+    };
+    for (const auto& c : cases)
+    {
+        const auto kept = c.gone.getBounds();
+        c.gone.setBounds (0, 0, 0, 0);
+        EXPECT_EQ (editor->getToolbarHelpAreas()[(size_t) c.area].second, c.rest.getBounds()) << c.gone.getName();
+        c.gone.setBounds (kept);
+    }
 }
 } // namespace
 
