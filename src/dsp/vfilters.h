@@ -178,6 +178,46 @@ template <> struct FirFilterBase<S_Sample, double>
         return convolveTaps<true, true, true, true> (history, kernel, n);
     }
 
+    /** fast_convolve with every tap stored in both lanes of its own vector, so that no tap
+        has to be spread over the lanes first; the same sum, bit for bit. */
+    static S_Sample fast_convolve_pairs (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept
+    {
+        __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
+        for (unsigned i = 0; i < n; i += 4)
+        {
+            a0 = _mm_add_pd (a0, _mm_mul_pd (history[i].vec(), kernel[i].vec()));
+            a1 = _mm_add_pd (a1, _mm_mul_pd (history[i + 1].vec(), kernel[i + 1].vec()));
+            a2 = _mm_add_pd (a2, _mm_mul_pd (history[i + 2].vec(), kernel[i + 2].vec()));
+            a3 = _mm_add_pd (a3, _mm_mul_pd (history[i + 3].vec(), kernel[i + 3].vec()));
+        }
+        return _mm_add_pd (_mm_add_pd (a2, a3), _mm_add_pd (a0, a1));
+    }
+
+    /** fast_convolve_pairs for a kernel of n taps that reads the same from both ends: each tap
+        multiplies the sum of the two values it meets, so half the products are made. Rounds
+        differently from the plain sum, within an ulp or two of each product. */
+    static S_Sample fast_convolve_symmetric (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept
+    {
+        const unsigned half = n / 2;
+        const S_Sample* mirror = history + n - 1;
+        __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
+        const auto term = [&] (unsigned i)
+        { return _mm_mul_pd (_mm_add_pd (history[i].vec(), (mirror - i)->vec()), kernel[i].vec()); };
+        unsigned i = 0;
+        for (; i + 4 <= half; i += 4)
+        {
+            a0 = _mm_add_pd (a0, term (i));
+            a1 = _mm_add_pd (a1, term (i + 1));
+            a2 = _mm_add_pd (a2, term (i + 2));
+            a3 = _mm_add_pd (a3, term (i + 3));
+        }
+        for (; i < half; ++i)
+            a0 = _mm_add_pd (a0, term (i));
+        if ((n & 1u) != 0)
+            a1 = _mm_add_pd (a1, _mm_mul_pd (history[half].vec(), kernel[half].vec()));
+        return _mm_add_pd (_mm_add_pd (a2, a3), _mm_add_pd (a0, a1));
+    }
+
     /** A half-band kernel: only taps 1 and 3 of every 4, plus the centre tap at n / 2. */
     static S_Sample fast_convolve02 (const S_Sample* history, const double* kernel, unsigned n) noexcept
     {
@@ -350,6 +390,15 @@ public:
                 odd[j >> 1] = static_cast<K> (gain * kernel[j]);
         centreTap = half < kernel.size() ? static_cast<K> (gain * kernel[half]) : K{};
         history = FirHistoryBase<T> (half + 1);
+        if constexpr (spreadsTaps)
+        {
+            oddPairs = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (std::max (o, 1u), 16));
+            for (unsigned j = 0; j < o; ++j)
+                oddPairs[j] = T (odd[j]);
+            symmetricOdd = true;
+            for (unsigned j = 0; j < o; ++j)
+                symmetricOdd = symmetricOdd && odd[j] == odd[o - 1 - j];
+        }
     }
 
     /** The two output samples for the value pushed last: out[0] from the centre branch,
@@ -361,7 +410,14 @@ public:
     }
 
     T centreOutput() const noexcept { return history[history.size() / 2] * centreTap; }
-    T oddOutput() const noexcept { return FirFilterBase<T, K>::fast_convolve (history.data(), odd.get(), o); }
+    T oddOutput() const noexcept
+    {
+        if constexpr (spreadsTaps)
+            return symmetricOdd ? FirFilterBase<T, K>::fast_convolve_symmetric (history.data(), oddPairs.get(), o)
+                                : FirFilterBase<T, K>::fast_convolve_pairs (history.data(), oddPairs.get(), o);
+        else
+            return FirFilterBase<T, K>::fast_convolve (history.data(), odd.get(), o);
+    }
 
     /** Clears the history; the kernels stay. */
     void reset() noexcept { history.reset(); }
@@ -375,8 +431,14 @@ public:
     FirHistoryBase<T> history;
 
 private:
+    /** A stereo element keeps its odd-branch taps a second time, each in both lanes. */
+    static constexpr bool spreadsTaps = std::is_same_v<T, S_Sample> && std::is_same_v<K, double>;
+
     std::vector<K> kernel;
     vfilters_detail::AlignedArray<K> odd;
+    vfilters_detail::AlignedArray<T> oddPairs;
+    /** The odd branch reads the same from both ends (a designed kernel always does). */
+    bool symmetricOdd = false;
     unsigned o = 0;
     K centreTap{};
 };

@@ -306,6 +306,32 @@ TEST (FastConvolve, StereoFormsSumTheirTaps)
     EXPECT_TRUE (near (Fir::fast_convolve04 (history, kernel, n), quarter + centre));
 }
 
+TEST (FastConvolve, SpreadAndFoldedStereoTapsSumAsThePlainForm)
+{
+    // Symmetric kernels of an even and an odd tap count (the odd one has a middle tap of its
+    // own); each tap also stored in both lanes, zero-padded as the filters keep it.
+    for (const unsigned n : {62u, 61u, 7u})
+    {
+        SCOPED_TRACE (n);
+        alignas (16) double kernel[64] = {};
+        S_Sample pairs[64];
+        S_Sample history[64];
+        for (unsigned i = 0; i < n; ++i)
+        {
+            kernel[i] = 0.01 * (1 + std::min (i, n - 1 - i));
+            pairs[i] = S_Sample (kernel[i]);
+            history[i] = S_Sample (std::sin (0.3 * i), std::cos (0.2 * i));
+        }
+        using Fir = FirFilterBase<S_Sample, double>;
+        const S_Sample plain = Fir::fast_convolve (history, kernel, n);
+        const S_Sample spread = Fir::fast_convolve_pairs (history, pairs, n);
+        EXPECT_EQ (spread, plain);
+        const S_Sample folded = Fir::fast_convolve_symmetric (history, pairs, n);
+        EXPECT_NEAR (folded.left, plain.left, 1e-14);
+        EXPECT_NEAR (folded.right, plain.right, 1e-14);
+    }
+}
+
 TEST (FastConvolve, ThreeInterleavedKernelsInEveryElementType)
 {
     // 24 kernel values: two blocks of 12, each holding 4 taps of each of the three kernels.
