@@ -83,6 +83,13 @@ struct PackedFloat
     static Vec mul (Vec a, Vec b) noexcept { return _mm_mul_ps (a, b); }
 };
 
+/** A stereo dot product over n taps (history, kernel with each tap in both lanes). */
+using StereoDot = S_Sample (*) (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept;
+
+/** FirFilterBase<S_Sample, double>::fast_convolve_symmetric, or the same sum in wider
+    registers where the processor has them (rounding within an ulp or two of the products). */
+extern const StereoDot foldedStereoDot;
+
 inline bool isAligned16 (const void* p) noexcept
 {
     return (reinterpret_cast<std::uintptr_t> (p) & 15u) == 0;
@@ -413,7 +420,7 @@ public:
     T oddOutput() const noexcept
     {
         if constexpr (spreadsTaps)
-            return symmetricOdd ? FirFilterBase<T, K>::fast_convolve_symmetric (history.data(), oddPairs.get(), o)
+            return symmetricOdd ? vfilters_detail::foldedStereoDot (history.data(), oddPairs.get(), o)
                                 : FirFilterBase<T, K>::fast_convolve_pairs (history.data(), oddPairs.get(), o);
         else
             return FirFilterBase<T, K>::fast_convolve (history.data(), odd.get(), o);
