@@ -402,9 +402,10 @@ public:
             oddPairs = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (std::max (o, 1u), 16));
             for (unsigned j = 0; j < o; ++j)
                 oddPairs[j] = T (odd[j]);
+            // A designed kernel mirrors to within the rounding of its window's cosines.
             symmetricOdd = true;
             for (unsigned j = 0; j < o; ++j)
-                symmetricOdd = symmetricOdd && odd[j] == odd[o - 1 - j];
+                symmetricOdd = symmetricOdd && std::abs (odd[j] - odd[o - 1 - j]) <= 1e-13 * std::abs (odd[j]);
         }
     }
 
@@ -444,7 +445,8 @@ private:
     std::vector<K> kernel;
     vfilters_detail::AlignedArray<K> odd;
     vfilters_detail::AlignedArray<T> oddPairs;
-    /** The odd branch reads the same from both ends (a designed kernel always does). */
+    /** The odd branch reads the same from both ends, to within rounding (a designed kernel
+        always does); the folded sum then takes the taps of the front half. */
     bool symmetricOdd = false;
     unsigned o = 0;
     K centreTap{};
