@@ -49,6 +49,23 @@ public:
         else on from the current value towards the target. */
     void reverse() noexcept;
 
+    /** Where a fade stands: what update changes. */
+    struct Position
+    {
+        float value, step, waitElapsed;
+        bool finished, waiting;
+    };
+    Position getPosition() const noexcept { return {value, step, waitElapsed, finished, waiting}; }
+    /** Returns to a position taken from this fade with its settings unchanged since. */
+    void setPosition (const Position& p) noexcept
+    {
+        value = p.value;
+        step = p.step;
+        waitElapsed = p.waitElapsed;
+        finished = p.finished;
+        waiting = p.waiting;
+    }
+
     float getValue() const noexcept { return value; }
     /** Moves the value only; a running fade continues from it with its old slope. */
     void setValue (float v) noexcept { value = v; }

@@ -55,6 +55,7 @@ KX_OLA_Filter& KX_OLA_Filter::operator= (const KX_OLA_Filter& other)
     input_ring = other.input_ring;
     ring_length = other.ring_length;
     ring_pos = other.ring_pos;
+    ring_filled = other.ring_filled;
     ring_chunks = other.ring_chunks;
     first_live_chunk = other.first_live_chunk;
     previous_block_spectrum = other.previous_block_spectrum;
@@ -121,6 +122,7 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
     {
         state.kernel_spectrum.assign (u (Nc / 2 + 1), 0.0f);
         state.ola_history.assign (u (M - 1 + H), 0.0f);
+        state.silent = true;
     }
 
     ring_chunks = (H + M - 2) / H + B / H + 1;
@@ -168,9 +170,10 @@ void KX_OLA_Filter::flush()
         filter_states[1].kernel_spectrum = filter_states[active_state].kernel_spectrum;
     restarted = true;
     std::fill (pending_block.begin(), pending_block.end(), 0.0f);
+    // Marked rather than cleared: the histories and the ring are large.
     for (auto& state : filter_states)
-        std::fill (state.ola_history.begin(), state.ola_history.end(), 0.0f);
-    std::fill (input_ring.begin(), input_ring.end(), 0.0f);
+        state.silent = true;
+    ring_filled = 0;
     ring_pos = 0;
     active_state = 1;
     spectrum_of_last_pending = spectrum_precedes_pending = pending_fresh = false;
@@ -273,11 +276,25 @@ void KX_OLA_Filter::convolve_transformed_chunk (FilterState& state, double* emit
     const int H = hop_size, M = filter_length;
     float* history = state.ola_history.data();
     const double* out = w.conv_out.memptr();
-    if (emitted != nullptr)
-        for (int j = 0; j < H; ++j)
-            emitted[j] = double (history[j]) + out[j];
-    for (int j = 0; j < M - 1; ++j)
-        history[j] = float (double (history[j + H]) + out[j + H]);
+    if (state.silent)
+    {
+        // What the sums below give with a history of zeros.
+        constexpr double zero = 0.0;
+        if (emitted != nullptr)
+            for (int j = 0; j < H; ++j)
+                emitted[j] = zero + out[j];
+        for (int j = 0; j < M - 1; ++j)
+            history[j] = float (zero + out[j + H]);
+        state.silent = false;
+    }
+    else
+    {
+        if (emitted != nullptr)
+            for (int j = 0; j < H; ++j)
+                emitted[j] = double (history[j]) + out[j];
+        for (int j = 0; j < M - 1; ++j)
+            history[j] = float (double (history[j + H]) + out[j + H]);
+    }
     std::fill (history + M - 1, history + M - 1 + H, 0.0f);
 }
 
@@ -395,7 +412,7 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     store_curve (curve);
     _create_filter (curve);
     FilterState& fresh = filter_states[n];
-    std::fill (fresh.ola_history.begin(), fresh.ola_history.end(), 0.0f);
+    fresh.silent = true;
     const int H = hop_size;
     int pos = (ring_pos + first_live_chunk * H) % ring_length;
     int c = first_live_chunk;
@@ -407,6 +424,13 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     }
     for (; c < ring_chunks - block_size / H; ++c)
     {
+        // A chunk from before the last flush is silence, and it comes before any chunk after
+        // it: convolved into a history of zeros it would leave zeros.
+        if ((ring_chunks - c) * H > ring_filled)
+        {
+            pos = (pos + H) % ring_length;
+            continue;
+        }
         // H ≤ R, so a chunk wraps at most once.
         const int first = std::min (H, ring_length - pos);
         std::copy_n (input_ring.begin() + pos, first, w.chunk.begin());
@@ -512,6 +536,7 @@ void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* m
     std::copy_n (pending_block.begin(), first, input_ring.begin() + ring_pos);
     std::copy_n (pending_block.begin() + first, block_size - first, input_ring.begin());
     ring_pos = (ring_pos + block_size) % ring_length;
+    ring_filled = std::min (ring_length, ring_filled + block_size);
     spectrum_precedes_pending = spectrum_of_last_pending;
     spectrum_of_last_pending = false;
     pending_fresh = true;

@@ -32,6 +32,9 @@ public:
     {
         std::vector<std::complex<float>> kernel_spectrum; // Nc/2 + 1: spectrum of the zero-padded kernel
         std::vector<float> ola_history;                   // M − 1 + H: output not yet emitted, element 0 due next
+        /** The history holds nothing yet (it reads as zeros whatever its memory holds), so a
+            restart need not clear it. */
+        bool silent = true;
     };
 
     KX_OLA_Filter();
@@ -151,6 +154,9 @@ private:
     int ring_length = 0;
     int ring_pos = 0;
     int ring_chunks = 0;
+    /** Samples written into the ring since the last flush (up to its length); older slots
+        read as silence whatever their memory holds. */
+    int ring_filled = 0;
     /** The first priming chunk whose convolution reaches into the new block. */
     int first_live_chunk = 0;
     /** The transform of the block filtered last, kept when it is the one priming chunk a

@@ -188,15 +188,13 @@ void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch, const KX_OLA_Filter* 
 
 void KX_Orvel_Algorithm::Crossover::flush()
 {
+    // input is filled before a block is handed over and low before it is read: neither needs
+    // clearing.
     for (auto& f : filters)
         f.flush();
     fill = 0;
     ready = false;
-    for (auto& c : input)
-        c.zeros();
     inputDelay.flush();
-    for (auto& c : low)
-        c.zeros();
     readPos = 0;
     hasOutput = false;
 }
@@ -225,6 +223,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     mainCrossover.filters.front().get_freqs (crossoverFreqs);
     crossoverLogFreqs = arma::log (crossoverFreqs);
     crossoverCurve.zeros ((arma::uword) crossoverBlock / 2 + 1);
+    curveCrossover = std::numeric_limits<double>::quiet_NaN();
     recalcCrossoverGains();
 
     // Every high-pass, also one added by a change of channel count, gets its coefficients here.
@@ -372,8 +371,8 @@ void KX_Orvel_Algorithm::findParameterChanges()
 
         if (parameters.isChanged (KXP.crossover))
         {
+            // The curve follows when a crossover block needs it.
             crossover = readParameter (KXP.crossover);
-            recalcCrossoverGains();
             recalcDetectHP();
             recalcTiltFilters();
         }
@@ -513,8 +512,9 @@ double KX_Orvel_Algorithm::crossoverSlope (double fc) noexcept
 void KX_Orvel_Algorithm::recalcCrossoverGains() noexcept
 {
     if (mainCrossover.filters.empty() || crossoverCurve.n_elem != crossoverFreqs.n_elem ||
-        crossoverLogFreqs.n_elem != crossoverFreqs.n_elem)
+        crossoverLogFreqs.n_elem != crossoverFreqs.n_elem || crossover == curveCrossover)
         return;
+    curveCrossover = crossover;
 
     const double p = crossoverSlope (crossover);
     // (f / fc)^p as exp (p (ln f − ln fc)) with ln f kept from init: one exp per bin where a
@@ -656,6 +656,9 @@ template <int N> void KX_Orvel_Algorithm::runCrossoverBlock (Crossover& x) noexc
 {
     x.fill = 0;
     x.ready = false;
+    // A crossover automated every host block moves several times per crossover block: the
+    // curve is made for the value at the block's end only.
+    recalcCrossoverGains();
     for (int c = 0; c < N; ++c)
     {
         auto& filter = x.filters[(size_t) c];

@@ -75,7 +75,11 @@ public:
     double getDetectorWindowMs() const noexcept { return detectorWindowMs; }
     int getMeterDecimation() const noexcept { return meterDecimation; }
     /** The crossover's low-band gain per bin (real parts). */
-    const arma::cx_vec& getCrossoverCurve() const noexcept { return crossoverCurve; }
+    const arma::cx_vec& getCrossoverCurve() noexcept
+    {
+        recalcCrossoverGains();
+        return crossoverCurve;
+    }
     const arma::vec& getCrossoverFreqs() const noexcept { return crossoverFreqs; }
     /** Smoothed gain reduction of a channel in dB (0 or negative). */
     double getMeter (int channel) const noexcept { return meter[(size_t) channel]; }
@@ -221,6 +225,8 @@ private:
 
     Crossover mainCrossover, scCrossover;
     arma::cx_vec crossoverCurve;
+    /** The crossover the curve was made for (NaN: none yet). */
+    double curveCrossover = std::numeric_limits<double>::quiet_NaN();
     arma::vec crossoverFreqs;
     /** Natural logarithms of the bin frequencies, for the curve's power law. */
     arma::vec crossoverLogFreqs;

@@ -53,6 +53,9 @@ public:
         // Sized here, so that the audio thread only merges into it.
         preparationStack = master;
         blockWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
+        crossfadeWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
+        fadeValues.assign ((size_t) maxBlockFrames * maxFactor, 0.0f);
+        fadeRunning.assign ((size_t) maxBlockFrames * maxFactor, 0);
     }
 
     /** Restarts from silence: takes factor and rate from the master, clears the filters, copies
@@ -141,30 +144,52 @@ public:
 
     /** n stereo host frames in place (left in lane 0, right in lane 1), without sidechain:
         the same as processStereo on each frame in turn. While one instance plays alone and
-        steadily, a block is up-sampled, run and down-sampled as a whole. Audio thread;
-        allocates nothing. */
+        steadily, a block is up-sampled, run and down-sampled as a whole; while a crossfade
+        runs, both instances run the block as a whole and the frames are mixed after. Audio
+        thread; allocates nothing. */
     void processStereoBlock (S_Sample* frames, int n) noexcept
     {
         while (n > 0)
         {
             const int part = std::min (n, maxBlockFrames);
+            int done = part;
             if (playsOneInstanceSteadily())
             {
                 runSteadyStereo (frames, part);
             }
             else
             {
-                for (int i = 0; i < part; ++i)
+                // A crossfade runs its frames as a whole up to where its bookkeeping would do
+                // more than move the fade; that frame goes alone.
+                done = crossfadesSteadily() ? runCrossfadeStereo (frames, part) : 0;
+                const int alone = done == 0 ? (crossfadesSteadily() ? 1 : part) : 0;
+                for (int i = done; i < done + alone; ++i)
                 {
                     double in[2] = {frames[i].left, frames[i].right};
                     double out[2];
                     process<true, false> (in, nullptr, out);
                     frames[i] = S_Sample (out[0], out[1]);
                 }
+                done += alone;
             }
-            frames += part;
-            n -= part;
+            frames += done;
+            n -= done;
         }
+    }
+
+    /** True while a crossfade runs and every frame's bookkeeping would only move it: no
+        structural change waits, the bridge is on the heard instance, neither instance's
+        parameters glide, and the two agree on the values a host frame reads from the heard
+        one (delta and output), so that they hold over a block. */
+    bool crossfadesSteadily() const noexcept
+    {
+        if (blockWork.empty() || master.changesByType[KX_Parameter::reset] > 0 || crossfade.isFinished() ||
+            instances.size() != 2)
+            return false;
+        const auto& a = instances[0].parameters;
+        const auto& b = instances[1].parameters;
+        return (int) heardInstance() == bridgeInstance && ! a.anySmoothing && ! b.anySmoothing &&
+               a.getValue (KXP.delta) == b.getValue (KXP.delta) && a.getValue (KXP.output) == b.getValue (KXP.output);
     }
 
     /** True when every frame's bookkeeping would change nothing and one instance plays alone:
@@ -355,6 +380,76 @@ private:
             frames[i] = downsample (factor, work + i * factor);
     }
 
+    /** Runs frames of a crossfade as processStereo does, both instances a block at a time:
+        steps the fade through the frames' sub-samples as processCommonBase would, up to the
+        first frame in which the heard instance would change or a pending crossfade would
+        begin, runs both instances through the frames before it and mixes them sub-sample by
+        sub-sample. Returns the number of frames done (0 when the first frame is such a one). */
+    int runCrossfadeStereo (S_Sample* frames, int n) noexcept
+    {
+        const int factor = std::max (1, oversamplingFactor);
+        if (master.changesByType[KX_Parameter::crossfade] > 0)
+            crossfadePending = true;
+        const size_t heard = heardInstance();
+
+        int count = 0;
+        for (; count < n; ++count)
+        {
+            const auto before = crossfade.getPosition();
+            bool stop = false;
+            for (int k = 0; k < factor && ! stop; ++k)
+            {
+                if (crossfadePending && crossfade.isFinished())
+                    stop = true;
+                else
+                {
+                    if (! crossfade.isFinished())
+                        crossfade.update (msPerSubSample);
+                    stop = heardInstance() != heard || crossfade.isFinished();
+                    fadeValues[(size_t) (count * factor + k)] = crossfade.getValue();
+                    fadeRunning[(size_t) (count * factor + k)] = ! crossfade.isFinished();
+                }
+            }
+            if (stop)
+            {
+                crossfade.setPosition (before);
+                break;
+            }
+        }
+        if (count == 0)
+            return 0;
+
+        // Both instances hear the same sub-samples.
+        const int subSamples = count * factor;
+        S_Sample* work[2] = {blockWork.data(), crossfadeWork.data()};
+        if (factor <= 1)
+            std::copy (frames, frames + count, work[0]);
+        else
+            for (int i = 0; i < count; ++i)
+                upsample (factor, frames[i], work[0] + i * factor);
+        std::copy (work[0], work[0] + subSamples, work[1]);
+        instances[0].processStereoBlock (work[0], subSamples);
+        instances[1].processStereoBlock (work[1], subSamples);
+
+        // The mix of runInstances: an instance that would not have run adds nothing.
+        for (int k = 0; k < subSamples; ++k)
+        {
+            const double v = (double) fadeValues[(size_t) k];
+            const bool running = fadeRunning[(size_t) k];
+            const S_Sample zero (0.0, 0.0);
+            const S_Sample m0 = v > 0.0 || running ? work[0][k] : zero;
+            const S_Sample m1 = v < 1.0 || running ? work[1][k] : zero;
+            work[0][k] = S_Sample (v * m0.left + (1.0 - v) * m1.left, v * m0.right + (1.0 - v) * m1.right);
+        }
+
+        if (factor <= 1)
+            std::copy (work[0], work[0] + count, frames);
+        else
+            for (int i = 0; i < count; ++i)
+                frames[i] = downsample (factor, work[0] + i * factor);
+        return count;
+    }
+
     /** Round-trip delay of a chain in host samples, from the decimators' branch lengths. */
     int chainLatency (int rawFactor) const noexcept
     {
@@ -506,6 +601,11 @@ private:
     std::vector<Algo> spare;
     /** The working-rate frames of a steady block run. */
     std::vector<S_Sample> blockWork;
+    /** The second instance's frames of a crossfade block run, and the fade's weight and
+        state per sub-sample. */
+    std::vector<S_Sample> crossfadeWork;
+    std::vector<float> fadeValues;
+    std::vector<char> fadeRunning;
     KX_ParameterStack preparationStack;
     std::atomic<int> preparation{idle};
     int pendingFactor = 0;

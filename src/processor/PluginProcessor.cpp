@@ -305,7 +305,7 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
 {
     if constexpr (numChannels == 2)
         // The host's parameter values that the frames read stay as they are over a steady block.
-        if (route == Route::plain && algorithmHost.playsOneInstanceSteadily())
+        if (route == Route::plain && (algorithmHost.playsOneInstanceSteadily() || algorithmHost.crossfadesSteadily()))
         {
             processStereoBlocks (inputs, outputs, numSamples);
             return;
@@ -367,7 +367,7 @@ template <typename Sample>
 void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples) noexcept
 {
     double outputDb = 0.0, gain = 1.0;
-    // Steady: the heard instance's values hold for the block.
+    // Steady or crossfading steadily: the heard instance's values hold for the block.
     const float deltaValue = algorithmHost.getParamValue (KXP.delta);
     const float outputValue = algorithmHost.getParamValue (KXP.output);
     for (int start = 0; start < numSamples; start += stereoBlockFrames)

@@ -351,28 +351,45 @@ TEST (KX_OLA_Filter, ASecondEqBlockFiltersSilenceAndFlushForgetsEverything)
 
 TEST (KX_OLA_Filter, AfterAFlushItFiltersExactlyAsAFreshFilterWhetherTheCurveStaysOrNot)
 {
-    // A flush keeps the kernel for the curve it had; the first block after it must still be
-    // filtered with a kernel for its own curve alone, never cross-faded from the old one.
+    // A flush keeps the kernel for the curve it had and leaves the old signal in memory, only
+    // marked as gone: the first block after it must be filtered with a kernel for its own
+    // curve alone (never cross-faded from the old one), and a switch right after it must prime
+    // from the input since the flush only.
     const int B = 256;
     const auto x = testSignal (size_t (B * 5), 3);
-    const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 30.0, 0.2, 1.0);
+    const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 30.0, 0.2, 1.0),
+               c = shelfCurve (B, 20.0, 1.5, 0.7);
     for (const char* mode : {"linear", "minimum"})
-    {
-        KX_OLA_Filter filter;
-        filter.init (44100, B, mode, 0.5);
-        // Ends on b after a switch, so the kept kernel sits in the other state.
-        runStream (filter, B, x, [&] (int j) { return j < 3 ? a : b; });
-        // The same curve as the kept kernel's, another one, the same again.
-        for (const auto* after : {&b, &a, &a})
+        for (double overlap : {0.5, 0.875})
         {
+            KX_OLA_Filter filter;
+            filter.init (44100, B, mode, overlap);
+            // Ends on b after a switch, so the kept kernel sits in the other state.
+            runStream (filter, B, x, [&] (int j) { return j < 3 ? a : b; });
+            // The same curve as the kept kernel's, another one, the same again; then c.
+            for (const auto* after : {&b, &a, &a})
+            {
+                filter.flush();
+                KX_OLA_Filter fresh;
+                fresh.init (44100, B, mode, overlap);
+                const auto curveFor = [&] (int j) { return j < 2 ? *after : c; };
+                const auto expected = runStream (fresh, B, x, curveFor);
+                const auto y = runStream (filter, B, x, curveFor);
+                EXPECT_EQ (maxDifference (y, expected), 0.0) << mode << " " << overlap;
+            }
+
+            // A block filtered before any was handed over after the flush: a switch at the
+            // next one primes from silence, not from what the ring held before.
             filter.flush();
             KX_OLA_Filter fresh;
-            fresh.init (44100, B, mode, 0.5);
-            const auto expected = runStream (fresh, B, x, [&] (int) { return *after; });
-            const auto y = runStream (filter, B, x, [&] (int) { return *after; });
-            EXPECT_EQ (maxDifference (y, expected), 0.0) << mode;
+            fresh.init (44100, B, mode, overlap);
+            arma::vec silence;
+            filter.eq_block (a, silence);
+            fresh.eq_block (a, silence);
+            const auto y = runStream (filter, B, x, [&] (int) { return c; });
+            const auto expected = runStream (fresh, B, x, [&] (int) { return c; });
+            EXPECT_EQ (maxDifference (y, expected), 0.0) << mode << " " << overlap << " without a block";
         }
-    }
 }
 
 TEST (KX_OLA_Filter, FiltersSharingKernelDesignsFilterAsFiltersOfTheirOwn)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -225,7 +227,7 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
     const int lengths[] = {512, 37, 700, 256, 1, 129};
     const int total = 4 * frames.hostLatency() + 30000;
     std::vector<S_Sample> block (1024);
-    int steadyBlocks = 0;
+    int steadyBlocks = 0, crossfadeBlocks = 0;
     double deepestMeter = 0.0;
     size_t nextChange = 0;
     orvel::test::AllocationCounter counter;
@@ -242,6 +244,7 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
         for (int i = 0; i < n; ++i)
             block[(size_t) i] = S_Sample (testSignal (0, start + i), testSignal (1, start + i));
         steadyBlocks += blocks.host->playsOneInstanceSteadily() ? 1 : 0;
+        crossfadeBlocks += blocks.host->crossfadesSteadily() ? 1 : 0;
         blocks.host->processStereoBlock (block.data(), n);
 
         for (int i = 0; i < n; ++i)
@@ -257,6 +260,11 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
     }
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_GT (steadyBlocks, 20) << "the block path ran";
+    const bool crossfades =
+        std::any_of (c.changes.begin(), c.changes.end(),
+                     [] (const Change& change) { return change.id == KXP.focus_listen || change.id == KXP.ch_mode; });
+    if (crossfades)
+        EXPECT_GT (crossfadeBlocks, 20) << "the crossfade's block path ran";
     EXPECT_LT (deepestMeter, -1.0) << "the limiter worked";
 }
 
@@ -283,5 +291,13 @@ INSTANTIATE_TEST_SUITE_P (
                    {5000, KXP.delta_include_recover, 0.0f},
                    {9000, KXP.recover, 0.0f},
                    {13000, KXP.active, 0.0f}}},
-        BlockCase{"Restart", 2, {{4000, restart, 0.0f}, {4001, restart, 0.0f}}}),
+        BlockCase{"Restart", 2, {{4000, restart, 0.0f}, {4001, restart, 0.0f}}},
+        // Toggles that arrive while a crossfade runs wait for its end and start the next.
+        BlockCase{"TogglesDuringCrossfades",
+                  8,
+                  {{2000, KXP.ch_mode, 1.0f},
+                   {4000, KXP.ch_mode, 0.0f},
+                   {6000, KXP.focus_listen, 2.0f},
+                   {15000, KXP.ch_mode, 1.0f},
+                   {16000, KXP.sidechain, 1.0f}}}),
     [] (const auto& info) { return std::string (info.param.name); });
