@@ -357,12 +357,17 @@ void KX_OLA_Filter::filter_pending_in_place (FilterState& state, double* output,
         const auto real = [] (double a, double b, double c, double d) { return a * c + -(b * d); };
         in[0] = float (real (double (out[0]), 0.0, double (h[0]), double (h[1])));
         in[1] = float (real (double (out[1]), 0.0, double (h[N]), double (h[N + 1])));
+        // One bin per register, as convolve_transformed_chunk multiplies.
+        const __m128d negateLow = _mm_set_pd (0.0, -0.0);
         for (int k = 1; k < N / 2; ++k)
         {
-            const double a = double (out[2 * k]), b = double (out[2 * k + 1]);
-            const double c = double (h[2 * k]), d = double (h[2 * k + 1]);
-            in[2 * k] = float (real (a, b, c, d));
-            in[2 * k + 1] = float (b * c + a * d);
+            const __m128d ab =
+                _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (out + 2 * k))));
+            const __m128d cd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (h + 2 * k))));
+            const __m128d cc = _mm_unpacklo_pd (cd, cd), dd = _mm_unpackhi_pd (cd, cd);
+            const __m128d signedT = _mm_xor_pd (_mm_mul_pd (_mm_shuffle_pd (ab, ab, 1), dd), negateLow);
+            const __m128 product = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (ab, cc), signedT));
+            _mm_store_sd (reinterpret_cast<double*> (in + 2 * k), _mm_castps_pd (product));
         }
         w.conv_fft.transform_float (false);
 
