@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 template <typename T> FFT_Impl<T>::FFT_Impl (int n) : n_fft (n)
 {
@@ -129,6 +130,28 @@ template <typename T> void FFT_Impl<T>::flush()
     for (auto* b : {&input_buffer, &output_buffer, &work_buffer})
         if (b->data != nullptr)
             std::fill (b->data, b->data + b->count, T (0));
+}
+
+template <typename T> float* FFT_Impl<T>::float_input() noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return can_transform() ? input_buffer.data : nullptr;
+    return nullptr;
+}
+
+template <typename T> const float* FFT_Impl<T>::float_output() const noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return can_transform() ? output_buffer.data : nullptr;
+    return nullptr;
+}
+
+template <typename T> void FFT_Impl<T>::transform_float (bool forward) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        if (can_transform())
+            engine.transform_ordered (input_buffer.data, output_buffer.data, work_buffer.data,
+                                      forward ? PFFFTBase<T>::FORWARD : PFFFTBase<T>::BACKWARD);
 }
 
 template class FFT_Impl<float>;

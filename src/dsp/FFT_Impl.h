@@ -25,6 +25,9 @@ public:
     void irfft_raw (const std::complex<double>* input, double* output, size_t outputLength) override;
     void flush() override;
     int get_fft_size() const override { return n_fft; }
+    float* float_input() noexcept override;
+    const float* float_output() const noexcept override;
+    void transform_float (bool forward) noexcept override;
 
 private:
     struct Buffer

@@ -25,5 +25,13 @@ public:
     virtual void rfft_raw (const double* input, std::complex<double>* output, size_t inputLength) = 0;
     virtual void irfft_raw (const std::complex<double>* input, double* output, size_t outputLength) = 0;
     virtual void flush() = 0;
+
+    /** A single-precision back end's own buffers, for a caller that fills the input and reads
+        the output in place, without the conversions through double (null for double
+        precision): N floats each, in the ordered layout (real: r0, r(N/2), r1, i1, …). */
+    virtual float* float_input() noexcept { return nullptr; }
+    virtual const float* float_output() const noexcept { return nullptr; }
+    /** Transforms float_input into float_output, forward or backward, unscaled. */
+    virtual void transform_float (bool /*forward*/) noexcept {}
     virtual int get_fft_size() const = 0;
 };

@@ -45,6 +45,17 @@ public:
     /** As irfft_realtime on plain arrays: reads N/2 + 1 bins, writes min(output_length, N) samples. */
     void irfft_raw (const std::complex<double>* input, double* output, size_t output_length) const;
 
+    /** The single-precision back end's input and output buffers (N floats, ordered layout:
+        r0, r(N/2), r1, i1, …) and their transform in place, forward or backward, unscaled;
+        null pointers and no transform for a double-precision back end or none. */
+    float* float_input() const noexcept { return backend != nullptr ? backend->float_input() : nullptr; }
+    const float* float_output() const noexcept { return backend != nullptr ? backend->float_output() : nullptr; }
+    void transform_float (bool forward) const noexcept
+    {
+        if (backend != nullptr)
+            backend->transform_float (forward);
+    }
+
     /** Replaces an impulse response by the minimum-phase response with the same magnitude
         spectrum. requested_fft_size ≤ 0 means N; another value is rounded up to a power of two
         and must then equal N, or nothing happens. scratch must hold N/2 + 1 elements; output

@@ -324,6 +324,71 @@ void KX_OLA_Filter::ola_block_pair (const arma::vec& block, FilterState& first, 
     }
 }
 
+void KX_OLA_Filter::filter_pending_in_place (FilterState& state, double* output, bool fresh_block)
+{
+    // _ola_block_core on the pending block and remember_block_spectrum, computing the same
+    // values in the same order, but straight from and into the transform's single-precision
+    // buffers instead of through double-precision copies of every spectrum.
+    KX_OLA_Workspace& w = *work;
+    float* in = w.conv_fft.float_input();
+    const float* out = w.conv_fft.float_output();
+    const int H = hop_size, M = filter_length, N = conv_fft_size;
+    const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
+    const bool remember = fresh_block && ! previous_block_spectrum.empty();
+    const double scale = 1.0 / double (N);
+    for (int i = 0; i < block_size / H; ++i)
+    {
+        std::copy_n (pending_block.begin() + i * H, H, in);
+        std::fill (in + H, in + N, 0.0f);
+        w.conv_fft.transform_float (true);
+
+        // Only a block of one chunk is ever remembered, so this is the block's transform.
+        if (remember)
+        {
+            auto& p = previous_block_spectrum;
+            p[0] = {out[0], 0.0f};
+            for (int k = 1; k < N / 2; ++k)
+                p[size_t (k)] = {out[2 * k], out[2 * k + 1]};
+            p[size_t (N / 2)] = {out[1], 0.0f};
+        }
+
+        // (a + bi)(c + di) in double precision: (a·c + −(b·d), b·c + a·d); only the real
+        // parts of the outer bins are read back.
+        const auto real = [] (double a, double b, double c, double d) { return a * c + -(b * d); };
+        in[0] = float (real (double (out[0]), 0.0, double (h[0]), double (h[1])));
+        in[1] = float (real (double (out[1]), 0.0, double (h[N]), double (h[N + 1])));
+        // One bin per register, as convolve_transformed_chunk multiplies.
+        const __m128d negateLow = _mm_set_pd (0.0, -0.0);
+        for (int k = 1; k < N / 2; ++k)
+        {
+            const __m128d ab =
+                _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (out + 2 * k))));
+            const __m128d cd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (h + 2 * k))));
+            const __m128d cc = _mm_unpacklo_pd (cd, cd), dd = _mm_unpackhi_pd (cd, cd);
+            const __m128d signedT = _mm_xor_pd (_mm_mul_pd (_mm_shuffle_pd (ab, ab, 1), dd), negateLow);
+            const __m128 product = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (ab, cc), signedT));
+            _mm_store_sd (reinterpret_cast<double*> (in + 2 * k), _mm_castps_pd (product));
+        }
+        w.conv_fft.transform_float (false);
+
+        double* emitted = output + i * H;
+        float* history = state.ola_history.data();
+        const double zero = 0.0;
+        const bool silent = state.silent;
+        for (int j = 0; j < H; ++j)
+            emitted[j] = (silent ? zero : double (history[j])) + double (out[j]) * scale;
+        for (int j = 0; j < M - 1; ++j)
+            history[j] = float ((silent ? zero : double (history[j + H])) + double (out[j + H]) * scale);
+        std::fill (history + M - 1, history + M - 1 + H, 0.0f);
+        state.silent = false;
+    }
+    spectrum_of_last_pending = remember;
+
+    std::fill (pending_block.begin(), pending_block.end(), 0.0f);
+    pending_fresh = false;
+    restarted = false;
+}
+
 void KX_OLA_Filter::_ola_chunk_for_history (const arma::vec& chunk, FilterState& state)
 {
     convolve_chunk (chunk.memptr(), state, nullptr);
@@ -385,8 +450,14 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     FilterState& old = filter_states[a];
     const bool freshBlock = pending_fresh;
     const bool fromSilence = restarted;
-    take_pending_block (w.block_in);
     ensure_size (output, block_size);
+    // The common block: the kernel stays, and the pending block is filtered where it lies.
+    if (curve_unchanged (curve) && w.conv_fft.float_input() != nullptr)
+    {
+        filter_pending_in_place (old, output.memptr(), freshBlock);
+        return;
+    }
+    take_pending_block (w.block_in);
 
     // The same curve after a flush gives the same kernel: the kept one serves.
     if (curve_unchanged (curve))

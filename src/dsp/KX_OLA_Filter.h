@@ -122,6 +122,10 @@ private:
     void ola_block_pair (const arma::vec& block, FilterState& first, double* first_out, FilterState& second,
                          double* second_out);
     void take_pending_block (arma::vec& destination);
+    /** Filters the pending block with a state's kernel into output (B samples) and remembers
+        its transform when fresh_block, as take_pending_block, _ola_block_core and
+        remember_block_spectrum together do. Needs a single-precision convolution transform. */
+    void filter_pending_in_place (FilterState& state, double* output, bool fresh_block);
     /** Keeps the transform of the block just filtered when it was a handed-over block. */
     void remember_block_spectrum (bool fresh_block);
     void analyse (const double* block, arma::uword length) const;

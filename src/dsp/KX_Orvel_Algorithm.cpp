@@ -304,9 +304,10 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     ratio.zeros (bins);
     recoverCurve.zeros (bins);
     // A chunk never spans more than one recover block.
-    for (auto* v : {&chunkEmphasised, &chunkDelayed, &chunkLow})
+    for (auto* v : {&chunkEmphasised, &chunkDelayed, &chunkLow, &chunkKeyEmphasised, &chunkKeyDelayed})
         v->assign ((size_t) recoverBlock, S_Sample{});
     chunkLevel.assign ((size_t) recoverBlock, 0.0f);
+    chunkKeyLevel.assign ((size_t) recoverBlock, 0.0f);
     chunkFade.assign ((size_t) recoverBlock, 0.0);
     recoverReadPos = 0;
     recoverHasOutput = false;
@@ -1039,10 +1040,36 @@ void KX_Orvel_Algorithm::processStereoBlock (S_Sample* frames, int n) noexcept
     }
 }
 
-bool KX_Orvel_Algorithm::canRunStereoChunk() const noexcept
+void KX_Orvel_Algorithm::processStereoSidechainBlock (S_Sample* frames, const S_Sample* keys, int n) noexcept
+{
+    sidechainActive = true;
+    int i = 0;
+    while (i < n)
+    {
+        if (canRunStereoChunk (true))
+        {
+            const int count = stereoChunkLength (n - i, true);
+            runStereoChunk (frames + i, count, keys + i);
+            i += count;
+            continue;
+        }
+        sidechain[0] = keys[i].left;
+        sidechain[1] = keys[i].right;
+        const double frame[2] = {frames[i].left, frames[i].right};
+        double result[2];
+        processCommon<2> (frame, result);
+        frames[i] = S_Sample (result[0], result[1]);
+        ++i;
+    }
+}
+
+bool KX_Orvel_Algorithm::canRunStereoChunk (bool keyed) const noexcept
 {
     if (parameters.totalChanges > 0 || flushPending || numChannels != 2 || mainCrossover.filters.size() != 2 ||
         recoverFilters.size() != 2 || limiters.size() != 2 || peakHolders.size() != 2)
+        return false;
+    if (keyed && (scCrossover.filters.size() != 2 || scPeakHolders.size() != 2 || scDetectHP.size() != 2 ||
+                  scDetectHP[0].isCrossFading() || scDetectHP[1].isCrossFading()))
         return false;
     // The frame's tilt step must change nothing: no new coefficients, nothing for the tilt's
     // delay line to do.
@@ -1053,17 +1080,18 @@ bool KX_Orvel_Algorithm::canRunStereoChunk() const noexcept
     return ! detectHP[0].isCrossFading() && ! detectHP[1].isCrossFading();
 }
 
-int KX_Orvel_Algorithm::stereoChunkLength (int remaining) const noexcept
+int KX_Orvel_Algorithm::stereoChunkLength (int remaining, bool keyed) const noexcept
 {
     // A block may complete at a chunk's first frame only, so that every later stage of the
     // chunk reads one block's output.
     const auto framesUntil = [] (int fill, int block) { return fill == block - 1 ? block : block - 1 - fill; };
     const int crossoverSize = (int) mainCrossover.input.front().n_elem;
-    return std::min (
+    const int length = std::min (
         {remaining, framesUntil (mainCrossover.fill, crossoverSize), framesUntil (recoverFill, recoverBlock)});
+    return keyed ? std::min (length, framesUntil (scCrossover.fill, crossoverSize)) : length;
 }
 
-void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n) noexcept
+void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample* keys) noexcept
 {
     assert (n >= 1 && n <= (int) chunkLevel.size());
     const bool midSide = channelMode == 1;
@@ -1090,6 +1118,30 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n) noexcept
     }
     detector.calcBlock (chunkLevel.data(), chunkLevel.data(), n);
 
+    // The sidechain's own pre-emphasis, mid/side and high-pass; its level is the one the
+    // threshold follows (the main detector above keeps running, unheard).
+    if (keys != nullptr)
+    {
+        StereoTilt pre (scPreEmphasis);
+        StereoBiquad highPass (scDetectHP[0].getSection(), scDetectHP[1].getSection());
+        for (int i = 0; i < n; ++i)
+        {
+            const S_Sample x = keys[i];
+            const S_Sample v = pre.process (x);
+            S_Sample e = lowSolo ? x : v;
+            if (midSide)
+                e = S_Sample ((e.left + e.right) * 0.5, (e.left - e.right) * 0.5);
+            chunkKeyEmphasised[(size_t) i] = e;
+            const S_Sample h = highPass.process (e);
+            chunkKeyLevel[(size_t) i] = (float) ((h.left + h.right) * 0.5);
+        }
+        pre.storeState (scPreEmphasis);
+        scDetectHP[0].setSectionState (highPass.w0.left, highPass.w1.left);
+        scDetectHP[1].setSectionState (highPass.w0.right, highPass.w1.right);
+        scDetector.calcBlock (chunkKeyLevel.data(), chunkKeyLevel.data(), n);
+    }
+    const float* level = keys != nullptr ? chunkKeyLevel.data() : chunkLevel.data();
+
     // Into the crossover, with the input delayed to meet its low band.
     Crossover& x = mainCrossover;
     {
@@ -1106,6 +1158,25 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n) noexcept
             {
                 assert (i == 0);
                 runCrossoverBlock<2> (x);
+            }
+        }
+    }
+    Crossover& y = scCrossover;
+    if (keys != nullptr)
+    {
+        const int size = (int) y.input.front().n_elem;
+        for (int i = 0; i < n; ++i)
+        {
+            const S_Sample e = chunkKeyEmphasised[(size_t) i];
+            y.inputDelay.addValueStereo (e.left, e.right);
+            auto& delayed = chunkKeyDelayed[(size_t) i];
+            y.inputDelay.getDelayedStereo (delayed.left, delayed.right);
+            y.input[0][(arma::uword) y.fill] = e.left;
+            y.input[1][(arma::uword) y.fill] = e.right;
+            if (++y.fill >= size)
+            {
+                assert (i == 0);
+                runCrossoverBlock<2> (y);
             }
         }
     }
@@ -1137,7 +1208,8 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n) noexcept
 
     // Split, look-ahead, gain, the low band's delay and the recover filter's input.
     {
-        PeakHolder holders[2] = {peakHolders[0], peakHolders[1]};
+        auto& heldPeaks = keys != nullptr ? scPeakHolders : peakHolders;
+        PeakHolder holders[2] = {heldPeaks[0], heldPeaks[1]};
         auto& l0 = limiters[0];
         auto& l1 = limiters[1];
         S_Sample s1a (l0.s1a, l1.s1a), s1b (l0.s1b, l1.s1b), s2a (l0.s2a, l1.s2a), s2b (l0.s2b, l1.s2b);
@@ -1158,6 +1230,20 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n) noexcept
                 x.hasOutput = x.readPos < lowSize;
             }
 
+            // With a sidechain, its high band is what the peaks are taken from.
+            S_Sample detected = high;
+            if (keys != nullptr)
+            {
+                detected = S_Sample (0.0, 0.0);
+                if (y.hasOutput)
+                {
+                    const S_Sample keyLow (y.low[0][(arma::uword) y.readPos], y.low[1][(arma::uword) y.readPos]);
+                    detected = chunkKeyDelayed[(size_t) i] - keyLow;
+                    ++y.readPos;
+                    y.hasOutput = y.readPos < lowSize;
+                }
+            }
+
             S_Sample hd;
             highLookahead.addValueStereo (high.left, high.right);
             highLookahead.getDelayedStereo (hd.left, hd.right);
@@ -1165,11 +1251,11 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n) noexcept
             S_Sample hl = hd;
             if (limiting)
             {
-                const double threshold = std::max (gainFloor, (double) chunkLevel[(size_t) i] * thresholdFactor);
+                const double threshold = std::max (gainFloor, (double) level[i] * thresholdFactor);
                 double target[2];
                 for (int c = 0; c < 2; ++c)
                 {
-                    const double peak = holders[c].process (std::abs (high[c]));
+                    const double peak = holders[c].process (std::abs (detected[c]));
                     target[c] = peak > threshold ? threshold / peak : 1.0;
                 }
                 const S_Sample t (target[0], target[1]);
@@ -1244,8 +1330,8 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n) noexcept
             }
         }
 
-        peakHolders[0] = holders[0];
-        peakHolders[1] = holders[1];
+        heldPeaks[0] = holders[0];
+        heldPeaks[1] = holders[1];
         l0.s1a = s1a.left, l0.s1b = s1b.left, l0.s2a = s2a.left, l0.s2b = s2b.left;
         l1.s1a = s1a.right, l1.s1b = s1b.right, l1.s2a = s2a.right, l1.s2b = s2b.right;
         meter[0] = meters[0];

@@ -64,6 +64,9 @@ public:
         by stage over runs of frames with the state held locally. Audio thread; allocates
         nothing. */
     void processStereoBlock (S_Sample* frames, int n) noexcept;
+    /** The same with a stereo sidechain, one key frame per frame: the same as
+        processStereoSidechain on each frame in turn. */
+    void processStereoSidechainBlock (S_Sample* frames, const S_Sample* keys, int n) noexcept;
 
     int getCrossoverBlockSize() const noexcept { return crossoverBlock; }
     int getRecoverBlockSize() const noexcept { return recoverBlock; }
@@ -142,13 +145,16 @@ private:
     template <int N> void runRecoverBlock (double strength) noexcept;
 
     /** Whether the next frames may run as a chunk: no parameter change waits, the tilt and the
-        detector's high-passes hold still, set up for two channels, no sidechain. */
-    bool canRunStereoChunk() const noexcept;
+        detectors' high-passes (the sidechain's too when keyed) hold still, set up for two
+        channels. */
+    bool canRunStereoChunk (bool keyed = false) const noexcept;
     /** Frames from the next one up to, not including, the next frame that completes a
-        crossover or recover block after the first; at most `remaining`. */
-    int stereoChunkLength (int remaining) const noexcept;
-    /** processCommon<2> over n frames in place, n from stereoChunkLength. */
-    void runStereoChunk (S_Sample* frames, int n) noexcept;
+        crossover (the sidechain's too when keyed) or recover block after the first; at most
+        `remaining`. */
+    int stereoChunkLength (int remaining, bool keyed = false) const noexcept;
+    /** processCommon<2> over n frames in place, n from stereoChunkLength; with keys (one per
+        frame) the sidechain detects, as processStereoSidechain. */
+    void runStereoChunk (S_Sample* frames, int n, const S_Sample* keys = nullptr) noexcept;
     template <int N> void feedMeter() noexcept;
     /** Hands the deepest meter values since the last push to the bridge and starts anew. */
     template <int N> void pushMeterHold() noexcept;
@@ -274,8 +280,8 @@ private:
     } makeupFor;
 
     // Work areas of a stereo chunk, one entry per frame, sized by init to the recover block.
-    std::vector<S_Sample> chunkEmphasised, chunkDelayed, chunkLow;
-    std::vector<float> chunkLevel;
+    std::vector<S_Sample> chunkEmphasised, chunkDelayed, chunkLow, chunkKeyEmphasised, chunkKeyDelayed;
+    std::vector<float> chunkLevel, chunkKeyLevel;
     std::vector<double> chunkFade;
 
     // Sidechain of the current frame.

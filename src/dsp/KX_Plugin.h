@@ -54,6 +54,7 @@ public:
         preparationStack = master;
         blockWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
         crossfadeWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
+        keyWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
         fadeValues.assign ((size_t) maxBlockFrames * maxFactor, 0.0f);
         fadeRunning.assign ((size_t) maxBlockFrames * maxFactor, 0);
     }
@@ -147,34 +148,13 @@ public:
         steadily, a block is up-sampled, run and down-sampled as a whole; while a crossfade
         runs, both instances run the block as a whole and the frames are mixed after. Audio
         thread; allocates nothing. */
-    void processStereoBlock (S_Sample* frames, int n) noexcept
+    void processStereoBlock (S_Sample* frames, int n) noexcept { processStereoFrames (frames, nullptr, n); }
+
+    /** The same with a stereo sidechain, one key frame per host frame: the same as
+        processStereoSidechain on each frame in turn. */
+    void processStereoSidechainBlock (S_Sample* frames, const S_Sample* keys, int n) noexcept
     {
-        while (n > 0)
-        {
-            const int part = std::min (n, maxBlockFrames);
-            int done = part;
-            if (playsOneInstanceSteadily())
-            {
-                runSteadyStereo (frames, part);
-            }
-            else
-            {
-                // A crossfade runs its frames as a whole up to where its bookkeeping would do
-                // more than move the fade; that frame goes alone.
-                done = crossfadesSteadily() ? runCrossfadeStereo (frames, part) : 0;
-                const int alone = done == 0 ? (crossfadesSteadily() ? 1 : part) : 0;
-                for (int i = done; i < done + alone; ++i)
-                {
-                    double in[2] = {frames[i].left, frames[i].right};
-                    double out[2];
-                    process<true, false> (in, nullptr, out);
-                    frames[i] = S_Sample (out[0], out[1]);
-                }
-                done += alone;
-            }
-            frames += done;
-            n -= done;
-        }
+        processStereoFrames (frames, keys, n);
     }
 
     /** True while a crossfade runs and every frame's bookkeeping would only move it: no
@@ -363,19 +343,78 @@ private:
 
     size_t heardInstance() const noexcept { return crossfade.getValue() > 0.5f ? 0 : 1; }
 
-    void runSteadyStereo (S_Sample* frames, int n) noexcept
+    void processStereoFrames (S_Sample* frames, const S_Sample* keys, int n) noexcept
+    {
+        while (n > 0)
+        {
+            const int part = std::min (n, maxBlockFrames);
+            int done = part;
+            if (playsOneInstanceSteadily())
+            {
+                runSteadyStereo (frames, keys, part);
+            }
+            else
+            {
+                // A crossfade runs its frames as a whole up to where its bookkeeping would do
+                // more than move the fade; that frame goes alone.
+                done = crossfadesSteadily() ? runCrossfadeStereo (frames, keys, part) : 0;
+                const int alone = done == 0 ? (crossfadesSteadily() ? 1 : part) : 0;
+                for (int i = done; i < done + alone; ++i)
+                {
+                    double in[2] = {frames[i].left, frames[i].right};
+                    double out[2];
+                    if (keys != nullptr)
+                    {
+                        double sc[2] = {keys[i].left, keys[i].right};
+                        process<true, true> (in, sc, out);
+                    }
+                    else
+                    {
+                        process<true, false> (in, nullptr, out);
+                    }
+                    frames[i] = S_Sample (out[0], out[1]);
+                }
+                done += alone;
+            }
+            frames += done;
+            if (keys != nullptr)
+                keys += done;
+            n -= done;
+        }
+    }
+
+    /** The sidechain's key frames at the working rate: a stereo sidechain is held over each
+        frame's sub-samples, as process does. */
+    const S_Sample* keysAtWorkingRate (const S_Sample* keys, int n, int factor) noexcept
+    {
+        if (keys == nullptr || factor <= 1)
+            return keys;
+        for (int i = 0; i < n; ++i)
+            std::fill_n (keyWork.data() + i * factor, factor, keys[i]);
+        return keyWork.data();
+    }
+
+    void runInstanceBlock (Algo& instance, S_Sample* work, const S_Sample* keys, int n) noexcept
+    {
+        if (keys != nullptr)
+            instance.processStereoSidechainBlock (work, keys, n);
+        else
+            instance.processStereoBlock (work, n);
+    }
+
+    void runSteadyStereo (S_Sample* frames, const S_Sample* keys, int n) noexcept
     {
         auto& instance = instances[heardInstance()];
         const int factor = oversamplingFactor;
         if (factor <= 1)
         {
-            instance.processStereoBlock (frames, n);
+            runInstanceBlock (instance, frames, keys, n);
             return;
         }
         S_Sample* work = blockWork.data();
         for (int i = 0; i < n; ++i)
             upsample (factor, frames[i], work + i * factor);
-        instance.processStereoBlock (work, n * factor);
+        runInstanceBlock (instance, work, keysAtWorkingRate (keys, n, factor), n * factor);
         for (int i = 0; i < n; ++i)
             frames[i] = downsample (factor, work + i * factor);
     }
@@ -385,7 +424,7 @@ private:
         first frame in which the heard instance would change or a pending crossfade would
         begin, runs both instances through the frames before it and mixes them sub-sample by
         sub-sample. Returns the number of frames done (0 when the first frame is such a one). */
-    int runCrossfadeStereo (S_Sample* frames, int n) noexcept
+    int runCrossfadeStereo (S_Sample* frames, const S_Sample* keys, int n) noexcept
     {
         const int factor = std::max (1, oversamplingFactor);
         if (master.changesByType[KX_Parameter::crossfade] > 0)
@@ -428,8 +467,9 @@ private:
             for (int i = 0; i < count; ++i)
                 upsample (factor, frames[i], work[0] + i * factor);
         std::copy (work[0], work[0] + subSamples, work[1]);
-        instances[0].processStereoBlock (work[0], subSamples);
-        instances[1].processStereoBlock (work[1], subSamples);
+        const S_Sample* keyed = keysAtWorkingRate (keys, count, factor);
+        runInstanceBlock (instances[0], work[0], keyed, subSamples);
+        runInstanceBlock (instances[1], work[1], keyed, subSamples);
 
         // The mix of runInstances: an instance that would not have run adds nothing.
         for (int k = 0; k < subSamples; ++k)
@@ -604,6 +644,8 @@ private:
     /** The second instance's frames of a crossfade block run, and the fade's weight and
         state per sub-sample. */
     std::vector<S_Sample> crossfadeWork;
+    /** The sidechain's key frames of a block run at the working rate. */
+    std::vector<S_Sample> keyWork;
     std::vector<float> fadeValues;
     std::vector<char> fadeRunning;
     KX_ParameterStack preparationStack;

@@ -305,9 +305,10 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
 {
     if constexpr (numChannels == 2)
         // The host's parameter values that the frames read stay as they are over a steady block.
-        if (route == Route::plain && (algorithmHost.playsOneInstanceSteadily() || algorithmHost.crossfadesSteadily()))
+        if ((route == Route::plain || route == Route::sidechainStereo) &&
+            (algorithmHost.playsOneInstanceSteadily() || algorithmHost.crossfadesSteadily()))
         {
-            processStereoBlocks (inputs, outputs, numSamples);
+            processStereoBlocks (inputs, outputs, numSamples, route);
             return;
         }
 
@@ -364,8 +365,10 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
 }
 
 template <typename Sample>
-void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples) noexcept
+void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples,
+                                          Route route) noexcept
 {
+    const bool keyed = route == Route::sidechainStereo;
     double outputDb = 0.0, gain = 1.0;
     // Steady or crossfading steadily: the heard instance's values hold for the block.
     const float deltaValue = algorithmHost.getParamValue (KXP.delta);
@@ -376,7 +379,17 @@ void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* c
         S_Sample* frames = stereoFrames.data();
         for (int i = 0; i < n; ++i)
             frames[i] = S_Sample ((double) inputs[0][start + i], (double) inputs[1][start + i]);
-        algorithmHost.processStereoBlock (frames, n);
+        if (keyed)
+        {
+            S_Sample* keys = stereoKeys.data();
+            for (int i = 0; i < n; ++i)
+                keys[i] = S_Sample ((double) inputs[2][start + i], (double) inputs[3][start + i]);
+            algorithmHost.processStereoSidechainBlock (frames, keys, n);
+        }
+        else
+        {
+            algorithmHost.processStereoBlock (frames, n);
+        }
 
         for (int i = 0; i < n; ++i)
         {
@@ -388,7 +401,7 @@ void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* c
             dryDelay.getDelayedStereo (dryFrame[0], dryFrame[1]);
             outputFrame[0] = frames[i].left;
             outputFrame[1] = frames[i].right;
-            finishFrame<Sample, 2> (outputs, at, Route::plain, deltaValue, outputValue, outputDb, gain);
+            finishFrame<Sample, 2> (outputs, at, route, deltaValue, outputValue, outputDb, gain);
         }
     }
 }

@@ -97,10 +97,11 @@ private:
 
     template <typename Sample, int numChannels>
     void processSamples (const Sample* const* inputs, Sample* const* outputs, int numSamples, Route route) noexcept;
-    /** processSamples for two channels without sidechain: the algorithm host runs a whole
-        block of frames, then each frame is finished. */
+    /** processSamples for two channels without sidechain or with a stereo one: the algorithm
+        host runs a whole block of frames, then each frame is finished. */
     template <typename Sample>
-    void processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples) noexcept;
+    void processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples,
+                              Route route) noexcept;
 
     /** The frame's output: the processed frame (outputFrame) latency-aligned, the dry frame
         mixed in by the fades, delta and output gain (the heard instance's values for the
@@ -124,6 +125,8 @@ private:
     KX_SampleBuffer alignmentBuffer;
     /** A block of stereo frames on their way through the algorithm host. */
     std::vector<S_Sample> stereoFrames = std::vector<S_Sample> (stereoBlockFrames);
+    /** The stereo sidechain's frames of such a block. */
+    std::vector<S_Sample> stereoKeys = std::vector<S_Sample> (stereoBlockFrames);
     static constexpr int stereoBlockFrames = 512;
     /** 1 while Focus Listen is on, 0 while off: the processed signal's weight moves with it
         instead of jumping when Active is off. */

@@ -200,6 +200,8 @@ struct BlockCase
     const char* name;
     int factor;
     std::vector<Change> changes;
+    /** With a stereo sidechain that detects. */
+    bool keyed = false;
 };
 
 /** Noise with a sine, loud enough for the limiter to work hard at Depth 9. */
@@ -226,7 +228,9 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
     // Blocks of uneven lengths, one longer than a steady run takes at once.
     const int lengths[] = {512, 37, 700, 256, 1, 129};
     const int total = 4 * frames.hostLatency() + 30000;
-    std::vector<S_Sample> block (1024);
+    std::vector<S_Sample> block (1024), keys (1024);
+    // The key: louder, on other tones.
+    const auto key = [] (int channel, int n) { return 1.5 * testSignal (channel + 2, 3 * n); };
     int steadyBlocks = 0, crossfadeBlocks = 0;
     double deepestMeter = 0.0;
     size_t nextChange = 0;
@@ -242,15 +246,29 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
                     path->host->setParam (c.changes[nextChange].id, c.changes[nextChange].value);
 
         for (int i = 0; i < n; ++i)
+        {
             block[(size_t) i] = S_Sample (testSignal (0, start + i), testSignal (1, start + i));
+            keys[(size_t) i] = S_Sample (key (0, start + i), key (1, start + i));
+        }
         steadyBlocks += blocks.host->playsOneInstanceSteadily() ? 1 : 0;
         crossfadeBlocks += blocks.host->crossfadesSteadily() ? 1 : 0;
-        blocks.host->processStereoBlock (block.data(), n);
+        if (c.keyed)
+            blocks.host->processStereoSidechainBlock (block.data(), keys.data(), n);
+        else
+            blocks.host->processStereoBlock (block.data(), n);
 
         for (int i = 0; i < n; ++i)
         {
             double l = testSignal (0, start + i), r = testSignal (1, start + i), outL, outR;
-            frames.host->processStereo (l, r, outL, outR);
+            if (c.keyed)
+            {
+                double kl = key (0, start + i), kr = key (1, start + i);
+                frames.host->processStereoSidechain (l, r, kl, kr, outL, outR);
+            }
+            else
+            {
+                frames.host->processStereo (l, r, outL, outR);
+            }
             ASSERT_EQ (block[(size_t) i].left, outL) << "frame " << start + i;
             ASSERT_EQ (block[(size_t) i].right, outR) << "frame " << start + i;
         }
@@ -299,5 +317,11 @@ INSTANTIATE_TEST_SUITE_P (
                    {4000, KXP.ch_mode, 0.0f},
                    {6000, KXP.focus_listen, 2.0f},
                    {15000, KXP.ch_mode, 1.0f},
-                   {16000, KXP.sidechain, 1.0f}}}),
+                   {16000, KXP.sidechain, 1.0f}}},
+        // The sidechain detects: its own split (through a crossover change), detector and peaks.
+        BlockCase{"Keyed", 8, {{6000, KXP.crossover, 2500.0f}, {9000, KXP.tilt, 3.0f}}, true},
+        BlockCase{"KeyedTogglesDuringCrossfades",
+                  4,
+                  {{2000, KXP.ch_mode, 1.0f}, {4000, KXP.focus_listen, 1.0f}, {14000, KXP.ch_mode, 0.0f}},
+                  true}),
     [] (const auto& info) { return std::string (info.param.name); });
