@@ -2,8 +2,6 @@
 
 #include <numbers>
 
-#include <immintrin.h>
-
 namespace
 {
 // A 7-term Blackman-Harris window: sidelobes low enough that the 125-tap half-band stays
@@ -47,57 +45,3 @@ std::vector<double> designHalfBandKernel (unsigned taps)
     }
     return kernel;
 }
-
-//==============================================================================
-namespace
-{
-/** The folded stereo dot product with two stereo values per 256-bit vector, for processors
-    that have the wider registers (the build itself targets the x86-64 baseline). */
-__attribute__ ((target ("avx"))) S_Sample foldedStereoDotWide (const S_Sample* history, const S_Sample* kernel,
-                                                               unsigned n) noexcept
-{
-    const unsigned half = n / 2;
-    const double* h = &history->left;
-    const double* k = &kernel->left;
-    __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd(), a2 = _mm256_setzero_pd(), a3 = _mm256_setzero_pd();
-// Taps t and t + 1 on the values they meet from the front and, turned round, from the back.
-#define ORVEL_FOLDED_TERM(t)                                                                                           \
-    _mm256_mul_pd (_mm256_add_pd (_mm256_loadu_pd (h + 2 * (t)),                                                       \
-                                  _mm256_permute2f128_pd (_mm256_loadu_pd (h + 2 * (n - 2 - (t))),                     \
-                                                          _mm256_loadu_pd (h + 2 * (n - 2 - (t))), 1)),                \
-                   _mm256_loadu_pd (k + 2 * (t)))
-    unsigned i = 0;
-    for (; i + 8 <= half; i += 8)
-    {
-        a0 = _mm256_add_pd (a0, ORVEL_FOLDED_TERM (i));
-        a1 = _mm256_add_pd (a1, ORVEL_FOLDED_TERM (i + 2));
-        a2 = _mm256_add_pd (a2, ORVEL_FOLDED_TERM (i + 4));
-        a3 = _mm256_add_pd (a3, ORVEL_FOLDED_TERM (i + 6));
-    }
-    for (; i + 2 <= half; i += 2)
-        a0 = _mm256_add_pd (a0, ORVEL_FOLDED_TERM (i));
-#undef ORVEL_FOLDED_TERM
-    __m128d rest = _mm_setzero_pd();
-    for (; i < half; ++i)
-        rest = _mm_add_pd (rest, _mm_mul_pd (_mm_add_pd (_mm_loadu_pd (h + 2 * i), _mm_loadu_pd (h + 2 * (n - 1 - i))),
-                                             _mm_loadu_pd (k + 2 * i)));
-    if ((n & 1u) != 0)
-        rest = _mm_add_pd (rest, _mm_mul_pd (_mm_loadu_pd (h + 2 * half), _mm_loadu_pd (k + 2 * half)));
-    const __m256d sum = _mm256_add_pd (_mm256_add_pd (a0, a1), _mm256_add_pd (a2, a3));
-    return _mm_add_pd (_mm_add_pd (_mm256_castpd256_pd128 (sum), _mm256_extractf128_pd (sum, 1)), rest);
-}
-
-S_Sample foldedStereoDotBaseline (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept
-{
-    return FirFilterBase<S_Sample, double>::fast_convolve_symmetric (history, kernel, n);
-}
-
-vfilters_detail::StereoDot chooseFoldedStereoDot() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") ? foldedStereoDotWide : foldedStereoDotBaseline;
-}
-} // namespace
-
-// Chosen while the module loads, never on the audio thread.
-const vfilters_detail::StereoDot vfilters_detail::foldedStereoDot = chooseFoldedStereoDot();

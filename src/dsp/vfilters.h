@@ -83,13 +83,6 @@ struct PackedFloat
     static Vec mul (Vec a, Vec b) noexcept { return _mm_mul_ps (a, b); }
 };
 
-/** A stereo dot product over n taps (history, kernel with each tap in both lanes). */
-using StereoDot = S_Sample (*) (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept;
-
-/** FirFilterBase<S_Sample, double>::fast_convolve_symmetric, or the same sum in wider
-    registers where the processor has them (rounding within an ulp or two of the products). */
-extern const StereoDot foldedStereoDot;
-
 inline bool isAligned16 (const void* p) noexcept
 {
     return (reinterpret_cast<std::uintptr_t> (p) & 15u) == 0;
@@ -402,10 +395,14 @@ public:
             oddPairs = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (std::max (o, 1u), 16));
             for (unsigned j = 0; j < o; ++j)
                 oddPairs[j] = T (odd[j]);
-            // A designed kernel mirrors to within the rounding of its window's cosines.
+            // A designed kernel mirrors to within the rounding of its window's cosines, which
+            // leaves its outermost, smallest taps some 1e-16 of the largest apart.
+            K largest{};
+            for (unsigned j = 0; j < o; ++j)
+                largest = std::max (largest, std::abs (odd[j]));
             symmetricOdd = true;
             for (unsigned j = 0; j < o; ++j)
-                symmetricOdd = symmetricOdd && std::abs (odd[j] - odd[o - 1 - j]) <= 1e-13 * std::abs (odd[j]);
+                symmetricOdd = symmetricOdd && std::abs (odd[j] - odd[o - 1 - j]) <= 1e-12 * largest;
         }
     }
 
@@ -421,7 +418,7 @@ public:
     T oddOutput() const noexcept
     {
         if constexpr (spreadsTaps)
-            return symmetricOdd ? vfilters_detail::foldedStereoDot (history.data(), oddPairs.get(), o)
+            return symmetricOdd ? FirFilterBase<T, K>::fast_convolve_symmetric (history.data(), oddPairs.get(), o)
                                 : FirFilterBase<T, K>::fast_convolve_pairs (history.data(), oddPairs.get(), o);
         else
             return FirFilterBase<T, K>::fast_convolve (history.data(), odd.get(), o);

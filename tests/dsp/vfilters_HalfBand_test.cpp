@@ -326,13 +326,9 @@ TEST (FastConvolve, SpreadAndFoldedStereoTapsSumAsThePlainForm)
         const S_Sample plain = Fir::fast_convolve (history, kernel, n);
         const S_Sample spread = Fir::fast_convolve_pairs (history, pairs, n);
         EXPECT_EQ (spread, plain);
-        // The folded form, and the one the filters use on this processor.
-        for (const S_Sample folded :
-             {Fir::fast_convolve_symmetric (history, pairs, n), vfilters_detail::foldedStereoDot (history, pairs, n)})
-        {
-            EXPECT_NEAR (folded.left, plain.left, 1e-14);
-            EXPECT_NEAR (folded.right, plain.right, 1e-14);
-        }
+        const S_Sample folded = Fir::fast_convolve_symmetric (history, pairs, n);
+        EXPECT_NEAR (folded.left, plain.left, 1e-14);
+        EXPECT_NEAR (folded.right, plain.right, 1e-14);
     }
 }
 
