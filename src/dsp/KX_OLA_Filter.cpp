@@ -332,10 +332,9 @@ void KX_OLA_Filter::filter_pending_in_place (FilterState& state, double* output,
     KX_OLA_Workspace& w = *work;
     float* in = w.conv_fft.float_input();
     const float* out = w.conv_fft.float_output();
-    const int H = hop_size, M = filter_length, N = conv_fft_size;
+    const int H = hop_size, N = conv_fft_size;
     const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
     const bool remember = fresh_block && ! previous_block_spectrum.empty();
-    const double scale = 1.0 / double (N);
     for (int i = 0; i < block_size / H; ++i)
     {
         std::copy_n (pending_block.begin() + i * H, H, in);
@@ -371,22 +370,58 @@ void KX_OLA_Filter::filter_pending_in_place (FilterState& state, double* output,
         }
         w.conv_fft.transform_float (false);
 
-        double* emitted = output + i * H;
-        float* history = state.ola_history.data();
-        const double zero = 0.0;
-        const bool silent = state.silent;
-        for (int j = 0; j < H; ++j)
-            emitted[j] = (silent ? zero : double (history[j])) + double (out[j]) * scale;
-        for (int j = 0; j < M - 1; ++j)
-            history[j] = float ((silent ? zero : double (history[j + H])) + double (out[j + H]) * scale);
-        std::fill (history + M - 1, history + M - 1 + H, 0.0f);
-        state.silent = false;
+        add_inverse_to_history (state, output + i * H);
     }
     spectrum_of_last_pending = remember;
 
     std::fill (pending_block.begin(), pending_block.end(), 0.0f);
     pending_fresh = false;
     restarted = false;
+}
+
+void KX_OLA_Filter::add_inverse_to_history (FilterState& state, double* emitted)
+{
+    // The end of convolve_transformed_chunk, reading the inverse transform's single-precision
+    // output scaled as the transform scales it.
+    const float* out = work->conv_fft.float_output();
+    const int H = hop_size, M = filter_length;
+    const double scale = 1.0 / double (conv_fft_size);
+    float* history = state.ola_history.data();
+    const double zero = 0.0;
+    const bool silent = state.silent;
+    if (emitted != nullptr)
+        for (int j = 0; j < H; ++j)
+            emitted[j] = (silent ? zero : double (history[j])) + double (out[j]) * scale;
+    for (int j = 0; j < M - 1; ++j)
+        history[j] = float ((silent ? zero : double (history[j + H])) + double (out[j + H]) * scale);
+    std::fill (history + M - 1, history + M - 1 + H, 0.0f);
+    state.silent = false;
+}
+
+void KX_OLA_Filter::convolve_bins_in_place (const std::complex<float>* bins, FilterState& state, double* emitted)
+{
+    // convolve_transformed_chunk on a spectrum held in single precision (N/2 + 1 bins), with
+    // the products written straight into the inverse transform's input.
+    KX_OLA_Workspace& w = *work;
+    float* in = w.conv_fft.float_input();
+    const int N = conv_fft_size;
+    const float* x = reinterpret_cast<const float*> (bins);
+    const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
+    const auto real = [] (double a, double b, double c, double d) { return a * c + -(b * d); };
+    in[0] = float (real (double (x[0]), double (x[1]), double (h[0]), double (h[1])));
+    in[1] = float (real (double (x[N]), double (x[N + 1]), double (h[N]), double (h[N + 1])));
+    const __m128d negateLow = _mm_set_pd (0.0, -0.0);
+    for (int k = 1; k < N / 2; ++k)
+    {
+        const __m128d ab = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (x + 2 * k))));
+        const __m128d cd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (h + 2 * k))));
+        const __m128d cc = _mm_unpacklo_pd (cd, cd), dd = _mm_unpackhi_pd (cd, cd);
+        const __m128d signedT = _mm_xor_pd (_mm_mul_pd (_mm_shuffle_pd (ab, ab, 1), dd), negateLow);
+        const __m128 product = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (ab, cc), signedT));
+        _mm_store_sd (reinterpret_cast<double*> (in + 2 * k), _mm_castps_pd (product));
+    }
+    w.conv_fft.transform_float (false);
+    add_inverse_to_history (state, emitted);
 }
 
 void KX_OLA_Filter::_ola_chunk_for_history (const arma::vec& chunk, FilterState& state)
@@ -487,10 +522,16 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
     const int H = hop_size;
     int pos = (ring_pos + first_live_chunk * H) % ring_length;
     int c = first_live_chunk;
+    const bool inPlace = w.conv_fft.float_input() != nullptr;
     if (spectrum_precedes_pending && ! previous_block_spectrum.empty())
     {
-        std::copy (previous_block_spectrum.begin(), previous_block_spectrum.end(), w.chunk_spectrum.begin());
-        convolve_transformed_chunk (fresh, nullptr);
+        if (inPlace)
+            convolve_bins_in_place (previous_block_spectrum.data(), fresh, nullptr);
+        else
+        {
+            std::copy (previous_block_spectrum.begin(), previous_block_spectrum.end(), w.chunk_spectrum.begin());
+            convolve_transformed_chunk (fresh, nullptr);
+        }
         ++c;
     }
     for (; c < ring_chunks - block_size / H; ++c)
@@ -510,8 +551,33 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
         _ola_chunk_for_history (w.chunk, fresh);
     }
 
-    ola_block_pair (w.block_in, old, w.block_out_old.memptr(), fresh, w.block_out_new.memptr());
-    remember_block_spectrum (freshBlock);
+    if (inPlace && H == block_size)
+    {
+        // ola_block_pair and remember_block_spectrum: one forward transform, kept in single
+        // precision, serves both kernels and is what a later switch primes from.
+        float* in = w.conv_fft.float_input();
+        const float* out = w.conv_fft.float_output();
+        const int N = conv_fft_size;
+        for (int i = 0; i < H; ++i)
+            in[i] = float (w.block_in[arma::uword (i)]);
+        std::fill (in + H, in + N, 0.0f);
+        w.conv_fft.transform_float (true);
+        auto& bins = w.chunk_bins;
+        bins[0] = {out[0], 0.0f};
+        for (int k = 1; k < N / 2; ++k)
+            bins[size_t (k)] = {out[2 * k], out[2 * k + 1]};
+        bins[size_t (N / 2)] = {out[1], 0.0f};
+        convolve_bins_in_place (bins.data(), old, w.block_out_old.memptr());
+        convolve_bins_in_place (bins.data(), fresh, w.block_out_new.memptr());
+        spectrum_of_last_pending = freshBlock && ! previous_block_spectrum.empty();
+        if (spectrum_of_last_pending)
+            std::copy (bins.begin(), bins.end(), previous_block_spectrum.begin());
+    }
+    else
+    {
+        ola_block_pair (w.block_in, old, w.block_out_old.memptr(), fresh, w.block_out_new.memptr());
+        remember_block_spectrum (freshBlock);
+    }
     const double* fadeIn = w.fade_in.memptr();
     const double* fadeOut = w.fade_out.memptr();
     for (int i = 0; i < block_size; ++i)

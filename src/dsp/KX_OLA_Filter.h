@@ -126,6 +126,12 @@ private:
         its transform when fresh_block, as take_pending_block, _ola_block_core and
         remember_block_spectrum together do. Needs a single-precision convolution transform. */
     void filter_pending_in_place (FilterState& state, double* output, bool fresh_block);
+    /** convolve_transformed_chunk on a single-precision spectrum of N/2 + 1 bins, in the
+        transform's own buffers. */
+    void convolve_bins_in_place (const std::complex<float>* bins, FilterState& state, double* emitted);
+    /** Adds the inverse transform just computed (in its single-precision output) to a
+        state's history and emits the H samples now complete (when emitted is not null). */
+    void add_inverse_to_history (FilterState& state, double* emitted);
     /** Keeps the transform of the block just filtered when it was a handed-over block. */
     void remember_block_spectrum (bool fresh_block);
     void analyse (const double* block, arma::uword length) const;

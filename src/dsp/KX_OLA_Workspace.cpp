@@ -52,6 +52,7 @@ void KX_OLA_Workspace::init (int sample_rate, int B, int H)
     work_spectrum.zeros (u (Nc / 2 + 1));
     conv_out.zeros (u (Nc));
     chunk.zeros (u (std::max (H, 1)));
+    chunk_bins.assign (size_t (Nc / 2 + 1), 0.0f);
     block_in.zeros (u (B));
     block_out_old.zeros (u (B));
     block_out_new.zeros (u (B));

@@ -55,12 +55,13 @@ public:
     arma::vec kernel_padded;    // Nc
 
     // Block convolution.
-    arma::cx_vec chunk_spectrum;            // Nc/2 + 1
-    arma::cx_vec work_spectrum;             // Nc/2 + 1
-    arma::vec conv_out;                     // Nc
-    arma::vec chunk;                        // H: one input chunk
-    arma::vec block_in;                     // B: the block being filtered
-    arma::vec block_out_old, block_out_new; // B: the two outputs of a switch block
+    arma::cx_vec chunk_spectrum;                 // Nc/2 + 1
+    arma::cx_vec work_spectrum;                  // Nc/2 + 1
+    arma::vec conv_out;                          // Nc
+    arma::vec chunk;                             // H: one input chunk
+    std::vector<std::complex<float>> chunk_bins; // Nc/2 + 1: a chunk's transform, single precision
+    arma::vec block_in;                          // B: the block being filtered
+    arma::vec block_out_old, block_out_new;      // B: the two outputs of a switch block
 
     /** The last kernel designed on this workspace and the curve and mode it came from, for
         the filters that share it and filter with one curve (the channels of a crossover):
