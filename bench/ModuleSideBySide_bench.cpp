@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -54,12 +55,23 @@ void BM_ModuleSteadyPlay (benchmark::State& state)
     p.setRateAndBufferSizeDetails (rate, blockSize);
     p.prepareToPlay (rate, blockSize);
 
-    // Noise plus a 5 kHz sine, enough of it that the limiter works on every block.
+    // Noise plus a 5 kHz sine: steady material, whose level the limiter's threshold follows, so
+    // it takes little. With ORVEL_BENCH_MATERIAL=hits, quiet noise with a decaying noise hit every
+    // 50 ms instead, loud enough that the limiter works on every hit.
+    const bool hits = juce::String (std::getenv ("ORVEL_BENCH_MATERIAL")) == "hits";
     juce::AudioBuffer<float> input (2, blockSize * blocksPerIteration);
     std::mt19937 rng (11);
     std::normal_distribution<float> noise (0.0f, 0.1f);
     for (int n = 0; n < input.getNumSamples(); ++n)
     {
+        if (hits)
+        {
+            const int sinceHit = n % (rate / 20);
+            const float envelope = 0.02f + 6.0f * std::exp (-(float) sinceHit / (0.005f * (float) rate));
+            input.setSample (0, n, envelope * noise (rng));
+            input.setSample (1, n, envelope * noise (rng));
+            continue;
+        }
         const float s = 0.3f * std::sin (2.0f * juce::MathConstants<float>::pi * 5000.0f * (float) n / (float) rate);
         input.setSample (0, n, s + noise (rng));
         input.setSample (1, n, 0.8f * s + noise (rng));
@@ -85,7 +97,8 @@ void BM_ModuleSteadyPlay (benchmark::State& state)
     for (auto _ : state)
         run();
 
-    state.SetLabel (std::string (qualityNames[quality]) + (build == 0 ? " this build" : " compared build"));
+    state.SetLabel (std::string (qualityNames[quality]) + (build == 0 ? " this build" : " compared build") +
+                    (hits ? ", hits" : ""));
     // Seconds of audio per CPU second.
     state.counters["x_realtime"] = benchmark::Counter (
         (double) state.iterations() * blockSize * blocksPerIteration / rate, benchmark::Counter::kIsRate);
