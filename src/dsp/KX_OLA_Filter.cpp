@@ -25,6 +25,28 @@ int powerOfTwoNear (double ratio)
     const double p = std::round (std::log2 (ratio));
     return 1 << (std::isfinite (p) ? int (std::clamp (p, 0.0, 30.0)) : 0);
 }
+
+/** The real part of (a + ib)(c + id), rounded as convolve_transformed_chunk rounds it. */
+double real_of_product (double a, double b, double c, double d) noexcept
+{
+    return a * c + -(b * d);
+}
+
+/** Bins 1 to N/2 - 1 of x times h into in, one bin per register and in double precision, as
+    convolve_transformed_chunk multiplies; all three interleave real and imaginary parts. */
+void multiply_inner_bins (const float* x, const float* h, float* in, int N) noexcept
+{
+    const __m128d negateLow = _mm_set_pd (0.0, -0.0);
+    for (int k = 1; k < N / 2; ++k)
+    {
+        const __m128d ab = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (x + 2 * k))));
+        const __m128d cd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (h + 2 * k))));
+        const __m128d cc = _mm_unpacklo_pd (cd, cd), dd = _mm_unpackhi_pd (cd, cd);
+        const __m128d signedT = _mm_xor_pd (_mm_mul_pd (_mm_shuffle_pd (ab, ab, 1), dd), negateLow);
+        const __m128 product = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (ab, cc), signedT));
+        _mm_store_sd (reinterpret_cast<double*> (in + 2 * k), _mm_castps_pd (product));
+    }
+}
 } // namespace
 
 KX_OLA_Filter::KX_OLA_Filter() = default;
@@ -353,21 +375,9 @@ void KX_OLA_Filter::filter_pending_in_place (FilterState& state, double* output,
 
         // (a + bi)(c + di) in double precision: (a·c + −(b·d), b·c + a·d); only the real
         // parts of the outer bins are read back.
-        const auto real = [] (double a, double b, double c, double d) { return a * c + -(b * d); };
-        in[0] = float (real (double (out[0]), 0.0, double (h[0]), double (h[1])));
-        in[1] = float (real (double (out[1]), 0.0, double (h[N]), double (h[N + 1])));
-        // One bin per register, as convolve_transformed_chunk multiplies.
-        const __m128d negateLow = _mm_set_pd (0.0, -0.0);
-        for (int k = 1; k < N / 2; ++k)
-        {
-            const __m128d ab =
-                _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (out + 2 * k))));
-            const __m128d cd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (h + 2 * k))));
-            const __m128d cc = _mm_unpacklo_pd (cd, cd), dd = _mm_unpackhi_pd (cd, cd);
-            const __m128d signedT = _mm_xor_pd (_mm_mul_pd (_mm_shuffle_pd (ab, ab, 1), dd), negateLow);
-            const __m128 product = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (ab, cc), signedT));
-            _mm_store_sd (reinterpret_cast<double*> (in + 2 * k), _mm_castps_pd (product));
-        }
+        in[0] = float (real_of_product (double (out[0]), 0.0, double (h[0]), double (h[1])));
+        in[1] = float (real_of_product (double (out[1]), 0.0, double (h[N]), double (h[N + 1])));
+        multiply_inner_bins (out, h, in, N);
         w.conv_fft.transform_float (false);
 
         add_inverse_to_history (state, output + i * H);
@@ -407,19 +417,9 @@ void KX_OLA_Filter::convolve_bins_in_place (const std::complex<float>* bins, Fil
     const int N = conv_fft_size;
     const float* x = reinterpret_cast<const float*> (bins);
     const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
-    const auto real = [] (double a, double b, double c, double d) { return a * c + -(b * d); };
-    in[0] = float (real (double (x[0]), double (x[1]), double (h[0]), double (h[1])));
-    in[1] = float (real (double (x[N]), double (x[N + 1]), double (h[N]), double (h[N + 1])));
-    const __m128d negateLow = _mm_set_pd (0.0, -0.0);
-    for (int k = 1; k < N / 2; ++k)
-    {
-        const __m128d ab = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (x + 2 * k))));
-        const __m128d cd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (h + 2 * k))));
-        const __m128d cc = _mm_unpacklo_pd (cd, cd), dd = _mm_unpackhi_pd (cd, cd);
-        const __m128d signedT = _mm_xor_pd (_mm_mul_pd (_mm_shuffle_pd (ab, ab, 1), dd), negateLow);
-        const __m128 product = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (ab, cc), signedT));
-        _mm_store_sd (reinterpret_cast<double*> (in + 2 * k), _mm_castps_pd (product));
-    }
+    in[0] = float (real_of_product (double (x[0]), double (x[1]), double (h[0]), double (h[1])));
+    in[1] = float (real_of_product (double (x[N]), double (x[N + 1]), double (h[N]), double (h[N + 1])));
+    multiply_inner_bins (x, h, in, N);
     w.conv_fft.transform_float (false);
     add_inverse_to_history (state, emitted);
 }

@@ -1098,46 +1098,34 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
     const bool lowSolo = focusListen == 1;
 
     // Pre-emphasis, mid/side and the detector's high-pass, then the level follower.
+    const auto emphasise =
+        [n, midSide, lowSolo] (const S_Sample* input, auto& preState, auto& highPasses, auto& emphasised, auto& levels)
     {
-        StereoTilt pre (preEmphasis);
-        StereoBiquad highPass (detectHP[0].getSection(), detectHP[1].getSection());
+        StereoTilt pre (preState);
+        StereoBiquad highPass (highPasses[0].getSection(), highPasses[1].getSection());
         for (int i = 0; i < n; ++i)
         {
-            const S_Sample x = frames[i];
+            const S_Sample x = input[i];
             const S_Sample v = pre.process (x);
             S_Sample e = lowSolo ? x : v;
             if (midSide)
                 e = S_Sample ((e.left + e.right) * 0.5, (e.left - e.right) * 0.5);
-            chunkEmphasised[(size_t) i] = e;
+            emphasised[(size_t) i] = e;
             const S_Sample h = highPass.process (e);
-            chunkLevel[(size_t) i] = (float) ((h.left + h.right) * 0.5);
+            levels[(size_t) i] = (float) ((h.left + h.right) * 0.5);
         }
-        pre.storeState (preEmphasis);
-        detectHP[0].setSectionState (highPass.w0.left, highPass.w1.left);
-        detectHP[1].setSectionState (highPass.w0.right, highPass.w1.right);
-    }
+        pre.storeState (preState);
+        highPasses[0].setSectionState (highPass.w0.left, highPass.w1.left);
+        highPasses[1].setSectionState (highPass.w0.right, highPass.w1.right);
+    };
+    emphasise (frames, preEmphasis, detectHP, chunkEmphasised, chunkLevel);
     detector.calcBlock (chunkLevel.data(), chunkLevel.data(), n);
 
     // The sidechain's own pre-emphasis, mid/side and high-pass; its level is the one the
     // threshold follows (the main detector above keeps running, unheard).
     if (keys != nullptr)
     {
-        StereoTilt pre (scPreEmphasis);
-        StereoBiquad highPass (scDetectHP[0].getSection(), scDetectHP[1].getSection());
-        for (int i = 0; i < n; ++i)
-        {
-            const S_Sample x = keys[i];
-            const S_Sample v = pre.process (x);
-            S_Sample e = lowSolo ? x : v;
-            if (midSide)
-                e = S_Sample ((e.left + e.right) * 0.5, (e.left - e.right) * 0.5);
-            chunkKeyEmphasised[(size_t) i] = e;
-            const S_Sample h = highPass.process (e);
-            chunkKeyLevel[(size_t) i] = (float) ((h.left + h.right) * 0.5);
-        }
-        pre.storeState (scPreEmphasis);
-        scDetectHP[0].setSectionState (highPass.w0.left, highPass.w1.left);
-        scDetectHP[1].setSectionState (highPass.w0.right, highPass.w1.right);
+        emphasise (keys, scPreEmphasis, scDetectHP, chunkKeyEmphasised, chunkKeyLevel);
         scDetector.calcBlock (chunkKeyLevel.data(), chunkKeyLevel.data(), n);
     }
     const float* level = keys != nullptr ? chunkKeyLevel.data() : chunkLevel.data();

@@ -518,7 +518,6 @@ private:
         if (master.changesByType[KX_Parameter::reset] > 0)
             flush();
 
-        constexpr int numChannels = stereo ? 2 : 1;
         const int factor = oversamplingFactor;
 
         if (factor <= 1)
