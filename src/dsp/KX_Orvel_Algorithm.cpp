@@ -1131,43 +1131,29 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
     const float* level = keys != nullptr ? chunkKeyLevel.data() : chunkLevel.data();
 
     // Into the crossover, with the input delayed to meet its low band.
-    Crossover& x = mainCrossover;
+    const auto feed = [this, n] (Crossover& c, const auto& emphasised, auto& delayedOut)
     {
-        const int size = (int) x.input.front().n_elem;
+        const int size = (int) c.input.front().n_elem;
         for (int i = 0; i < n; ++i)
         {
-            const S_Sample e = chunkEmphasised[(size_t) i];
-            x.inputDelay.addValueStereo (e.left, e.right);
-            auto& delayed = chunkDelayed[(size_t) i];
-            x.inputDelay.getDelayedStereo (delayed.left, delayed.right);
-            x.input[0][(arma::uword) x.fill] = e.left;
-            x.input[1][(arma::uword) x.fill] = e.right;
-            if (++x.fill >= size)
+            const S_Sample e = emphasised[(size_t) i];
+            c.inputDelay.addValueStereo (e.left, e.right);
+            auto& delayed = delayedOut[(size_t) i];
+            c.inputDelay.getDelayedStereo (delayed.left, delayed.right);
+            c.input[0][(arma::uword) c.fill] = e.left;
+            c.input[1][(arma::uword) c.fill] = e.right;
+            if (++c.fill >= size)
             {
                 assert (i == 0);
-                runCrossoverBlock<2> (x);
+                runCrossoverBlock<2> (c);
             }
         }
-    }
+    };
+    Crossover& x = mainCrossover;
+    feed (x, chunkEmphasised, chunkDelayed);
     Crossover& y = scCrossover;
     if (keys != nullptr)
-    {
-        const int size = (int) y.input.front().n_elem;
-        for (int i = 0; i < n; ++i)
-        {
-            const S_Sample e = chunkKeyEmphasised[(size_t) i];
-            y.inputDelay.addValueStereo (e.left, e.right);
-            auto& delayed = chunkKeyDelayed[(size_t) i];
-            y.inputDelay.getDelayedStereo (delayed.left, delayed.right);
-            y.input[0][(arma::uword) y.fill] = e.left;
-            y.input[1][(arma::uword) y.fill] = e.right;
-            if (++y.fill >= size)
-            {
-                assert (i == 0);
-                runCrossoverBlock<2> (y);
-            }
-        }
-    }
+        feed (y, chunkKeyEmphasised, chunkKeyDelayed);
 
     const double effectiveDb = thresholdDb + (maxThresholdDb - thresholdDb) * (1.0 - std::clamp (active, 0.0, 1.0));
     const bool limiting = effectiveDb < noLimitingDb;
