@@ -444,7 +444,7 @@ public:
     }
 
     /** The longest run a block form pushes at once. */
-    static constexpr unsigned runLength = 256;
+    static constexpr unsigned runLength = 64;
 
     /** The two output samples for the value pushed last: out[0] from the centre branch,
         out[1] from the odd branch. Audio thread. */
