@@ -110,8 +110,12 @@ ORVEL_AVX static void symmetricRunAvx (const S_Sample* first, const S_Sample* ke
     unsigned j = 0;
     for (; j + 2 <= count; j += 2)
     {
+        // The taps' addresses are left to each pass: computed once for the whole run, they
+        // would not all fit the registers and would be reloaded from the stack.
+        const S_Sample* taps = kernel;
+        __asm__ volatile("" : "+r"(taps));
         // Windows j + 1 and j lie one value apart: one unaligned load reads both.
-        const __m256d sums = symmetricPairAvx (first - j - 1, kernel, n);
+        const __m256d sums = symmetricPairAvx (first - j - 1, taps, n);
         _mm_store_pd (&out[j * stride].left, _mm256_extractf128_pd (sums, 1));
         _mm_store_pd (&out[(j + 1) * stride].left, _mm256_castpd256_pd128 (sums));
     }
