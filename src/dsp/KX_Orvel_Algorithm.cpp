@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -39,6 +40,40 @@ constexpr int maxOversampling = 8;
 double dbToGain (double db) noexcept
 {
     return db < -740.0 ? 1.0e-37 : std::exp (db / dbPerNeperFloat);
+}
+
+/** ln x of both lanes for the gain-reduction meters, to about 1e-11 relative, for positive
+    normal x; 1 gives exactly 0. A library log per lane would cost the limiter's per-sample path
+    more than all its filtering while the meters only show the result. */
+S_Sample meterLog (S_Sample x) noexcept
+{
+    constexpr std::uint64_t mantissaBits = 0x000fffffffffffffull, exponentOfOne = 0x3ff0000000000000ull;
+    double m[2], e[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, c == 0 ? &x.left : &x.right, sizeof bits);
+        const int exponent = int ((bits >> 52) & 0x7ff) - 1023;
+        bits = (bits & mantissaBits) | exponentOfOne;
+        double mantissa;
+        std::memcpy (&mantissa, &bits, sizeof bits);
+        // The mantissa in [sqrt 0.5, sqrt 2) keeps the series below short.
+        const bool high = mantissa > 1.4142135623730951;
+        m[c] = high ? 0.5 * mantissa : mantissa;
+        e[c] = double (high ? exponent + 1 : exponent);
+    }
+    // ln m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172.
+    const S_Sample mv (m[0], m[1]);
+    const S_Sample s = (mv - 1.0) / (mv + 1.0), s2 = s * s;
+    const S_Sample series =
+        s * ((((((s2 * (2.0 / 11.0) + 2.0 / 9.0) * s2 + 2.0 / 7.0) * s2 + 2.0 / 5.0) * s2 + 2.0 / 3.0) * s2) + 2.0);
+    return S_Sample (e[0], e[1]) * 0.6931471805599453 + series;
+}
+
+/** Gain reduction in dB of both lanes for the meters. */
+S_Sample meterDb (S_Sample gain) noexcept
+{
+    return dbPerNeper * meterLog (max (gain, S_Sample (gainFloor)));
 }
 
 /** Piecewise-linear lookup over the crossover breakpoints. */
@@ -924,10 +959,11 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
             }
         }
 
+        const S_Sample dbs = meterDb (S_Sample (g[0], g[N - 1]));
         for (int c = 0; c < N; ++c)
         {
             hl[c] = g[c] * hd[c];
-            const double db = g[c] == 1.0 ? 0.0 : dbPerNeper * std::log (std::max (gainFloor, g[c]));
+            const double db = c == 0 ? dbs.left : dbs.right;
             const double k = meter[c] > db ? meterAttack : meterRelease;
             meter[c] = k * meter[c] + (1.0 - k) * db;
         }
@@ -1256,9 +1292,10 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
                 }
 
                 hl = S_Sample (g[0] * hd.left, g[1] * hd.right);
+                const S_Sample dbs = meterDb (S_Sample (g[0], g[1]));
                 for (int c = 0; c < 2; ++c)
                 {
-                    const double db = g[c] == 1.0 ? 0.0 : dbPerNeper * std::log (std::max (gainFloor, g[c]));
+                    const double db = c == 0 ? dbs.left : dbs.right;
                     const double k = meters[c] > db ? meterAttack : meterRelease;
                     meters[c] = k * meters[c] + (1.0 - k) * db;
                 }
