@@ -226,30 +226,38 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
     const arma::uword B = arma::uword (block_size);
     arma::vec& impulse = w.design_impulse;
     const arma::uword Nb = impulse.n_elem;
-
-    // A zero-phase curve gives a response centred on sample 0; centre it on Nb/2, then window
-    // it in place (the windowed response is zero beyond B).
-    w.block_fft.irfft_realtime (curve, impulse);
-    std::rotate (impulse.begin(), impulse.begin() + Nb / 2, impulse.end());
-    const arma::uword windowed = std::min (Nb, B);
-    for (arma::uword i = 0; i < windowed; ++i)
-        impulse[i] *= w.window[i];
-    std::fill (impulse.begin() + windowed, impulse.end(), 0.0);
-
     arma::vec& padded = w.kernel_padded;
     padded.zeros();
-    if (phase_mode == "minimum")
+
+    if (minimum && Nb == B && curve.n_elem == Nb / 2 + 1)
     {
-        w.block_fft.minimum_phase_realtime (impulse, w.design_min_phase, w.design_scratch, -1, false);
-        std::copy_n (w.design_min_phase.begin(), B, padded.begin());
-        const arma::uword T = w.tail_fade.n_elem;
-        if (T > 0 && B >= T)
-            for (arma::uword i = 0; i < T; ++i)
-                padded[B - T + i] *= w.tail_fade[i];
+        // The minimum-phase design needs only the magnitudes of the centred, windowed response.
+        // The periodic Hann window as long as the transform has three bins, so they are the
+        // curve smoothed over neighbouring bins: no transforms to and from the response.
+        magnitudes_of_windowed_curve (curve, w.design_scratch);
+        w.block_fft.minimum_phase_from_magnitudes (w.design_scratch.memptr(), w.design_min_phase, B);
+        fade_minimum_phase_tail (w.design_min_phase, padded);
     }
     else
     {
-        std::copy_n (impulse.begin(), B, padded.begin());
+        // A zero-phase curve gives a response centred on sample 0; centre it on Nb/2, then
+        // window it in place (the windowed response is zero beyond B).
+        w.block_fft.irfft_realtime (curve, impulse);
+        std::rotate (impulse.begin(), impulse.begin() + Nb / 2, impulse.end());
+        const arma::uword windowed = std::min (Nb, B);
+        for (arma::uword i = 0; i < windowed; ++i)
+            impulse[i] *= w.window[i];
+        std::fill (impulse.begin() + windowed, impulse.end(), 0.0);
+
+        if (minimum)
+        {
+            w.block_fft.minimum_phase_realtime (impulse, w.design_min_phase, w.design_scratch, -1, false);
+            fade_minimum_phase_tail (w.design_min_phase, padded);
+        }
+        else
+        {
+            std::copy_n (impulse.begin(), B, padded.begin());
+        }
     }
 
     // The transform computes in single precision: its bins are exact in single precision.
@@ -265,6 +273,38 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
         std::copy (kernel.begin(), kernel.end(), w.shared_design_kernel.begin());
         w.shared_design_minimum = minimum;
     }
+}
+
+void KX_OLA_Filter::magnitudes_of_windowed_curve (const arma::cx_vec& curve, arma::vec& magnitudes)
+{
+    // Centring the response multiplies bin k by (-1)^k, which the magnitudes drop; the window
+    // 0.5 - 0.5 cos (2 pi n / N) mixes each bin with half of each neighbour's opposite sign.
+    // Only the real parts of bins 0 and N/2 reach the response; the spectrum is conjugate
+    // symmetric about both.
+    const arma::uword last = curve.n_elem - 1;
+    if (last < 1 || magnitudes.n_elem < curve.n_elem)
+        return;
+    const auto bin = [&] (arma::uword k)
+    { return k == 0 || k == last ? std::complex<double> (curve[k].real(), 0.0) : curve[k]; };
+    for (arma::uword k = 0; k <= last; ++k)
+    {
+        const auto below = k == 0 ? std::conj (bin (1)) : bin (k - 1);
+        const auto above = k == last ? std::conj (bin (last - 1)) : bin (k + 1);
+        const auto smoothed = 0.5 * bin (k) + 0.25 * (below + above);
+        // No overflow to guard against here, so no hypot.
+        magnitudes[k] = std::sqrt (smoothed.real() * smoothed.real() + smoothed.imag() * smoothed.imag());
+    }
+}
+
+void KX_OLA_Filter::fade_minimum_phase_tail (const arma::vec& response, arma::vec& padded) const
+{
+    const arma::uword B = arma::uword (block_size);
+    std::copy_n (response.begin(), B, padded.begin());
+    const arma::vec& fade = work->tail_fade;
+    const arma::uword T = fade.n_elem;
+    if (T > 0 && B >= T)
+        for (arma::uword i = 0; i < T; ++i)
+            padded[B - T + i] *= fade[i];
 }
 
 void KX_OLA_Filter::chunk_transform (const double* chunk) const

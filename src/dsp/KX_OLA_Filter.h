@@ -108,7 +108,13 @@ public:
     void _eq_block_internal (const arma::vec& block);
     void _eq_with_state (const arma::vec& block, FilterState& state);
 
+    /** The magnitudes of the N/2 + 1 bins of a half spectrum's response, centred on N/2 and
+        windowed by the periodic Hann window of length N, taken from the spectrum directly. */
+    static void magnitudes_of_windowed_curve (const arma::cx_vec& curve, arma::vec& magnitudes);
+
 private:
+    /** The first B samples of a minimum-phase response, faded out at the end, into padded. */
+    void fade_minimum_phase_tail (const arma::vec& response, arma::vec& padded) const;
     bool curve_unchanged (const arma::cx_vec& curve) const;
     /** Copies the curve into the stored one, keeping its memory when the sizes agree. */
     void store_curve (const arma::cx_vec& curve);

@@ -574,3 +574,45 @@ TEST (KX_OLA_Filter, EqBlockWithoutACurveStartsFlat)
     }
     EXPECT_LT (maxDifference (y, x), 1e-5);
 }
+
+TEST (KX_OLA_Filter, MagnitudesOfTheWindowedCurveEqualThoseOfItsCentredHannWindowedResponse)
+{
+    // The minimum-phase design takes these magnitudes from the curve instead of transforming
+    // it to a response, centring and windowing that and transforming it back.
+    const int N = 256;
+    const auto bins = arma::uword (N / 2 + 1);
+    arma::cx_vec jagged (bins);
+    arma::cx_vec complexValued (bins);
+    for (arma::uword k = 0; k < bins; ++k)
+    {
+        jagged[k] = {k % 7 == 3 ? 0.05 : 1.0 + 0.5 * std::sin (0.3 * double (k)), 0.0};
+        // Imaginary parts at bins 0 and N/2 never reach a real response.
+        complexValued[k] = {0.8 + 0.1 * std::cos (0.2 * double (k)), 0.3 * std::sin (0.05 * double (k * k))};
+    }
+    const struct
+    {
+        const char* name;
+        arma::cx_vec curve;
+    } cases[] = {{"flat", flatCurve (N, 0.7)},
+                 {"shelf", shelfCurve (N, 20.0, 17.0, 0.06)},
+                 {"jagged", jagged},
+                 {"complex", complexValued}};
+
+    KX_FFT reference;
+    reference.init (N, false, FFT_PRECISION_DOUBLE);
+    const arma::vec window = KX_Window::get_hann_window (N, true);
+    for (const auto& c : cases)
+    {
+        arma::vec response (static_cast<arma::uword> (N));
+        reference.irfft_realtime (c.curve, response);
+        KX_FFT::ifftshift (response);
+        response %= window;
+        arma::cx_vec spectrum (bins);
+        reference.rfft_realtime (response, spectrum);
+
+        arma::vec magnitudes (bins, arma::fill::value (-1.0));
+        KX_OLA_Filter::magnitudes_of_windowed_curve (c.curve, magnitudes);
+        for (arma::uword k = 0; k < bins; ++k)
+            ASSERT_NEAR (magnitudes[k], std::abs (spectrum[k]), 1e-12) << c.name << ", bin " << k;
+    }
+}
