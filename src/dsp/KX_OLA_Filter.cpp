@@ -87,6 +87,9 @@ KX_OLA_Filter& KX_OLA_Filter::operator= (const KX_OLA_Filter& other)
     filter_states[0] = other.filter_states[0];
     filter_states[1] = other.filter_states[1];
     active_state = other.active_state;
+    overlap_save = other.overlap_save;
+    previous_block = other.previous_block;
+    previous_silent = other.previous_silent;
     return *this;
 }
 
@@ -147,6 +150,8 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
         state.silent = true;
     }
 
+    previous_block.assign (u (B), 0.0f);
+
     ring_chunks = (H + M - 2) / H + B / H + 1;
     ring_length = H * ring_chunks;
     input_ring.assign (u (ring_length), 0.0f);
@@ -198,6 +203,7 @@ void KX_OLA_Filter::flush()
     ring_filled = 0;
     ring_pos = 0;
     active_state = 1;
+    previous_silent = true;
     spectrum_of_last_pending = spectrum_precedes_pending = pending_fresh = false;
 }
 
@@ -520,6 +526,11 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
 {
     if (block_size <= 0)
         return;
+    if (overlap_saves())
+    {
+        eq_block_overlap_save (&curve, output);
+        return;
+    }
     KX_OLA_Workspace& w = *work;
     const int a = active_state;
     FilterState& old = filter_states[a];
@@ -629,6 +640,11 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
 {
     if (block_size <= 0)
         return;
+    if (overlap_saves())
+    {
+        eq_block_overlap_save (nullptr, output);
+        return;
+    }
     FilterState& state = filter_states[active_state];
     if (! hasKernel (state))
     {
@@ -644,6 +660,96 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
     ensure_size (output, block_size);
     _ola_block_core (work->block_in, state, output.memptr());
     remember_block_spectrum (freshBlock);
+}
+
+bool KX_OLA_Filter::overlap_saves() const noexcept
+{
+    return overlap_save && hop_size == block_size && conv_fft_size == 2 * block_size && work != nullptr &&
+           work->conv_fft.float_input() != nullptr;
+}
+
+void KX_OLA_Filter::eq_block_overlap_save (const arma::cx_vec* curve, arma::vec& output)
+{
+    KX_OLA_Workspace& w = *work;
+    const int B = block_size, N = conv_fft_size;
+    ensure_size (output, B);
+    const int a = active_state;
+    bool crossFade = false;
+    if (curve == nullptr || curve_unchanged (*curve))
+    {
+        if (! hasKernel (filter_states[a]))
+        {
+            if (! curve_set)
+            {
+                current_curve.ones (arma::uword (w.analysis_fft_size / 2 + 1));
+                curve_set = true;
+            }
+            _create_filter (current_curve);
+        }
+    }
+    else
+    {
+        // After a flush, or without a kernel to fade from, the new one serves alone.
+        crossFade = curve_set && hasKernel (filter_states[a]) && ! restarted;
+        if (crossFade)
+            active_state = 1 - a;
+        store_curve (*curve);
+        _create_filter (*curve);
+    }
+
+    // The block before and this one, transformed together.
+    float* in = w.conv_fft.float_input();
+    if (previous_silent)
+        std::fill (in, in + B, 0.0f);
+    else
+        std::copy (previous_block.begin(), previous_block.end(), in);
+    std::copy (pending_block.begin(), pending_block.end(), in + B);
+    w.conv_fft.transform_float (true);
+
+    if (crossFade)
+    {
+        // The spectrum serves both kernels, and each inverse transform overwrites it.
+        float* packed = reinterpret_cast<float*> (w.chunk_bins.data());
+        std::copy_n (w.conv_fft.float_output(), N, packed);
+        overlap_save_with (packed, filter_states[a], w.block_out_old.memptr());
+        overlap_save_with (packed, filter_states[active_state], w.block_out_new.memptr());
+        const double* fadeIn = w.fade_in.memptr();
+        const double* fadeOut = w.fade_out.memptr();
+        for (int i = 0; i < B; ++i)
+            output[arma::uword (i)] =
+                w.block_out_new[arma::uword (i)] * fadeIn[i] + w.block_out_old[arma::uword (i)] * fadeOut[i];
+    }
+    else
+    {
+        overlap_save_with (w.conv_fft.float_output(), filter_states[active_state], output.memptr());
+    }
+
+    previous_block.swap (pending_block);
+    previous_silent = false;
+    std::fill (pending_block.begin(), pending_block.end(), 0.0f);
+    pending_fresh = false;
+    restarted = false;
+    spectrum_of_last_pending = false;
+}
+
+void KX_OLA_Filter::overlap_save_with (const float* packed, const FilterState& state, double* output) const
+{
+    KX_OLA_Workspace& w = *work;
+    float* in = w.conv_fft.float_input();
+    const int B = block_size, N = conv_fft_size;
+    const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
+    // Bin 0 and bin N/2 are real and packed into the first two floats.
+    in[0] = float (real_of_product (double (packed[0]), 0.0, double (h[0]), double (h[1])));
+    in[1] = float (real_of_product (double (packed[1]), 0.0, double (h[N]), double (h[N + 1])));
+    multiply_inner_bins (packed, h, in, N);
+    w.conv_fft.transform_float (false);
+
+    // The second half is the pending block's linear convolution; the first half carries the
+    // circular wrap-around.
+    const float* out = w.conv_fft.float_output() + B;
+    const double scale = 1.0 / double (N);
+    for (int j = 0; j < B; ++j)
+        output[j] = double (out[j]) * scale;
 }
 
 void KX_OLA_Filter::remember_block_spectrum (bool fresh_block)

@@ -336,6 +336,10 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     for (auto& f : recoverFilters)
     {
         recoverBlock = f.init (sr, referenceRate, recoverReferenceBlock, "minimum", 0.5, shareWith);
+        // The recover stage tolerates single-precision differences in how it filters, and its
+        // kernel changes nearly every block while the limiter works: overlap-save spares the
+        // priming of every new kernel.
+        f.use_overlap_save();
         shareWith = &f;
     }
 
