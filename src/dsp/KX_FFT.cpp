@@ -11,6 +11,14 @@ namespace
 // Magnitudes are floored before the logarithm so that a spectral zero stays finite (ln ≈ −27.63).
 constexpr double minimumMagnitude = 1e-12;
 
+/** The floored log magnitude; a single-precision back end keeps no more digits than
+    single-precision maths gives. */
+double logOfMagnitude (double magnitude, bool singlePrecision) noexcept
+{
+    magnitude = std::max (minimumMagnitude, magnitude);
+    return singlePrecision ? double (std::log (float (magnitude))) : std::log (magnitude);
+}
+
 template <typename Impl> std::unique_ptr<FFT_Interface> makeBackend (int n)
 {
     auto impl = std::make_unique<Impl> (n);
@@ -122,11 +130,16 @@ void KX_FFT::irfft_raw (const std::complex<double>* input, double* output, size_
         backend->irfft_raw (input, output, output_length);
 }
 
+bool KX_FFT::can_convert_minimum_phase() const noexcept
+{
+    return initialized && backend != nullptr && minimum_phase_enabled && n_fft >= 2;
+}
+
 void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, arma::vec& scratch,
                                      int requested_fft_size, bool half_length) const
 {
     const int size = requested_fft_size <= 0 ? n_fft : next_power_of_2 (requested_fft_size);
-    if (size != n_fft || ! initialized || backend == nullptr || ! minimum_phase_enabled || n_fft < 2)
+    if (size != n_fft || ! can_convert_minimum_phase())
         return;
 
     const arma::uword N = arma::uword (n_fft);
@@ -138,18 +151,29 @@ void KX_FFT::minimum_phase_realtime (const arma::vec& input, arma::vec& output, 
 
     // The back end zero-pads a short input itself.
     backend->rfft_raw (input.memptr(), half_spectrum.memptr(), std::min (N, input.n_elem));
-
-    // The log spectrum replaces the spectrum; its imaginary parts are the scratch (zeroed).
-    std::fill_n (scratch.memptr(), bins, 0.0);
     for (arma::uword k = 0; k < bins; ++k)
     {
         // sqrt of the squared parts: no overflow to guard against here, so no hypot.
         const double re = half_spectrum[k].real(), im = half_spectrum[k].imag();
-        const double magnitude = std::max (minimumMagnitude, std::sqrt (re * re + im * im));
-        // A single-precision back end keeps no more digits than single-precision maths gives.
-        const double logMagnitude = single_precision ? double (std::log (float (magnitude))) : std::log (magnitude);
-        half_spectrum[k] = {logMagnitude, scratch[k]};
+        half_spectrum[k] = {logOfMagnitude (std::sqrt (re * re + im * im), single_precision), 0.0};
     }
+    minimum_phase_from_log_magnitudes (output, count);
+}
+
+void KX_FFT::minimum_phase_from_magnitudes (const double* magnitudes, arma::vec& output, arma::uword count) const
+{
+    count = std::min (count, arma::uword (std::max (n_fft, 0)));
+    if (! can_convert_minimum_phase() || output.n_elem < count)
+        return;
+    for (arma::uword k = 0; k < half_spectrum.n_elem; ++k)
+        half_spectrum[k] = {logOfMagnitude (magnitudes[k], single_precision), 0.0};
+    minimum_phase_from_log_magnitudes (output, count);
+}
+
+void KX_FFT::minimum_phase_from_log_magnitudes (arma::vec& output, arma::uword count) const
+{
+    const arma::uword N = arma::uword (n_fft);
+    const arma::uword bins = N / 2 + 1;
     backend->irfft_raw (half_spectrum.memptr(), cepstrum.memptr(), N);
 
     // Folding the real cepstrum onto positive quefrencies makes the phase minimum.

@@ -64,6 +64,10 @@ public:
     void minimum_phase_realtime (const arma::vec& input, arma::vec& output, arma::vec& scratch, int requested_fft_size,
                                  bool half_length) const;
 
+    /** minimum_phase_realtime of an input known only by the magnitudes of its N/2 + 1 bins:
+        writes the first count samples (at most N) of the minimum-phase response. */
+    void minimum_phase_from_magnitudes (const double* magnitudes, arma::vec& output, arma::uword count) const;
+
     /** Zeroes the back end's buffers and every work column; nothing before init. */
     void flush();
 
@@ -104,4 +108,8 @@ private:
         exponential in turn, and the cepstrum, folded cepstrum and result in turn. */
     mutable arma::cx_vec half_spectrum;
     mutable arma::vec cepstrum;
+
+    bool can_convert_minimum_phase() const noexcept;
+    /** The rest of the conversion once half_spectrum holds the log magnitudes. */
+    void minimum_phase_from_log_magnitudes (arma::vec& output, arma::uword count) const;
 };

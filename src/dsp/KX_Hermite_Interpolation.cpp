@@ -53,6 +53,8 @@ void KX_Hermite_Interpolation::_init (const arma::vec& new_x, const arma::vec& n
     result.zeros (nq);
     slopes.zeros (n);
     secants.zeros (n > 0 ? n - 1 : 0);
+    segment_slope_lo.zeros (n > 0 ? n - 1 : 0);
+    segment_slope_hi.zeros (n > 0 ? n - 1 : 0);
     for (auto* column : {&seg_width, &seg_pos, &h00, &h10, &h01, &h11})
         column->zeros (nq);
     seg_lo.zeros (nq);
@@ -122,10 +124,10 @@ const arma::vec& KX_Hermite_Interpolation::_calc (const arma::vec& y)
 
     const double* yv = y.memptr();
     compute_slopes (yv);
-    for (arma::uword j = 0; j < result.n_elem; ++j)
+    for (arma::uword lo = 0; lo + 1 < arma::uword (n_points); ++lo)
     {
-        const arma::uword lo = seg_lo[j], hi = seg_hi[j];
-        const double w = seg_width[j];
+        const arma::uword hi = lo + 1;
+        const double w = x[hi] - x[lo];
         double ml = slopes[lo], mh = slopes[hi];
         const double yl = yv[lo], yh = yv[hi];
         if (yh == yl)
@@ -149,6 +151,17 @@ const arma::vec& KX_Hermite_Interpolation::_calc (const arma::vec& y)
                 mh = beta * tau * D / w;
             }
         }
+        segment_slope_lo[lo] = ml;
+        segment_slope_hi[lo] = mh;
+    }
+
+    for (arma::uword j = 0; j < result.n_elem; ++j)
+    {
+        // The search brackets every query point by neighbours, so hi is lo + 1.
+        const arma::uword lo = seg_lo[j], hi = seg_hi[j];
+        const double w = seg_width[j];
+        const double ml = segment_slope_lo[lo], mh = segment_slope_hi[lo];
+        const double yl = yv[lo], yh = yv[hi];
         result[j] = ((h10[j] * w * ml + yl * h00[j]) + yh * h01[j]) + w * h11[j] * mh;
     }
     return result;

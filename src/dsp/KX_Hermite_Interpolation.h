@@ -44,6 +44,9 @@ private:
     arma::vec result;
     arma::vec slopes;
     arma::vec secants;
+    /** Per segment, the slopes at its two ends after the monotonicity limit: many query points
+        share a segment. */
+    arma::vec segment_slope_lo, segment_slope_hi;
     bool initialized = false;
     bool log_scale = false;
     bool db_scale = false;

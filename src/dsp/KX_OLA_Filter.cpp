@@ -87,6 +87,9 @@ KX_OLA_Filter& KX_OLA_Filter::operator= (const KX_OLA_Filter& other)
     filter_states[0] = other.filter_states[0];
     filter_states[1] = other.filter_states[1];
     active_state = other.active_state;
+    overlap_save = other.overlap_save;
+    previous_block = other.previous_block;
+    previous_silent = other.previous_silent;
     return *this;
 }
 
@@ -147,6 +150,8 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
         state.silent = true;
     }
 
+    previous_block.assign (u (B), 0.0f);
+
     ring_chunks = (H + M - 2) / H + B / H + 1;
     ring_length = H * ring_chunks;
     input_ring.assign (u (ring_length), 0.0f);
@@ -198,6 +203,7 @@ void KX_OLA_Filter::flush()
     ring_filled = 0;
     ring_pos = 0;
     active_state = 1;
+    previous_silent = true;
     spectrum_of_last_pending = spectrum_precedes_pending = pending_fresh = false;
 }
 
@@ -226,30 +232,38 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
     const arma::uword B = arma::uword (block_size);
     arma::vec& impulse = w.design_impulse;
     const arma::uword Nb = impulse.n_elem;
-
-    // A zero-phase curve gives a response centred on sample 0; centre it on Nb/2, then window
-    // it in place (the windowed response is zero beyond B).
-    w.block_fft.irfft_realtime (curve, impulse);
-    std::rotate (impulse.begin(), impulse.begin() + Nb / 2, impulse.end());
-    const arma::uword windowed = std::min (Nb, B);
-    for (arma::uword i = 0; i < windowed; ++i)
-        impulse[i] *= w.window[i];
-    std::fill (impulse.begin() + windowed, impulse.end(), 0.0);
-
     arma::vec& padded = w.kernel_padded;
     padded.zeros();
-    if (phase_mode == "minimum")
+
+    if (minimum && Nb == B && curve.n_elem == Nb / 2 + 1)
     {
-        w.block_fft.minimum_phase_realtime (impulse, w.design_min_phase, w.design_scratch, -1, false);
-        std::copy_n (w.design_min_phase.begin(), B, padded.begin());
-        const arma::uword T = w.tail_fade.n_elem;
-        if (T > 0 && B >= T)
-            for (arma::uword i = 0; i < T; ++i)
-                padded[B - T + i] *= w.tail_fade[i];
+        // The minimum-phase design needs only the magnitudes of the centred, windowed response.
+        // The periodic Hann window as long as the transform has three bins, so they are the
+        // curve smoothed over neighbouring bins: no transforms to and from the response.
+        magnitudes_of_windowed_curve (curve, w.design_scratch);
+        w.block_fft.minimum_phase_from_magnitudes (w.design_scratch.memptr(), w.design_min_phase, B);
+        fade_minimum_phase_tail (w.design_min_phase, padded);
     }
     else
     {
-        std::copy_n (impulse.begin(), B, padded.begin());
+        // A zero-phase curve gives a response centred on sample 0; centre it on Nb/2, then
+        // window it in place (the windowed response is zero beyond B).
+        w.block_fft.irfft_realtime (curve, impulse);
+        std::rotate (impulse.begin(), impulse.begin() + Nb / 2, impulse.end());
+        const arma::uword windowed = std::min (Nb, B);
+        for (arma::uword i = 0; i < windowed; ++i)
+            impulse[i] *= w.window[i];
+        std::fill (impulse.begin() + windowed, impulse.end(), 0.0);
+
+        if (minimum)
+        {
+            w.block_fft.minimum_phase_realtime (impulse, w.design_min_phase, w.design_scratch, -1, false);
+            fade_minimum_phase_tail (w.design_min_phase, padded);
+        }
+        else
+        {
+            std::copy_n (impulse.begin(), B, padded.begin());
+        }
     }
 
     // The transform computes in single precision: its bins are exact in single precision.
@@ -265,6 +279,38 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
         std::copy (kernel.begin(), kernel.end(), w.shared_design_kernel.begin());
         w.shared_design_minimum = minimum;
     }
+}
+
+void KX_OLA_Filter::magnitudes_of_windowed_curve (const arma::cx_vec& curve, arma::vec& magnitudes)
+{
+    // Centring the response multiplies bin k by (-1)^k, which the magnitudes drop; the window
+    // 0.5 - 0.5 cos (2 pi n / N) mixes each bin with half of each neighbour's opposite sign.
+    // Only the real parts of bins 0 and N/2 reach the response; the spectrum is conjugate
+    // symmetric about both.
+    const arma::uword last = curve.n_elem - 1;
+    if (last < 1 || magnitudes.n_elem < curve.n_elem)
+        return;
+    const auto bin = [&] (arma::uword k)
+    { return k == 0 || k == last ? std::complex<double> (curve[k].real(), 0.0) : curve[k]; };
+    for (arma::uword k = 0; k <= last; ++k)
+    {
+        const auto below = k == 0 ? std::conj (bin (1)) : bin (k - 1);
+        const auto above = k == last ? std::conj (bin (last - 1)) : bin (k + 1);
+        const auto smoothed = 0.5 * bin (k) + 0.25 * (below + above);
+        // No overflow to guard against here, so no hypot.
+        magnitudes[k] = std::sqrt (smoothed.real() * smoothed.real() + smoothed.imag() * smoothed.imag());
+    }
+}
+
+void KX_OLA_Filter::fade_minimum_phase_tail (const arma::vec& response, arma::vec& padded) const
+{
+    const arma::uword B = arma::uword (block_size);
+    std::copy_n (response.begin(), B, padded.begin());
+    const arma::vec& fade = work->tail_fade;
+    const arma::uword T = fade.n_elem;
+    if (T > 0 && B >= T)
+        for (arma::uword i = 0; i < T; ++i)
+            padded[B - T + i] *= fade[i];
 }
 
 void KX_OLA_Filter::chunk_transform (const double* chunk) const
@@ -480,6 +526,11 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
 {
     if (block_size <= 0)
         return;
+    if (overlap_saves())
+    {
+        eq_block_overlap_save (&curve, output);
+        return;
+    }
     KX_OLA_Workspace& w = *work;
     const int a = active_state;
     FilterState& old = filter_states[a];
@@ -589,6 +640,11 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
 {
     if (block_size <= 0)
         return;
+    if (overlap_saves())
+    {
+        eq_block_overlap_save (nullptr, output);
+        return;
+    }
     FilterState& state = filter_states[active_state];
     if (! hasKernel (state))
     {
@@ -604,6 +660,96 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
     ensure_size (output, block_size);
     _ola_block_core (work->block_in, state, output.memptr());
     remember_block_spectrum (freshBlock);
+}
+
+bool KX_OLA_Filter::overlap_saves() const noexcept
+{
+    return overlap_save && hop_size == block_size && conv_fft_size == 2 * block_size && work != nullptr &&
+           work->conv_fft.float_input() != nullptr;
+}
+
+void KX_OLA_Filter::eq_block_overlap_save (const arma::cx_vec* curve, arma::vec& output)
+{
+    KX_OLA_Workspace& w = *work;
+    const int B = block_size, N = conv_fft_size;
+    ensure_size (output, B);
+    const int a = active_state;
+    bool crossFade = false;
+    if (curve == nullptr || curve_unchanged (*curve))
+    {
+        if (! hasKernel (filter_states[a]))
+        {
+            if (! curve_set)
+            {
+                current_curve.ones (arma::uword (w.analysis_fft_size / 2 + 1));
+                curve_set = true;
+            }
+            _create_filter (current_curve);
+        }
+    }
+    else
+    {
+        // After a flush, or without a kernel to fade from, the new one serves alone.
+        crossFade = curve_set && hasKernel (filter_states[a]) && ! restarted;
+        if (crossFade)
+            active_state = 1 - a;
+        store_curve (*curve);
+        _create_filter (*curve);
+    }
+
+    // The block before and this one, transformed together.
+    float* in = w.conv_fft.float_input();
+    if (previous_silent)
+        std::fill (in, in + B, 0.0f);
+    else
+        std::copy (previous_block.begin(), previous_block.end(), in);
+    std::copy (pending_block.begin(), pending_block.end(), in + B);
+    w.conv_fft.transform_float (true);
+
+    if (crossFade)
+    {
+        // The spectrum serves both kernels, and each inverse transform overwrites it.
+        float* packed = reinterpret_cast<float*> (w.chunk_bins.data());
+        std::copy_n (w.conv_fft.float_output(), N, packed);
+        overlap_save_with (packed, filter_states[a], w.block_out_old.memptr());
+        overlap_save_with (packed, filter_states[active_state], w.block_out_new.memptr());
+        const double* fadeIn = w.fade_in.memptr();
+        const double* fadeOut = w.fade_out.memptr();
+        for (int i = 0; i < B; ++i)
+            output[arma::uword (i)] =
+                w.block_out_new[arma::uword (i)] * fadeIn[i] + w.block_out_old[arma::uword (i)] * fadeOut[i];
+    }
+    else
+    {
+        overlap_save_with (w.conv_fft.float_output(), filter_states[active_state], output.memptr());
+    }
+
+    previous_block.swap (pending_block);
+    previous_silent = false;
+    std::fill (pending_block.begin(), pending_block.end(), 0.0f);
+    pending_fresh = false;
+    restarted = false;
+    spectrum_of_last_pending = false;
+}
+
+void KX_OLA_Filter::overlap_save_with (const float* packed, const FilterState& state, double* output) const
+{
+    KX_OLA_Workspace& w = *work;
+    float* in = w.conv_fft.float_input();
+    const int B = block_size, N = conv_fft_size;
+    const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
+    // Bin 0 and bin N/2 are real and packed into the first two floats.
+    in[0] = float (real_of_product (double (packed[0]), 0.0, double (h[0]), double (h[1])));
+    in[1] = float (real_of_product (double (packed[1]), 0.0, double (h[N]), double (h[N + 1])));
+    multiply_inner_bins (packed, h, in, N);
+    w.conv_fft.transform_float (false);
+
+    // The second half is the pending block's linear convolution; the first half carries the
+    // circular wrap-around.
+    const float* out = w.conv_fft.float_output() + B;
+    const double scale = 1.0 / double (N);
+    for (int j = 0; j < B; ++j)
+        output[j] = double (out[j]) * scale;
 }
 
 void KX_OLA_Filter::remember_block_spectrum (bool fresh_block)

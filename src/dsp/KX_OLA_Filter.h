@@ -87,6 +87,12 @@ public:
     void get_freqs (arma::vec& destination) const;
     void get_analysis_freqs (arma::vec& destination) const { get_freqs (destination); }
 
+    /** Filters by overlap-save from now on (init keeps it): each block's output comes from one
+        transform of it together with the block before, so no history is kept and a changed
+        curve needs no priming. The output equals overlap-add's but for single-precision
+        rounding. Takes effect with one chunk per block (overlap below 0.75) only. */
+    void use_overlap_save() { overlap_save = true; }
+
     /** Clears the signal history; the configuration stays, and so does the kernel with the
         curve it was built from: the first block after a flush is filtered with a kernel for
         its curve alone (no cross-fade from the one before), which is designed anew only when
@@ -108,7 +114,13 @@ public:
     void _eq_block_internal (const arma::vec& block);
     void _eq_with_state (const arma::vec& block, FilterState& state);
 
+    /** The magnitudes of the N/2 + 1 bins of a half spectrum's response, centred on N/2 and
+        windowed by the periodic Hann window of length N, taken from the spectrum directly. */
+    static void magnitudes_of_windowed_curve (const arma::cx_vec& curve, arma::vec& magnitudes);
+
 private:
+    /** The first B samples of a minimum-phase response, faded out at the end, into padded. */
+    void fade_minimum_phase_tail (const arma::vec& response, arma::vec& padded) const;
     bool curve_unchanged (const arma::cx_vec& curve) const;
     /** Copies the curve into the stored one, keeping its memory when the sizes agree. */
     void store_curve (const arma::cx_vec& curve);
@@ -137,6 +149,12 @@ private:
     void analyse (const double* block, arma::uword length) const;
     void magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const;
     static void ensure_size (arma::vec& column, int n);
+    bool overlap_saves() const noexcept;
+    /** eq_block by overlap-save; a null curve keeps the current kernel. */
+    void eq_block_overlap_save (const arma::cx_vec* curve, arma::vec& output);
+    /** The block before the pending one and the pending block through a state's kernel, from
+        the packed spectrum of both (N floats); writes the pending block's B output samples. */
+    void overlap_save_with (const float* packed, const FilterState& state, double* output) const;
 
     int samplerate = 0;
     int block_size = 0;
@@ -181,4 +199,9 @@ private:
 
     FilterState filter_states[2];
     int active_state = 1;
+
+    bool overlap_save = false;
+    /** The block filtered last (overlap-save); silence after a flush. */
+    std::vector<float> previous_block;
+    bool previous_silent = true;
 };

@@ -41,6 +41,54 @@ double dbToGain (double db) noexcept
     return db < -740.0 ? 1.0e-37 : std::exp (db / dbPerNeperFloat);
 }
 
+/** ln x of four lanes for the gain-reduction meters, within 3e-6 for positive x from 1e-10 up
+    to the largest float; 1 gives exactly 0. In single precision and in registers throughout: a
+    library log per lane costs the limiter's per-sample path more than all its filtering, while
+    the meters show hundredths of a dB. */
+[[gnu::always_inline]] inline __m128 meterLog (__m128 x) noexcept
+{
+    // x = 2^e m with m in [sqrt 0.5, sqrt 2): offsetting the bits by those of sqrt 0.5 moves the
+    // exponent's boundary there.
+    const __m128i offset = _mm_set1_epi32 (0x3f3504f3);
+    const __m128i bits = _mm_sub_epi32 (_mm_castps_si128 (x), offset);
+    const __m128 e = _mm_cvtepi32_ps (_mm_srai_epi32 (bits, 23));
+    const __m128 m = _mm_castsi128_ps (_mm_add_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), offset));
+    // ln m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172.
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 s = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
+    const __m128 s2 = _mm_mul_ps (s, s);
+    __m128 series = _mm_add_ps (_mm_mul_ps (s2, _mm_set1_ps (2.0f / 7.0f)), _mm_set1_ps (2.0f / 5.0f));
+    series = _mm_add_ps (_mm_mul_ps (series, s2), _mm_set1_ps (2.0f / 3.0f));
+    series = _mm_add_ps (_mm_mul_ps (series, s2), _mm_set1_ps (2.0f));
+    return _mm_add_ps (_mm_mul_ps (e, _mm_set1_ps (0.693147182f)), _mm_mul_ps (series, s));
+}
+
+/** A gain in both lanes as single precision, floored for the meters' logarithm. */
+__m128 meterGain (S_Sample gain) noexcept
+{
+    return _mm_cvtpd_ps (_mm_max_pd (gain.vec(), _mm_set1_pd (gainFloor)));
+}
+
+/** Gain reduction in dB of both lanes for the meters. */
+S_Sample meterDb (S_Sample gain) noexcept
+{
+    return dbPerNeper * S_Sample (_mm_cvtps_pd (meterLog (meterGain (gain))));
+}
+
+/** meterDb of n stereo gains in place, two frames per logarithm. */
+void toMeterDb (S_Sample* gains, int n) noexcept
+{
+    int i = 0;
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128 ln = meterLog (_mm_movelh_ps (meterGain (gains[i]), meterGain (gains[i + 1])));
+        gains[i] = dbPerNeper * S_Sample (_mm_cvtps_pd (ln));
+        gains[i + 1] = dbPerNeper * S_Sample (_mm_cvtps_pd (_mm_movehl_ps (ln, ln)));
+    }
+    if (i < n)
+        gains[i] = meterDb (gains[i]);
+}
+
 /** Piecewise-linear lookup over the crossover breakpoints. */
 double interpolateTable (const double (&row)[7], double crossover) noexcept
 {
@@ -288,6 +336,10 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     for (auto& f : recoverFilters)
     {
         recoverBlock = f.init (sr, referenceRate, recoverReferenceBlock, "minimum", 0.5, shareWith);
+        // The recover stage tolerates single-precision differences in how it filters, and its
+        // kernel changes nearly every block while the limiter works: overlap-save spares the
+        // priming of every new kernel.
+        f.use_overlap_save();
         shareWith = &f;
     }
 
@@ -304,7 +356,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     ratio.zeros (bins);
     recoverCurve.zeros (bins);
     // A chunk never spans more than one recover block.
-    for (auto* v : {&chunkEmphasised, &chunkDelayed, &chunkLow, &chunkKeyEmphasised, &chunkKeyDelayed})
+    for (auto* v : {&chunkEmphasised, &chunkDelayed, &chunkLow, &chunkKeyEmphasised, &chunkKeyDelayed, &chunkGain})
         v->assign ((size_t) recoverBlock, S_Sample{});
     chunkLevel.assign ((size_t) recoverBlock, 0.0f);
     chunkKeyLevel.assign ((size_t) recoverBlock, 0.0f);
@@ -924,10 +976,11 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
             }
         }
 
+        const S_Sample dbs = meterDb (S_Sample (g[0], g[N - 1]));
         for (int c = 0; c < N; ++c)
         {
             hl[c] = g[c] * hd[c];
-            const double db = g[c] == 1.0 ? 0.0 : dbPerNeper * std::log (std::max (gainFloor, g[c]));
+            const double db = c == 0 ? dbs.left : dbs.right;
             const double k = meter[c] > db ? meterAttack : meterRelease;
             meter[c] = k * meter[c] + (1.0 - k) * db;
         }
@@ -1256,17 +1309,7 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
                 }
 
                 hl = S_Sample (g[0] * hd.left, g[1] * hd.right);
-                for (int c = 0; c < 2; ++c)
-                {
-                    const double db = g[c] == 1.0 ? 0.0 : dbPerNeper * std::log (std::max (gainFloor, g[c]));
-                    const double k = meters[c] > db ? meterAttack : meterRelease;
-                    meters[c] = k * meters[c] + (1.0 - k) * db;
-                }
-            }
-            else
-            {
-                meters[0] *= meterRelease;
-                meters[1] *= meterRelease;
+                chunkGain[(size_t) i] = S_Sample (g[0], g[1]);
             }
 
             S_Sample lowAligned;
@@ -1293,6 +1336,27 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
 
             chunkLow[(size_t) i] = lowGain * lowAligned;
             chunkFade[(size_t) i] = f;
+        }
+
+        // The meters after the audio, so that their logarithms run back to back.
+        if (limiting)
+            toMeterDb (chunkGain.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            if (limiting)
+            {
+                const S_Sample db = chunkGain[(size_t) i];
+                for (int c = 0; c < 2; ++c)
+                {
+                    const double k = meters[c] > db[c] ? meterAttack : meterRelease;
+                    meters[c] = k * meters[c] + (1.0 - k) * db[c];
+                }
+            }
+            else
+            {
+                meters[0] *= meterRelease;
+                meters[1] *= meterRelease;
+            }
 
             if (guiBridge != nullptr)
             {

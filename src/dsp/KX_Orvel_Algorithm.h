@@ -281,6 +281,8 @@ private:
 
     // Work areas of a stereo chunk, one entry per frame, sized by init to the recover block.
     std::vector<S_Sample> chunkEmphasised, chunkDelayed, chunkLow, chunkKeyEmphasised, chunkKeyDelayed;
+    // The limiter's gains of a chunk, then their gain reductions in dB for the meters.
+    std::vector<S_Sample> chunkGain;
     std::vector<float> chunkLevel, chunkKeyLevel;
     std::vector<double> chunkFade;
 

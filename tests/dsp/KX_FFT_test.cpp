@@ -221,6 +221,37 @@ TEST (KX_FFT, MinimumPhaseRunsOnlyForItsOwnSize)
     EXPECT_LT (arma::abs (out.subvec (1, 2047)).max(), 1e-5);
 }
 
+TEST (KX_FFT, MinimumPhaseFromMagnitudesEqualsTheConversionOfTheInputTheyBelongTo)
+{
+    const int n = 1024;
+    arma::vec input (static_cast<arma::uword> (n), arma::fill::zeros);
+    for (int i = 0; i < n; ++i)
+        input[arma::uword (i)] = std::exp (-0.01 * std::abs (i - n / 2)) * std::cos (0.3 * i);
+    arma::cx_vec spectrum (static_cast<arma::uword> (n / 2 + 1));
+    makeFft (n, FFT_PRECISION_DOUBLE).rfft_realtime (input, spectrum);
+    const arma::vec magnitudes = arma::abs (spectrum);
+
+    for (const auto precision : {FFT_PRECISION_FLOAT, FFT_PRECISION_DOUBLE})
+    {
+        const KX_FFT fft = makeFft (n, precision);
+        arma::vec expected (static_cast<arma::uword> (n)), scratch (static_cast<arma::uword> (n / 2 + 1));
+        fft.minimum_phase_realtime (input, expected, scratch, -1, false);
+
+        // Only the samples asked for are written.
+        arma::vec fromMagnitudes (static_cast<arma::uword> (n), arma::fill::value (5.0));
+        fft.minimum_phase_from_magnitudes (magnitudes.memptr(), fromMagnitudes, arma::uword (n - 10));
+        const double tolerance = precision == FFT_PRECISION_FLOAT ? 1e-5 : 1e-12;
+        for (arma::uword i = 0; i < arma::uword (n - 10); ++i)
+            ASSERT_NEAR (fromMagnitudes[i], expected[i], tolerance) << "sample " << i;
+        EXPECT_EQ (fromMagnitudes[arma::uword (n - 10)], 5.0);
+    }
+
+    // Without minimum phase enabled, nothing happens.
+    arma::vec untouched (static_cast<arma::uword> (n), arma::fill::value (5.0));
+    makeFft (n, FFT_PRECISION_FLOAT, false).minimum_phase_from_magnitudes (magnitudes.memptr(), untouched, n);
+    EXPECT_EQ (untouched[0], 5.0);
+}
+
 TEST (KX_FFT, OperationsWithoutBackEndOrMinimumPhaseDoNothing)
 {
     KX_FFT empty;

@@ -574,3 +574,98 @@ TEST (KX_OLA_Filter, EqBlockWithoutACurveStartsFlat)
     }
     EXPECT_LT (maxDifference (y, x), 1e-5);
 }
+
+TEST (KX_OLA_Filter, MagnitudesOfTheWindowedCurveEqualThoseOfItsCentredHannWindowedResponse)
+{
+    // The minimum-phase design takes these magnitudes from the curve instead of transforming
+    // it to a response, centring and windowing that and transforming it back.
+    const int N = 256;
+    const auto bins = arma::uword (N / 2 + 1);
+    arma::cx_vec jagged (bins);
+    arma::cx_vec complexValued (bins);
+    for (arma::uword k = 0; k < bins; ++k)
+    {
+        jagged[k] = {k % 7 == 3 ? 0.05 : 1.0 + 0.5 * std::sin (0.3 * double (k)), 0.0};
+        // Imaginary parts at bins 0 and N/2 never reach a real response.
+        complexValued[k] = {0.8 + 0.1 * std::cos (0.2 * double (k)), 0.3 * std::sin (0.05 * double (k * k))};
+    }
+    const struct
+    {
+        const char* name;
+        arma::cx_vec curve;
+    } cases[] = {{"flat", flatCurve (N, 0.7)},
+                 {"shelf", shelfCurve (N, 20.0, 17.0, 0.06)},
+                 {"jagged", jagged},
+                 {"complex", complexValued}};
+
+    KX_FFT reference;
+    reference.init (N, false, FFT_PRECISION_DOUBLE);
+    const arma::vec window = KX_Window::get_hann_window (N, true);
+    for (const auto& c : cases)
+    {
+        arma::vec response (static_cast<arma::uword> (N));
+        reference.irfft_realtime (c.curve, response);
+        KX_FFT::ifftshift (response);
+        response %= window;
+        arma::cx_vec spectrum (bins);
+        reference.rfft_realtime (response, spectrum);
+
+        arma::vec magnitudes (bins, arma::fill::value (-1.0));
+        KX_OLA_Filter::magnitudes_of_windowed_curve (c.curve, magnitudes);
+        for (arma::uword k = 0; k < bins; ++k)
+            ASSERT_NEAR (magnitudes[k], std::abs (spectrum[k]), 1e-12) << c.name << ", bin " << k;
+    }
+}
+
+TEST (KX_OLA_Filter, OverlapSaveFiltersAsOverlapAddToSinglePrecision)
+{
+    // Steady, switching every block, flushed in the middle, and a block filtered without one
+    // handed over at the end: overlap-save must give overlap-add's output but for rounding,
+    // and after a flush must start from silence whatever it filtered before.
+    const int B = 256;
+    const auto x = testSignal (size_t (B * 8), 5);
+    const auto a = shelfCurve (B, 10.0, 2.0, 0.5), b = shelfCurve (B, 30.0, 0.2, 1.0);
+    const struct
+    {
+        const char* name;
+        std::function<arma::cx_vec (int)> curveFor;
+    } cases[] = {{"steady", [&] (int) { return a; }},
+                 {"switching", [&] (int j) { return j % 2 == 0 ? a : b; }},
+                 {"switching twice then steady", [&] (int j) { return j == 2 ? b : a; }}};
+
+    for (const char* mode : {"linear", "minimum"})
+        for (const auto& c : cases)
+        {
+            KX_OLA_Filter added, saved;
+            added.init (44100, B, mode, 0.5);
+            saved.init (44100, B, mode, 0.5);
+            saved.use_overlap_save();
+            const auto run = [&] (KX_OLA_Filter& f)
+            {
+                auto y = runStream (f, B, x, c.curveFor);
+                f.flush();
+                const auto z = runStream (f, B, x, [&] (int j) { return c.curveFor (j + 1); });
+                y.insert (y.end(), z.begin(), z.end());
+                arma::vec out;
+                f.eq_block (out);
+                y.insert (y.end(), out.begin(), out.end());
+                return y;
+            };
+            const auto expected = run (added);
+            const auto y = run (saved);
+            ASSERT_EQ (y.size(), expected.size());
+            double peak = 0.0;
+            for (double v : expected)
+                peak = std::max (peak, std::abs (v));
+            EXPECT_GT (peak, 0.1) << mode << ", " << c.name;
+            EXPECT_LT (maxDifference (y, expected), 1e-6 * peak) << mode << ", " << c.name;
+        }
+
+    // With more than one chunk per block it keeps adding.
+    KX_OLA_Filter added, saved;
+    added.init (44100, B, "minimum", 0.875);
+    saved.init (44100, B, "minimum", 0.875);
+    saved.use_overlap_save();
+    const auto curveFor = [&] (int j) { return j % 2 == 0 ? a : b; };
+    EXPECT_EQ (maxDifference (runStream (saved, B, x, curveFor), runStream (added, B, x, curveFor)), 0.0);
+}
