@@ -62,7 +62,28 @@ void OneStereoLane (benchmark::State& state)
     }
     report (state);
 }
+
+/** One lane of stereo samples, a host block at a time through the block forms, as steady play
+    runs them; range 1 = 0 keeps them off the AVX registers. */
+void OneStereoLaneBlocks (benchmark::State& state)
+{
+    const int factor = static_cast<int> (state.range (0));
+    orvel::test::OversamplingChains<S_Sample> chains;
+    chains.setWideRuns (state.range (1) != 0);
+    const auto l = sine (997.0), r = sine (1499.0);
+    std::vector<S_Sample> in (blockSize), work (static_cast<std::size_t> (blockSize * factor)), out (blockSize);
+    for (int i = 0; i < blockSize; ++i)
+        in[static_cast<std::size_t> (i)] = S_Sample (l[static_cast<std::size_t> (i)], r[static_cast<std::size_t> (i)]);
+    for (auto _ : state)
+    {
+        chains.upsampleBlock (factor, in.data(), work.data(), blockSize);
+        chains.downsampleBlock (factor, work.data(), out.data(), blockSize);
+        benchmark::DoNotOptimize (out.data());
+    }
+    report (state);
+}
 } // namespace
 
 BENCHMARK (TwoMonoLanes)->Arg (2)->Arg (4)->Arg (8);
 BENCHMARK (OneStereoLane)->Arg (2)->Arg (4)->Arg (8);
+BENCHMARK (OneStereoLaneBlocks)->ArgsProduct ({{2, 4, 8}, {0, 1}});

@@ -337,6 +337,8 @@ public:
 private:
     static constexpr unsigned taps = 125;
     static constexpr int maxFactor = 8;
+    /** Host frames per pass through the 8x chains' stages. */
+    static constexpr int chainPart = 32;
 
     /** Host frames per steady block run; longer blocks run in parts. */
     static constexpr int maxBlockFrames = 512;
@@ -412,11 +414,9 @@ private:
             return;
         }
         S_Sample* work = blockWork.data();
-        for (int i = 0; i < n; ++i)
-            upsample (factor, frames[i], work + i * factor);
+        upsampleBlock (factor, frames, work, n);
         runInstanceBlock (instance, work, keysAtWorkingRate (keys, n, factor), n * factor);
-        for (int i = 0; i < n; ++i)
-            frames[i] = downsample (factor, work + i * factor);
+        downsampleBlock (factor, work, frames, n);
     }
 
     /** Runs frames of a crossfade as processStereo does, both instances a block at a time:
@@ -464,8 +464,7 @@ private:
         if (factor <= 1)
             std::copy (frames, frames + count, work[0]);
         else
-            for (int i = 0; i < count; ++i)
-                upsample (factor, frames[i], work[0] + i * factor);
+            upsampleBlock (factor, frames, work[0], count);
         std::copy (work[0], work[0] + subSamples, work[1]);
         const S_Sample* keyed = keysAtWorkingRate (keys, count, factor);
         runInstanceBlock (instances[0], work[0], keyed, subSamples);
@@ -485,8 +484,7 @@ private:
         if (factor <= 1)
             std::copy (work[0], work[0] + count, frames);
         else
-            for (int i = 0; i < count; ++i)
-                frames[i] = downsample (factor, work[0] + i * factor);
+            downsampleBlock (factor, work[0], frames, count);
         return count;
     }
 
@@ -619,6 +617,45 @@ private:
 
         const S_Sample d[2] = {down8->processSample (src), down8->processSample (src + 4)};
         return down2->processSample (d);
+    }
+
+    /** n host frames to n * factor working-rate frames (factor 2, 4 or 8), as upsample on
+        each frame in turn. */
+    void upsampleBlock (int factor, const S_Sample* frames, S_Sample* dest, int n) noexcept
+    {
+        if (factor == 2)
+            up2->processBlock (frames, dest, (unsigned) n);
+        else if (factor == 4)
+            up4->processBlock (frames, dest, (unsigned) n);
+        else
+            for (int done = 0; done < n;)
+            {
+                // The 2x stage's output passes through the stack, a part at a time.
+                S_Sample z[2 * chainPart];
+                const int part = std::min (n - done, chainPart);
+                up2->processBlock (frames + done, z, (unsigned) part);
+                up8->processBlock (z, dest + done * 8, (unsigned) (2 * part));
+                done += part;
+            }
+    }
+
+    /** n * factor working-rate frames to n host frames, as downsample on each frame's
+        sub-samples in turn; dest does not overlap src. */
+    void downsampleBlock (int factor, const S_Sample* src, S_Sample* dest, int n) noexcept
+    {
+        if (factor == 2)
+            down2->processBlock (src, dest, (unsigned) n);
+        else if (factor == 4)
+            down4->processBlock (src, dest, (unsigned) n);
+        else
+            for (int done = 0; done < n;)
+            {
+                S_Sample d[2 * chainPart];
+                const int part = std::min (n - done, chainPart);
+                down8->processBlock (src + done * 8, d, (unsigned) (2 * part));
+                down2->processBlock (d, dest + done, (unsigned) part);
+                done += part;
+            }
     }
 
     enum PreparationState

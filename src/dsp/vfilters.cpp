@@ -2,6 +2,12 @@
 
 #include <numbers>
 
+#include <immintrin.h>
+
+// The wide forms are built for AVX alone, chosen at run time; the rest of the build stays on
+// the baseline. Without FMA, every product and sum rounds as in the baseline forms.
+#define ORVEL_AVX __attribute__ ((target ("avx")))
+
 namespace
 {
 // A 7-term Blackman-Harris window: sidelobes low enough that the 125-tap half-band stays
@@ -45,3 +51,85 @@ std::vector<double> designHalfBandKernel (unsigned taps)
     }
     return kernel;
 }
+
+namespace vfilters_detail
+{
+bool cpuHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
+}
+
+/** Tap i spread over all four lanes. */
+ORVEL_AVX static inline __m256d tapAvx (const S_Sample* kernel, unsigned i) noexcept
+{
+    return _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (kernel + i));
+}
+
+ORVEL_AVX static inline __m256d loadPairAvx (const S_Sample* p) noexcept
+{
+    return _mm256_loadu_pd (&p->left);
+}
+
+/** (p[i] + p[n - 1 - i]) * tap i for the two windows p + 1 (high half) and p (low half). */
+ORVEL_AVX static inline __m256d foldedTermAvx (const S_Sample* p, const S_Sample* kernel, unsigned n,
+                                               unsigned i) noexcept
+{
+    return _mm256_mul_pd (_mm256_add_pd (loadPairAvx (p + i), loadPairAvx (p + (n - 1 - i))), tapAvx (kernel, i));
+}
+
+/** The folded odd-branch sums of the windows p + 1 (high half) and p (low half), with the
+    accumulators, the order of every add and the final pairing of the two-lane form. */
+ORVEL_AVX static inline __m256d symmetricPairAvx (const S_Sample* p, const S_Sample* kernel, unsigned n) noexcept
+{
+    const unsigned half = n / 2;
+    __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd(), a2 = _mm256_setzero_pd(), a3 = _mm256_setzero_pd();
+    unsigned i = 0;
+    for (; i + 4 <= half; i += 4)
+    {
+        a0 = _mm256_add_pd (a0, foldedTermAvx (p, kernel, n, i));
+        a1 = _mm256_add_pd (a1, foldedTermAvx (p, kernel, n, i + 1));
+        a2 = _mm256_add_pd (a2, foldedTermAvx (p, kernel, n, i + 2));
+        a3 = _mm256_add_pd (a3, foldedTermAvx (p, kernel, n, i + 3));
+    }
+    for (; i < half; ++i)
+        a0 = _mm256_add_pd (a0, foldedTermAvx (p, kernel, n, i));
+    if ((n & 1u) != 0)
+        a1 = _mm256_add_pd (a1, _mm256_mul_pd (loadPairAvx (p + half), tapAvx (kernel, half)));
+    return _mm256_add_pd (_mm256_add_pd (a2, a3), _mm256_add_pd (a0, a1));
+}
+
+/** The run for a branch length known here (fixed) or not (0): a known one unrolls fully,
+    every load at a fixed offset. */
+template <unsigned fixed>
+ORVEL_AVX static void symmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n, unsigned count,
+                                       S_Sample* out, unsigned stride) noexcept
+{
+    if constexpr (fixed != 0)
+        n = fixed;
+    unsigned j = 0;
+    for (; j + 2 <= count; j += 2)
+    {
+        // The taps' addresses are left to each pass: computed once for the whole run, they
+        // would not all fit the registers and would be reloaded from the stack.
+        const S_Sample* taps = kernel;
+        __asm__ volatile("" : "+r"(taps));
+        // Windows j + 1 and j lie one value apart: one unaligned load reads both.
+        const __m256d sums = symmetricPairAvx (first - j - 1, taps, n);
+        _mm_store_pd (&out[j * stride].left, _mm256_extractf128_pd (sums, 1));
+        _mm_store_pd (&out[(j + 1) * stride].left, _mm256_castpd256_pd128 (sums));
+    }
+    if (j < count)
+        out[j * stride] = FirFilterBase<S_Sample, double>::fast_convolve_symmetric (first - j, kernel, n);
+}
+
+void convolveSymmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n, unsigned count, S_Sample* out,
+                              unsigned stride) noexcept
+{
+    // 62: the odd branch of the 125-tap half-band that every chain uses.
+    if (n == 62)
+        symmetricRunAvx<62> (first, kernel, n, count, out, stride);
+    else
+        symmetricRunAvx<0> (first, kernel, n, count, out, stride);
+}
+} // namespace vfilters_detail

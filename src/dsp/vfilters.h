@@ -87,6 +87,17 @@ inline bool isAligned16 (const void* p) noexcept
 {
     return (reinterpret_cast<std::uintptr_t> (p) & 15u) == 0;
 }
+
+/** Whether this processor and system run AVX. Asked when filters are built, never on the
+    audio thread. */
+bool cpuHasAvx() noexcept;
+
+/** The folded odd-branch sum (FirFilterBase<S_Sample, double>::fast_convolve_symmetric) of
+    count consecutive windows, two at a time in AVX registers: window j starts j values below
+    first, its sum goes to out[j * stride]. The same operations per lane in the same order,
+    so the same bits. Call only where cpuHasAvx(). */
+void convolveSymmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n, unsigned count, S_Sample* out,
+                              unsigned stride) noexcept;
 } // namespace vfilters_detail
 
 /** A pair of floats (left, right): the stereo element of the single-precision dot product. */
@@ -309,14 +320,18 @@ static_assert (sizeof (F_Sample) == 2 * sizeof (float));
 
 //==============================================================================
 /** The recent input of one FIR branch: the newest N values always lie contiguously, newest
-    first, at data(). A block copy every N pushes keeps them so. */
+    first, at data(). Pushes fill the storage downwards; when it is full, the newest N move
+    back to its top, once every `capacity` pushes. */
 template <typename T> class FirHistoryBase
 {
 public:
-    explicit FirHistoryBase (unsigned length = 0) : N (length), writeIndex (length)
+    /** capacity (at least length) is the number of pushes between two moves, and the longest
+        run pushRun takes at once. */
+    explicit FirHistoryBase (unsigned length = 0, unsigned capacity = 0)
+        : N (length), C (std::max (length, capacity)), writeIndex (C)
     {
         // The dot products read up to 16 values past any window; that slack stays zero.
-        storage = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (2 * N + storageLead + 16, 8));
+        storage = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (N + C + storageLead + 16, 8));
         buffer = storage.get() + storageLead;
     }
 
@@ -325,12 +340,32 @@ public:
     {
         if (N == 0)
             return;
+        makeRoom();
+        buffer[--writeIndex] = x;
+    }
+
+    /** The number of values pushRun takes at once now (at least 1 for N > 0): moves the
+        newest N to the top first when the storage is full. */
+    unsigned makeRoom() noexcept
+    {
         if (writeIndex == 0)
         {
-            std::copy (buffer, buffer + N, buffer + N);
-            writeIndex = N;
+            std::copy (buffer, buffer + N, buffer + C);
+            writeIndex = C;
         }
-        buffer[--writeIndex] = x;
+        return writeIndex;
+    }
+
+    /** Pushes count values, count <= makeRoom() and N > 0, in[j * stride] the j-th oldest.
+        Returns the window (newest first) after the first of them; the window after push j
+        starts j values below it. */
+    const T* pushRun (const T* in, unsigned count, unsigned stride) noexcept
+    {
+        T* const top = buffer + writeIndex - 1;
+        for (unsigned j = 0; j < count; ++j)
+            top[-static_cast<std::ptrdiff_t> (j)] = in[j * stride];
+        writeIndex -= count;
+        return top;
     }
 
     /** The N newest values, newest first. */
@@ -343,8 +378,8 @@ public:
     /** Back to silence, as after construction. */
     void reset() noexcept
     {
-        std::fill (buffer, buffer + 2 * N, T{});
-        writeIndex = N;
+        std::fill (buffer, buffer + N + C, T{});
+        writeIndex = C;
     }
 
 private:
@@ -353,6 +388,7 @@ private:
     vfilters_detail::AlignedArray<T> storage;
     T* buffer = nullptr;
     unsigned N = 0;
+    unsigned C = 0;
     unsigned writeIndex = 0;
 };
 
@@ -389,7 +425,7 @@ public:
             if (j != half && (j & 1u) == ((half + 1) & 1u))
                 odd[j >> 1] = static_cast<K> (gain * kernel[j]);
         centreTap = half < kernel.size() ? static_cast<K> (gain * kernel[half]) : K{};
-        history = FirHistoryBase<T> (half + 1);
+        history = FirHistoryBase<T> (half + 1, runLength);
         if constexpr (spreadsTaps)
         {
             oddPairs = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (std::max (o, 1u), 16));
@@ -403,8 +439,12 @@ public:
             symmetricOdd = true;
             for (unsigned j = 0; j < o; ++j)
                 symmetricOdd = symmetricOdd && std::abs (odd[j] - odd[o - 1 - j]) <= 1e-12 * largest;
+            wideRuns = symmetricOdd && vfilters_detail::cpuHasAvx();
         }
     }
+
+    /** The longest run a block form pushes at once. */
+    static constexpr unsigned runLength = 64;
 
     /** The two output samples for the value pushed last: out[0] from the centre branch,
         out[1] from the odd branch. Audio thread. */
@@ -415,14 +455,50 @@ public:
     }
 
     T centreOutput() const noexcept { return history[history.size() / 2] * centreTap; }
-    T oddOutput() const noexcept
+    T oddOutput() const noexcept { return oddOutput (history.data()); }
+
+    /** n inputs to 2n outputs, out[2j] and out[2j + 1] as getSamples gives them after
+        pushing in[j]: the same values, bit for bit. Audio thread. */
+    void processBlock (const T* in, T* out, unsigned n) noexcept
+    {
+        while (n > 0)
+        {
+            const unsigned count = std::min (n, history.makeRoom());
+            const T* first = history.pushRun (in, count, 1);
+            const unsigned centre = history.size() / 2;
+            for (unsigned j = 0; j < count; ++j)
+                out[2 * j] = (first - j)[centre] * centreTap;
+            oddOutputs (first, count, out + 1, 2);
+            in += count;
+            out += 2 * count;
+            n -= count;
+        }
+    }
+
+    /** The odd-branch outputs of count windows of a run: window j starts j values below
+        first (as pushRun leaves them); its output goes to out[j * stride]. */
+    void oddOutputs (const T* first, unsigned count, T* out, unsigned stride) const noexcept
     {
         if constexpr (spreadsTaps)
-            return symmetricOdd ? FirFilterBase<T, K>::fast_convolve_symmetric (history.data(), oddPairs.get(), o)
-                                : FirFilterBase<T, K>::fast_convolve_pairs (history.data(), oddPairs.get(), o);
-        else
-            return FirFilterBase<T, K>::fast_convolve (history.data(), odd.get(), o);
+        {
+            if (wideRuns)
+            {
+                vfilters_detail::convolveSymmetricRunAvx (first, oddPairs.get(), o, count, out, stride);
+                return;
+            }
+        }
+        for (unsigned j = 0; j < count; ++j)
+            out[j * stride] = oddOutput (first - j);
     }
+
+    /** Whether runs of a stereo element use AVX; off keeps them on the baseline registers
+        (for comparison), on only where the processor has it and the odd branch folds. */
+    void setWideRuns (bool on) noexcept
+    {
+        if constexpr (spreadsTaps)
+            wideRuns = on && symmetricOdd && vfilters_detail::cpuHasAvx();
+    }
+    bool usesWideRuns() const noexcept { return wideRuns; }
 
     /** Clears the history; the kernels stay. */
     void reset() noexcept { history.reset(); }
@@ -445,8 +521,18 @@ private:
     /** The odd branch reads the same from both ends, to within rounding (a designed kernel
         always does); the folded sum then takes the taps of the front half. */
     bool symmetricOdd = false;
+    bool wideRuns = false;
     unsigned o = 0;
     K centreTap{};
+
+    T oddOutput (const T* window) const noexcept
+    {
+        if constexpr (spreadsTaps)
+            return symmetricOdd ? FirFilterBase<T, K>::fast_convolve_symmetric (window, oddPairs.get(), o)
+                                : FirFilterBase<T, K>::fast_convolve_pairs (window, oddPairs.get(), o);
+        else
+            return FirFilterBase<T, K>::fast_convolve (window, odd.get(), o);
+    }
 };
 
 //==============================================================================
@@ -466,17 +552,25 @@ public:
     /** One output from two inputs, in[0] the older. Audio thread. */
     T processSample (const T* in) noexcept
     {
-        T delayed = in[0];
-        if (D > 0)
-        {
-            delayed = delayLine[delayIndex];
-            delayLine[delayIndex] = in[0];
-            if (++delayIndex == D)
-                delayIndex = 0;
-        }
-        const T centreTerm = delayed * centreTap;
+        const T centreTerm = delay (in[0]) * centreTap;
         filter.history.pushSample (in[1]);
         return filter.oddOutput() + centreTerm;
+    }
+
+    /** 2n inputs to n outputs, as processSample on each pair in turn: the same values, bit
+        for bit. Audio thread. */
+    void processBlock (const T* in, T* out, unsigned n) noexcept
+    {
+        while (n > 0)
+        {
+            const unsigned count = std::min (n, filter.history.makeRoom());
+            filter.oddOutputs (filter.history.pushRun (in + 1, count, 2), count, out, 1);
+            for (unsigned j = 0; j < count; ++j)
+                out[j] = out[j] + delay (in[2 * j]) * centreTap;
+            in += 2 * count;
+            out += count;
+            n -= count;
+        }
     }
 
     void reset() noexcept
@@ -486,9 +580,23 @@ public:
         delayIndex = 0;
     }
 
+    void setWideRuns (bool on) noexcept { filter.setWideRuns (on); }
+
     unsigned getOddLength() const noexcept { return filter.getOddLength(); }
 
 private:
+    /** The input of D calls before, aligned with the centre tap. */
+    T delay (T x) noexcept
+    {
+        if (D == 0)
+            return x;
+        const T delayed = delayLine[delayIndex];
+        delayLine[delayIndex] = x;
+        if (++delayIndex == D)
+            delayIndex = 0;
+        return delayed;
+    }
+
     FirFilterHalfBandBase<T, double> filter;
     vfilters_detail::AlignedArray<T> delayLine;
     unsigned D = 0;
@@ -514,15 +622,40 @@ public:
         second.getSamples (out + 2);
     }
 
+    /** n inputs to 4n outputs, as processSample on each in turn: the same values, bit for
+        bit. Audio thread. */
+    void processBlock (const T* in, T* out, unsigned n) noexcept
+    {
+        T middle[2 * chunk];
+        while (n > 0)
+        {
+            const unsigned count = std::min (n, chunk);
+            first.processBlock (in, middle, count);
+            second.processBlock (middle, out, 2 * count);
+            in += count;
+            out += 4 * count;
+            n -= count;
+        }
+    }
+
     void reset() noexcept
     {
         first.reset();
         second.reset();
     }
 
+    void setWideRuns (bool on) noexcept
+    {
+        first.setWideRuns (on);
+        second.setWideRuns (on);
+    }
+
     unsigned getOddLength() const noexcept { return first.getOddLength(); }
 
 private:
+    /** Inputs per pass of a block form, through both stages while the middle stays cached. */
+    static constexpr unsigned chunk = 64;
+
     FirFilterHalfBandBase<T, double> first;
     FirFilterHalfBandBase<T, double> second;
 };
@@ -542,6 +675,25 @@ public:
         return finalStage.processSample (pair);
     }
 
+    /** 4n inputs to n outputs, as processSample on each four in turn: the same values, bit
+        for bit. Audio thread. */
+    void processBlock (const T* in, T* out, unsigned n) noexcept
+    {
+        // The final stage's pairs start with the value held over from the pass before.
+        T middle[2 * chunk + 1];
+        while (n > 0)
+        {
+            const unsigned count = std::min (n, chunk);
+            middle[0] = held;
+            firstStage.processBlock (in, middle + 1, 2 * count);
+            finalStage.processBlock (middle, out, count);
+            held = middle[2 * count];
+            in += 4 * count;
+            out += count;
+            n -= count;
+        }
+    }
+
     void reset() noexcept
     {
         finalStage.reset();
@@ -549,10 +701,18 @@ public:
         held = T{};
     }
 
+    void setWideRuns (bool on) noexcept
+    {
+        finalStage.setWideRuns (on);
+        firstStage.setWideRuns (on);
+    }
+
     unsigned getFinalOddLength() const noexcept { return finalStage.getOddLength(); }
     unsigned getFirstOddLength() const noexcept { return firstStage.getOddLength(); }
 
 private:
+    static constexpr unsigned chunk = 64;
+
     Downsampler2xBase<T> finalStage;
     Downsampler2xBase<T> firstStage;
     T held{};

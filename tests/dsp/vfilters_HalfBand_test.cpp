@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -205,6 +206,126 @@ TEST_P (HalfBandChain, ProcessingAllocatesNothing)
     mono.reset();
     stereo.reset();
     EXPECT_EQ (counter.count(), 0u);
+}
+
+namespace
+{
+template <typename T> T sampleOf (double a, double b)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return a + b;
+    else
+        return S_Sample (a, b);
+}
+
+template <typename T> bool sameBits (const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (T)) == 0;
+}
+
+/** Runs fresh per-sample chains beside chains that were used and reset, through runs of many
+    lengths (over many wraps of the histories); every run but every third goes through the
+    block forms, the rest sample by sample, as the host mixes them. The up- and downsamplers
+    get separate noise. */
+template <typename T> void expectBlockFormsMatchSampleBySample (int factor, bool wideRuns)
+{
+    OversamplingChains<T> single, blocks;
+    blocks.setWideRuns (wideRuns);
+    {
+        const auto dirt = noise (2 * 700 * 8, 8);
+        std::vector<T> up (700 * 8), down (700);
+        std::vector<T> in (700);
+        for (std::size_t t = 0; t < in.size(); ++t)
+            in[t] = sampleOf<T> (dirt[2 * t], dirt[2 * t + 1]);
+        blocks.upsampleBlock (factor, in.data(), up.data(), 700);
+        blocks.downsampleBlock (factor, up.data(), down.data(), 700);
+        blocks.reset();
+    }
+
+    const unsigned lengths[] = {1, 3, 64, 2, 255, 256, 257, 1, 31, 500, 7, 129, 1024, 5};
+    const auto x = noise (2 * 3000, 9), w = noise (2 * 3000 * 8, 10);
+    std::size_t xAt = 0, wAt = 0;
+    for (std::size_t r = 0; r < std::size (lengths); ++r)
+    {
+        const unsigned n = lengths[r];
+        const auto sub = static_cast<std::size_t> (factor) * n;
+        std::vector<T> in (n), work (sub);
+        for (auto& v : in)
+        {
+            v = sampleOf<T> (x[xAt], x[xAt + 1]);
+            xAt += 2;
+        }
+        for (auto& v : work)
+        {
+            v = sampleOf<T> (w[wAt], w[wAt + 1]);
+            wAt += 2;
+        }
+
+        std::vector<T> upSingle (sub), upBlocks (sub), downSingle (n), downBlocks (n);
+        for (unsigned t = 0; t < n; ++t)
+        {
+            single.upsample (factor, in[t], upSingle.data() + t * factor);
+            downSingle[t] = single.downsample (factor, work.data() + t * factor);
+        }
+        if (r % 3 == 2)
+            for (unsigned t = 0; t < n; ++t)
+            {
+                blocks.upsample (factor, in[t], upBlocks.data() + t * factor);
+                downBlocks[t] = blocks.downsample (factor, work.data() + t * factor);
+            }
+        else
+        {
+            blocks.upsampleBlock (factor, in.data(), upBlocks.data(), n);
+            blocks.downsampleBlock (factor, work.data(), downBlocks.data(), n);
+        }
+        ASSERT_TRUE (sameBits (upSingle, upBlocks)) << "run " << r << " of " << n;
+        ASSERT_TRUE (sameBits (downSingle, downBlocks)) << "run " << r << " of " << n;
+    }
+}
+} // namespace
+
+TEST_P (HalfBandChain, BlockFormsEqualSampleBySampleBitForBit)
+{
+    const int factor = GetParam().factor;
+    {
+        SCOPED_TRACE ("stereo, wide registers where the processor has them");
+        expectBlockFormsMatchSampleBySample<S_Sample> (factor, true);
+    }
+    {
+        SCOPED_TRACE ("stereo, baseline registers");
+        expectBlockFormsMatchSampleBySample<S_Sample> (factor, false);
+    }
+    {
+        SCOPED_TRACE ("mono");
+        expectBlockFormsMatchSampleBySample<double> (factor, false);
+    }
+}
+
+TEST (HalfBandChain, WideRunsNeedTheProcessorAndAFoldingKernel)
+{
+    FirFilterHalfBandBase<S_Sample, double> designed (taps, 2.0, nullptr);
+    EXPECT_EQ (designed.usesWideRuns(), vfilters_detail::cpuHasAvx());
+    designed.setWideRuns (false);
+    EXPECT_FALSE (designed.usesWideRuns());
+
+    // A kernel whose odd branch does not mirror keeps the plain sum, in runs too.
+    auto lopsided = designHalfBandKernel (taps);
+    lopsided[1] *= 1.5;
+    FirFilterHalfBandBase<S_Sample, double> plain (taps, 2.0, lopsided.data());
+    EXPECT_FALSE (plain.usesWideRuns());
+    const auto x = noise (600, 11);
+    std::vector<S_Sample> in (300), runs (600);
+    for (std::size_t t = 0; t < in.size(); ++t)
+        in[t] = S_Sample (x[2 * t], x[2 * t + 1]);
+    FirFilterHalfBandBase<S_Sample, double> single (taps, 2.0, lopsided.data());
+    plain.processBlock (in.data(), runs.data(), 300);
+    for (std::size_t t = 0; t < in.size(); ++t)
+    {
+        S_Sample out[2];
+        single.history.pushSample (in[t]);
+        single.getSamples (out);
+        ASSERT_EQ (std::memcmp (out, runs.data() + 2 * t, sizeof (out)), 0) << t;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Factors, HalfBandChain,
