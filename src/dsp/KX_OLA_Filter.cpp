@@ -824,6 +824,42 @@ void KX_OLA_Filter::analyse (const double* block, arma::uword length) const
     w.block_fft.rfft_realtime (frame, w.analysis_spectrum);
 }
 
+void KX_OLA_Filter::analyse_magnitudes (const double* block, arma::uword length, arma::vec& magnitudes) const
+{
+    KX_OLA_Workspace& w = *work;
+    float* in = w.block_fft.float_input();
+    const arma::uword N = w.analysis_frame.n_elem;
+    if (in == nullptr || N != arma::uword (w.block_fft.get_fft_size()))
+    {
+        analyse (block, length);
+        magnitudes_of (w.analysis_spectrum, magnitudes);
+        return;
+    }
+
+    // analyse and magnitudes_of in the transform's own single-precision buffers, without the
+    // double-precision frame and spectrum between them: the same values.
+    const arma::uword count = std::min (N, length);
+    const arma::uword windowed = std::min (w.window.n_elem, count);
+    for (arma::uword i = 0; i < windowed; ++i)
+        in[i] = float (block[i] * w.window[i]);
+    for (arma::uword i = windowed; i < count; ++i)
+        in[i] = float (block[i]);
+    std::fill (in + count, in + N, 0.0f);
+    w.block_fft.transform_float (true);
+
+    const float* out = w.block_fft.float_output();
+    const double s = w.window_sum;
+    const arma::uword n = std::min (magnitudes.n_elem, N / 2 + 1);
+    const auto magnitude = [s] (double re, double im) { return std::sqrt (re * re + im * im) / s; };
+    // Bins 0 and N/2 are real and packed into the first two floats.
+    if (n > 0)
+        magnitudes[0] = magnitude (double (out[0]), 0.0);
+    for (arma::uword k = 1; k < std::min (n, N / 2); ++k)
+        magnitudes[k] = magnitude (double (out[2 * k]), double (out[2 * k + 1]));
+    if (n > N / 2)
+        magnitudes[N / 2] = magnitude (double (out[1]), 0.0);
+}
+
 void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* magnitudes)
 {
     if (block_size <= 0)
@@ -846,21 +882,18 @@ void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* m
     // Nobody reads the magnitudes of a block handed over without a destination.
     if (magnitudes == nullptr)
         return;
-    analyse (block.memptr(), block.n_elem);
-    magnitudes_of (work->analysis_spectrum, work->analysis_mags);
     if (magnitudes->n_elem != work->analysis_mags.n_elem)
         magnitudes->set_size (work->analysis_mags.n_elem);
-    std::copy (work->analysis_mags.begin(), work->analysis_mags.end(), magnitudes->begin());
+    analyse_magnitudes (block.memptr(), block.n_elem, *magnitudes);
 }
 
 void KX_OLA_Filter::get_mags (const arma::vec& block, arma::vec& magnitudes) const
 {
     if (block_size <= 0)
         return;
-    analyse (block.memptr(), block.n_elem);
     if (magnitudes.n_elem != work->analysis_mags.n_elem)
         magnitudes.set_size (work->analysis_mags.n_elem);
-    magnitudes_of (work->analysis_spectrum, magnitudes);
+    analyse_magnitudes (block.memptr(), block.n_elem, magnitudes);
 }
 
 void KX_OLA_Filter::get_complex_spectrum (const arma::vec& block, arma::cx_vec& spectrum) const

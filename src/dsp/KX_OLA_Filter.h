@@ -149,6 +149,8 @@ private:
     void remember_block_spectrum (bool fresh_block);
     void analyse (const double* block, arma::uword length) const;
     void magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const;
+    /** analyse, then magnitudes_of its spectrum into magnitudes. */
+    void analyse_magnitudes (const double* block, arma::uword length, arma::vec& magnitudes) const;
     static void ensure_size (arma::vec& column, int n);
     bool overlap_saves() const noexcept;
     /** eq_block by overlap-save; a null curve keeps the current kernel. */
