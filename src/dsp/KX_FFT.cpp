@@ -165,9 +165,56 @@ void KX_FFT::minimum_phase_from_magnitudes (const double* magnitudes, arma::vec&
     count = std::min (count, arma::uword (std::max (n_fft, 0)));
     if (! can_convert_minimum_phase() || output.n_elem < count)
         return;
+    if (single_precision && backend->float_input() != nullptr)
+    {
+        minimum_phase_in_single_precision (magnitudes, output, count);
+        return;
+    }
     for (arma::uword k = 0; k < half_spectrum.n_elem; ++k)
         half_spectrum[k] = {logOfMagnitude (magnitudes[k], single_precision), 0.0};
     minimum_phase_from_log_magnitudes (output, count);
+}
+
+void KX_FFT::minimum_phase_in_single_precision (const double* magnitudes, arma::vec& output, arma::uword count) const
+{
+    // The steps of minimum_phase_from_log_magnitudes in the back end's own buffers: the
+    // transforms see the same single-precision values without the double-precision columns
+    // between them (the scalings by 1/N and 2 are exact in either).
+    const int N = n_fft;
+    float* in = backend->float_input();
+    const float* out = backend->float_output();
+    // Half spectra are packed as bin 0, bin N/2, then the other bins' real and imaginary parts.
+    in[0] = float (logOfMagnitude (magnitudes[0], true));
+    in[1] = float (logOfMagnitude (magnitudes[N / 2], true));
+    for (int k = 1; k < N / 2; ++k)
+    {
+        in[2 * k] = float (logOfMagnitude (magnitudes[k], true));
+        in[2 * k + 1] = 0.0f;
+    }
+    backend->transform_float (false);
+
+    const float scale = 1.0f / float (N), folded = 2.0f / float (N);
+    in[0] = out[0] * scale;
+    for (int j = 1; j < N / 2; ++j)
+        in[j] = out[j] * folded;
+    in[N / 2] = out[N / 2] * scale;
+    std::fill (in + N / 2 + 1, in + N, 0.0f);
+    backend->transform_float (true);
+
+    // Bins 0 and N/2 have no phase.
+    in[0] = std::exp (out[0]);
+    in[1] = std::exp (out[1]);
+    for (int k = 1; k < N / 2; ++k)
+    {
+        const float m = std::exp (out[2 * k]), p = out[2 * k + 1];
+        in[2 * k] = m * std::cos (p);
+        in[2 * k + 1] = m * std::sin (p);
+    }
+    backend->transform_float (false);
+
+    const double outputScale = 1.0 / double (N);
+    for (arma::uword i = 0; i < count; ++i)
+        output[i] = double (out[i]) * outputScale;
 }
 
 void KX_FFT::minimum_phase_from_log_magnitudes (arma::vec& output, arma::uword count) const

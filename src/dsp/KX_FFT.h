@@ -110,6 +110,8 @@ private:
     mutable arma::vec cepstrum;
 
     bool can_convert_minimum_phase() const noexcept;
+    /** minimum_phase_from_magnitudes on a single-precision back end, in its own buffers. */
+    void minimum_phase_in_single_precision (const double* magnitudes, arma::vec& output, arma::uword count) const;
     /** The rest of the conversion once half_spectrum holds the log magnitudes. */
     void minimum_phase_from_log_magnitudes (arma::vec& output, arma::uword count) const;
 };

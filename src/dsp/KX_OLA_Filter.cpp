@@ -232,8 +232,6 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
     const arma::uword B = arma::uword (block_size);
     arma::vec& impulse = w.design_impulse;
     const arma::uword Nb = impulse.n_elem;
-    arma::vec& padded = w.kernel_padded;
-    padded.zeros();
 
     if (minimum && Nb == B && curve.n_elem == Nb / 2 + 1)
     {
@@ -242,7 +240,7 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
         // curve smoothed over neighbouring bins: no transforms to and from the response.
         magnitudes_of_windowed_curve (curve, w.design_scratch);
         w.block_fft.minimum_phase_from_magnitudes (w.design_scratch.memptr(), w.design_min_phase, B);
-        fade_minimum_phase_tail (w.design_min_phase, padded);
+        kernel_from_response (w.design_min_phase.memptr(), true, kernel);
     }
     else
     {
@@ -258,18 +256,13 @@ void KX_OLA_Filter::_create_filter (const arma::cx_vec& curve)
         if (minimum)
         {
             w.block_fft.minimum_phase_realtime (impulse, w.design_min_phase, w.design_scratch, -1, false);
-            fade_minimum_phase_tail (w.design_min_phase, padded);
+            kernel_from_response (w.design_min_phase.memptr(), true, kernel);
         }
         else
         {
-            std::copy_n (impulse.begin(), B, padded.begin());
+            kernel_from_response (impulse.memptr(), false, kernel);
         }
     }
-
-    // The transform computes in single precision: its bins are exact in single precision.
-    w.conv_fft.rfft_realtime (padded, w.chunk_spectrum);
-    for (size_t k = 0; k < kernel.size(); ++k)
-        kernel[k] = {float (w.chunk_spectrum[k].real()), float (w.chunk_spectrum[k].imag())};
 
     w.shared_design_valid = w.share_designs && w.shared_design_curve.n_elem == curve.n_elem &&
                             w.shared_design_kernel.size() == kernel.size();
@@ -302,15 +295,41 @@ void KX_OLA_Filter::magnitudes_of_windowed_curve (const arma::cx_vec& curve, arm
     }
 }
 
-void KX_OLA_Filter::fade_minimum_phase_tail (const arma::vec& response, arma::vec& padded) const
+void KX_OLA_Filter::kernel_from_response (const double* response, bool fade_tail,
+                                          std::vector<std::complex<float>>& kernel) const
 {
-    const arma::uword B = arma::uword (block_size);
-    std::copy_n (response.begin(), B, padded.begin());
-    const arma::vec& fade = work->tail_fade;
-    const arma::uword T = fade.n_elem;
-    if (T > 0 && B >= T)
-        for (arma::uword i = 0; i < T; ++i)
-            padded[B - T + i] *= fade[i];
+    KX_OLA_Workspace& w = *work;
+    const int B = block_size, N = conv_fft_size;
+    const arma::vec& fade = w.tail_fade;
+    const int T = fade_tail && B >= int (fade.n_elem) ? int (fade.n_elem) : 0;
+    float* in = w.conv_fft.float_input();
+    if (in == nullptr)
+    {
+        arma::vec& padded = w.kernel_padded;
+        padded.zeros();
+        std::copy_n (response, B, padded.begin());
+        for (int i = 0; i < T; ++i)
+            padded[arma::uword (B - T + i)] *= fade[arma::uword (i)];
+        w.conv_fft.rfft_realtime (padded, w.chunk_spectrum);
+        for (size_t k = 0; k < kernel.size(); ++k)
+            kernel[k] = {float (w.chunk_spectrum[k].real()), float (w.chunk_spectrum[k].imag())};
+        return;
+    }
+
+    // The first B samples, the minimum-phase ones faded out at the end, zero-padded, straight
+    // into the transform's single-precision input: the values it would take from a padded
+    // double-precision copy. Its bins are exact in single precision.
+    for (int i = 0; i < B - T; ++i)
+        in[i] = float (response[i]);
+    for (int i = 0; i < T; ++i)
+        in[B - T + i] = float (response[B - T + i] * fade[arma::uword (i)]);
+    std::fill (in + B, in + N, 0.0f);
+    w.conv_fft.transform_float (true);
+    const float* out = w.conv_fft.float_output();
+    kernel[0] = {out[0], 0.0f};
+    for (int k = 1; k < N / 2; ++k)
+        kernel[size_t (k)] = {out[2 * k], out[2 * k + 1]};
+    kernel[size_t (N / 2)] = {out[1], 0.0f};
 }
 
 void KX_OLA_Filter::chunk_transform (const double* chunk) const
@@ -805,6 +824,42 @@ void KX_OLA_Filter::analyse (const double* block, arma::uword length) const
     w.block_fft.rfft_realtime (frame, w.analysis_spectrum);
 }
 
+void KX_OLA_Filter::analyse_magnitudes (const double* block, arma::uword length, arma::vec& magnitudes) const
+{
+    KX_OLA_Workspace& w = *work;
+    float* in = w.block_fft.float_input();
+    const arma::uword N = w.analysis_frame.n_elem;
+    if (in == nullptr || N != arma::uword (w.block_fft.get_fft_size()))
+    {
+        analyse (block, length);
+        magnitudes_of (w.analysis_spectrum, magnitudes);
+        return;
+    }
+
+    // analyse and magnitudes_of in the transform's own single-precision buffers, without the
+    // double-precision frame and spectrum between them: the same values.
+    const arma::uword count = std::min (N, length);
+    const arma::uword windowed = std::min (w.window.n_elem, count);
+    for (arma::uword i = 0; i < windowed; ++i)
+        in[i] = float (block[i] * w.window[i]);
+    for (arma::uword i = windowed; i < count; ++i)
+        in[i] = float (block[i]);
+    std::fill (in + count, in + N, 0.0f);
+    w.block_fft.transform_float (true);
+
+    const float* out = w.block_fft.float_output();
+    const double s = w.window_sum;
+    const arma::uword n = std::min (magnitudes.n_elem, N / 2 + 1);
+    const auto magnitude = [s] (double re, double im) { return std::sqrt (re * re + im * im) / s; };
+    // Bins 0 and N/2 are real and packed into the first two floats.
+    if (n > 0)
+        magnitudes[0] = magnitude (double (out[0]), 0.0);
+    for (arma::uword k = 1; k < std::min (n, N / 2); ++k)
+        magnitudes[k] = magnitude (double (out[2 * k]), double (out[2 * k + 1]));
+    if (n > N / 2)
+        magnitudes[N / 2] = magnitude (double (out[1]), 0.0);
+}
+
 void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* magnitudes)
 {
     if (block_size <= 0)
@@ -827,21 +882,18 @@ void KX_OLA_Filter::process_block_get_mags (const arma::vec& block, arma::vec* m
     // Nobody reads the magnitudes of a block handed over without a destination.
     if (magnitudes == nullptr)
         return;
-    analyse (block.memptr(), block.n_elem);
-    magnitudes_of (work->analysis_spectrum, work->analysis_mags);
     if (magnitudes->n_elem != work->analysis_mags.n_elem)
         magnitudes->set_size (work->analysis_mags.n_elem);
-    std::copy (work->analysis_mags.begin(), work->analysis_mags.end(), magnitudes->begin());
+    analyse_magnitudes (block.memptr(), block.n_elem, *magnitudes);
 }
 
 void KX_OLA_Filter::get_mags (const arma::vec& block, arma::vec& magnitudes) const
 {
     if (block_size <= 0)
         return;
-    analyse (block.memptr(), block.n_elem);
     if (magnitudes.n_elem != work->analysis_mags.n_elem)
         magnitudes.set_size (work->analysis_mags.n_elem);
-    magnitudes_of (work->analysis_spectrum, magnitudes);
+    analyse_magnitudes (block.memptr(), block.n_elem, magnitudes);
 }
 
 void KX_OLA_Filter::get_complex_spectrum (const arma::vec& block, arma::cx_vec& spectrum) const

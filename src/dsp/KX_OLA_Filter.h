@@ -119,8 +119,9 @@ public:
     static void magnitudes_of_windowed_curve (const arma::cx_vec& curve, arma::vec& magnitudes);
 
 private:
-    /** The first B samples of a minimum-phase response, faded out at the end, into padded. */
-    void fade_minimum_phase_tail (const arma::vec& response, arma::vec& padded) const;
+    /** The kernel spectrum of the first B samples of a response, faded out at the end when
+        fade_tail (minimum phase), zero-padded to the convolution size. */
+    void kernel_from_response (const double* response, bool fade_tail, std::vector<std::complex<float>>& kernel) const;
     bool curve_unchanged (const arma::cx_vec& curve) const;
     /** Copies the curve into the stored one, keeping its memory when the sizes agree. */
     void store_curve (const arma::cx_vec& curve);
@@ -148,6 +149,8 @@ private:
     void remember_block_spectrum (bool fresh_block);
     void analyse (const double* block, arma::uword length) const;
     void magnitudes_of (const arma::cx_vec& spectrum, arma::vec& magnitudes) const;
+    /** analyse, then magnitudes_of its spectrum into magnitudes. */
+    void analyse_magnitudes (const double* block, arma::uword length, arma::vec& magnitudes) const;
     static void ensure_size (arma::vec& column, int n);
     bool overlap_saves() const noexcept;
     /** eq_block by overlap-save; a null curve keeps the current kernel. */
