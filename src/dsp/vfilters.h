@@ -458,7 +458,7 @@ public:
     T oddOutput() const noexcept { return oddOutput (history.data()); }
 
     /** n inputs to 2n outputs, out[2j] and out[2j + 1] as getSamples gives them after
-        pushing in[j]: the same values, bit for bit. Audio thread. */
+        pushing in[j]: the same values, bit for bit. out must not overlap in. Audio thread. */
     void processBlock (const T* in, T* out, unsigned n) noexcept
     {
         while (n > 0)
@@ -558,7 +558,7 @@ public:
     }
 
     /** 2n inputs to n outputs, as processSample on each pair in turn: the same values, bit
-        for bit. Audio thread. */
+        for bit. out must not overlap in. Audio thread. */
     void processBlock (const T* in, T* out, unsigned n) noexcept
     {
         while (n > 0)
@@ -623,7 +623,7 @@ public:
     }
 
     /** n inputs to 4n outputs, as processSample on each in turn: the same values, bit for
-        bit. Audio thread. */
+        bit. out must not overlap in. Audio thread. */
     void processBlock (const T* in, T* out, unsigned n) noexcept
     {
         T middle[2 * chunk];
@@ -676,7 +676,7 @@ public:
     }
 
     /** 4n inputs to n outputs, as processSample on each four in turn: the same values, bit
-        for bit. Audio thread. */
+        for bit. out must not overlap in. Audio thread. */
     void processBlock (const T* in, T* out, unsigned n) noexcept
     {
         // The final stage's pairs start with the value held over from the pass before.
