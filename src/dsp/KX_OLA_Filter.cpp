@@ -47,6 +47,29 @@ void multiply_inner_bins (const float* x, const float* h, float* in, int N) noex
         _mm_store_sd (reinterpret_cast<double*> (in + 2 * k), _mm_castps_pd (product));
     }
 }
+/** multiply_inner_bins in single precision, two bins per register: enough for a filter whose
+    output may differ from the double-precision products in the last bits. */
+void multiply_inner_bins_single (const float* x, const float* h, float* in, int N) noexcept
+{
+    const __m128 negateReal = _mm_set_ps (0.0f, -0.0f, 0.0f, -0.0f);
+    int k = 1;
+    for (; k + 1 < N / 2; k += 2)
+    {
+        // (a + bi)(c + di) = (a·c − b·d, b·c + a·d) for bins k and k + 1.
+        const __m128 ab = _mm_loadu_ps (x + 2 * k), cd = _mm_loadu_ps (h + 2 * k);
+        const __m128 cc = _mm_shuffle_ps (cd, cd, _MM_SHUFFLE (2, 2, 0, 0));
+        const __m128 dd = _mm_shuffle_ps (cd, cd, _MM_SHUFFLE (3, 3, 1, 1));
+        const __m128 ba = _mm_shuffle_ps (ab, ab, _MM_SHUFFLE (2, 3, 0, 1));
+        const __m128 signedT = _mm_xor_ps (_mm_mul_ps (ba, dd), negateReal);
+        _mm_storeu_ps (in + 2 * k, _mm_add_ps (_mm_mul_ps (ab, cc), signedT));
+    }
+    for (; k < N / 2; ++k)
+    {
+        const float a = x[2 * k], b = x[2 * k + 1], c = h[2 * k], d = h[2 * k + 1];
+        in[2 * k] = a * c - b * d;
+        in[2 * k + 1] = b * c + a * d;
+    }
+}
 } // namespace
 
 KX_OLA_Filter::KX_OLA_Filter() = default;
@@ -760,7 +783,7 @@ void KX_OLA_Filter::overlap_save_with (const float* packed, const FilterState& s
     // Bin 0 and bin N/2 are real and packed into the first two floats.
     in[0] = float (real_of_product (double (packed[0]), 0.0, double (h[0]), double (h[1])));
     in[1] = float (real_of_product (double (packed[1]), 0.0, double (h[N]), double (h[N + 1])));
-    multiply_inner_bins (packed, h, in, N);
+    multiply_inner_bins_single (packed, h, in, N);
     w.conv_fft.transform_float (false);
 
     // The second half is the pending block's linear convolution; the first half carries the
@@ -854,7 +877,19 @@ void KX_OLA_Filter::analyse_magnitudes (const double* block, arma::uword length,
     // Bins 0 and N/2 are real and packed into the first two floats.
     if (n > 0)
         magnitudes[0] = magnitude (double (out[0]), 0.0);
-    for (arma::uword k = 1; k < std::min (n, N / 2); ++k)
+    // Two bins at a time, as magnitudes_of does.
+    const arma::uword inner = std::min (n, N / 2);
+    const __m128d divisor = _mm_set1_pd (s);
+    arma::uword k = 1;
+    for (; k + 1 < inner; k += 2)
+    {
+        const __m128 pair = _mm_loadu_ps (out + 2 * k);
+        const __m128d a = _mm_cvtps_pd (pair), b = _mm_cvtps_pd (_mm_movehl_ps (pair, pair));
+        const __m128d aa = _mm_mul_pd (a, a), bb = _mm_mul_pd (b, b);
+        const __m128d sum = _mm_add_pd (_mm_unpacklo_pd (aa, bb), _mm_unpackhi_pd (aa, bb));
+        _mm_storeu_pd (magnitudes.memptr() + k, _mm_div_pd (_mm_sqrt_pd (sum), divisor));
+    }
+    for (; k < inner; ++k)
         magnitudes[k] = magnitude (double (out[2 * k]), double (out[2 * k + 1]));
     if (n > N / 2)
         magnitudes[N / 2] = magnitude (double (out[1]), 0.0);
