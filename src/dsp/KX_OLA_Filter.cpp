@@ -1,11 +1,14 @@
 #include "dsp/KX_OLA_Filter.h"
 
+#include "dsp/vfilters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -32,12 +35,12 @@ double real_of_product (double a, double b, double c, double d) noexcept
     return a * c + -(b * d);
 }
 
-/** Bins 1 to N/2 - 1 of x times h into in, one bin per register and in double precision, as
-    convolve_transformed_chunk multiplies; all three interleave real and imaginary parts. */
-void multiply_inner_bins (const float* x, const float* h, float* in, int N) noexcept
+/** Bins from to N/2 - 1 of x times h into in, one bin per register and in double precision,
+    as convolve_transformed_chunk multiplies; all three interleave real and imaginary parts. */
+void multiply_inner_bins (const float* x, const float* h, float* in, int N, int from = 1) noexcept
 {
     const __m128d negateLow = _mm_set_pd (0.0, -0.0);
-    for (int k = 1; k < N / 2; ++k)
+    for (int k = from; k < N / 2; ++k)
     {
         const __m128d ab = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (x + 2 * k))));
         const __m128d cd = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (h + 2 * k))));
@@ -47,6 +50,48 @@ void multiply_inner_bins (const float* x, const float* h, float* in, int N) noex
         _mm_store_sd (reinterpret_cast<double*> (in + 2 * k), _mm_castps_pd (product));
     }
 }
+
+/** multiply_inner_bins two bins per register, for processors with AVX: the same products and
+    sums in each lane (no fused multiply-add), so the same bits. */
+__attribute__ ((target ("avx"))) void multiply_inner_bins_avx (const float* x, const float* h, float* in,
+                                                               int N) noexcept
+{
+    const __m256d negateReal = _mm256_set_pd (0.0, -0.0, 0.0, -0.0);
+    int k = 1;
+    for (; k + 1 < N / 2; k += 2)
+    {
+        const __m256d ab = _mm256_cvtps_pd (_mm_loadu_ps (x + 2 * k));
+        const __m256d cd = _mm256_cvtps_pd (_mm_loadu_ps (h + 2 * k));
+        const __m256d cc = _mm256_permute_pd (cd, 0x0), dd = _mm256_permute_pd (cd, 0xf);
+        const __m256d signedT = _mm256_xor_pd (_mm256_mul_pd (_mm256_permute_pd (ab, 0x5), dd), negateReal);
+        _mm_storeu_ps (in + 2 * k, _mm256_cvtpd_ps (_mm256_add_pd (_mm256_mul_pd (ab, cc), signedT)));
+    }
+    multiply_inner_bins (x, h, in, N, k);
+}
+
+/** older + out · scale in double precision, four values per register for processors with AVX
+    (older read as zeros when silent, the sum rounded to single precision for a float
+    destination): add_inverse_to_history's sums, the same bits. Reads each older value before
+    the destination value of the same index is written, so older may run ahead of it. */
+template <typename Destination>
+__attribute__ ((target ("avx"))) void add_scaled_avx (const float* older, const float* out, double scale, bool silent,
+                                                      Destination* destination, int n) noexcept
+{
+    const __m256d s = _mm256_set1_pd (scale);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m256d first = silent ? _mm256_setzero_pd() : _mm256_cvtps_pd (_mm_loadu_ps (older + j));
+        const __m256d sum = _mm256_add_pd (first, _mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (out + j)), s));
+        if constexpr (std::is_same_v<Destination, float>)
+            _mm_storeu_ps (destination + j, _mm256_cvtpd_ps (sum));
+        else
+            _mm256_storeu_pd (destination + j, sum);
+    }
+    for (; j < n; ++j)
+        destination[j] = Destination ((silent ? 0.0 : double (older[j])) + double (out[j]) * scale);
+}
+
 /** multiply_inner_bins in single precision, two bins per register: enough for a filter whose
     output may differ from the double-precision products in the last bits. */
 void multiply_inner_bins_single (const float* x, const float* h, float* in, int N) noexcept
@@ -111,6 +156,7 @@ KX_OLA_Filter& KX_OLA_Filter::operator= (const KX_OLA_Filter& other)
     filter_states[1] = other.filter_states[1];
     active_state = other.active_state;
     overlap_save = other.overlap_save;
+    wide_products = other.wide_products;
     previous_block = other.previous_block;
     previous_silent = other.previous_silent;
     return *this;
@@ -158,6 +204,7 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
     const int Nb = work->analysis_fft_size;
     conv_fft_size = Nc;
     tail_length = M - 1;
+    wide_products = vfilters_detail::cpuHasAvx();
 
     const auto u = [] (int n) { return static_cast<size_t> (n); };
     pending_block.assign (u (B), 0.0f);
@@ -465,7 +512,7 @@ void KX_OLA_Filter::filter_pending_in_place (FilterState& state, double* output,
         // parts of the outer bins are read back.
         in[0] = float (real_of_product (double (out[0]), 0.0, double (h[0]), double (h[1])));
         in[1] = float (real_of_product (double (out[1]), 0.0, double (h[N]), double (h[N + 1])));
-        multiply_inner_bins (out, h, in, N);
+        multiply_bins (out, h, in);
         w.conv_fft.transform_float (false);
 
         add_inverse_to_history (state, output + i * H);
@@ -485,15 +532,37 @@ void KX_OLA_Filter::add_inverse_to_history (FilterState& state, double* emitted)
     const int H = hop_size, M = filter_length;
     const double scale = 1.0 / double (conv_fft_size);
     float* history = state.ola_history.data();
-    const double zero = 0.0;
     const bool silent = state.silent;
-    if (emitted != nullptr)
-        for (int j = 0; j < H; ++j)
-            emitted[j] = (silent ? zero : double (history[j])) + double (out[j]) * scale;
-    for (int j = 0; j < M - 1; ++j)
-        history[j] = float ((silent ? zero : double (history[j + H])) + double (out[j + H]) * scale);
+    if (wide_products)
+    {
+        if (emitted != nullptr)
+            add_scaled_avx (history, out, scale, silent, emitted, H);
+        add_scaled_avx (history + H, out + H, scale, silent, history, M - 1);
+    }
+    else
+    {
+        const double zero = 0.0;
+        if (emitted != nullptr)
+            for (int j = 0; j < H; ++j)
+                emitted[j] = (silent ? zero : double (history[j])) + double (out[j]) * scale;
+        for (int j = 0; j < M - 1; ++j)
+            history[j] = float ((silent ? zero : double (history[j + H])) + double (out[j + H]) * scale);
+    }
     std::fill (history + M - 1, history + M - 1 + H, 0.0f);
     state.silent = false;
+}
+
+void KX_OLA_Filter::_set_wide_products (bool on)
+{
+    wide_products = on && vfilters_detail::cpuHasAvx();
+}
+
+void KX_OLA_Filter::multiply_bins (const float* x, const float* h, float* in) const noexcept
+{
+    if (wide_products)
+        multiply_inner_bins_avx (x, h, in, conv_fft_size);
+    else
+        multiply_inner_bins (x, h, in, conv_fft_size);
 }
 
 void KX_OLA_Filter::convolve_bins_in_place (const std::complex<float>* bins, FilterState& state, double* emitted)
@@ -507,7 +576,7 @@ void KX_OLA_Filter::convolve_bins_in_place (const std::complex<float>* bins, Fil
     const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
     in[0] = float (real_of_product (double (x[0]), double (x[1]), double (h[0]), double (h[1])));
     in[1] = float (real_of_product (double (x[N]), double (x[N + 1]), double (h[N]), double (h[N + 1])));
-    multiply_inner_bins (x, h, in, N);
+    multiply_bins (x, h, in);
     w.conv_fft.transform_float (false);
     add_inverse_to_history (state, emitted);
 }
@@ -702,6 +771,25 @@ void KX_OLA_Filter::eq_block (arma::vec& output)
     ensure_size (output, block_size);
     _ola_block_core (work->block_in, state, output.memptr());
     remember_block_spectrum (freshBlock);
+}
+
+void KX_OLA_Filter::eq_block_kept_curve (arma::vec& output)
+{
+    if (block_size <= 0)
+        return;
+    if (! curve_set)
+    {
+        eq_block (output);
+        return;
+    }
+    // What eq_block does with a curve it finds unchanged.
+    if (! overlap_saves() && work->conv_fft.float_input() != nullptr)
+    {
+        ensure_size (output, block_size);
+        filter_pending_in_place (filter_states[active_state], output.memptr(), pending_fresh);
+        return;
+    }
+    eq_block (current_curve, output);
 }
 
 bool KX_OLA_Filter::overlap_saves() const noexcept

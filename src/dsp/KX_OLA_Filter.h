@@ -84,6 +84,10 @@ public:
     /** Filters the pending block with the current kernel (a flat one when there is none). */
     void eq_block (arma::vec& output);
 
+    /** eq_block with the curve of the last eq_block, which the caller knows to be unchanged:
+        spares comparing the curve bin by bin. */
+    void eq_block_kept_curve (arma::vec& output);
+
     void get_freqs (arma::vec& destination) const;
     void get_analysis_freqs (arma::vec& destination) const { get_freqs (destination); }
 
@@ -113,6 +117,8 @@ public:
     void _ola_chunk_for_history (const arma::vec& chunk, FilterState& state);
     void _eq_block_internal (const arma::vec& block);
     void _eq_with_state (const arma::vec& block, FilterState& state);
+    /** Whether multiply_bins may take two bins per register (only where the processor can). */
+    void _set_wide_products (bool on);
 
     /** The magnitudes of the N/2 + 1 bins of a half spectrum's response, centred on N/2 and
         windowed by the periodic Hann window of length N, taken from the spectrum directly. */
@@ -153,6 +159,8 @@ private:
     void analyse_magnitudes (const double* block, arma::uword length, arma::vec& magnitudes) const;
     static void ensure_size (arma::vec& column, int n);
     bool overlap_saves() const noexcept;
+    /** Bins 1 to N/2 - 1 of x times h into in (interleaved parts), in double precision. */
+    void multiply_bins (const float* x, const float* h, float* in) const noexcept;
     /** eq_block by overlap-save; a null curve keeps the current kernel. */
     void eq_block_overlap_save (const arma::cx_vec* curve, arma::vec& output);
     /** The block before the pending one and the pending block through a state's kernel, from
@@ -204,6 +212,8 @@ private:
     int active_state = 1;
 
     bool overlap_save = false;
+    /** The processor has AVX: multiply_bins takes two bins per register. */
+    bool wide_products = false;
     /** The block filtered last (overlap-save); silence after a flush. */
     std::vector<float> previous_block;
     bool previous_silent = true;

@@ -225,6 +225,7 @@ void KX_Orvel_Algorithm::Crossover::setUp (int sr, int ch, const KX_OLA_Filter* 
     output.zeros ((arma::uword) block);
     fill = 0;
     ready = false;
+    curveVersions.assign ((size_t) ch, 0);
 
     const int latency = filters.front().get_latency_samples();
     inputDelay.setSize (latency + 2, ch == 1 ? 1 : 2);
@@ -272,6 +273,7 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     crossoverLogFreqs = arma::log (crossoverFreqs);
     crossoverCurve.zeros ((arma::uword) crossoverBlock / 2 + 1);
     curveCrossover = std::numeric_limits<double>::quiet_NaN();
+    ++crossoverCurveVersion;
     recalcCrossoverGains();
 
     // Every high-pass, also one added by a change of channel count, gets its coefficients here.
@@ -578,6 +580,7 @@ void KX_Orvel_Algorithm::recalcCrossoverGains() noexcept
         const double ratioToThePowerP = std::exp (p * (crossoverLogFreqs[k] - logCrossover));
         crossoverCurve[k] = std::complex<double> (1.0 / (ratioToThePowerP + 1.0), 0.0);
     }
+    ++crossoverCurveVersion;
 }
 
 void KX_Orvel_Algorithm::recalcDetectHP() noexcept
@@ -716,7 +719,13 @@ template <int N> void KX_Orvel_Algorithm::runCrossoverBlock (Crossover& x) noexc
     {
         auto& filter = x.filters[(size_t) c];
         filter.process_block_get_mags (x.input[(size_t) c], nullptr);
-        filter.eq_block (crossoverCurve, x.output);
+        // A filter that has the curve already need not compare it bin by bin.
+        auto& version = x.curveVersions[(size_t) c];
+        if (version == crossoverCurveVersion)
+            filter.eq_block_kept_curve (x.output);
+        else
+            filter.eq_block (crossoverCurve, x.output);
+        version = crossoverCurveVersion;
         x.low[(size_t) c].swap (x.output);
     }
     x.readPos = 0;

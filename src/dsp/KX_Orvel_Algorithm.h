@@ -14,6 +14,7 @@
 #include <armadillo>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -130,6 +131,8 @@ private:
         int readPos = 0;
         bool hasOutput = false;
         KX_SampleBuffer inputDelay;
+        /** Per filter, the version of the crossover curve it received last (0: none yet). */
+        std::vector<std::uint64_t> curveVersions;
 
         /** Filters share their work areas with shareWith (when given) and with each other. */
         void setUp (int sr, int ch, const KX_OLA_Filter* shareWith);
@@ -233,6 +236,8 @@ private:
     arma::cx_vec crossoverCurve;
     /** The crossover the curve was made for (NaN: none yet). */
     double curveCrossover = std::numeric_limits<double>::quiet_NaN();
+    /** Counts the changes of crossoverCurve, so that a split knows its filters have it. */
+    std::uint64_t crossoverCurveVersion = 1;
     arma::vec crossoverFreqs;
     /** Natural logarithms of the bin frequencies, for the curve's power law. */
     arma::vec crossoverLogFreqs;

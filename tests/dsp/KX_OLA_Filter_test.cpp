@@ -6,6 +6,7 @@
 #include "DftReference.h"
 #include "dsp/KX_OLA_Filter.h"
 #include "dsp/KX_Window.h"
+#include "dsp/vfilters.h"
 
 #include <gtest/gtest.h>
 
@@ -668,4 +669,25 @@ TEST (KX_OLA_Filter, OverlapSaveFiltersAsOverlapAddToSinglePrecision)
     saved.use_overlap_save();
     const auto curveFor = [&] (int j) { return j % 2 == 0 ? a : b; };
     EXPECT_EQ (maxDifference (runStream (saved, B, x, curveFor), runStream (added, B, x, curveFor)), 0.0);
+}
+
+TEST (KX_OLA_Filter, ProductsAndSumsInWideRegistersGiveTheSameBits)
+{
+    if (! vfilters_detail::cpuHasAvx())
+        GTEST_SKIP() << "the processor has no AVX";
+    // Steady blocks and kernel switches (the switch path primes and cross-fades with the same
+    // products and sums) through both forms of the bin products and the history sums.
+    const int B = 512;
+    const auto x = testSignal (size_t (B * 8), 7);
+    const auto a = shelfCurve (B, 12.0, 2.0, 0.4), b = shelfCurve (B, 40.0, 0.3, 1.2);
+    const auto curveFor = [&] (int j) { return j < 3 || j == 5 ? a : b; };
+    for (const char* mode : {"linear", "minimum"})
+    {
+        KX_OLA_Filter narrow, wide;
+        narrow.init (48000, B, mode, 0.5);
+        wide.init (48000, B, mode, 0.5);
+        narrow._set_wide_products (false);
+        wide._set_wide_products (true);
+        EXPECT_EQ (maxDifference (runStream (wide, B, x, curveFor), runStream (narrow, B, x, curveFor)), 0.0) << mode;
+    }
 }
