@@ -10,10 +10,10 @@
 #include <vector>
 
 /** Block equaliser: filters a stream block by block with an FIR kernel designed from a gain
-    curve (a half spectrum of B/2 + 1 bins), in "linear" or "minimum" phase, by FFT overlap-add,
-    and analyses each block into a magnitude spectrum. A changed curve is built into a second
-    filter state whose history is primed from the recent input, and the output cross-fades from
-    the old to the new filter within one block.
+    curve (a half spectrum of B/2 + 1 bins), in "linear" or "minimum" phase, by FFT overlap-add
+    (or overlap-save, see use_overlap_save), and analyses each block into a magnitude spectrum.
+    A changed curve is built into a second filter state whose history is primed from the recent
+    input, and the output cross-fades from the old to the new filter within one block.
 
     A filter keeps only its signal state (kernels, histories, recent input, the curve); the
     transforms, tables and work areas live in a KX_OLA_Workspace, which filters of one
@@ -117,7 +117,8 @@ public:
     void _ola_chunk_for_history (const arma::vec& chunk, FilterState& state);
     void _eq_block_internal (const arma::vec& block);
     void _eq_with_state (const arma::vec& block, FilterState& state);
-    /** Whether multiply_bins may take two bins per register (only where the processor can). */
+    /** Whether the bin products and history sums may use AVX registers (only where the
+        processor has them). */
     void _set_wide_products (bool on);
 
     /** The magnitudes of the N/2 + 1 bins of a half spectrum's response, centred on N/2 and
@@ -212,7 +213,8 @@ private:
     int active_state = 1;
 
     bool overlap_save = false;
-    /** The processor has AVX: multiply_bins takes two bins per register. */
+    /** The processor has AVX: the bin products and history sums take four doubles per
+        register, with the same bits. */
     bool wide_products = false;
     /** The block filtered last (overlap-save); silence after a flush. */
     std::vector<float> previous_block;
