@@ -547,6 +547,26 @@ void KX_Orvel_Algorithm::flush()
     lowDelay.flush();
 }
 
+void KX_Orvel_Algorithm::coupleGains (double (&g)[2]) const noexcept
+{
+    if (channelMode == 0 && linkAmount > 0.001)
+    {
+        // L/R: each channel moves toward the deeper reduction by the link amount.
+        const double m = std::min (g[0], g[1]);
+        for (auto& gc : g)
+            gc += (m - gc) * linkAmount;
+    }
+    else if (channelMode == 1)
+    {
+        // M/S: negative weights spare the mid, positive ones the side.
+        const double w = std::abs (weightPercent) / 100.0;
+        if (weightPercent < -0.01)
+            g[0] = g[0] * (1.0 - w) + w;
+        else if (weightPercent > 0.01)
+            g[1] = g[1] * (1.0 - w) + w;
+    }
+}
+
 void KX_Orvel_Algorithm::recalcTiltFilters() noexcept
 {
     for (auto& f : preEmphasis)
@@ -967,23 +987,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         }
 
         if constexpr (N == 2)
-        {
-            if (channelMode == 0 && linkAmount > 0.001)
-            {
-                const double m = std::min (g[0], g[1]);
-                for (auto& gc : g)
-                    gc += (m - gc) * linkAmount;
-            }
-            else if (channelMode == 1)
-            {
-                // Negative weights spare the mid, positive ones the side.
-                const double w = std::abs (weightPercent) / 100.0;
-                if (weightPercent < -0.01)
-                    g[0] = g[0] * (1.0 - w) + w;
-                else if (weightPercent > 0.01)
-                    g[1] = g[1] * (1.0 - w) + w;
-            }
-        }
+            coupleGains (g);
 
         const S_Sample dbs = meterDb (S_Sample (g[0], g[N - 1]));
         for (int c = 0; c < N; ++c)
@@ -1301,21 +1305,7 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
                 s2b = follow (s2b, s2a, att2, rel2);
                 const S_Sample blended = (1.0 - cascadeWeight) * s2b + cascadeWeight * s1b;
                 double g[2] = {blended.left, blended.right};
-
-                if (channelMode == 0 && linkAmount > 0.001)
-                {
-                    const double m = std::min (g[0], g[1]);
-                    for (auto& gc : g)
-                        gc += (m - gc) * linkAmount;
-                }
-                else if (channelMode == 1)
-                {
-                    const double w = std::abs (weightPercent) / 100.0;
-                    if (weightPercent < -0.01)
-                        g[0] = g[0] * (1.0 - w) + w;
-                    else if (weightPercent > 0.01)
-                        g[1] = g[1] * (1.0 - w) + w;
-                }
+                coupleGains (g);
 
                 hl = S_Sample (g[0] * hd.left, g[1] * hd.right);
                 chunkGain[(size_t) i] = S_Sample (g[0], g[1]);

@@ -165,6 +165,9 @@ private:
     void emphasise (std::vector<KX_TiltFilter>& filters, const double* x, double* e, bool midSide) noexcept;
     template <int N> float detect (std::vector<KX_RBJ_Filter>& highPasses, KX_RMS& follower, const double* e) noexcept;
 
+    /** The two channels' gains after the channel mode's coupling: the link in L/R, the
+        weight in M/S. */
+    void coupleGains (double (&g)[2]) const noexcept;
     void applyTiltToPreEmphasis (double t) noexcept;
     /** Finds the recover bins above the host's Nyquist frequency and the top of the host's band
         below it, from the recover filter's bin frequencies (Hz). Part of init. */
