@@ -373,18 +373,9 @@ void KX_OLA_Filter::kernel_from_response (const double* response, bool fade_tail
     const arma::vec& fade = w.tail_fade;
     const int T = fade_tail && B >= int (fade.n_elem) ? int (fade.n_elem) : 0;
     float* in = w.conv_fft.float_input();
+    // Without a transform (its buffers failed to allocate) the kernel stays as it was.
     if (in == nullptr)
-    {
-        arma::vec& padded = w.kernel_padded;
-        padded.zeros();
-        std::copy_n (response, B, padded.begin());
-        for (int i = 0; i < T; ++i)
-            padded[arma::uword (B - T + i)] *= fade[arma::uword (i)];
-        w.conv_fft.rfft_realtime (padded, w.chunk_spectrum);
-        for (size_t k = 0; k < kernel.size(); ++k)
-            kernel[k] = {float (w.chunk_spectrum[k].real()), float (w.chunk_spectrum[k].imag())};
         return;
-    }
 
     // The first B samples, the minimum-phase ones faded out at the end, zero-padded, straight
     // into the transform's single-precision input: the values it would take from a padded

@@ -47,7 +47,6 @@ void KX_OLA_Workspace::init (int sample_rate, int B, int H)
     design_impulse.zeros (u (Nb));
     design_min_phase.zeros (u (std::max (B, Nb)));
     design_scratch.zeros (u (Nb / 2 + 1));
-    kernel_padded.zeros (u (Nc));
     chunk_spectrum.zeros (u (Nc / 2 + 1));
     work_spectrum.zeros (u (Nc / 2 + 1));
     conv_out.zeros (u (Nc));

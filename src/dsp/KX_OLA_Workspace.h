@@ -52,7 +52,6 @@ public:
     arma::vec design_impulse;   // Nb
     arma::vec design_min_phase; // Nb
     arma::vec design_scratch;   // Nb/2 + 1
-    arma::vec kernel_padded;    // Nc
 
     // Block convolution.
     arma::cx_vec chunk_spectrum;                 // Nc/2 + 1
