@@ -21,7 +21,8 @@ template <typename T> FFT_Impl<T>::~FFT_Impl()
 
 template <typename T> void FFT_Impl<T>::allocate (Buffer& buffer)
 {
-    const size_t count = size_t (std::max (n_fft, 0));
+    // Two floats past N let the single-precision kernel run its plan on the buffers directly.
+    const size_t count = size_t (std::max (n_fft, 0)) + 2;
     buffer.data = static_cast<T*> (PFFFTBase<T>::aligned_malloc (sizeof (T) * std::max<size_t> (count, 1)));
     buffer.count = buffer.data != nullptr ? count : 0;
 }
@@ -66,7 +67,7 @@ template <typename T> void FFT_Impl<T>::rfft_raw (const double* input, std::comp
         in[i] = static_cast<T> (input[i]);
     std::fill (in + count, in + N, T (0));
 
-    engine.transform_ordered (in, output_buffer.data, work_buffer.data, PFFFTBase<T>::FORWARD);
+    run (true);
 
     // Bins 1 … N/2 − 1 are interleaved (re, im) on both sides: one flat, vectorisable run.
     const T* out = output_buffer.data;
@@ -97,7 +98,7 @@ void FFT_Impl<T>::inverse (const std::complex<double>* input, size_t bins, bool 
     for (size_t i = 2; i < 2 * m; ++i)
         in[i] = static_cast<T> (flat[i]);
 
-    engine.transform_ordered (in, output_buffer.data, work_buffer.data, PFFFTBase<T>::BACKWARD);
+    run (false);
 
     const double scale = 1.0 / double (N);
     const T* out = output_buffer.data;
@@ -150,8 +151,17 @@ template <typename T> void FFT_Impl<T>::transform_float (bool forward) noexcept
 {
     if constexpr (std::is_same_v<T, float>)
         if (can_transform())
-            engine.transform_ordered (input_buffer.data, output_buffer.data, work_buffer.data,
-                                      forward ? PFFFTBase<T>::FORWARD : PFFFTBase<T>::BACKWARD);
+            run (forward);
+}
+
+template <typename T> void FFT_Impl<T>::run (bool forward) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        fftf_transform_padded (engine.kernel_setup, input_buffer.data, output_buffer.data,
+                               forward ? FFTF_FORWARD : FFTF_BACKWARD);
+    else
+        engine.transform_ordered (input_buffer.data, output_buffer.data, work_buffer.data,
+                                  forward ? PFFFTBase<T>::FORWARD : PFFFTBase<T>::BACKWARD);
 }
 
 template class FFT_Impl<float>;

@@ -40,6 +40,8 @@ private:
     bool can_transform() const noexcept;
     void inverse (const std::complex<double>* input, size_t bins, bool useNyquist, double* output, size_t outputLength);
     void allocate (Buffer& buffer);
+    /** The transform from the input to the output buffer; a backward one overwrites the input. */
+    void run (bool forward) noexcept;
 
     int n_fft = 0;
     PFFFTBase<T> engine;

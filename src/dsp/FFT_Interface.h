@@ -31,7 +31,8 @@ public:
         precision): N floats each, in the ordered layout (real: r0, r(N/2), r1, i1, …). */
     virtual float* float_input() noexcept { return nullptr; }
     virtual const float* float_output() const noexcept { return nullptr; }
-    /** Transforms float_input into float_output, forward or backward, unscaled. */
+    /** Transforms float_input into float_output, forward or backward, unscaled. A backward
+        transform leaves float_input undefined. */
     virtual void transform_float (bool /*forward*/) noexcept {}
     virtual int get_fft_size() const = 0;
 };

@@ -138,6 +138,7 @@ KX_OLA_Filter& KX_OLA_Filter::operator= (const KX_OLA_Filter& other)
     latency = other.latency;
     work = other.work != nullptr ? std::make_shared<KX_OLA_Workspace> (*other.work) : nullptr;
     pending_block = other.pending_block;
+    magnitudes_read = other.magnitudes_read;
     current_curve = other.current_curve;
     curve_set = other.curve_set;
     restarted = other.restarted;
@@ -188,6 +189,7 @@ void KX_OLA_Filter::init (int sample_rate, int new_block_size, const std::string
     overlap = new_overlap;
     filter_length = M;
     hop_size = H;
+    magnitudes_read = std::numeric_limits<arma::uword>::max();
 
     const bool shared = share_with != nullptr && share_with != this && share_with->work != nullptr &&
                         share_with->work->fits (sample_rate, B, H);
@@ -951,7 +953,7 @@ void KX_OLA_Filter::analyse_magnitudes (const double* block, arma::uword length,
 
     const float* out = w.block_fft.float_output();
     const double s = w.window_sum;
-    const arma::uword n = std::min (magnitudes.n_elem, N / 2 + 1);
+    const arma::uword n = std::min ({magnitudes.n_elem, N / 2 + 1, magnitudes_read});
     const auto magnitude = [s] (double re, double im) { return std::sqrt (re * re + im * im) / s; };
     // Bins 0 and N/2 are real and packed into the first two floats.
     if (n > 0)

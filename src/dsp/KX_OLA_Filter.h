@@ -5,6 +5,7 @@
 #include <armadillo>
 
 #include <complex>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ public:
 
     /** The same analysis of any block, leaving the input state alone. */
     void get_mags (const arma::vec& block, arma::vec& magnitudes) const;
+
+    /** Only the first count magnitudes of each analysis are read: the others are left as they
+        were (all are written after init or with a count beyond the last bin). */
+    void set_magnitudes_read (arma::uword count) noexcept { magnitudes_read = count; }
 
     /** The analysis spectrum divided by the window sum. */
     void get_complex_spectrum (const arma::vec& block, arma::cx_vec& spectrum) const;
@@ -182,6 +187,8 @@ private:
     /** The block handed over last, waiting for eq_block; single precision is what the
         transforms see of it. */
     std::vector<float> pending_block;
+    /** How many magnitudes of each analysis are written (set_magnitudes_read). */
+    arma::uword magnitudes_read = std::numeric_limits<arma::uword>::max();
     /** The curve the current kernel was built from; meaningful only while curve_set. */
     arma::cx_vec current_curve;
     bool curve_set = false;

@@ -376,6 +376,9 @@ void KX_Orvel_Algorithm::init (int sr, int ch)
     arma::vec freqs;
     recoverFilters.front().get_freqs (freqs);
     setUpRecoverHold (freqs);
+    // Above the host's band the ratios are held, so their magnitudes are never read.
+    for (auto& f : recoverFilters)
+        f.set_magnitudes_read (recoverRatiosRead());
     freqs (0) = 1.0;
     arma::vec bands = rebin.init (freqs, 20.0, sr / 2.0, 3, 1);
     rebinned.zeros (bands.n_elem);
@@ -773,6 +776,12 @@ void KX_Orvel_Algorithm::setUpRecoverHold (const arma::vec& binFreqs) noexcept
     }
 }
 
+arma::uword KX_Orvel_Algorithm::recoverRatiosRead() const noexcept
+{
+    const bool held = recoverHoldFrom < ratio.n_elem && recoverHoldAverageFrom < recoverHoldFrom;
+    return held ? recoverHoldFrom : ratio.n_elem;
+}
+
 void KX_Orvel_Algorithm::holdAboveHostBand (arma::vec& ratios) const noexcept
 {
     if (recoverHoldFrom >= ratios.n_elem || recoverHoldAverageFrom >= recoverHoldFrom)
@@ -814,7 +823,8 @@ template <int N> void KX_Orvel_Algorithm::runRecoverBlock (double strength) noex
         else
             filter.get_mags (before, beforeMags);
 
-        for (arma::uword k = 0; k < ratio.n_elem; ++k)
+        const arma::uword read = recoverRatiosRead();
+        for (arma::uword k = 0; k < read; ++k)
             ratio[k] = recoverRatio (beforeMags[k], afterMags[k]);
         holdAboveHostBand (ratio);
 

@@ -176,6 +176,9 @@ private:
         empty oversampled band makes no step in the curve. Audio thread; allocates nothing;
         ratios has the recover filter's bin count. */
     void holdAboveHostBand (arma::vec& ratios) const noexcept;
+    /** How many ratios come from the magnitudes: all, or those below the ones
+        holdAboveHostBand sets. */
+    arma::uword recoverRatiosRead() const noexcept;
     double readParameter (int id, double fallback = 0.0) const noexcept
     {
         return (double) parameters.getValue (id, (float) fallback);

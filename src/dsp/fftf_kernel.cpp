@@ -152,6 +152,32 @@ void fftf_transform_ordered (const FFTF_Setup* setup, const float* input, float*
         realBackward (setup, input, output);
 }
 
+void fftf_transform_padded (const FFTF_Setup* setup, float* input, float* output, fftf_direction_t direction)
+{
+    const int N = setup->N;
+    const bool direct = setup->transform == FFTF_REAL && input != output &&
+                        alignedLike (input, direction == FFTF_FORWARD ? setup->time : setup->spectrum[0]) &&
+                        alignedLike (output, direction == FFTF_FORWARD ? setup->spectrum[0] : setup->time);
+    if (! direct)
+    {
+        fftf_transform_ordered (setup, input, output, nullptr, direction);
+        return;
+    }
+    auto* bins = reinterpret_cast<fftwf_complex*> (direction == FFTF_FORWARD ? output : input);
+    if (direction == FFTF_FORWARD)
+    {
+        // The complex layout differs from the ordered one only in where bin N/2 sits.
+        fftwf_execute_dft_r2c (setup->forward, input, bins);
+        output[1] = output[N];
+        return;
+    }
+    const float nyquist = input[1];
+    input[1] = 0.0f;
+    input[N] = nyquist;
+    input[N + 1] = 0.0f;
+    fftwf_execute_dft_c2r (setup->backward, bins, output);
+}
+
 void fftf_zreorder (const FFTF_Setup* setup, const float* input, float* output, fftf_direction_t)
 {
     const int count = setup->transform == FFTF_REAL ? setup->N : 2 * setup->N;

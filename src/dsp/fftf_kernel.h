@@ -35,6 +35,11 @@ void fftf_transform (const FFTF_Setup* setup, const float* input, float* output,
                      fftf_direction_t direction);
 void fftf_transform_ordered (const FFTF_Setup* setup, const float* input, float* output, float* work,
                              fftf_direction_t direction);
+/** transform_ordered of a real set-up between two distinct arrays of N + 2 floats each, aligned
+    as fftf_aligned_malloc aligns: the plan runs on them directly, without copies through the
+    set-up's own buffers. The backward transform overwrites its input; the floats past N are
+    scratch. Other arrays or a complex set-up take transform_ordered. */
+void fftf_transform_padded (const FFTF_Setup* setup, float* input, float* output, fftf_direction_t direction);
 void fftf_zreorder (const FFTF_Setup* setup, const float* input, float* output, fftf_direction_t direction);
 
 /** ab += a·b·scaling, element-wise complex products in the ordered layout. */

@@ -465,6 +465,44 @@ TEST (KX_OLA_Filter, SineAtABinCentreReadsHalfItsAmplitude)
     }
 }
 
+TEST (KX_OLA_Filter, MagnitudesBeyondThoseReadAreLeftAsTheyWere)
+{
+    const int B = 1024;
+    const auto bins = arma::uword (B / 2 + 1);
+    KX_OLA_Filter filter;
+    filter.init (44100, B, "minimum", 0.5);
+    arma::vec block (static_cast<arma::uword> (B));
+    const auto x = testSignal (size_t (B), 4);
+    std::copy (x.begin(), x.end(), block.begin());
+    arma::vec all;
+    filter.get_mags (block, all);
+    ASSERT_EQ (all.n_elem, bins);
+
+    // Counts inside the spectrum, on a pair boundary or not, the Nyquist bin, and beyond.
+    for (arma::uword read :
+         {arma::uword (0), arma::uword (1), arma::uword (64), arma::uword (65), bins - 1, bins, bins + 7})
+    {
+        filter.set_magnitudes_read (read);
+        arma::vec probe (bins), handed (bins);
+        probe.fill (-1.0);
+        handed.fill (-1.0);
+        filter.get_mags (block, probe);
+        filter.process_block_get_mags (block, &handed);
+        for (arma::uword k = 0; k < bins; ++k)
+        {
+            const double expected = k < read ? all[k] : -1.0;
+            EXPECT_EQ (probe[k], expected) << "read " << read << " bin " << k;
+            EXPECT_EQ (handed[k], expected) << "read " << read << " bin " << k;
+        }
+    }
+
+    // A new configuration writes every magnitude again.
+    filter.init (44100, B, "minimum", 0.5);
+    arma::vec again (bins, arma::fill::value (-1.0));
+    filter.get_mags (block, again);
+    EXPECT_TRUE (arma::approx_equal (again, all, "absdiff", 0.0));
+}
+
 TEST (KX_OLA_Filter, HannWindowValues)
 {
     const arma::vec periodic = KX_Window::get_hann_window (4, true);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 using orvel::test::testSignal;
@@ -110,6 +113,45 @@ TEST (PFFFTBase, FloatConvolutionAccumulateMultipliesOrderedSpectra)
         for (int j = 0; j < n; ++j)
             expected += xa[size_t (j)] * xb[size_t ((i - j + n) % n)];
         EXPECT_NEAR (ab.out[i], expected, 1e-4);
+    }
+}
+
+TEST (PFFFTBase, FloatTransformsOnPaddedBuffersEqualTheOrderedOnesBitForBit)
+{
+    for (int n : {32, 4096, 32768})
+    {
+        PFFFTBase<float> engine;
+        engine.new_setup (n, PFFFTBase<float>::REAL);
+        Buffers<float> ordered (n + 2), padded (n + 2);
+        const auto x = testSignal (size_t (n), 5);
+        for (int i = 0; i < n; ++i)
+            ordered.in[i] = padded.in[i] = float (x[size_t (i)]);
+        // The floats past N are scratch: what they hold must not matter.
+        padded.in[n] = padded.in[n + 1] = std::numeric_limits<float>::quiet_NaN();
+        padded.out[n] = padded.out[n + 1] = std::numeric_limits<float>::quiet_NaN();
+
+        engine.transform_ordered (ordered.in, ordered.out, ordered.work, PFFFTBase<float>::FORWARD);
+        fftf_transform_padded (engine.kernel_setup, padded.in, padded.out, FFTF_FORWARD);
+        EXPECT_EQ (std::memcmp (ordered.out, padded.out, sizeof (float) * size_t (n)), 0) << "forward, N " << n;
+        EXPECT_EQ (std::memcmp (ordered.in, padded.in, sizeof (float) * size_t (n)), 0) << "input kept, N " << n;
+
+        // Backward from the spectrum, which the padded transform may overwrite.
+        std::copy_n (ordered.out, n, padded.in);
+        padded.in[n] = padded.in[n + 1] = std::numeric_limits<float>::quiet_NaN();
+        engine.transform_ordered (ordered.out, ordered.back, ordered.work, PFFFTBase<float>::BACKWARD);
+        fftf_transform_padded (engine.kernel_setup, padded.in, padded.out, FFTF_BACKWARD);
+        EXPECT_EQ (std::memcmp (ordered.back, padded.out, sizeof (float) * size_t (n)), 0) << "backward, N " << n;
+
+        // Arrays the plan cannot run on directly (misaligned, or one array for both) give the
+        // same values through the set-up's own buffers.
+        std::vector<float> spare (size_t (n) + 8);
+        float* shifted = spare.data() + (reinterpret_cast<std::uintptr_t> (spare.data()) % 16 == 0 ? 1 : 0);
+        std::copy_n (ordered.in, n, shifted);
+        fftf_transform_padded (engine.kernel_setup, shifted, padded.out, FFTF_FORWARD);
+        EXPECT_EQ (std::memcmp (ordered.out, padded.out, sizeof (float) * size_t (n)), 0) << "misaligned, N " << n;
+        std::copy_n (ordered.in, n, padded.in);
+        fftf_transform_padded (engine.kernel_setup, padded.in, padded.in, FFTF_FORWARD);
+        EXPECT_EQ (std::memcmp (ordered.out, padded.in, sizeof (float) * size_t (n)), 0) << "one array, N " << n;
     }
 }
 
