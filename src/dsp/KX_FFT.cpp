@@ -6,6 +6,17 @@
 #include <cmath>
 #include <utility>
 
+#include <emmintrin.h>
+
+// glibc's vector maths (libmvec): four single-precision lanes, on any x86-64 processor.
+extern "C"
+{
+    __m128 _ZGVbN4v_logf (__m128);
+    __m128 _ZGVbN4v_expf (__m128);
+    __m128 _ZGVbN4v_sinf (__m128);
+    __m128 _ZGVbN4v_cosf (__m128);
+}
+
 namespace
 {
 // Magnitudes are floored before the logarithm so that a spectral zero stays finite (ln ≈ −27.63).
@@ -186,7 +197,19 @@ void KX_FFT::minimum_phase_in_single_precision (const double* magnitudes, arma::
     // Half spectra are packed as bin 0, bin N/2, then the other bins' real and imaginary parts.
     in[0] = float (logOfMagnitude (magnitudes[0], true));
     in[1] = float (logOfMagnitude (magnitudes[N / 2], true));
-    for (int k = 1; k < N / 2; ++k)
+    // The logarithms four bins at a time, by vector maths as accurate as the scalar kind to a
+    // few units in the last place: the kernel is as good either way.
+    const __m128d floor = _mm_set1_pd (minimumMagnitude);
+    int k = 1;
+    for (; k + 3 < N / 2; k += 4)
+    {
+        const __m128 low = _mm_cvtpd_ps (_mm_max_pd (_mm_loadu_pd (magnitudes + k), floor));
+        const __m128 high = _mm_cvtpd_ps (_mm_max_pd (_mm_loadu_pd (magnitudes + k + 2), floor));
+        const __m128 logs = _ZGVbN4v_logf (_mm_movelh_ps (low, high));
+        _mm_storeu_ps (in + 2 * k, _mm_unpacklo_ps (logs, _mm_setzero_ps()));
+        _mm_storeu_ps (in + 2 * k + 4, _mm_unpackhi_ps (logs, _mm_setzero_ps()));
+    }
+    for (; k < N / 2; ++k)
     {
         in[2 * k] = float (logOfMagnitude (magnitudes[k], true));
         in[2 * k + 1] = 0.0f;
@@ -204,7 +227,18 @@ void KX_FFT::minimum_phase_in_single_precision (const double* magnitudes, arma::
     // Bins 0 and N/2 have no phase.
     in[0] = std::exp (out[0]);
     in[1] = std::exp (out[1]);
-    for (int k = 1; k < N / 2; ++k)
+    k = 1;
+    for (; k + 3 < N / 2; k += 4)
+    {
+        const __m128 a = _mm_loadu_ps (out + 2 * k), b = _mm_loadu_ps (out + 2 * k + 4);
+        const __m128 re = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 m = _ZGVbN4v_expf (re);
+        const __m128 x = _mm_mul_ps (m, _ZGVbN4v_cosf (im)), y = _mm_mul_ps (m, _ZGVbN4v_sinf (im));
+        _mm_storeu_ps (in + 2 * k, _mm_unpacklo_ps (x, y));
+        _mm_storeu_ps (in + 2 * k + 4, _mm_unpackhi_ps (x, y));
+    }
+    for (; k < N / 2; ++k)
     {
         const float m = std::exp (out[2 * k]), p = out[2 * k + 1];
         in[2 * k] = m * std::cos (p);

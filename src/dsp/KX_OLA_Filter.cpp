@@ -357,14 +357,37 @@ void KX_OLA_Filter::magnitudes_of_windowed_curve (const arma::cx_vec& curve, arm
         return;
     const auto bin = [&] (arma::uword k)
     { return k == 0 || k == last ? std::complex<double> (curve[k].real(), 0.0) : curve[k]; };
-    for (arma::uword k = 0; k <= last; ++k)
+    const auto magnitudeAt = [&] (arma::uword k)
     {
         const auto below = k == 0 ? std::conj (bin (1)) : bin (k - 1);
         const auto above = k == last ? std::conj (bin (last - 1)) : bin (k + 1);
         const auto smoothed = 0.5 * bin (k) + 0.25 * (below + above);
         // No overflow to guard against here, so no hypot.
         magnitudes[k] = std::sqrt (smoothed.real() * smoothed.real() + smoothed.imag() * smoothed.imag());
+    };
+
+    // Bins whose neighbours are inner bins too: the same operations, a bin per register and
+    // two bins per pass.
+    const double* c = reinterpret_cast<const double*> (curve.memptr());
+    const __m128d half = _mm_set1_pd (0.5), quarter = _mm_set1_pd (0.25);
+    const auto smoothedAt = [&] (arma::uword k)
+    {
+        const __m128d below = _mm_loadu_pd (c + 2 * k - 2), above = _mm_loadu_pd (c + 2 * k + 2);
+        return _mm_add_pd (_mm_mul_pd (half, _mm_loadu_pd (c + 2 * k)),
+                           _mm_mul_pd (quarter, _mm_add_pd (below, above)));
+    };
+    arma::uword k = 0;
+    for (; k < std::min (arma::uword (2), last + 1); ++k)
+        magnitudeAt (k);
+    for (; k + 3 <= last; k += 2)
+    {
+        const __m128d a = smoothedAt (k), b = smoothedAt (k + 1);
+        const __m128d aa = _mm_mul_pd (a, a), bb = _mm_mul_pd (b, b);
+        _mm_storeu_pd (magnitudes.memptr() + k,
+                       _mm_sqrt_pd (_mm_add_pd (_mm_unpacklo_pd (aa, bb), _mm_unpackhi_pd (aa, bb))));
     }
+    for (; k <= last; ++k)
+        magnitudeAt (k);
 }
 
 void KX_OLA_Filter::kernel_from_response (const double* response, bool fade_tail,
@@ -958,20 +981,25 @@ void KX_OLA_Filter::analyse_magnitudes (const double* block, arma::uword length,
     // Bins 0 and N/2 are real and packed into the first two floats.
     if (n > 0)
         magnitudes[0] = magnitude (double (out[0]), 0.0);
-    // Two bins at a time, as magnitudes_of does.
+    // Four bins at a time in single precision, the precision of the spectrum itself.
     const arma::uword inner = std::min (n, N / 2);
-    const __m128d divisor = _mm_set1_pd (s);
+    const __m128 divisor = _mm_set1_ps (float (s));
     arma::uword k = 1;
-    for (; k + 1 < inner; k += 2)
+    for (; k + 3 < inner; k += 4)
     {
-        const __m128 pair = _mm_loadu_ps (out + 2 * k);
-        const __m128d a = _mm_cvtps_pd (pair), b = _mm_cvtps_pd (_mm_movehl_ps (pair, pair));
-        const __m128d aa = _mm_mul_pd (a, a), bb = _mm_mul_pd (b, b);
-        const __m128d sum = _mm_add_pd (_mm_unpacklo_pd (aa, bb), _mm_unpackhi_pd (aa, bb));
-        _mm_storeu_pd (magnitudes.memptr() + k, _mm_div_pd (_mm_sqrt_pd (sum), divisor));
+        const __m128 a = _mm_loadu_ps (out + 2 * k), b = _mm_loadu_ps (out + 2 * k + 4);
+        const __m128 re = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 m = _mm_div_ps (_mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im))), divisor);
+        _mm_storeu_pd (magnitudes.memptr() + k, _mm_cvtps_pd (m));
+        _mm_storeu_pd (magnitudes.memptr() + k + 2, _mm_cvtps_pd (_mm_movehl_ps (m, m)));
     }
+    // The same single-precision steps, so that a bin does not depend on where the passes end.
     for (; k < inner; ++k)
-        magnitudes[k] = magnitude (double (out[2 * k]), double (out[2 * k + 1]));
+    {
+        const float re = out[2 * k], im = out[2 * k + 1];
+        magnitudes[k] = double (std::sqrt (re * re + im * im) / float (s));
+    }
     if (n > N / 2)
         magnitudes[N / 2] = magnitude (double (out[1]), 0.0);
 }

@@ -67,8 +67,9 @@ public:
     int get_latency_samples() const { return latency; }
 
     /** Hands over the next input block (B samples). When magnitudes is not null the block is
-        analysed and its B/2 + 1 magnitudes (window-sum normalised) are written there; without
-        a destination the analysis is skipped, as nothing could read it. Audio thread. */
+        analysed and its B/2 + 1 magnitudes (window-sum normalised, good to single precision as
+        the transform is) are written there; without a destination the analysis is skipped, as
+        nothing could read it. Audio thread. */
     void process_block_get_mags (const arma::vec& block, arma::vec* magnitudes);
 
     /** The same analysis of any block, leaving the input state alone. */

@@ -193,6 +193,33 @@ S_Sample follow (S_Sample state, S_Sample input, S_Sample attack, S_Sample relea
     return k * state + (S_Sample (1.0) - k) * input;
 }
 
+/** Two PeakHolder::process steps side by side, one per lane, without branches: a noisy
+    detector makes the scalar form's branches hard to predict. Counters are whole numbers
+    held in doubles. */
+struct StereoPeakHold
+{
+    __m128d peak, counter, holdLength, release;
+
+    /** The step of PeakHolder::process: a rise is taken and held, then the peak decays. */
+    __m128d process (__m128d v) noexcept
+    {
+        const __m128d rises = _mm_cmpge_pd (v, peak);
+        const __m128d holding = _mm_cmpgt_pd (counter, _mm_setzero_pd());
+        // std::max (v, peak · release) keeps v when either is NaN, as max_pd keeps its second.
+        const __m128d decayed = _mm_max_pd (_mm_mul_pd (peak, release), v);
+        const __m128d kept = select (holding, peak, decayed);
+        const __m128d counted = select (holding, _mm_sub_pd (counter, _mm_set1_pd (1.0)), counter);
+        peak = select (rises, v, kept);
+        counter = select (rises, holdLength, counted);
+        return peak;
+    }
+
+    static __m128d select (__m128d mask, __m128d yes, __m128d no) noexcept
+    {
+        return _mm_or_pd (_mm_and_pd (mask, yes), _mm_andnot_pd (mask, no));
+    }
+};
+
 /** Whether two columns of one length hold the same bits. */
 bool sameBits (const arma::vec& a, const arma::vec& b) noexcept
 {
@@ -839,7 +866,23 @@ template <int N> void KX_Orvel_Algorithm::runRecoverBlock (double strength) noex
         }
 
         auto& smoothed = smoothedGains[(size_t) c];
-        for (arma::uword k = 0; k < smoothed.n_elem; ++k)
+        // Two bins per register, with the scalar loop's operations (max_pd and min_pd in this
+        // order clamp as std::clamp does, a NaN included).
+        const __m128d lowest = _mm_set1_pd (ratioMin), highest = _mm_set1_pd (ratioMax);
+        const __m128d rate = _mm_set1_pd (recoverSmoothing), depth = _mm_set1_pd (strength), one = _mm_set1_pd (1.0);
+        double* curve = reinterpret_cast<double*> (recoverCurve.memptr());
+        arma::uword k = 0;
+        for (; k + 1 < smoothed.n_elem; k += 2)
+        {
+            const __m128d target = _mm_min_pd (highest, _mm_max_pd (lowest, _mm_loadu_pd (interpolated.memptr() + k)));
+            __m128d s = _mm_loadu_pd (smoothed.memptr() + k);
+            s = _mm_add_pd (s, _mm_mul_pd (_mm_sub_pd (target, s), rate));
+            _mm_storeu_pd (smoothed.memptr() + k, s);
+            const __m128d gains = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (s, one), depth), one);
+            _mm_storeu_pd (curve + 2 * k, _mm_unpacklo_pd (gains, _mm_setzero_pd()));
+            _mm_storeu_pd (curve + 2 * k + 2, _mm_unpackhi_pd (gains, _mm_setzero_pd()));
+        }
+        for (; k < smoothed.n_elem; ++k)
         {
             smoothed[k] += (std::clamp (interpolated[k], ratioMin, ratioMax) - smoothed[k]) * recoverSmoothing;
             recoverCurve[k] = std::complex<double> ((smoothed[k] - 1.0) * strength + 1.0, 0.0);
@@ -1259,7 +1302,12 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
     // Split, look-ahead, gain, the low band's delay and the recover filter's input.
     {
         auto& heldPeaks = keys != nullptr ? scPeakHolders : peakHolders;
-        PeakHolder holders[2] = {heldPeaks[0], heldPeaks[1]};
+        StereoPeakHold holders{
+            S_Sample (heldPeaks[0].peak, heldPeaks[1].peak),
+            S_Sample ((double) heldPeaks[0].counter, (double) heldPeaks[1].counter),
+            S_Sample ((double) heldPeaks[0].holdLength, (double) heldPeaks[1].holdLength),
+            S_Sample (heldPeaks[0].release, heldPeaks[1].release),
+        };
         auto& l0 = limiters[0];
         auto& l1 = limiters[1];
         S_Sample s1a (l0.s1a, l1.s1a), s1b (l0.s1b, l1.s1b), s2a (l0.s2a, l1.s2a), s2b (l0.s2b, l1.s2b);
@@ -1302,13 +1350,11 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
             if (limiting)
             {
                 const double threshold = std::max (gainFloor, (double) level[i] * thresholdFactor);
-                double target[2];
-                for (int c = 0; c < 2; ++c)
-                {
-                    const double peak = holders[c].process (std::abs (detected[c]));
-                    target[c] = peak > threshold ? threshold / peak : 1.0;
-                }
-                const S_Sample t (target[0], target[1]);
+                const __m128d peak = holders.process (abs (detected));
+                // threshold / peak where the peak lies above the threshold, else 1.
+                const __m128d limit = _mm_set1_pd (threshold);
+                const S_Sample t =
+                    StereoPeakHold::select (_mm_cmpgt_pd (peak, limit), _mm_div_pd (limit, peak), _mm_set1_pd (1.0));
                 s1a = follow (s1a, t, att1, rel1);
                 s1b = follow (s1b, s1a, att1, rel1);
                 s2a = follow (s2a, t, att2, rel2);
@@ -1377,8 +1423,11 @@ void KX_Orvel_Algorithm::runStereoChunk (S_Sample* frames, int n, const S_Sample
             }
         }
 
-        heldPeaks[0] = holders[0];
-        heldPeaks[1] = holders[1];
+        const S_Sample peaks (holders.peak), counters (holders.counter);
+        heldPeaks[0].peak = peaks.left;
+        heldPeaks[1].peak = peaks.right;
+        heldPeaks[0].counter = (int) counters.left;
+        heldPeaks[1].counter = (int) counters.right;
         l0.s1a = s1a.left, l0.s1b = s1b.left, l0.s2a = s2a.left, l0.s2b = s2b.left;
         l1.s1a = s1a.right, l1.s1b = s1b.right, l1.s2a = s2a.right, l1.s2b = s2b.right;
         meter[0] = meters[0];

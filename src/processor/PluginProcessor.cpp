@@ -391,6 +391,8 @@ void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* c
             algorithmHost.processStereoBlock (frames, n);
         }
 
+        if (finishSteadyStereo (outputs, inputs, start, n, frames, route, deltaValue, outputValue, outputDb, gain))
+            continue;
         for (int i = 0; i < n; ++i)
         {
             const int at = start + i;
@@ -404,6 +406,60 @@ void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* c
             finishFrame<Sample, 2> (outputs, at, route, deltaValue, outputValue, outputDb, gain);
         }
     }
+}
+
+template <typename Sample>
+bool OrvelProcessor::finishSteadyStereo (Sample* const* outputs, const Sample* const* inputs, int start, int n,
+                                         const S_Sample* frames, Route route, float deltaValue, float outputValue,
+                                         double& outputDb, double& gain) noexcept
+{
+    for (const auto* fade : {&activeFade, &hostBypassFade, &focusFade})
+        if (! fade->isFinished() || fade->isWaiting())
+            return false;
+    if (! awake || (deltaValue > 0.0f && samplesSinceReset < (uint64_t) latency))
+        return false;
+
+    // finishFrame's values, which a finished fade returns unchanged frame after frame.
+    const float g = activeFade.getValue();
+    const float h = hostBypassFade.getValue();
+    wetWeight = g;
+    const float held = focusFade.getValue() * h;
+    const double w = (double) (held + (1.0f - held) * g);
+    const double delta = (double) deltaValue * (double) h;
+    if (const double db = (double) outputValue; db != outputDb)
+    {
+        outputDb = db;
+        gain = db >= lowestOutputDb ? std::exp (db / dbPerNeper) : outputGainFloor;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int at = start + i;
+        // The inputs may be the outputs: sample at is read before it is written.
+        double dry[2];
+        dryDelay.addValueStereo ((double) inputs[0][at], (double) inputs[1][at]);
+        dryDelay.getDelayedStereo (dry[0], dry[1]);
+        double wet[2] = {frames[i].left, frames[i].right};
+        if (alignmentDelay > 0)
+        {
+            alignmentBuffer.addValueStereo (wet[0], wet[1]);
+            alignmentBuffer.getDelayedStereo (wet[0], wet[1]);
+        }
+        if (route == Route::noSidechainInput)
+            wet[0] = dry[0], wet[1] = dry[1];
+        for (int c = 0; c < 2; ++c)
+        {
+            double out = w * wet[c] + (1.0 - w) * dry[c];
+            out -= delta * dry[c];
+            if (outputDb != 0.0)
+                out *= gain;
+            outputFrame[c] = out;
+            outputs[c][at] = (Sample) out;
+            dryFrame[c] = dry[c];
+        }
+    }
+    samplesSinceReset += (uint64_t) n;
+    return true;
 }
 
 template <typename Sample, int numChannels>

@@ -110,6 +110,13 @@ private:
     template <typename Sample, int numChannels>
     void finishFrame (Sample* const* outputs, int i, Route route, float deltaValue, float outputValue, double& outputDb,
                       double& gain) noexcept;
+    /** finishFrame for n stereo frames of the block (the processed ones in frames) while no
+        fade moves and no delta is muted: the mix holds over them, so it is found once. False,
+        with nothing done, otherwise. */
+    template <typename Sample>
+    bool finishSteadyStereo (Sample* const* outputs, const Sample* const* inputs, int start, int n,
+                             const S_Sample* frames, Route route, float deltaValue, float outputValue, double& outputDb,
+                             double& gain) noexcept;
     /** Keeps the processed path as long as the reported latency when factor or algorithm
         latency have changed. Audio thread; allocates nothing. */
     void updateAlignment() noexcept;
