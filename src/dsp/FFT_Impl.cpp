@@ -154,6 +154,13 @@ template <typename T> void FFT_Impl<T>::transform_float (bool forward) noexcept
             run (forward);
 }
 
+template <typename T> void FFT_Impl<T>::forward_float_into (float* spectrum) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        if (can_transform())
+            fftf_transform_padded (engine.kernel_setup, input_buffer.data, spectrum, FFTF_FORWARD);
+}
+
 template <typename T> void FFT_Impl<T>::run (bool forward) noexcept
 {
     if constexpr (std::is_same_v<T, float>)

@@ -28,6 +28,7 @@ public:
     float* float_input() noexcept override;
     const float* float_output() const noexcept override;
     void transform_float (bool forward) noexcept override;
+    void forward_float_into (float* spectrum) noexcept override;
 
 private:
     struct Buffer

@@ -34,5 +34,8 @@ public:
     /** Transforms float_input into float_output, forward or backward, unscaled. A backward
         transform leaves float_input undefined. */
     virtual void transform_float (bool /*forward*/) noexcept {}
+    /** The forward transform_float into the caller's spectrum of N + 2 floats instead of
+        float_output: its first N floats in the ordered layout, the last two undefined. */
+    virtual void forward_float_into (float* /*spectrum*/) noexcept {}
     virtual int get_fft_size() const = 0;
 };

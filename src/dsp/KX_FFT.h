@@ -55,6 +55,11 @@ public:
         if (backend != nullptr)
             backend->transform_float (forward);
     }
+    void forward_float_into (float* spectrum) const noexcept
+    {
+        if (backend != nullptr)
+            backend->forward_float_into (spectrum);
+    }
 
     /** Replaces an impulse response by the minimum-phase response with the same magnitude
         spectrum. requested_fft_size ≤ 0 means N; another value is rounded up to a power of two

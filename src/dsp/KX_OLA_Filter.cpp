@@ -504,31 +504,35 @@ void KX_OLA_Filter::filter_pending_in_place (FilterState& state, double* output,
     // buffers instead of through double-precision copies of every spectrum.
     KX_OLA_Workspace& w = *work;
     float* in = w.conv_fft.float_input();
-    const float* out = w.conv_fft.float_output();
     const int H = hop_size, N = conv_fft_size;
     const float* h = reinterpret_cast<const float*> (state.kernel_spectrum.data());
     const bool remember = fresh_block && ! previous_block_spectrum.empty();
+    // Only a block of one chunk is ever remembered, so its transform is the block's: it goes
+    // straight into the remembered spectrum, which the products then read.
+    float* kept = remember ? reinterpret_cast<float*> (previous_block_spectrum.data()) : nullptr;
+    const float* out = remember ? kept : w.conv_fft.float_output();
     for (int i = 0; i < block_size / H; ++i)
     {
         std::copy_n (pending_block.begin() + i * H, H, in);
         std::fill (in + H, in + N, 0.0f);
-        w.conv_fft.transform_float (true);
-
-        // Only a block of one chunk is ever remembered, so this is the block's transform.
         if (remember)
-        {
-            auto& p = previous_block_spectrum;
-            p[0] = {out[0], 0.0f};
-            for (int k = 1; k < N / 2; ++k)
-                p[size_t (k)] = {out[2 * k], out[2 * k + 1]};
-            p[size_t (N / 2)] = {out[1], 0.0f};
-        }
+            w.conv_fft.forward_float_into (kept);
+        else
+            w.conv_fft.transform_float (true);
 
         // (a + bi)(c + di) in double precision: (a·c + −(b·d), b·c + a·d); only the real
         // parts of the outer bins are read back.
         in[0] = float (real_of_product (double (out[0]), 0.0, double (h[0]), double (h[1])));
         in[1] = float (real_of_product (double (out[1]), 0.0, double (h[N]), double (h[N + 1])));
         multiply_bins (out, h, in);
+        if (remember)
+        {
+            // From the ordered layout to the kept one: bin N/2 last, no imaginary parts in
+            // bins 0 and N/2.
+            kept[N] = kept[1];
+            kept[N + 1] = 0.0f;
+            kept[1] = 0.0f;
+        }
         w.conv_fft.transform_float (false);
 
         add_inverse_to_history (state, output + i * H);
