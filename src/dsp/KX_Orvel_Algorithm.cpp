@@ -1182,6 +1182,13 @@ void KX_Orvel_Algorithm::processStereoSidechainBlock (S_Sample* frames, const S_
     }
 }
 
+int KX_Orvel_Algorithm::framesBeforeSplit (bool keyed) const noexcept
+{
+    const int size = (int) mainCrossover.input.front().n_elem;
+    const int main = std::max (0, size - 1 - mainCrossover.fill);
+    return keyed ? std::min (main, std::max (0, size - 1 - scCrossover.fill)) : main;
+}
+
 bool KX_Orvel_Algorithm::canRunStereoChunk (bool keyed) const noexcept
 {
     if (parameters.totalChanges > 0 || flushPending || numChannels != 2 || mainCrossover.filters.size() != 2 ||

@@ -69,6 +69,10 @@ public:
         processStereoSidechain on each frame in turn. */
     void processStereoSidechainBlock (S_Sample* frames, const S_Sample* keys, int n) noexcept;
 
+    /** How many more frames the block runs take before one of them completes a crossover
+        block (that of the sidechain's split too when keyed): 0 when the next one does. */
+    int framesBeforeSplit (bool keyed) const noexcept;
+
     int getCrossoverBlockSize() const noexcept { return crossoverBlock; }
     int getRecoverBlockSize() const noexcept { return recoverBlock; }
     int getLookaheadSamples() const noexcept { return lookaheadSamples; }

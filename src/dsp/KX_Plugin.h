@@ -57,6 +57,9 @@ public:
         keyWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
         fadeValues.assign ((size_t) maxBlockFrames * maxFactor, 0.0f);
         fadeRunning.assign ((size_t) maxBlockFrames * maxFactor, 0);
+        lagWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
+        lagKeys.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
+        lagCount = 0;
     }
 
     /** Restarts from silence: takes factor and rate from the master, clears the filters, copies
@@ -85,14 +88,32 @@ public:
 
         instances[0].linkGuiBridge (bridge.get());
         instances[1].linkGuiBridge (nullptr);
+        lagCount = 0;
         crossfadePending = false;
         crossfade.resetTo (1.0f);
+    }
+
+    /** Runs the frames a silent instance left for later (see runCrossfadeStereo). The
+        processor calls it at the start of every block, before any parameter reaches the
+        instances; every run of the instances calls it too. Audio thread. */
+    void catchUp() noexcept
+    {
+        if constexpr (canLag)
+        {
+            if (lagCount == 0)
+                return;
+            const int n = lagCount;
+            lagCount = 0;
+            // Its output is not heard: it only brings the instance's state up to date.
+            runInstanceBlock (instances[(size_t) lagInstance], lagWork.data(), lagKeyed ? lagKeys.data() : nullptr, n);
+        }
     }
 
     /** Writes one algorithm parameter: into the master at once, and unless it is structural,
         with smoothing into every instance that is heard or fading. */
     void setParam (int id, float value) noexcept
     {
+        catchUp();
         master.set (id, value, false);
         if (master.contains (id) && master.parameters[(size_t) id].changeType == KX_Parameter::crossfade)
             return;
@@ -240,6 +261,7 @@ public:
         request for the running factor flushes at once. Allocates nothing. */
     bool serviceFactorChange() noexcept
     {
+        catchUp();
         if (pendingFactor <= 0)
         {
             // A pair prepared for a change that was taken back is not kept.
@@ -330,6 +352,8 @@ public:
     KX_Algorithm_GUI_Bridge* getBridge() const noexcept { return bridge.get(); }
     const KX_LinearFade& getCrossfade() const noexcept { return crossfade; }
     Algo& getInstance (int index) noexcept { return instances[(size_t) index]; }
+    /** How often a silent instance left frames for the next block, since init. */
+    int getLagsTaken() const noexcept { return lagsTaken; }
 
     /** The authoritative values of the algorithm parameters; never smoothed itself. */
     KX_ParameterStack master;
@@ -342,11 +366,18 @@ private:
 
     /** Host frames per steady block run; longer blocks run in parts. */
     static constexpr int maxBlockFrames = 512;
+    /** Whether a silent instance can run its frames a block late (see runCrossfadeStereo). */
+    static constexpr bool canLag = requires (Algo & a, S_Sample* frames)
+    {
+        a.framesBeforeSplit (true);
+        a.processStereoBlock (frames, 1);
+    };
 
     size_t heardInstance() const noexcept { return crossfade.getValue() > 0.5f ? 0 : 1; }
 
     void processStereoFrames (S_Sample* frames, const S_Sample* keys, int n) noexcept
     {
+        catchUp();
         while (n > 0)
         {
             const int part = std::min (n, maxBlockFrames);
@@ -426,6 +457,7 @@ private:
         sub-sample. Returns the number of frames done (0 when the first frame is such a one). */
     int runCrossfadeStereo (S_Sample* frames, const S_Sample* keys, int n) noexcept
     {
+        catchUp();
         const int factor = std::max (1, oversamplingFactor);
         if (master.changesByType[KX_Parameter::crossfade] > 0)
             crossfadePending = true;
@@ -467,8 +499,42 @@ private:
             upsampleBlock (factor, frames, work[0], count);
         std::copy (work[0], work[0] + subSamples, work[1]);
         const S_Sample* keyed = keysAtWorkingRate (keys, count, factor);
-        runInstanceBlock (instances[0], work[0], keyed, subSamples);
-        runInstanceBlock (instances[1], work[1], keyed, subSamples);
+
+        // While the incoming instance waits unheard, it may finish its frames at the start of
+        // the next block, so that its crossover block and the heard one's do not complete in
+        // the same block: their transforms are the costliest work of the crossfade. Nothing
+        // reads the waiting instance before it has caught up, so it computes the same.
+        int silent = -1, silentNow = subSamples;
+        const float v0 = fadeValues[0];
+        if (crossfade.isWaiting() && (v0 == 0.0f || v0 == 1.0f) &&
+            std::all_of (fadeValues.begin(), fadeValues.begin() + subSamples, [v0] (float v) { return v == v0; }))
+        {
+            if constexpr (canLag)
+            {
+                silent = v0 == 1.0f ? 1 : 0;
+                const bool withKeys = keyed != nullptr;
+                const int heardSplit = instances[(size_t) (1 - silent)].framesBeforeSplit (withKeys);
+                const int silentSplit = instances[(size_t) silent].framesBeforeSplit (withKeys);
+                if (heardSplit < subSamples && silentSplit < subSamples)
+                    silentNow = silentSplit;
+            }
+        }
+        runInstanceBlock (instances[0], work[0], keyed, silent == 0 ? silentNow : subSamples);
+        runInstanceBlock (instances[1], work[1], keyed, silent == 1 ? silentNow : subSamples);
+        if (silentNow < subSamples)
+        {
+            const int later = subSamples - silentNow;
+            S_Sample* rest = work[(size_t) silent] + silentNow;
+            std::copy (rest, rest + later, lagWork.data());
+            if (keyed != nullptr)
+                std::copy (keyed + silentNow, keyed + subSamples, lagKeys.data());
+            lagCount = later;
+            lagInstance = silent;
+            lagKeyed = keyed != nullptr;
+            ++lagsTaken;
+            // Weighted by zero in the mix below.
+            std::fill (rest, rest + later, S_Sample{});
+        }
 
         // The mix of runInstances: an instance that would not have run adds nothing.
         for (int k = 0; k < subSamples; ++k)
@@ -512,6 +578,7 @@ private:
     /** One host frame: up-sample, run the instances per working-rate frame, down-sample. */
     template <bool stereo, bool sidechain> void process (const double* in, const double* sc, double* out) noexcept
     {
+        catchUp();
         // A structural change is applied before up-sampling so a frame never mixes two factors.
         if (master.changesByType[KX_Parameter::reset] > 0)
             flush();
@@ -684,6 +751,12 @@ private:
     std::vector<S_Sample> keyWork;
     std::vector<float> fadeValues;
     std::vector<char> fadeRunning;
+    /** Frames (at the working rate) and keys a silent instance runs at the next catchUp. */
+    std::vector<S_Sample> lagWork, lagKeys;
+    int lagCount = 0;
+    int lagInstance = 0;
+    bool lagKeyed = false;
+    int lagsTaken = 0;
     KX_ParameterStack preparationStack;
     std::atomic<int> preparation{idle};
     int pendingFactor = 0;

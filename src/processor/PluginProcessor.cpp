@@ -235,6 +235,8 @@ void OrvelProcessor::processBlockInner (const Sample* const* inputs, Sample* con
                                         bool sidechainAvailable) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
+    // An instance that left frames for this block runs them before parameters reach it.
+    algorithmHost.catchUp();
     applyPendingIncludeRecover();
     processParametersChange (true);
     // A new Quality restarts the algorithm host here rather than at its first sample: the

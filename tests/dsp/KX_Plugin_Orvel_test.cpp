@@ -202,6 +202,10 @@ struct BlockCase
     std::vector<Change> changes;
     /** With a stereo sidechain that detects. */
     bool keyed = false;
+    /** Whether a silent instance must have left frames for a later block. */
+    bool lags = false;
+    /** Host blocks of this many frames (0: uneven lengths). */
+    int blockLength = 0;
 };
 
 /** Noise with a sine, loud enough for the limiter to work hard at Depth 9. */
@@ -237,7 +241,7 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
     orvel::test::AllocationCounter counter;
     for (int start = 0, b = 0; start < total; ++b)
     {
-        const int n = std::min (lengths[b % 6], total - start);
+        const int n = std::min (c.blockLength > 0 ? c.blockLength : lengths[b % 6], total - start);
         for (; nextChange < c.changes.size() && c.changes[nextChange].at <= start; ++nextChange)
             for (auto* path : {&frames, &blocks})
                 if (c.changes[nextChange].id == restart)
@@ -277,13 +281,15 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
         start += n;
     }
     EXPECT_EQ (counter.count(), 0u);
-    EXPECT_GT (steadyBlocks, 20) << "the block path ran";
+    EXPECT_GT (c.lags ? crossfadeBlocks : steadyBlocks, 20) << "the block path ran";
     const bool crossfades =
         std::any_of (c.changes.begin(), c.changes.end(),
                      [] (const Change& change) { return change.id == KXP.focus_listen || change.id == KXP.ch_mode; });
     if (crossfades)
         EXPECT_GT (crossfadeBlocks, 20) << "the crossfade's block path ran";
     EXPECT_LT (deepestMeter, -1.0) << "the limiter worked";
+    if (c.lags)
+        EXPECT_GT (blocks.host->getLagsTaken(), 0) << "a silent instance ran late";
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -323,5 +329,22 @@ INSTANTIATE_TEST_SUITE_P (
         BlockCase{"KeyedTogglesDuringCrossfades",
                   4,
                   {{2000, KXP.ch_mode, 1.0f}, {4000, KXP.focus_listen, 1.0f}, {14000, KXP.ch_mode, 0.0f}},
-                  true}),
+                  true},
+        // A sidechain switched every 9 blocks of 512 frames, as a host automating it every
+        // 100 ms would: the silent instance's crossover blocks meet the heard one's, and it
+        // runs late, with a parameter arriving while it lags.
+        BlockCase{"SidechainTogglesWhileSilentInstancesRunLate",
+                  8,
+                  {{4608, KXP.sidechain, 1.0f},
+                   {9216, KXP.sidechain, 0.0f},
+                   {13824, KXP.sidechain, 1.0f},
+                   {16896, KXP.crossover, 3000.0f},
+                   {18432, KXP.sidechain, 0.0f},
+                   {23040, KXP.sidechain, 1.0f},
+                   {27648, KXP.sidechain, 0.0f},
+                   {32256, KXP.sidechain, 1.0f},
+                   {36864, KXP.sidechain, 0.0f}},
+                  true,
+                  true,
+                  512}),
     [] (const auto& info) { return std::string (info.param.name); });
