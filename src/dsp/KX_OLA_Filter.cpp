@@ -53,8 +53,7 @@ void multiply_inner_bins (const float* x, const float* h, float* in, int N, int 
 
 /** multiply_inner_bins two bins per register, for processors with AVX: the same products and
     sums in each lane (no fused multiply-add), so the same bits. */
-__attribute__ ((target ("avx"))) void multiply_inner_bins_avx (const float* x, const float* h, float* in,
-                                                               int N) noexcept
+ORVEL_AVX void multiply_inner_bins_avx (const float* x, const float* h, float* in, int N) noexcept
 {
     const __m256d negateReal = _mm256_set_pd (0.0, -0.0, 0.0, -0.0);
     int k = 1;
@@ -74,8 +73,8 @@ __attribute__ ((target ("avx"))) void multiply_inner_bins_avx (const float* x, c
     destination): add_inverse_to_history's sums, the same bits. Reads each older value before
     the destination value of the same index is written, so older may run ahead of it. */
 template <typename Destination>
-__attribute__ ((target ("avx"))) void add_scaled_avx (const float* older, const float* out, double scale, bool silent,
-                                                      Destination* destination, int n) noexcept
+ORVEL_AVX void add_scaled_avx (const float* older, const float* out, double scale, bool silent,
+                               Destination* destination, int n) noexcept
 {
     const __m256d s = _mm256_set1_pd (scale);
     int j = 0;
@@ -114,6 +113,15 @@ void multiply_inner_bins_single (const float* x, const float* h, float* in, int 
         in[2 * k] = a * c - b * d;
         in[2 * k + 1] = b * c + a * d;
     }
+}
+/** A transform's ordered output (bin 0, bin N/2, then the other bins' parts) as N/2 + 1
+    complex bins. */
+void unpack_ordered (const float* out, std::complex<float>* bins, int N) noexcept
+{
+    bins[0] = {out[0], 0.0f};
+    for (int k = 1; k < N / 2; ++k)
+        bins[k] = {out[2 * k], out[2 * k + 1]};
+    bins[N / 2] = {out[1], 0.0f};
 }
 } // namespace
 
@@ -411,11 +419,7 @@ void KX_OLA_Filter::kernel_from_response (const double* response, bool fade_tail
         in[B - T + i] = float (response[B - T + i] * fade[arma::uword (i)]);
     std::fill (in + B, in + N, 0.0f);
     w.conv_fft.transform_float (true);
-    const float* out = w.conv_fft.float_output();
-    kernel[0] = {out[0], 0.0f};
-    for (int k = 1; k < N / 2; ++k)
-        kernel[size_t (k)] = {out[2 * k], out[2 * k + 1]};
-    kernel[size_t (N / 2)] = {out[1], 0.0f};
+    unpack_ordered (w.conv_fft.float_output(), kernel.data(), N);
 }
 
 void KX_OLA_Filter::chunk_transform (const double* chunk) const
@@ -745,10 +749,7 @@ void KX_OLA_Filter::eq_block (const arma::cx_vec& curve, arma::vec& output)
         std::fill (in + H, in + N, 0.0f);
         w.conv_fft.transform_float (true);
         auto& bins = w.chunk_bins;
-        bins[0] = {out[0], 0.0f};
-        for (int k = 1; k < N / 2; ++k)
-            bins[size_t (k)] = {out[2 * k], out[2 * k + 1]};
-        bins[size_t (N / 2)] = {out[1], 0.0f};
+        unpack_ordered (out, bins.data(), N);
         convolve_bins_in_place (bins.data(), old, w.block_out_old.memptr());
         convolve_bins_in_place (bins.data(), fresh, w.block_out_new.memptr());
         spectrum_of_last_pending = freshBlock && ! previous_block_spectrum.empty();

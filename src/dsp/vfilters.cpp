@@ -4,10 +4,6 @@
 
 #include <immintrin.h>
 
-// The wide forms are built for AVX alone, chosen at run time; the rest of the build stays on
-// the baseline. Without FMA, every product and sum rounds as in the baseline forms.
-#define ORVEL_AVX __attribute__ ((target ("avx")))
-
 namespace
 {
 // A 7-term Blackman-Harris window: sidelobes low enough that the 125-tap half-band stays

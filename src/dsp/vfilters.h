@@ -88,6 +88,10 @@ inline bool isAligned16 (const void* p) noexcept
     return (reinterpret_cast<std::uintptr_t> (p) & 15u) == 0;
 }
 
+/** Marks a function built for AVX alone, called only where cpuHasAvx(); the rest of the build
+    stays on the baseline. Without FMA, every product and sum rounds as in the baseline forms. */
+#define ORVEL_AVX __attribute__ ((target ("avx")))
+
 /** Whether this processor and system run AVX. Asked when filters are built, never on the
     audio thread. */
 bool cpuHasAvx() noexcept;

@@ -41,6 +41,19 @@ constexpr float focusFadeMs = 50.0f;
 // Below this output gain in dB the gain is a fixed floor.
 constexpr double lowestOutputDb = -740.0;
 constexpr double outputGainFloor = 1e-37;
+
+/** One output sample: wet and dry mixed by the weight w, the delta taken off, muted or not,
+    the output gain applied. */
+double mixOutput (double wet, double dry, double w, double delta, bool mute, double outputDb, double gain) noexcept
+{
+    double out = w * wet + (1.0 - w) * dry;
+    out -= delta * dry;
+    if (mute)
+        out = 0.0;
+    if (outputDb != 0.0)
+        out *= gain;
+    return out;
+}
 } // namespace
 
 ParamManager* OrvelProcessor::initParameters()
@@ -410,6 +423,15 @@ void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* c
     }
 }
 
+void OrvelProcessor::followOutputGain (float outputValue, double& outputDb, double& gain) noexcept
+{
+    if (const double db = (double) outputValue; db != outputDb)
+    {
+        outputDb = db;
+        gain = db >= lowestOutputDb ? std::exp (db / dbPerNeper) : outputGainFloor;
+    }
+}
+
 template <typename Sample>
 bool OrvelProcessor::finishSteadyStereo (Sample* const* outputs, const Sample* const* inputs, int start, int n,
                                          const S_Sample* frames, Route route, float deltaValue, float outputValue,
@@ -428,11 +450,7 @@ bool OrvelProcessor::finishSteadyStereo (Sample* const* outputs, const Sample* c
     const float held = focusFade.getValue() * h;
     const double w = (double) (held + (1.0f - held) * g);
     const double delta = (double) deltaValue * (double) h;
-    if (const double db = (double) outputValue; db != outputDb)
-    {
-        outputDb = db;
-        gain = db >= lowestOutputDb ? std::exp (db / dbPerNeper) : outputGainFloor;
-    }
+    followOutputGain (outputValue, outputDb, gain);
 
     for (int i = 0; i < n; ++i)
     {
@@ -451,10 +469,7 @@ bool OrvelProcessor::finishSteadyStereo (Sample* const* outputs, const Sample* c
             wet[0] = dry[0], wet[1] = dry[1];
         for (int c = 0; c < 2; ++c)
         {
-            double out = w * wet[c] + (1.0 - w) * dry[c];
-            out -= delta * dry[c];
-            if (outputDb != 0.0)
-                out *= gain;
+            const double out = mixOutput (wet[c], dry[c], w, delta, false, outputDb, gain);
             outputFrame[c] = out;
             outputs[c][at] = (Sample) out;
             dryFrame[c] = dry[c];
@@ -497,21 +512,12 @@ void OrvelProcessor::finishFrame (Sample* const* outputs, int i, Route route, fl
     const float held = focusFade.update (msPerStep) * h;
     const double w = (double) (held + (1.0f - held) * g);
     const double delta = (double) deltaValue * (double) h;
-    if (const double db = (double) outputValue; db != outputDb)
-    {
-        outputDb = db;
-        gain = db >= lowestOutputDb ? std::exp (db / dbPerNeper) : outputGainFloor;
-    }
+    followOutputGain (outputValue, outputDb, gain);
     const bool muteDelta = delta > 0.0 && samplesSinceReset < (uint64_t) latency;
 
     for (int c = 0; c < numChannels; ++c)
     {
-        double out = w * outputFrame[c] + (1.0 - w) * dryFrame[c];
-        out -= delta * dryFrame[c];
-        if (muteDelta)
-            out = 0.0;
-        if (outputDb != 0.0)
-            out *= gain;
+        const double out = mixOutput (outputFrame[c], dryFrame[c], w, delta, muteDelta, outputDb, gain);
         outputFrame[c] = out;
         outputs[c][i] = (Sample) out;
     }

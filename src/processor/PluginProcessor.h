@@ -110,6 +110,8 @@ private:
     template <typename Sample, int numChannels>
     void finishFrame (Sample* const* outputs, int i, Route route, float deltaValue, float outputValue, double& outputDb,
                       double& gain) noexcept;
+    /** The output gain for an Output value in dB, recomputed only when the value moved. */
+    static void followOutputGain (float outputValue, double& outputDb, double& gain) noexcept;
     /** finishFrame for n stereo frames of the block (the processed ones in frames) while no
         fade moves and no delta is muted: the mix holds over them, so it is found once. False,
         with nothing done, otherwise. */
