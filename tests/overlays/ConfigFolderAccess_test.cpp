@@ -29,8 +29,10 @@ void link (const juce::File& target, const juce::File& at)
 /** A read-only settings folder in a sandbox, with links out of it to a read-only file and folder. */
 struct ReadOnlyFolder : ::testing::Test
 {
-    juce::File sandbox =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("config-access", "", false);
+    // A name of its own: the cases run as parallel processes, and two picking the same free
+    // name at once would build their read-only trees into one folder.
+    juce::File sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("config-access-" + juce::Uuid().toString());
     juce::File data = sandbox.getChildFile ("Quillon");
     juce::File outsideFile = sandbox.getChildFile ("elsewhere.txt");
     juce::File outsideFolder = sandbox.getChildFile ("Elsewhere");
