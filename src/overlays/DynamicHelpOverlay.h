@@ -1,9 +1,9 @@
 #pragma once
 
+#include "editor/HoverProbe.h"
 #include "overlays/AbstractOverlay.h"
 #include "overlays/DynamicHelpTip.h"
 #include "overlays/HelpArea.h"
-#include "overlays/HoverProbe.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/localdata/KX_LocalDataPackage.h"
+#include "localdata/KX_LocalDataPackage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlays/HoverProbe.h"
+#include "editor/HoverProbe.h"
 #include "settings/KX_HelpTip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

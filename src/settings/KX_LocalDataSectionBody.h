@@ -1,9 +1,9 @@
 #pragma once
 
+#include "localdata/KX_LocalDataPackage.h"
 #include "settings/KX_InstructionsText.h"
 #include "settings/KX_SettingsLF.h"
 #include "settings/KX_StaticTextEditor.h"
-#include "settings/localdata/KX_LocalDataPackage.h"
 
 #include <functional>
 

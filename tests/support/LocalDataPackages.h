@@ -4,7 +4,7 @@
 // two settings dialogs that import through it: each dialog must refuse the same packages and
 // leave the user's folder exactly as it was.
 
-#include "settings/localdata/KX_LocalDataPackage.h"
+#include "localdata/KX_LocalDataPackage.h"
 
 #include <map>
 #include <utility>

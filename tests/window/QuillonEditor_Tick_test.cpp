@@ -2,7 +2,7 @@
 // stored, handing changes to the processor without waiting for the audio thread, the toolbar's
 // states and tooltips, the preset list and selection, the latency banner and the first lookup.
 
-#include "../LoopbackHttpServer.h"
+#include "../editor/LoopbackHttpServer.h"
 #include "EditorFixture.h"
 
 #include <thread>

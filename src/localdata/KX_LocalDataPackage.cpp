@@ -1,4 +1,4 @@
-#include "settings/localdata/KX_LocalDataPackage.h"
+#include "localdata/KX_LocalDataPackage.h"
 
 #include <climits>
 #include <cstdlib>

@@ -4,10 +4,10 @@
 // desktop window, past the start-up curtain.
 
 #include "EditorTestKit.h"
-#include "editor/window/OrvelEditor.h"
 #include "params/ParamList.h"
 #include "params/UberParamManager.h"
 #include "processor/PluginProcessor.h"
+#include "window/OrvelEditor.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "editor/window/QuillonEditor.h"
+#include "window/QuillonEditor.h"
 
 #include "overlays/AddUserPresetOverlay.h"
 #include "overlays/CannotCreatePresetOverlay.h"

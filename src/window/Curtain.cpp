@@ -1,4 +1,4 @@
-#include "editor/window/Curtain.h"
+#include "window/Curtain.h"
 
 Curtain::Curtain()
 {

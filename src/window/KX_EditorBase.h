@@ -5,7 +5,6 @@
 #include "editor/KX_UI_State.h"
 #include "editor/ThemeMenuItem.h"
 #include "editor/Themes.h"
-#include "editor/window/QuillonEditor.h"
 #include "panel/KX_Button.h"
 #include "panel/KX_LookAndFeel.h"
 #include "panel/KX_Slider.h"
@@ -15,6 +14,7 @@
 #include "settings/KX_HelpOverlay.h"
 #include "settings/KX_SettingsContent.h"
 #include "settings/KX_ShortcutOverlay.h"
+#include "window/QuillonEditor.h"
 
 #include "dsp/KXP.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/OrvelSharedTheme.h"
-#include "editor/window/KX_EditorBase.h"
 #include "lookandfeel/LookAndFeelToolbarSymbol.h"
 #include "panel/KX_Orvel_Assets.h"
 #include "panel/KX_Orvel_Main_Component.h"
+#include "window/KX_EditorBase.h"
 
 class OrvelProcessor;
 

@@ -1,7 +1,7 @@
 // The version lookup as the editor runs it, against a version server inside the test: the
 // replies, the once-a-day rule, the update banner of the tick and its action.
 
-#include "../LoopbackHttpServer.h"
+#include "../editor/LoopbackHttpServer.h"
 #include "EditorFixture.h"
 
 using namespace orvel::test;

@@ -1,4 +1,4 @@
-#include "editor/window/OrvelEditor.h"
+#include "window/OrvelEditor.h"
 
 #include "processor/PluginProcessor.h"
 

@@ -1,4 +1,4 @@
-#include "editor/window/CustomToolTipWindow.h"
+#include "window/CustomToolTipWindow.h"
 
 CustomToolTipWindow::CustomToolTipWindow() : juce::TooltipWindow (nullptr, DELAY_MS) {}
 

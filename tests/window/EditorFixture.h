@@ -6,9 +6,9 @@
 
 #include "MessageLoop.h"
 #include "dsp/KXP.h"
-#include "editor/window/QuillonEditor.h"
 #include "params/ParamList.h"
 #include "processor/PluginProcessor.h"
+#include "window/QuillonEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/window/QuillonEditor.h"
+#include "window/QuillonEditor.h"
 
 #include "processor/QuillonAudioProcessor.h"
 

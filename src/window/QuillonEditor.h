@@ -1,8 +1,6 @@
 #pragma once
 
 #include "editor/VersionLookup.h"
-#include "editor/window/Curtain.h"
-#include "editor/window/CustomToolTipWindow.h"
 #include "lookandfeel/LookAndFeelContextMenu.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelToolbar.h"
@@ -16,6 +14,8 @@
 #include "panel/BetterSlider.h"
 #include "panel/PresetComboBox.h"
 #include "settings/KX_SettingsEditor.h"
+#include "window/Curtain.h"
+#include "window/CustomToolTipWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -3,7 +3,7 @@
 // and "Orvel.conf", ignored while another dialog is open, and the version lookup's outcome shown in
 // its update text (against a version server inside the test).
 
-#include "../LoopbackHttpServer.h"
+#include "../editor/LoopbackHttpServer.h"
 #include "EditorFixture.h"
 #include "EditorTestKit.h"
 #include "SettingsFiles.h"

@@ -2,7 +2,7 @@
 // button, every control's tip with its shortcut sentence and side, the tip on the screen, the
 // targets after a rescale, and the older overlay fed with the editor's areas and help files.
 
-#include "../../overlays/HelpFileFixtures.h"
+#include "../overlays/HelpFileFixtures.h"
 #include "OpenOrvelEditor.h"
 #include "overlays/DynamicHelpOverlay.h"
 #include "settings/KX_HelpOverlay.h"

@@ -2,8 +2,8 @@
 // steps that must leave the user's folder exactly as it was.
 
 #include "LocalDataPackages.h"
+#include "localdata/KX_LocalDataPackage.h"
 #include "params/ParamList.h"
-#include "settings/localdata/KX_LocalDataPackage.h"
 
 #include <gtest/gtest.h>
 
