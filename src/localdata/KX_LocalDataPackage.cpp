@@ -419,8 +419,7 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome)
         return "The local data folder holds a file whose name a package cannot keep (it starts with \"~\", has a "
                "colon as its second character or contains a backslash). Please rename the file and try again.";
     case Outcome::cannotUnpack:
-        return "Failed to unzip the provided file. It is damaged, incomplete or larger than " + limit +
-               ", or there was no room to unpack it. Your local data is unchanged.";
+        return "Failed to unzip the provided file.";
     case Outcome::cannotRestore:
         return "The local data could not be replaced, and your previous local data could not be put back. It is "
                "now in the folder \"" +

@@ -175,9 +175,7 @@ TEST_F (OlderDialogLocalData, EachPackageIsImportedOrRefusedWithAClearMessage)
                                   "package. Only packages created via the export function can be imported."},
         {Outcome::packageInsideData, "Import failed|The package lies inside the local data folder. Please move it "
                                      "to another place first."},
-        {Outcome::cannotUnpack, "Opening file failed|Failed to unzip the provided file. It is damaged, incomplete or "
-                                "larger than 256 MB, or there was no room to unpack it. Your local data is "
-                                "unchanged."}};
+        {Outcome::cannotUnpack, "Opening file failed|Failed to unzip the provided file."}};
 
     Dialog dialog (store());
     dialog.overlay.getLocalDataActions().getPackage().sizeLimit = tableSizeLimit;
