@@ -2,16 +2,19 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The maker's local-data folder ("Quillon" in the user's application-data directory, the home
     of "global.conf", the product configurations and the user presets) as a whole: packing it
     into a zip archive, replacing it from one, and deleting it. A package holds every regular
-    file below the folder under its relative path, stored; it is valid when it has "global.conf"
-    at its root.
+    file below the folder under its relative path, stored, links followed; it is valid when it
+    has "global.conf" at its root.
 
     Nothing the user saved is lost: an import checks the whole package before it touches the
-    folder, unpacks into an emptied sibling "Quillon.temp", moves the folder aside to
-    "Quillon.old" (kept until the next import) and only then moves the unpacked copy in; any
-    failing step rolls back. Symbolic links are neither packed nor followed nor unpacked.
+    folder, unpacks into an emptied sibling "Quillon.temp" checking every entry's size and
+    checksum, moves the folder aside to "Quillon.old" (kept until the next import) and only
+    then moves the unpacked copy in; any failing step rolls back. An export writes only what an
+    import reads back as it was. Link entries are never unpacked.
 
     Message thread (or any one thread at a time); the operations block while they copy files. */
 class KX_LocalDataPackage
@@ -26,20 +29,33 @@ public:
         targetInsideData,
         /** Export: the archive could not be written; an existing target is left as it was. */
         cannotWrite,
+        /** Export: more than the size limit or than a package's 65535 entries, links followed. */
+        tooLarge,
+        /** Export: a link in the folder leads back to a folder it lies in. */
+        linkCycle,
+        /** Export: a file name an import would refuse or read otherwise (a leading "~", a
+            colon second, a backslash). */
+        unsupportedName,
         /** Import: the package lies inside the folder or one of its two siblings. */
         packageInsideData,
-        /** Import: an entry is a symbolic link, absolute, or climbs out with "..". */
+        /** Import: an entry is a symbolic link, absolute, starts with "~" or climbs out with "..". */
         unsafeEntry,
         /** Import: no zip entries, or no "global.conf" at the root. */
         invalidPackage,
-        /** Import: an entry could not be unpacked. */
+        /** Import: the package expands beyond the size limit, an entry's data is damaged, cut
+            short or longer than its directory says, or an entry could not be written. */
         cannotUnpack,
-        /** Import: the folder could not be replaced; it was restored (or, when even that
-            failed, its previous content is in "Quillon.old"). */
+        /** Import: the folder could not be replaced; it was restored. */
         cannotReplace,
+        /** Import: the folder could not be replaced and not be restored either; its previous
+            content is in "Quillon.old". */
+        cannotRestore,
         /** Delete: something of the folder is left. */
         cannotDelete
     };
+
+    /** How much a package may hold unpacked: generously more than a real folder. */
+    static constexpr juce::int64 maxPackageSize = 256 * 1024 * 1024;
 
     /** The folder to manage; the default is the maker's folder of the current user. */
     explicit KX_LocalDataPackage (const juce::File& folder = getDefaultFolder());
@@ -53,9 +69,9 @@ public:
 
     /** Whether the folder holds "global.conf". */
     bool hasLocalData() const;
-    /** The regular files that a package of the folder holds, in a stable order; links and
-        everything below a linked folder are left out. */
-    juce::Array<juce::File> findPackagedFiles() const;
+    /** The regular files that a package of the folder holds, in a stable order, links followed;
+        done, or why the folder cannot be packed (tooLarge, linkCycle, unsupportedName). */
+    Outcome findPackagedFiles (juce::Array<juce::File>& files) const;
 
     /** Writes the package to a temporary file beside target, then replaces target with it. */
     Outcome exportTo (const juce::File& target) const;
@@ -66,9 +82,22 @@ public:
 
     static constexpr const char* requiredFile = "global.conf";
 
+    /** The message both settings dialogs show for tooLarge, linkCycle, unsupportedName,
+        cannotUnpack and cannotRestore; empty for the outcomes each dialog words itself. */
+    static juce::String explain (Outcome outcome);
+
+    /** The most an export packs and an import unpacks, in bytes. */
+    juce::int64 sizeLimit = maxPackageSize;
+    /** Moves a file or folder to a new path, as the import's swap does it; replaceable, so that
+        tests can make a step of the swap fail. */
+    std::function<bool (const juce::File& from, const juce::File& to)> move =
+        [] (const juce::File& from, const juce::File& to) { return from.moveFileTo (to); };
+
 private:
     /** Whether f is, or lies inside, the folder or one of its siblings (links resolved too). */
     bool isInsideManagedFolders (const juce::File& f) const;
+    /** Unpacks every entry into the emptied temporary folder, checking each one. */
+    Outcome unpack (juce::ZipFile& zip, const juce::File& package, const juce::File& temp) const;
 
     juce::File folder;
 };

@@ -157,10 +157,16 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
         return alert ("Invalid local data package",
                       "The file doesn't appear to be a valid local data package. Only packages created via the "
                       "export function can be imported.");
+    case Outcome::tooLarge:
+    case Outcome::linkCycle:
+    case Outcome::unsupportedName:
+        return alert ("Export failed", KX_LocalDataPackage::explain (outcome));
     case Outcome::cannotUnpack:
-        return alert ("Opening file failed", "Failed to unzip the provided file.");
+        return alert ("Opening file failed", KX_LocalDataPackage::explain (outcome));
     case Outcome::cannotReplace:
         return alert ("Import failed", "The local data could not be replaced. Your previous local data has been kept.");
+    case Outcome::cannotRestore:
+        return alert ("Import failed", KX_LocalDataPackage::explain (outcome));
     case Outcome::cannotDelete:
         return {juce::MessageBoxIconType::NoIcon, "Deletion failed", "Some of the local data could not be deleted.",
                 okButton, nullptr};

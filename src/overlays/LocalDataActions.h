@@ -76,6 +76,7 @@ public:
     void checkWriteAccess();
 
     const KX_LocalDataPackage& getPackage() const noexcept { return package; }
+    KX_LocalDataPackage& getPackage() noexcept { return package; }
 
     Services services;
 

@@ -230,11 +230,17 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
                 "is unchanged."};
     case Outcome::invalidPackage:
         return {warning, "Invalid local data package", "The file does not appear to be a valid local data package."};
+    case Outcome::tooLarge:
+    case Outcome::linkCycle:
+    case Outcome::unsupportedName:
+        return {warning, "Export failed", KX_LocalDataPackage::explain (outcome)};
     case Outcome::cannotUnpack:
-        return {warning, "Opening file failed", "Failed to unzip the provided file."};
+        return {warning, "Opening file failed", KX_LocalDataPackage::explain (outcome)};
     case Outcome::cannotReplace:
         return {warning, "Import failed",
                 "The local data could not be replaced. Your previous local data has been kept."};
+    case Outcome::cannotRestore:
+        return {warning, "Import failed", KX_LocalDataPackage::explain (outcome)};
     case Outcome::cannotDelete:
         return {warning, "Deletion failed", "Some of the local data could not be deleted."};
     }

@@ -56,6 +56,7 @@ public:
     std::function<void (const juce::File&)> openInFileManager;
 
     const KX_LocalDataPackage& getPackage() const noexcept { return package; }
+    KX_LocalDataPackage& getPackage() noexcept { return package; }
     juce::TextButton& getDeleteButton() noexcept { return deleteButton; }
     juce::TextButton& getOpenFolderButton() noexcept { return openFolderButton; }
     juce::TextButton& getExportButton() noexcept { return exportButton; }

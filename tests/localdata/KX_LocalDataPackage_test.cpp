@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -116,18 +118,28 @@ TEST_F (LocalDataPackageTest, ImportWithoutAFolderCreatesItAndLeavesNoBackup)
     EXPECT_FALSE (package().getOldFolder().exists());
 }
 
+TEST_F (LocalDataPackageTest, FolderEntriesBecomeFolders)
+{
+    const auto zip = makeZip ("folders.zip", {{"presets/", ""}, {"global.conf", "<g/>"}, {"a\\b\\", ""}});
+    ASSERT_EQ (package().importFrom (zip), Outcome::done);
+    EXPECT_TRUE (data.getChildFile ("presets").isDirectory());
+    EXPECT_TRUE (data.getChildFile ("a/b").isDirectory());
+}
+
 TEST_F (LocalDataPackageTest, GoodPackagesReplaceTheFolderAndHostileOnesLeaveItAsItWas)
 {
     fillData();
     package().getOldFolder().createDirectory();
     package().getOldFolder().getChildFile ("earlier.txt").replaceWithText ("from an earlier import");
     const PackageTargets targets (root.getChildFile ("scratch"), package());
+    auto importer = package();
+    importer.sizeLimit = tableSizeLimit;
 
     for (const auto& c : packageCases (root.getChildFile ("scratch"), package(), targets))
     {
         const auto before = snapshot (data);
         const auto oldBefore = snapshot (package().getOldFolder());
-        EXPECT_EQ (package().importFrom (c.zip), c.outcome) << c.what;
+        EXPECT_EQ (importer.importFrom (c.zip), c.outcome) << c.what;
         if (c.outcome == Outcome::done)
         {
             EXPECT_EQ (filesOnly (snapshot (data)), c.files) << c.what;
@@ -166,19 +178,105 @@ TEST_F (LocalDataPackageTest, ALeftoverTempLinkIsRemovedNotFollowed)
     EXPECT_FALSE (package().getTempFolder().exists());
 }
 
-TEST_F (LocalDataPackageTest, ExportPacksNoLinksAndFollowsNone)
+TEST_F (LocalDataPackageTest, ExportFollowsLinksAndTheImportGivesTheirContentAsFiles)
 {
     fillData();
     outside.getChildFile ("secret.txt").createSymbolicLink (data.getChildFile ("linked.txt"), true);
     outside.createSymbolicLink (data.getChildFile ("linked-folder"), true);
-    EXPECT_EQ (package().findPackagedFiles().size(), 4);
+    // Two links to one folder are no cycle: its content is packed twice.
+    data.getChildFile ("sub").createSymbolicLink (data.getChildFile ("sub-again"), true);
+    juce::File ("/nowhere/at/all").createSymbolicLink (data.getChildFile ("dangling"), true);
+
+    juce::Array<juce::File> files;
+    ASSERT_EQ (package().findPackagedFiles (files), Outcome::done);
+    EXPECT_EQ (files.size(), 7);
 
     const auto zip = root.getChildFile ("out.zip");
     ASSERT_EQ (package().exportTo (zip), Outcome::done);
-    juce::ZipFile reader (zip);
-    EXPECT_EQ (reader.getNumEntries(), 4);
-    for (int i = 0; i < reader.getNumEntries(); ++i)
-        EXPECT_FALSE (reader.getEntry (i)->filename.contains ("linked")) << reader.getEntry (i)->filename;
+    ASSERT_EQ (package().importFrom (zip), Outcome::done);
+    const std::map<juce::String, juce::String> expected = {{".hidden", "kept too"},
+                                                           {"Orvel.conf", "<Orvel><preset name=\"Mine\"/></Orvel>"},
+                                                           {"global.conf", "<global sliderMode=\"1\"/>"},
+                                                           {"linked-folder/secret.txt", "not the user's settings"},
+                                                           {"linked.txt", "not the user's settings"},
+                                                           {"sub-again/deeper/notes.xml", "<notes>1</notes>"},
+                                                           {"sub/deeper/notes.xml", "<notes>1</notes>"}};
+    EXPECT_EQ (filesOnly (snapshot (data)), expected) << "files, no links";
+}
+
+TEST_F (LocalDataPackageTest, ExportRefusesWhatAnImportCouldNotReadBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& data, const juce::File& outside)> make;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a link to the folder itself",
+         [] (const juce::File& d, const juce::File&) { d.createSymbolicLink (d.getChildFile ("sub/self"), true); },
+         Outcome::linkCycle},
+        {"a link to a folder above it",
+         [] (const juce::File& d, const juce::File&)
+         { d.getParentDirectory().createSymbolicLink (d.getChildFile ("sub/deeper/up"), true); },
+         Outcome::linkCycle},
+        {"a link out and one back in",
+         [] (const juce::File& d, const juce::File& o)
+         {
+             o.createSymbolicLink (d.getChildFile ("out"), true);
+             d.createSymbolicLink (o.getChildFile ("back"), true);
+         },
+         Outcome::linkCycle},
+        {"a linked folder past the limit",
+         [] (const juce::File& d, const juce::File& o)
+         {
+             o.getChildFile ("big.bin").replaceWithText (juce::String::repeatedString ("x", 70 * 1024));
+             o.createSymbolicLink (d.getChildFile ("big"), true);
+         },
+         Outcome::tooLarge},
+        {"a name starting with ~",
+         [] (const juce::File& d, const juce::File&)
+         { juce::File (d.getFullPathName() + "/~backup").replaceWithText ("b"); },
+         Outcome::unsupportedName},
+        {"a colon second",
+         [] (const juce::File& d, const juce::File&) { d.getChildFile ("c:notes").replaceWithText ("n"); },
+         Outcome::unsupportedName},
+        {"a backslash",
+         [] (const juce::File& d, const juce::File&) { d.getChildFile ("sub/a\\b.xml").replaceWithText ("n"); },
+         Outcome::unsupportedName},
+    };
+    for (const auto& c : cases)
+    {
+        data.deleteRecursively();
+        fillData();
+        c.make (data, outside);
+        auto exporter = package();
+        exporter.sizeLimit = 64 * 1024;
+        const auto target = root.getChildFile ("refused.zip");
+        EXPECT_EQ (exporter.exportTo (target), c.outcome) << c.what;
+        EXPECT_FALSE (target.exists()) << c.what;
+        outside.deleteRecursively();
+        outside.createDirectory();
+    }
+}
+
+TEST_F (LocalDataPackageTest, APackageOfExactlyTheLimitIsWrittenAndReadBack)
+{
+    fillData();
+    juce::Array<juce::File> files;
+    ASSERT_EQ (package().findPackagedFiles (files), Outcome::done);
+    juce::int64 total = 0;
+    for (const auto& f : files)
+        total += f.getSize();
+
+    auto limited = package();
+    limited.sizeLimit = total;
+    const auto zip = root.getChildFile ("exact.zip");
+    ASSERT_EQ (limited.exportTo (zip), Outcome::done);
+    EXPECT_EQ (limited.importFrom (zip), Outcome::done);
+    limited.sizeLimit = total - 1;
+    EXPECT_EQ (limited.exportTo (root.getChildFile ("over.zip")), Outcome::tooLarge);
+    EXPECT_EQ (limited.importFrom (zip), Outcome::cannotUnpack);
 }
 
 TEST_F (LocalDataPackageTest, ExportRefusals)
@@ -255,6 +353,61 @@ TEST_F (LocalDataPackageTest, AReplaceThatCannotStartLeavesEverythingInPlace)
     EXPECT_EQ (package().importFrom (zip), Outcome::cannotReplace) << "no room for the unpacked copy";
     parent.release();
     EXPECT_EQ (snapshot (data), before);
+}
+
+TEST_F (LocalDataPackageTest, AFailedSwapRestoresTheFolderOrSaysWhereItIs)
+{
+    struct Case
+    {
+        const char* what;
+        /** Which moves fail, given the package. */
+        std::function<bool (const KX_LocalDataPackage&, const juce::File& from, const juce::File& to)> fails;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"the unpacked copy cannot move in",
+         [] (const KX_LocalDataPackage& p, const juce::File& from, const juce::File&)
+         { return from == p.getTempFolder(); },
+         Outcome::cannotReplace},
+        {"nothing can move to the folder's place",
+         [] (const KX_LocalDataPackage& p, const juce::File&, const juce::File& to) { return to == p.getFolder(); },
+         Outcome::cannotRestore},
+    };
+    const auto zip = makeZip ("ok.zip", {{"global.conf", "<g/>"}});
+    for (const auto& c : cases)
+    {
+        data.deleteRecursively();
+        package().getOldFolder().deleteRecursively();
+        fillData();
+        const auto before = snapshot (data);
+        auto p = package();
+        p.move = [&p, &c] (const juce::File& from, const juce::File& to)
+        { return ! c.fails (p, from, to) && from.moveFileTo (to); };
+
+        EXPECT_EQ (p.importFrom (zip), c.outcome) << c.what;
+        if (c.outcome == Outcome::cannotReplace)
+        {
+            EXPECT_EQ (snapshot (data), before) << c.what;
+        }
+        else
+        {
+            EXPECT_FALSE (data.exists()) << c.what;
+            EXPECT_EQ (snapshot (p.getOldFolder()), before) << c.what << ": where the message says";
+        }
+        EXPECT_FALSE (p.getTempFolder().exists()) << c.what;
+    }
+}
+
+TEST_F (LocalDataPackageTest, AnImportWithoutAFolderKeepsAnEarlierBackup)
+{
+    // After a failed restore the backup is the only copy: the next import must not take it.
+    const auto old = package().getOldFolder();
+    old.createDirectory();
+    old.getChildFile ("global.conf").replaceWithText ("<the user's/>");
+    const auto oldBefore = snapshot (old);
+    ASSERT_EQ (package().importFrom (makeZip ("ok.zip", {{"global.conf", "<g/>"}})), Outcome::done);
+    EXPECT_EQ (data.getChildFile ("global.conf").loadFileAsString(), "<g/>");
+    EXPECT_EQ (snapshot (old), oldBefore);
 }
 
 TEST_F (LocalDataPackageTest, DeletionRemovesLinksNotTheirTargetsAndReportsFailure)

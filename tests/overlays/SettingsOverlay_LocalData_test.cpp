@@ -174,9 +174,11 @@ TEST_F (OlderDialogLocalData, EachPackageIsImportedOrRefusedWithAClearMessage)
         {Outcome::invalidPackage, "Invalid local data package|The file doesn't appear to be a valid local data "
                                   "package. Only packages created via the export function can be imported."},
         {Outcome::packageInsideData, "Import failed|The package lies inside the local data folder. Please move it "
-                                     "to another place first."}};
+                                     "to another place first."},
+        {Outcome::cannotUnpack, "Opening file failed|Failed to unzip the provided file."}};
 
     Dialog dialog (store());
+    dialog.overlay.getLocalDataActions().getPackage().sizeLimit = tableSizeLimit;
     for (const auto& c : packageCases (scratch, package, targets))
     {
         const auto before = snapshot (settingsFolder());
@@ -246,6 +248,44 @@ TEST_F (OlderDialogLocalData, ExportRefusalsFailuresAndCancels)
     recorder.log.clear();
     dialog.clickExport();
     EXPECT_EQ (recorder.log, juce::StringArray ({"alert Can't find local data|Error: Invalid local data structure."}));
+}
+
+TEST_F (OlderDialogLocalData, AFolderAPackageCouldNotHoldIsNotExported)
+{
+    scratch.createDirectory();
+    const auto target = scratch.getChildFile ("refused.zip");
+    for (const auto& c : unexportableFolders())
+    {
+        processor.reset();
+        settingsFolder().deleteRecursively();
+        processor = std::make_unique<OrvelProcessor>();
+        makeUserData();
+        Dialog dialog (store());
+        dialog.overlay.getLocalDataActions().getPackage().sizeLimit = c.make (settingsFolder());
+        recorder.alerts.clear();
+        dialog.clickExport();
+        recorder.choose (target);
+        ASSERT_EQ (recorder.alerts.size(), 1u) << c.what;
+        EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, c.report) << c.what;
+        EXPECT_FALSE (target.exists()) << c.what;
+    }
+}
+
+TEST_F (OlderDialogLocalData, AFailedRestoreSaysWhereThePreviousDataIs)
+{
+    makeUserData();
+    scratch.createDirectory();
+    const auto zip = writeZip (scratch.getChildFile ("other.zip"), {{"global.conf", "<other/>"}});
+    const auto before = snapshot (settingsFolder());
+
+    Dialog dialog (store());
+    auto& p = dialog.overlay.getLocalDataActions().getPackage();
+    failRestores (p);
+    dialog.clickImport();
+    recorder.choose (zip);
+    ASSERT_EQ (recorder.alerts.size(), 1u);
+    EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, failedRestoreReport);
+    EXPECT_EQ (snapshot (package.getOldFolder()), before);
 }
 
 TEST_F (OlderDialogLocalData, DeletionNeedsBothAnswersAndRemovesOnlyTheFolder)

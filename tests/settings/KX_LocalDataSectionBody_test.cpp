@@ -171,12 +171,14 @@ TEST_F (LocalDataSectionTest, EachPackageIsImportedOrRefusedWithAClearMessage)
         {KX_LocalDataPackage::Outcome::done, "Local data import complete"},
         {KX_LocalDataPackage::Outcome::unsafeEntry, "Invalid local data package"},
         {KX_LocalDataPackage::Outcome::invalidPackage, "Invalid local data package"},
-        {KX_LocalDataPackage::Outcome::packageInsideData, "Import failed"}};
+        {KX_LocalDataPackage::Outcome::packageInsideData, "Import failed"},
+        {KX_LocalDataPackage::Outcome::cannotUnpack, "Opening file failed"}};
 
     for (const auto& c : packageCases (scratch, package, targets))
     {
         const auto before = snapshot (settingsFolder());
         Section s;
+        s.body.getPackage().sizeLimit = tableSizeLimit;
         s.body.importZip();
         s.pendingChoice (c.zip);
         ASSERT_EQ (s.reports.size(), 1) << c.what;
@@ -188,6 +190,38 @@ TEST_F (LocalDataSectionTest, EachPackageIsImportedOrRefusedWithAClearMessage)
         EXPECT_TRUE (targets.untouched()) << c.what;
     }
     scratch.deleteRecursively();
+}
+
+TEST_F (LocalDataSectionTest, AFolderAPackageCouldNotHoldIsNotExported)
+{
+    const auto target = juce::File::createTempFile (".zip");
+    for (const auto& c : unexportableFolders())
+    {
+        processor.reset();
+        settingsFolder().deleteRecursively();
+        processor = std::make_unique<OrvelProcessor>();
+        makeUserData();
+        Section s;
+        s.body.getPackage().sizeLimit = c.make (settingsFolder());
+        s.body.exportZip();
+        s.pendingChoice (target);
+        EXPECT_EQ (s.reports, juce::StringArray ({c.report})) << c.what;
+        EXPECT_FALSE (target.exists()) << c.what;
+    }
+}
+
+TEST_F (LocalDataSectionTest, AFailedRestoreSaysWhereThePreviousDataIs)
+{
+    makeUserData();
+    const auto before = snapshot (settingsFolder());
+    const auto zip = writeZip (juce::File::createTempFile (".zip"), {{"global.conf", "<other/>"}});
+    Section s;
+    failRestores (s.body.getPackage());
+    s.body.importZip();
+    s.pendingChoice (zip);
+    EXPECT_EQ (s.reports, juce::StringArray ({failedRestoreReport}));
+    EXPECT_EQ (snapshot (s.body.getPackage().getOldFolder()), before);
+    zip.deleteFile();
 }
 
 TEST_F (LocalDataSectionTest, ExportWithoutLocalDataWarnsAndCancelDoesNothing)

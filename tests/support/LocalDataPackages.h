@@ -6,6 +6,8 @@
 
 #include "localdata/KX_LocalDataPackage.h"
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -41,9 +43,9 @@ inline std::map<juce::String, juce::String> filesOnly (std::map<juce::String, ju
 
 using ZipEntries = std::vector<std::pair<juce::String, juce::String>>;
 
-/** Writes a zip of the given (name, content) entries as the package builder writes them; the
-    staging files go into a sibling folder. */
-inline juce::File writeZip (const juce::File& zip, const ZipEntries& entries)
+/** Writes a zip of the given (name, content) entries as the package builder writes them (stored,
+    or deflated at a compression level above 0); the staging files go into a sibling folder. */
+inline juce::File writeZip (const juce::File& zip, const ZipEntries& entries, int compression = 0)
 {
     auto staging = zip.getSiblingFile (zip.getFileName() + ".staging");
     staging.createDirectory();
@@ -53,13 +55,40 @@ inline juce::File writeZip (const juce::File& zip, const ZipEntries& entries)
     {
         auto source = staging.getChildFile (juce::String (i++));
         source.replaceWithText (content);
-        builder.addFile (source, 0, entryName);
+        builder.addFile (source, compression, entryName);
     }
     zip.deleteFile();
     juce::FileOutputStream out (zip);
     builder.writeToStream (out, nullptr);
     return zip;
 }
+
+/** Rewrites a zip written by writeZip with its bytes changed: edit gets them, where the first
+    entry's data starts and where its central directory record starts. */
+inline juce::File editZip (const juce::File& zip, const std::function<void (char*, size_t data, size_t record)>& edit)
+{
+    juce::MemoryBlock bytes;
+    zip.loadFileAsData (bytes);
+    auto* b = static_cast<char*> (bytes.getData());
+    const auto data = 30u + juce::ByteOrder::littleEndianShort (b + 26) + juce::ByteOrder::littleEndianShort (b + 28);
+    // No archive comment: the end record is the last 22 bytes.
+    const auto record = (size_t) juce::ByteOrder::littleEndianInt (b + bytes.getSize() - 22 + 16);
+    edit (b, data, record);
+    zip.replaceWithData (bytes.getData(), bytes.getSize());
+    return zip;
+}
+
+/** Text that deflate cannot shrink to nothing, so damage in its middle hits real data. */
+inline juce::String presetText (int presets)
+{
+    juce::String text;
+    for (int i = 0; i < presets; ++i)
+        text << "<preset name=\"P" << i << "\" depth=\"" << (i * 37) % 101 << "\"/>\n";
+    return text;
+}
+
+/** The size limit of the package that imports the table's packages. */
+constexpr juce::int64 tableSizeLimit = 64 * 1024;
 
 struct PackageCase
 {
@@ -86,7 +115,7 @@ struct PackageTargets
     {
         return secret.loadFileAsString() == secretText && ! scratch.getChildFile ("evil.txt").exists() &&
                ! besideFolder.exists() && ! scratch.getParentDirectory().getChildFile ("evil.txt").exists() &&
-               ! juce::File ("/tmp/evil.txt").exists();
+               ! juce::File ("/tmp/evil.txt").exists() && ! juce::File ("~/evil.txt").exists();
     }
 
     static constexpr const char* secretText = "not the user's settings";
@@ -95,14 +124,15 @@ struct PackageTargets
 };
 
 /** The table of packages, written into scratch (a folder beside or away from the local-data
-    folder, not inside it): the good ones last, as each of them replaces the folder. */
+    folder, not inside it), for an import with its size limit lowered to tableSizeLimit: the
+    good ones last, as each of them replaces the folder. */
 inline std::vector<PackageCase> packageCases (const juce::File& scratch, const KX_LocalDataPackage& package,
                                               const PackageTargets& targets)
 {
     using Outcome = KX_LocalDataPackage::Outcome;
     scratch.createDirectory();
-    auto zip = [&] (const char* name, const ZipEntries& entries)
-    { return writeZip (scratch.getChildFile (name), entries); };
+    auto zip = [&] (const char* name, const ZipEntries& entries, int compression = 0)
+    { return writeZip (scratch.getChildFile (name), entries, compression); };
 
     // A link entry made from a real link, as an archiver stores one.
     auto linkStaging = scratch.getChildFile ("link-staging");
@@ -126,8 +156,37 @@ inline std::vector<PackageCase> packageCases (const juce::File& scratch, const K
     const auto zeroBytes = scratch.getChildFile ("zero.zip");
     zeroBytes.create();
 
+    // Damaged entries: each package lists them first, ahead of a sound "global.conf".
+    const auto settings = presetText (200);
+    const ZipEntries damageable = {{"Orvel.conf", settings}, {"global.conf", "<g/>"}};
+    const auto changedByte =
+        editZip (zip ("changed.zip", damageable), [] (char* b, size_t data, size_t) { b[data + 100] ^= 1; });
+    const auto damagedDeflate = editZip (zip ("damaged.zip", damageable, 9),
+                                         [] (char* b, size_t data, size_t)
+                                         {
+                                             const auto middle = data + juce::ByteOrder::littleEndianInt (b + 18) / 2;
+                                             for (size_t i = 0; i < 8; ++i)
+                                                 b[middle + i] ^= (char) 0x5a;
+                                         });
+    // The stored entry's data is given half its length: it ends before its size is reached.
+    const auto cutShort = editZip (zip ("cut.zip", damageable),
+                                   [] (char* b, size_t, size_t record)
+                                   {
+                                       const auto half = juce::ByteOrder::swapIfBigEndian (
+                                           juce::ByteOrder::littleEndianInt (b + record + 20) / 2);
+                                       std::memcpy (b + 18, &half, 4);
+                                       std::memcpy (b + record + 20, &half, 4);
+                                   });
+    const auto tooLarge = zip ("large.zip", {{"global.conf", "<g/>"}, {"Orvel.conf", presetText (3000)}}, 9);
+
     return {
+        {"a stored entry with one byte changed", changedByte, Outcome::cannotUnpack, {}},
+        {"a deflated entry with damaged data", damagedDeflate, Outcome::cannotUnpack, {}},
+        {"an entry cut short", cutShort, Outcome::cannotUnpack, {}},
+        {"a package that expands past the size limit", tooLarge, Outcome::cannotUnpack, {}},
         {"a link entry", linkZip, Outcome::unsafeEntry, {}},
+        {"a ~/ entry", zip ("home.zip", {{"global.conf", "<g/>"}, {"~/evil.txt", "x"}}), Outcome::unsafeEntry, {}},
+        {"a ..\\ entry", zip ("back.zip", {{"global.conf", "<g/>"}, {"..\\evil.txt", "x"}}), Outcome::unsafeEntry, {}},
         {"a ../ entry", zip ("up.zip", {{"global.conf", "<g/>"}, {"../evil.txt", "x"}}), Outcome::unsafeEntry, {}},
         {"a deeper ../ entry",
          zip ("up2.zip", {{"global.conf", "<g/>"}, {"a/../../evil.txt", "x"}}),
@@ -159,10 +218,76 @@ inline std::vector<PackageCase> packageCases (const juce::File& scratch, const K
          zip ("nested.zip", {{"global.conf", "<g n=\"1\"/>"}, {"presets/mine/a.xml", "<a/>"}, {".hidden", "h"}}),
          Outcome::done,
          {{"global.conf", "<g n=\"1\"/>"}, {"presets/mine/a.xml", "<a/>"}, {".hidden", "h"}}},
+        {"a sub\\a.xml entry",
+         zip ("backslash.zip", {{"global.conf", "<g/>"}, {"sub\\a.xml", "<a/>"}}),
+         Outcome::done,
+         {{"global.conf", "<g/>"}, {"sub/a.xml", "<a/>"}}},
         {"the smallest package",
          zip ("small.zip", {{"global.conf", "<g/>"}}),
          Outcome::done,
          {{"global.conf", "<g/>"}}},
     };
 }
+/** A folder a package could not hold as it is, and the report both settings dialogs give. */
+struct FolderCase
+{
+    const char* what;
+    /** Adds the fault to a folder of the user's data; returns the size limit to export it with. */
+    std::function<juce::int64 (const juce::File& folder)> make;
+    const char* report;
+};
+
+inline juce::int64 sizeOfFiles (const juce::File& folder)
+{
+    juce::int64 size = 0;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+        size += f.getSize();
+    return size;
+}
+
+inline std::vector<FolderCase> unexportableFolders()
+{
+    const auto unlimited = KX_LocalDataPackage::maxPackageSize;
+    return {
+        {"a link back to the folder",
+         [=] (const juce::File& f)
+         {
+             f.createSymbolicLink (f.getChildFile ("self"), true);
+             return unlimited;
+         },
+         "Export failed|The local data folder holds a link that leads back to a folder it lies in, so it cannot be "
+         "packed. Please remove the link and try again."},
+        {"more than the size limit",
+         [] (const juce::File& f)
+         {
+             const auto room = sizeOfFiles (f) + 1000;
+             f.getChildFile ("big.bin").replaceWithText (juce::String::repeatedString ("x", 5000));
+             return room;
+         },
+         "Export failed|The local data holds more than a package can take (256 MB or 65535 files, counting what "
+         "links point to). Nothing was written."},
+        {"a name starting with ~",
+         [=] (const juce::File& f)
+         {
+             // Not getChildFile, which reads a leading "~" as a home folder.
+             juce::File (f.getFullPathName() + "/~backup").replaceWithText ("b");
+             return unlimited;
+         },
+         "Export failed|The local data folder holds a file whose name a package cannot keep (it starts with \"~\", "
+         "has a colon as its second character or contains a backslash). Please rename the file and try again."},
+    };
+}
+
+/** Makes every move to the package's folder fail, so a failed swap cannot be undone either. */
+inline void failRestores (KX_LocalDataPackage& package)
+{
+    package.move = [folder = package.getFolder()] (const juce::File& from, const juce::File& to)
+    { return to != folder && from.moveFileTo (to); };
+}
+
+/** What both settings dialogs say when the previous data could not be put back. */
+constexpr const char* failedRestoreReport =
+    "Import failed|The local data could not be replaced, and your previous local data could not be put back. It is "
+    "now in the folder \"Quillon.old\" beside the local data folder: rename that folder to \"Quillon\" to restore "
+    "it.";
 } // namespace orvel::test
