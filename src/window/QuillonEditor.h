@@ -83,8 +83,6 @@ public:
     static constexpr int TOOLBAR_HEIGHT = 28;
     static constexpr int LATENCY_BANNER_MS = 1000;
     static constexpr juce::int64 UPDATE_BANNER_INTERVAL_MS = 86400000;
-    /** The maker's page of this product, which the update banner opens. */
-    static constexpr const char* PRODUCT_PAGE_URL = "https://quillon.example/orvel";
 
     /** Message thread. Reads the stored scale and refresh rate, builds the toolbar, registers
         the editor and starts its refresh thread. */
