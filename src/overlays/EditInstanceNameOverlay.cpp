@@ -34,8 +34,10 @@ void EditInstanceNameOverlay::reset()
 
 void EditInstanceNameOverlay::textEditorTextChanged (juce::TextEditor&)
 {
+    // The rename takes the trimmed text, so spaces alone would give the instance no name.
     const auto name = nameEditor.getText();
-    confirmButton.setEnabled (name.isNotEmpty() && processor != nullptr && processor->isInstanceNameUnique (name));
+    confirmButton.setEnabled (name.trim().isNotEmpty() && processor != nullptr &&
+                              processor->isInstanceNameUnique (name));
 }
 
 void EditInstanceNameOverlay::textEditorReturnKeyPressed (juce::TextEditor&)

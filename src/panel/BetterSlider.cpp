@@ -40,6 +40,13 @@ void BetterSlider::setParameterInfo (Parameter* p, int index)
         setTextBoxIsEditable (true);
 }
 
+void BetterSlider::lookAndFeelChanged()
+{
+    juce::Slider::lookAndFeelChanged();
+    if (onTextBoxRecreated)
+        onTextBoxRecreated();
+}
+
 juce::String BetterSlider::getTextFromValue (double value)
 {
     if (textConverter != nullptr)

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The panel's slider: bound to one parameter and working in its normalised units, with the
     product's snapping, wheel stepping and Alt-click rules. Message thread. */
 class BetterSlider : public juce::Slider, public ParamManagerComponent
@@ -27,6 +29,7 @@ public:
     juce::String getTextFromValue (double value) override;
     double snapValue (double value, DragMode) override;
     void setParameterInfo (Parameter* p, int index) override;
+    void lookAndFeelChanged() override;
 
     void setStringConvert (void (*converter) (double, juce::String*)) { textConverter = converter; }
     /** Stores a new UI scale and lays the slider out again when it changed. */
@@ -35,6 +38,10 @@ public:
 
     double getWheelStep() const noexcept { return wheelStep; }
     double getWheelAccumulator() const noexcept { return wheelAccumulator; }
+
+    /** Called after the framework has replaced the text box, as it does on every look-and-feel
+        change (a new default one included), so listeners of the old box attach again. */
+    std::function<void()> onTextBoxRecreated;
 
     bool steppedModeSwap = false;
     bool altClickLock = false;

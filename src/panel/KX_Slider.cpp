@@ -36,7 +36,10 @@ KX_Slider::~KX_Slider()
     if (asset != nullptr)
         asset->removeListener (this);
     for (auto& d : sliders)
+    {
+        d.slider->onTextBoxRecreated = nullptr;
         d.slider->setLookAndFeel (nullptr);
+    }
     for (auto& d : sliders)
     {
         delete d.lookAndFeel;
@@ -178,10 +181,31 @@ void KX_Slider::setParamManager (UberParamManager* manager, int index)
         if (hasValueBox)
         {
             d.slider->addMouseListener (this, true);
-            for (auto* child : d.slider->getChildren())
-                if (auto* label = dynamic_cast<juce::Label*> (child))
-                    label->addListener (this);
+            attachToTextBox (*d.slider);
+            d.slider->onTextBoxRecreated = [this, slider = d.slider] { textBoxRecreated (*slider); };
         }
+    }
+}
+
+void KX_Slider::attachToTextBox (BetterSlider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->addListener (this);
+}
+
+void KX_Slider::textBoxRecreated (BetterSlider& slider)
+{
+    attachToTextBox (slider);
+    bool stillEditing = false;
+    for (int i = 0; i < (int) sliders.size(); ++i)
+        if (auto* label = findTextBoxLabel (i); label != nullptr && label->isBeingEdited())
+            stillEditing = true;
+    if (editing && ! stillEditing)
+    {
+        editing = false;
+        if (! mouseOver)
+            startFadeOut (fadeOutWaitMs);
     }
 }
 

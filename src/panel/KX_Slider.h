@@ -104,6 +104,10 @@ private:
     data* current();
     void forEachValueBox (const std::function<void (BetterSlider&)>& f);
     void setValueBoxesEditable (bool editable);
+    void attachToTextBox (BetterSlider& slider);
+    /** The framework made a new text box: listen to it, and let go of an edit that went with
+        the old one. */
+    void textBoxRecreated (BetterSlider& slider);
     /** Waits, then fades the value boxes out. */
     void startFadeOut (float waitMs);
 

@@ -88,6 +88,8 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
     setOpaque (true);
     juce::Component::unfocusAllComponents();
     readStoredRefreshRate();
+    // An editor opened at a clamped form of the stored scale keeps it until the text changes.
+    seenScaleText = readStoredScaleText();
 }
 
 QuillonEditor::~QuillonEditor()
@@ -160,8 +162,13 @@ void QuillonEditor::readStoredScale()
         scale = 1.0f;
         return;
     }
-    // Opened at most at 1.5; the stored choice is left as it is (setScale stores, forceScale does not).
+    // Opened at most at 1.5; the stored choice is left as it is until the user picks a scale.
     scale = juce::jlimit (1.0f, maxOpeningScale, text.replaceCharacter (',', '.').getFloatValue());
+}
+
+juce::String QuillonEditor::readStoredScaleText() const
+{
+    return readConfig (scaleSection, scaleKey, {});
 }
 
 void QuillonEditor::readStoredRefreshRate()

@@ -83,8 +83,6 @@ public:
     static constexpr int TOOLBAR_HEIGHT = 28;
     static constexpr int LATENCY_BANNER_MS = 1000;
     static constexpr juce::int64 UPDATE_BANNER_INTERVAL_MS = 86400000;
-    /** The maker's page of this product, which the update banner opens. */
-    static constexpr const char* PRODUCT_PAGE_URL = "https://quillon.example/orvel";
 
     /** Message thread. Reads the stored scale and refresh rate, builds the toolbar, registers
         the editor and starts its refresh thread. */
@@ -167,9 +165,9 @@ public:
     /** The state line that copy and share use. */
     juce::String getStateLine() const;
 
-    /** The UI scale: 1, 1.25, 1.5 or any value in (1.5, 2]; anything else becomes 1. Resizes
-        the editor and everything it owns; a scale other than the current one is stored for
-        every instance. */
+    /** The user's pick of a UI scale: 1, 1.25, 1.5 or any value in (1.5, 2]; anything else
+        becomes 1. Resizes the editor and everything it owns and stores the scale for every
+        instance, also when it is the one shown (which may be a clamped form of the stored one). */
     void setScale (float newScale) override;
     /** Rescales the look-and-feels and the registered sliders; derived editors add their own. */
     virtual void prepareGFXForScale();
@@ -294,6 +292,8 @@ private:
 
     /** Applies a scale; store also writes it to the configuration. */
     void applyScale (float newScale, bool store);
+    /** The stored scale's text; empty when there is none. */
+    juce::String readStoredScaleText() const;
     void deleteDialog();
     void openPresetDialog (int id);
     bool handlePresetAction (const juce::String& action);
@@ -306,6 +306,9 @@ private:
     Clock clock{[] { return juce::Time::currentTimeMillis(); }};
     VersionLookup versionLookup;
     std::unique_ptr<TimerThread> refreshThread;
+    /** The stored scale's text as this editor last saw or wrote it: every configuration write
+        raises the revision, but only a new scale text is followed. */
+    juce::String seenScaleText;
 
     std::unique_ptr<QLNDialog> dialog;
     WindowOverlay* dialogOverlay = nullptr;

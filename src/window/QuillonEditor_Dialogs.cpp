@@ -1,5 +1,6 @@
 #include "window/QuillonEditor.h"
 
+#include "editor/ProductAddresses.h"
 #include "overlays/AddUserPresetOverlay.h"
 #include "overlays/CannotCreatePresetOverlay.h"
 #include "overlays/DeleteUserPresetOverlay.h"
@@ -192,7 +193,7 @@ void QuillonEditor::actionListenerCallback (const juce::String& action)
         checkProductUpdateExists (true);
     else if (action == "updateNotificationBanner_download")
     {
-        const juce::URL page (PRODUCT_PAGE_URL);
+        const juce::URL page (ProductAddresses::productPage);
         if (page.isWellFormed() && launchUrl)
             launchUrl (page);
     }

@@ -152,11 +152,9 @@ int QuillonEditor::toolbarHeightForScale (float& s)
 
 void QuillonEditor::setScale (float newScale)
 {
-    // Re-applying the scale shown (as a layout does) is no choice of the user: an editor opened
-    // at a clamped form of the stored scale must leave the stored one alone.
-    float accepted = newScale;
-    toolbarHeightForScale (accepted);
-    applyScale (newScale, accepted != scale);
+    // A pick is stored even when it is the scale shown: shown at a clamped 1.5 with 2.00 stored,
+    // picking 150 % must store it. A layout re-applies the scale through forceScale instead.
+    applyScale (newScale, true);
 }
 
 void QuillonEditor::forceScale()
@@ -173,7 +171,12 @@ void QuillonEditor::applyScale (float newScale, bool store)
              (int) std::floor ((float) contentHeight * scale + 0.5f) + toolbarHeight);
     // Written with a point whatever the locale; readers accept a comma too.
     if (store)
-        uberParamManager->setConfigValue ("ui_scale", "scale", juce::String (scale, 2));
+    {
+        const juce::String text (scale, 2);
+        // Not stored (an unwritable file): what is stored is still the text last seen.
+        if (uberParamManager->setConfigValue ("ui_scale", "scale", text))
+            seenScaleText = text;
+    }
 
     if (helpOverlay != nullptr)
         helpOverlay->setScale (scale);

@@ -62,11 +62,14 @@ void QuillonEditor::tickFollowStoredScale()
 {
     if (! uberParamManager->isConfigModified (true, true))
         return;
-    juce::String text;
-    if (uberParamManager->getConfigValue ("ui_scale", "scale", text))
-        applyScale (juce::jlimit (1.0f, 2.0f, text.replaceCharacter (',', '.').getFloatValue()), false);
-    else
-        applyScale (1.0f, false);
+    // Any write raises the revision (a theme, a shortcut, another instance's preset): only a
+    // scale text this editor has not seen is followed, so an opening clamp is not undone.
+    const auto text = readStoredScaleText();
+    if (text == seenScaleText)
+        return;
+    seenScaleText = text;
+    // A missing or empty value reads as 0, which the clamp makes 1.
+    applyScale (juce::jlimit (1.0f, 2.0f, text.replaceCharacter (',', '.').getFloatValue()), false);
 }
 
 void QuillonEditor::tickDispatchParameters()

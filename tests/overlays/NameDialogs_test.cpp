@@ -197,13 +197,18 @@ TEST_F (NameDialogs, RenameOpensWithTheInstanceNameAndRenamesBeforeTheAction)
     pump (30);
     EXPECT_FALSE (dialog.confirmButton.isEnabled());
 
-    type (dialog.nameEditor, "Neighbour");
-    EXPECT_FALSE (dialog.confirmButton.isEnabled());
-    type (dialog.nameEditor, "");
-    EXPECT_FALSE (dialog.confirmButton.isEnabled());
-
-    // Tested untrimmed, applied trimmed.
-    type (dialog.nameEditor, "Lead Vox ");
+    struct Case
+    {
+        const char* text;
+        bool enabled;
+    };
+    // Tested untrimmed for uniqueness, applied trimmed.
+    for (const auto& c : {Case{"Neighbour", false}, Case{"", false}, Case{"   ", false}, Case{"Lead Vox ", true}})
+    {
+        SCOPED_TRACE (c.text);
+        type (dialog.nameEditor, c.text);
+        EXPECT_EQ (dialog.confirmButton.isEnabled(), c.enabled);
+    }
     ASSERT_TRUE (dialog.confirmButton.isEnabled());
 
     juce::String nameAtAction;

@@ -183,6 +183,38 @@ TEST_F (ControlTest, LeavingShowsTheValueBoxABitLongerThenFadesIt)
     EXPECT_EQ (box (knob).getAlpha(), 0.0f);
 }
 
+TEST_F (ControlTest, AfterALookAndFeelChangeTheBoxBeingTypedInStaysUntilTheEditEnds)
+{
+    KX_Slider knob;
+    buildKnob (knob);
+    auto& knobSlider = *knob.getSliders()[0].slider;
+    // A default look-and-feel change (an editor opening or closing) makes every text box anew.
+    box (knob).sendLookAndFeelChange();
+    auto* label = knob.findTextBoxLabel (1);
+    ASSERT_NE (label, nullptr);
+
+    knob.mouseEnter (eventOn (knobSlider));
+    box (knob).showTextBox();
+    ASSERT_TRUE (label->isBeingEdited());
+    knob.mouseExit (eventOn (knobSlider));
+    advance (knob, 650.0f);
+    EXPECT_EQ (box (knob).getAlpha(), 1.0f) << "shown while typed in";
+    EXPECT_TRUE (box (knob).isTextBoxEditable());
+    EXPECT_TRUE (label->isBeingEdited());
+
+    label->hideEditor (false);
+    advance (knob, 650.0f);
+    EXPECT_EQ (box (knob).getAlpha(), 0.0f) << "fades once the edit ends";
+
+    // A change while typing takes the edit away with the old box: the box fades as usual.
+    knob.mouseEnter (eventOn (knobSlider));
+    box (knob).showTextBox();
+    box (knob).sendLookAndFeelChange();
+    knob.mouseExit (eventOn (knobSlider));
+    advance (knob, 650.0f);
+    EXPECT_EQ (box (knob).getAlpha(), 0.0f);
+}
+
 TEST_F (ControlTest, AltClickKeepsTheValueBoxFromEditingUntilTheRelease)
 {
     KX_Slider knob;

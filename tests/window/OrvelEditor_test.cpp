@@ -128,6 +128,54 @@ INSTANTIATE_TEST_SUITE_P (Scales, OrvelEditorLayout,
                                            ScaleCase{1.5f, 1280, 282, 42}, ScaleCase{2.0f, 1706, 376, 56}));
 
 //==============================================================================
+TEST (OrvelEditorScale, AStored200OpensAt150UntilAScaleIsPickedAndEveryPickIsStored)
+{
+    const auto at150 = juce::Rectangle<int> (1280, 282), at200 = juce::Rectangle<int> (1706, 376);
+    // An editor open at 200 %, picked there and stored.
+    HostedInstance other;
+    other.editor->setTopLeftPosition (0, 400);
+    other.editor->setScale (2.0f);
+    ASSERT_EQ (other.config ("ui_scale", "scale"), "2.00");
+
+    // A new instance's first editor, past its first ticks, opens at 150 % and leaves 2.00 stored.
+    HostedInstance instance;
+    auto sizeOf = [] (const HostedInstance& i) { return i.editor->getLocalBounds(); };
+    EXPECT_EQ (sizeOf (instance), at150);
+    EXPECT_FLOAT_EQ (instance.editor->getUiScale(), 1.5f);
+    EXPECT_EQ (instance.config ("ui_scale", "scale"), "2.00");
+
+    // Writes of other settings raise the configuration's revision; the stored scale is unchanged.
+    instance.store().setConfigValue ("last_update_check", "last_popup_time", "1");
+    other.store().setConfigValue ("sliderIncrement", "mode", "0");
+    instance.editor->timerCallback();
+    runMessageLoopFor (100);
+    EXPECT_EQ (sizeOf (instance), at150);
+    EXPECT_EQ (sizeOf (other), at200);
+
+    // Reopened on the same instance: 150 % again.
+    instance.close();
+    instance.open();
+    EXPECT_EQ (sizeOf (instance), at150);
+    EXPECT_EQ (instance.config ("ui_scale", "scale"), "2.00");
+
+    // 150 % picked in the menu while 150 % is shown is the user's choice: stored, and the
+    // editor at 200 % follows on its next tick.
+    clickAt (*instance.editor, {instance.editor->getWidth() / 2, 1}, true);
+    ASSERT_TRUE (waitForMenu());
+    const auto entries = menuEntries();
+    ASSERT_GE (entries.size(), 7u);
+    EXPECT_EQ (entries[5].text, "150%");
+    EXPECT_TRUE (entries[5].ticked);
+    ASSERT_TRUE (pickFromMenu (4)); // Shortcuts, 100 %, 125 %, 150 %
+    EXPECT_EQ (instance.config ("ui_scale", "scale"), "1.50");
+    EXPECT_EQ (sizeOf (instance), at150);
+    for (int i = 0; i < 100 && sizeOf (other) != at150; ++i)
+        runMessageLoopFor (10);
+    EXPECT_EQ (sizeOf (other), at150);
+    other.editor->setScale (1.0f);
+}
+
+//==============================================================================
 TEST (OrvelEditorHelp, ProductButtonsCarryTheirHelpTexts)
 {
     HostedInstance instance;

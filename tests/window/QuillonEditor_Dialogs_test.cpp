@@ -3,6 +3,7 @@
 // closing dialogs, and confirmations that must not act on another preset than the one asked about.
 
 #include "EditorFixture.h"
+#include "editor/ProductAddresses.h"
 #include "overlays/AddUserPresetOverlay.h"
 #include "overlays/CannotCreatePresetOverlay.h"
 #include "overlays/DeleteUserPresetOverlay.h"
@@ -163,7 +164,7 @@ TEST_F (Dialogs, EachActionStringDoesWhatItsDialogAsked)
         {"updateNotificationBanner_download",
          0,
          {},
-         [] (Dialogs& t) { EXPECT_EQ (t.launched, juce::StringArray (QuillonEditor::PRODUCT_PAGE_URL)); }},
+         [] (Dialogs& t) { EXPECT_EQ (t.launched, juce::StringArray (ProductAddresses::productPage)); }},
         {"editInstanceNamerOverlay_rename", 99, {}, [] (Dialogs& t) { EXPECT_TRUE (t.launched.isEmpty()); }},
         // The settings actions act only for the older settings dialog; with another dialog open
         // they change nothing.
@@ -316,6 +317,6 @@ TEST_F (Dialogs, ABannerHidingItselfLeavesTheDialogOpen)
                                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, banner, banner, juce::Time::getCurrentTime(), at,
                                        juce::Time::getCurrentTime(), 1, false));
     ASSERT_TRUE (pumpUntil ([&] { return ! launched.isEmpty(); }));
-    EXPECT_EQ (launched, juce::StringArray (QuillonEditor::PRODUCT_PAGE_URL));
+    EXPECT_EQ (launched, juce::StringArray (ProductAddresses::productPage));
 }
 } // namespace

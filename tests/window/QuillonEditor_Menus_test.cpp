@@ -226,10 +226,13 @@ TEST_F (Menus, EachScaleStepSetsToolbarHeightWindowSizeAndStoredText)
     }
     editor->sliders.clear();
 
-    // Applying the scale shown again stores nothing: a layout is no choice of the user.
+    // Laying out again at the scale shown stores nothing: a layout is no choice of the user.
+    // Picking the scale shown is one, and is stored.
     store().setConfigValue ("ui_scale", "scale", "2.00");
-    editor->setScale (1.0f);
+    editor->forceScale();
     EXPECT_EQ (config ("ui_scale", "scale"), "2.00");
+    editor->setScale (1.0f);
+    EXPECT_EQ (config ("ui_scale", "scale"), "1.00");
 
     // The menu's scale ids reach the same steps; a banner and a dialog follow.
     editor->showBanner (juce::Colours::red, "text", {}, true, 0);

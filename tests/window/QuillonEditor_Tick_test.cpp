@@ -78,8 +78,9 @@ TEST_F (Tick, AScaleStoredByAnotherInstanceIsFollowedOnTheNextTick)
     auto opened = std::make_unique<TestEditor> (*other);
     opened->stopRefresh();
     EXPECT_FLOAT_EQ (opened->scale, 1.5f);
-    opened->setScale (1.5f); // as a derived editor's layout applies its scale again
+    opened->forceScale(); // as a derived editor's layout applies its scale again
     opened->tick (3);
+    EXPECT_FLOAT_EQ (opened->scale, 1.5f) << "its ticks keep the opening clamp";
     editor->tick();
     EXPECT_EQ (config ("ui_scale", "scale"), "2.00");
     EXPECT_FLOAT_EQ (editor->scale, 2.0f);

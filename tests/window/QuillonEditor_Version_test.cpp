@@ -3,6 +3,7 @@
 
 #include "../editor/LoopbackHttpServer.h"
 #include "EditorFixture.h"
+#include "editor/ProductAddresses.h"
 
 using namespace orvel::test;
 
@@ -132,7 +133,7 @@ TEST_F (Version, UpdateBannerShowsOnceADayAndOpensTheProductPage)
     EXPECT_FALSE (editor->getBanner()->isTimerRunning()) << "stays until closed";
 
     editor->actionListenerCallback ("updateNotificationBanner_download");
-    EXPECT_EQ (launched, juce::StringArray (QuillonEditor::PRODUCT_PAGE_URL));
+    EXPECT_EQ (launched, juce::StringArray (ProductAddresses::productPage));
 }
 
 TEST_F (Version, UpdateBannerWaitsWhileAnotherBannerShowsOrNotificationsAreOff)
