@@ -57,6 +57,29 @@ void VersionLookup::checkProductUpdateExists (bool force)
         fetcher.retrieveFullText (getLookupUrl());
 }
 
+juce::String VersionLookup::searchedAgoText (juce::int64 now, juce::int64 storedTime, bool roundSeconds)
+{
+    if (storedTime >= now)
+        return "Searched for updates just a moment ago.";
+    // Exact even for a corrupt stored time: a positive difference of two int64 fits in uint64.
+    const auto elapsed = (juce::uint64) now - (juce::uint64) storedTime;
+    const auto sentence = [] (juce::uint64 n, const char* unit)
+    { return "Searched for updates " + juce::String (n) + " " + unit + "(s) ago."; };
+
+    struct Unit
+    {
+        juce::uint64 ms;
+        const char* name;
+    };
+    constexpr Unit units[] = {{86400000, "day"}, {3600000, "hour"}, {60000, "minute"}};
+    for (const auto& unit : units)
+        if (const auto n = elapsed / unit.ms; n >= 1)
+            return sentence (n, unit.name);
+    if (const auto seconds = (elapsed + (roundSeconds ? 500 : 0)) / 1000; seconds >= 1)
+        return sentence (seconds, "second");
+    return "Searched for updates just a moment ago.";
+}
+
 bool VersionLookup::isVersionText (const juce::String& text)
 {
     return text.isNotEmpty() && text.length() <= MAX_VERSION_LENGTH && text.containsOnly ("0123456789.") &&
@@ -73,6 +96,8 @@ void VersionLookup::asyncUrlResult (AsyncUrl*, const juce::String& reply)
     {
         ++failureCount;
         updateAvailable = false;
+        if (onReplyNotVersion)
+            onReplyNotVersion();
         return;
     }
 

@@ -63,6 +63,15 @@ public:
         "http error status: " and the status after a fault. The editor shows it when that
         dialog is open. */
     std::function<void (const juce::String&)> onUpdateText;
+    /** Told when a reply is no version, so the older settings dialog can end its search. */
+    std::function<void()> onReplyNotVersion;
+    /** What the settings dialogs show for a search that found no version. */
+    static constexpr const char* SEARCH_FAILED_TEXT = "The search for updates failed. Please try again later.";
+
+    /** "Searched for updates … ago." for a lookup stored at storedTime (ms since 1970), counted
+        in the largest whole unit; seconds are rounded when roundSeconds, else cut. A stored
+        time in the future is "just a moment ago"; any stored time is safe to pass. */
+    static juce::String searchedAgoText (juce::int64 now, juce::int64 storedTime, bool roundSeconds);
 
     static constexpr const char* CHECK_SECTION = "last_update_check";
     static constexpr const char* CURRENT_SECTION = "current_version";

@@ -4,6 +4,7 @@
 #include "editor/BuildInfo.h"
 #include "editor/FontAwesomeIcons.h"
 #include "editor/FontManager.h"
+#include "editor/VersionLookup.h"
 #include "params/UberParamManager.h"
 #include "processor/QuillonAudioProcessor.h"
 
@@ -90,25 +91,6 @@ juce::String credits()
     if (const auto* data = BinaryData::getNamedResource ("authors_txt", size); data != nullptr && size > 0)
         return juce::String::fromUTF8 (data, size);
     return builtInCredits;
-}
-
-/** The update status sentence for a lookup made at storedTime, in the largest whole unit; the
-    clock is read afresh for each unit, and a time in the future counts as just now. */
-juce::String searchedAgo (const std::function<juce::int64()>& clock, juce::int64 storedTime)
-{
-    const auto elapsed = [&] { return (float) (clock() - storedTime); };
-    const auto sentence = [] (int n, const char* unit)
-    { return "Searched for updates " + juce::String (n) + " " + unit + "(s) ago."; };
-
-    if (const int days = (int) (elapsed() / 86400000.0f); days >= 1)
-        return sentence (days, "day");
-    if (const int hours = (int) (elapsed() / 3600000.0f); hours >= 1)
-        return sentence (hours, "hour");
-    if (const int minutes = (int) (elapsed() / 60000.0f); minutes >= 1)
-        return sentence (minutes, "minute");
-    if (const int seconds = (int) (elapsed() / 1000.0f + 0.5f); seconds >= 1)
-        return sentence (seconds, "second");
-    return "Searched for updates just a moment ago.";
 }
 } // namespace
 
@@ -465,12 +447,19 @@ void SettingsOverlay::refreshProductUpdateText (const juce::String& errorText)
         }
         else
         {
-            text = "Product is up to date.\n" + searchedAgo (clock, time.getLargeIntValue());
+            text = "Product is up to date.\n" + VersionLookup::searchedAgoText (clock(), time.getLargeIntValue(), true);
             checkUpdatesButton.setEnabled (true);
             downloadButton.setEnabled (false);
         }
     }
     updateText.setText (text, false);
+}
+
+void SettingsOverlay::showUpdateSearchFailed()
+{
+    updateText.setText (VersionLookup::SEARCH_FAILED_TEXT, false);
+    checkUpdatesButton.setEnabled (true);
+    downloadButton.setEnabled (true);
 }
 
 void SettingsOverlay::updateInfoText()

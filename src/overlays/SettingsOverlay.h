@@ -102,6 +102,9 @@ public:
     /** Rewrites the update status from the stored lookup reply and the clock, or shows errorText
         when it is not empty; enables or disables the two update buttons to match. */
     void refreshProductUpdateText (const juce::String& errorText);
+    /** Ends a search whose reply was no version: says so and enables the two update buttons, as
+        an error does. */
+    void showUpdateSearchFailed();
     /** Rewrites the Processing info (latency and rate) and the About text (version, build, format). */
     void updateInfoText();
     /** Shows view index (0 to 7) and marks its navigation entry; every dialog opens on it next. */

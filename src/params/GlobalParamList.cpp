@@ -20,6 +20,7 @@ void GlobalParamList::setConfigFileName (const juce::String& name)
 {
     fileName = name;
     loadState (name);
+    fileUnreadable = isSettingsFileUnreadable (name);
     fullPath = getConfigFileFullPath (name);
     lastModificationTime = juce::File (fullPath).getLastModificationTime();
 }
@@ -27,7 +28,11 @@ void GlobalParamList::setConfigFileName (const juce::String& name)
 bool GlobalParamList::saveConfig()
 {
     if (! saveState (fileName, true))
+    {
+        fileUnreadable = isSettingsFileUnreadable (fileName);
         return false;
+    }
+    fileUnreadable = false;
     lastModificationTime = juce::File (fullPath).getLastModificationTime();
     return true;
 }
@@ -43,6 +48,7 @@ void GlobalParamList::idleCheck()
     if (modified != lastModificationTime)
     {
         loadState (fileName);
+        fileUnreadable = isSettingsFileUnreadable (fileName);
         lastModificationTime = modified;
     }
 }

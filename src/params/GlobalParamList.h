@@ -32,6 +32,12 @@ public:
         at most once per second. Call it on every editor refresh tick. */
     void idleCheck();
 
+    /** Whether the file was found unreadable when last loaded or saved: it is kept as it is, and
+        no settings can be saved until it is repaired or removed. */
+    bool isFileUnreadable() const noexcept { return fileUnreadable; }
+    /** The full path of the list's file; empty before setConfigFileName. */
+    const juce::String& getConfigFilePath() const noexcept { return fullPath; }
+
     /** A value by section and key of the list's file, read from disk every time. */
     bool getConfigValue (const juce::String& section, const juce::String& key, juce::String& value);
     /** Writes a value by section and key into the list's file; false when it was not written. */
@@ -44,5 +50,6 @@ private:
     juce::String fullPath;
     juce::Time lastModificationTime;
     juce::int64 lastCheck = 0;
+    bool fileUnreadable = false;
     Clock clock{[] { return juce::Time::currentTimeMillis(); }};
 };

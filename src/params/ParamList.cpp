@@ -157,6 +157,15 @@ void ParamList::loadState (const juce::String& fileName)
         loadState (*root);
 }
 
+bool ParamList::isSettingsFileUnreadable (const juce::String& fileName)
+{
+    const juce::File file (getConfigFileFullPath (fileName));
+    bool unreadable = false;
+    if (file.existsAsFile())
+        readSettings (file, unreadable);
+    return unreadable;
+}
+
 juce::String ParamList::getConfigFileFullPath (const juce::String& fileName)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() +

@@ -58,6 +58,9 @@ public:
     bool saveState (const juce::String& fileName, bool update) const;
     /** Reads the settings file, or creates it with the current values when it is missing. */
     void loadState (const juce::String& fileName);
+    /** Whether the settings file exists with content that cannot be parsed: such a file is kept,
+        so nothing can be saved into it until it is repaired or removed. */
+    static bool isSettingsFileUnreadable (const juce::String& fileName);
 
     /** The path of fileName in the maker's folder, or of the folder itself (no trailing
         separator) for an empty name. Creates nothing. */

@@ -452,24 +452,22 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
     const auto validParam = [this] (int i)
     { return (i >= 0 && i < numParams) || (i >= FIRST_BAND_ID && i <= LAST_BAND_ID); };
 
-    int markedCursor = -1;
-    int readCount = 0;
-    for (const auto* step : undo->getChildWithTagNameIterator (STEP_TAG))
+    // Fills e from a step; false for a step that cannot be applied.
+    const auto readStep = [&] (const juce::XmlElement* step, UndoEntry& e)
     {
-        UndoEntry e;
         e.op = step->getIntAttribute ("op", 0);
 
         if (e.op == UNDO_PARAMETER)
         {
             e.paramIndex = step->getIntAttribute ("pi", 0);
             if (! validParam (e.paramIndex))
-                continue;
+                return false;
         }
         else if (e.op == UNDO_PRESET)
         {
             e.presetIndex = step->getIntAttribute ("pi", 0);
             if (e.presetIndex < 0 || e.presetIndex >= presetCount)
-                continue;
+                return false;
         }
         else
         {
@@ -504,20 +502,37 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
                     e.paramValues[index] = (float) step->getDoubleAttribute ("v" + juce::String (k), 0.0);
             }
 
-        e.timestamp = now();
-        pushUndoEntry (e);
-        ++readCount;
+        return true;
+    };
+
+    const int active = undo->getIntAttribute (ACTIVE_COUNT_ATTRIBUTE, -1);
+    int markedCursor = -1;
+    int stepCount = 0;
+    int readCount = 0;
+    int undoStepsRead = 0;
+    for (const auto* step : undo->getChildWithTagNameIterator (STEP_TAG))
+    {
+        // The stored split counts stored steps; skipped ones must not move it.
+        UndoEntry e;
+        if (readStep (step, e))
+        {
+            e.timestamp = now();
+            pushUndoEntry (e);
+            ++readCount;
+            if (stepCount < active)
+                ++undoStepsRead;
+        }
+        ++stepCount;
         if (step->getBoolAttribute ("active", false))
             markedCursor = cursor;
     }
 
     if (undo->hasAttribute (ACTIVE_COUNT_ATTRIBUTE))
     {
-        const int active = undo->getIntAttribute (ACTIVE_COUNT_ATTRIBUTE, readCount);
-        if (active >= 0 && active <= readCount)
+        if (active >= 0 && active <= stepCount)
         {
             // Redo steps are the newest ones read; a full ring may have dropped older ones.
-            const int redo = std::min (readCount - active, wrap (top - bottom));
+            const int redo = std::min (readCount - undoStepsRead, wrap (top - bottom));
             cursor = wrap (top - redo);
         }
     }

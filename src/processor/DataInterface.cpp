@@ -29,9 +29,9 @@ juce::var DataInterface::produceData (int)
 
 void DataInterface::controlParamChanged (int, const juce::var&) {}
 
-juce::var& DataInterface::getSlot (int slot)
+const juce::var& DataInterface::getSlot (int slot) const
 {
-    static juce::var none;
+    static const juce::var none;
     return isSlot (slot) ? slots[(size_t) slot] : none;
 }
 

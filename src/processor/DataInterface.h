@@ -60,8 +60,9 @@ public:
     bool requestDataSync (int slot);
     void setControlParam (int id, const juce::var& value);
 
-    /** The slot's value (a static void value for a slot outside the channel). */
-    juce::var& getSlot (int slot);
+    /** The slot's value; a void value for a slot outside the channel. Read-only: the void value
+        is shared by every caller, and slots are filled by the channel alone. */
+    const juce::var& getSlot (int slot) const;
     bool isReady (int slot) const;
 
 private:

@@ -381,9 +381,9 @@ void QuillonAudioProcessor::QuillonAudioPlayHead::transportSetCursorPosition (do
         ext->setCursorPosition (seconds);
 }
 
-void QuillonAudioProcessor::extension_VST3_setIHostApplication (void* hostContext)
+void QuillonAudioProcessor::extension_VST3_setIHostApplication (HostApplicationContext* hostContext)
 {
-    reaper = ReaperExtension::attach (static_cast<HostApplicationContext*> (hostContext));
+    reaper = ReaperExtension::attach (hostContext);
 }
 
 bool QuillonAudioProcessor::extension_isMarkerAPIAvailable() const

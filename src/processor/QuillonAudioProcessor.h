@@ -159,7 +159,7 @@ public:
     //==============================================================================
     // Host-API extension (not attached by this product)
 
-    void extension_VST3_setIHostApplication (void* hostContext);
+    void extension_VST3_setIHostApplication (HostApplicationContext* hostContext);
     bool extension_isMarkerAPIAvailable() const;
     bool extension_isRegionAPIAvailable() const;
     int extension_AddProjectMarker (double position, const juce::String& name, int wantIndex, juce::Colour colour);
@@ -176,7 +176,7 @@ public:
     ParamManager& getParamManager() noexcept { return uberParamManager.getParamManager(); }
     GlobalParamList& getGlobalParams() noexcept { return globalParams; }
     QuillonAudioProcessorParameter* getHostParameter (int hostIndex) const;
-    double getStoredSampleRate() const noexcept { return storedSampleRate; }
+    double getStoredSampleRate() const noexcept { return storedSampleRate.load(); }
     /** Any thread: whether offline rendering always runs at the highest quality. */
     bool isAlwaysHighestQuality() const noexcept { return alwaysHighestQuality.load(); }
     /** Message thread: the settings' switch for it. Only the flag changes; the caller stores
@@ -210,7 +210,8 @@ private:
 
     UberParamManager uberParamManager;
     GlobalParamList globalParams{globalSettingCount};
-    double storedSampleRate = 44100.0;
+    // Written when the host prepares, read by the editor on the message thread.
+    std::atomic<double> storedSampleRate{44100.0};
     QuillonAudioProcessorParameter* bypassWrapper = nullptr;
     std::vector<QuillonAudioProcessorParameter*> hostWrappers;
     std::atomic<bool> audioStarted{false};

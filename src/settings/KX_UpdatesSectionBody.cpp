@@ -8,22 +8,6 @@
 namespace
 {
 const char* const checkSection = "last_update_check";
-
-juce::String agoText (juce::int64 elapsedMs)
-{
-    struct Unit
-    {
-        juce::int64 ms;
-        const char* name;
-    };
-    constexpr Unit units[] = {{86400000, "day(s)"}, {3600000, "hour(s)"}, {60000, "minute(s)"}};
-    for (const auto& unit : units)
-        if (const int n = (int) (elapsedMs / unit.ms); n > 0)
-            return "Searched for updates " + juce::String (n) + " " + unit.name + " ago.";
-    if (const int n = (int) (elapsedMs / 1000); n >= 1)
-        return "Searched for updates " + juce::String (n) + " second(s) ago.";
-    return "Searched for updates just a moment ago.";
-}
 } // namespace
 
 KX_UpdatesSectionBody::KX_UpdatesSectionBody (KX_SettingsLF* lookAndFeel, KX_SettingsEditor* editorIn,
@@ -129,7 +113,8 @@ void KX_UpdatesSectionBody::refreshUpdateText()
     }
     else
     {
-        text = "Product is up to date.\n" + agoText (currentTimeMillis() - time.getLargeIntValue());
+        text = "Product is up to date.\n" +
+               VersionLookup::searchedAgoText (currentTimeMillis(), time.getLargeIntValue(), false);
         downloadButton.setEnabled (false);
     }
     statusText.setText (text, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ProductAddresses.h"
+#include "editor/VersionLookup.h"
 #include "settings/KX_SettingsLF.h"
 #include "settings/KX_StaticTextEditor.h"
 
@@ -40,7 +41,7 @@ public:
 
     static constexpr int pollIntervalMs = 500;
     static constexpr const char* searchingText = "Searching...";
-    static constexpr const char* failedText = "The search for updates failed. Please try again later.";
+    static constexpr const char* failedText = VersionLookup::SEARCH_FAILED_TEXT;
     static constexpr const char* downloadAddress = ProductAddresses::productPage;
 
 private:

@@ -38,6 +38,11 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
         if (auto* settings = dynamic_cast<SettingsOverlay*> (dialogOverlay))
             settings->refreshProductUpdateText (text);
     };
+    versionLookup.onReplyNotVersion = [this]
+    {
+        if (auto* settings = dynamic_cast<SettingsOverlay*> (dialogOverlay))
+            settings->showUpdateSearchFailed();
+    };
 
     juce::LookAndFeel::setDefaultLookAndFeel (&overlayLookAndFeel);
     tooltipWindow.setLookAndFeel (&toolbarLookAndFeel);

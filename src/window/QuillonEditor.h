@@ -288,6 +288,7 @@ private:
     void tickUndoTooltips();
     void tickLatencyBanner();
     void tickUpdateBanner();
+    void tickSettingsFileBanner();
     void tickSliderParameterInfo();
 
     /** Applies a scale; store also writes it to the configuration. */

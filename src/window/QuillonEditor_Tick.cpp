@@ -7,6 +7,8 @@ namespace
 {
 constexpr int curtainHalfTick = 3, curtainGoneTick = 4, lookupTick = 30, lastCountedTick = 50;
 constexpr int updateBannerCycle = 200, updateBannerTick = 100;
+// Every instance sees the same file: one warning per process is enough.
+bool settingsFileWarningShown = false;
 
 Parameter* globalSetting (QuillonAudioProcessor& p, int index)
 {
@@ -37,6 +39,7 @@ void QuillonEditor::timerCallback()
     updateControlsState();
     tickLatencyBanner();
     tickUpdateBanner();
+    tickSettingsFileBanner();
     if (helpOverlay != nullptr)
         createHelpContent (helpOverlay.get());
     tickSliderParameterInfo();
@@ -206,6 +209,18 @@ void QuillonEditor::tickUpdateBanner()
                 "Version " + versionLookup.getLatestVersion() + " now available! Click here to open the product page.",
                 "updateNotificationBanner_download", true, 0);
     versionLookup.clearUpdateAvailable();
+}
+
+void QuillonEditor::tickSettingsFileBanner()
+{
+    auto& shared = processor.getGlobalParams();
+    if (settingsFileWarningShown || banner != nullptr || helpOverlay != nullptr || ! shared.isFileUnreadable())
+        return;
+    settingsFileWarningShown = true;
+    showBanner (juce::Colours::orange,
+                "Settings cannot be saved until the unreadable file " + shared.getConfigFilePath() +
+                    " is repaired or removed.",
+                {}, true, 0);
 }
 
 void QuillonEditor::tickSliderParameterInfo()

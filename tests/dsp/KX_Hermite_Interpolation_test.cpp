@@ -69,9 +69,13 @@ TEST (KX_Hermite_Interpolation, MonotoneDataStayMonotoneAndExtremaAreFlat)
     for (arma::uword i = 0; i < q.n_elem; ++i)
     {
         if (q[i] <= 2.0)
+        {
             EXPECT_LE (out[i], 2.0 + 1e-12) << q[i];
+        }
         if (q[i] >= 2.0 && q[i] <= 3.0)
+        {
             EXPECT_DOUBLE_EQ (out[i], 1.0) << q[i];
+        }
     }
 }
 

@@ -286,10 +286,14 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
         std::any_of (c.changes.begin(), c.changes.end(),
                      [] (const Change& change) { return change.id == KXP.focus_listen || change.id == KXP.ch_mode; });
     if (crossfades)
+    {
         EXPECT_GT (crossfadeBlocks, 20) << "the crossfade's block path ran";
+    }
     EXPECT_LT (deepestMeter, -1.0) << "the limiter worked";
     if (c.lags)
+    {
         EXPECT_GT (blocks.host->getLagsTaken(), 0) << "a silent instance ran late";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (

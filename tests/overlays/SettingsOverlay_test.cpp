@@ -442,23 +442,27 @@ TEST_F (OldSettings, UpdateTextNamesTheTimeSinceTheLastLookup)
     struct Case
     {
         const char* what;
-        juce::int64 ago;
+        juce::String stored;
         const char* sentence;
     };
+    const auto ago = [] (juce::int64 ms) { return juce::String (now - ms); };
     const Case cases[] = {
-        {"30 days", 30LL * 86400000, "Searched for updates 30 day(s) ago."},
-        {"one day", 86400000, "Searched for updates 1 day(s) ago."},
-        {"90 minutes", 90LL * 60000, "Searched for updates 1 hour(s) ago."},
-        {"59 minutes", 59LL * 60000 + 59000, "Searched for updates 59 minute(s) ago."},
-        {"40 seconds", 40000, "Searched for updates 40 second(s) ago."},
-        {"half a second rounds up", 500, "Searched for updates 1 second(s) ago."},
-        {"0.3 seconds", 300, "Searched for updates just a moment ago."},
-        {"in the future", -3600000, "Searched for updates just a moment ago."},
+        {"30 days", ago (30LL * 86400000), "Searched for updates 30 day(s) ago."},
+        {"one day", ago (86400000), "Searched for updates 1 day(s) ago."},
+        {"90 minutes", ago (90LL * 60000), "Searched for updates 1 hour(s) ago."},
+        {"59 minutes", ago (59LL * 60000 + 59000), "Searched for updates 59 minute(s) ago."},
+        {"40 seconds", ago (40000), "Searched for updates 40 second(s) ago."},
+        {"half a second rounds up", ago (500), "Searched for updates 1 second(s) ago."},
+        {"0.3 seconds", ago (300), "Searched for updates just a moment ago."},
+        {"in the future", ago (-3600000), "Searched for updates just a moment ago."},
+        // A damaged stored time, beyond what a difference or a count of days in int can hold.
+        {"far in the past", "-9223372036854775807", "Searched for updates 106752011769 day(s) ago."},
+        {"far in the future", "9223372036854775807", "Searched for updates just a moment ago."},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        storeLookup ("1.0.4", juce::String (now - c.ago));
+        storeLookup ("1.0.4", c.stored);
         auto& d = make();
         d.clock = [] { return now; };
         d.refreshProductUpdateText ({});

@@ -426,7 +426,9 @@ TEST_F (MainPanel, EverythingDimsWhileInactiveAndNotListening)
     {
         for (auto* s : panel->getSliders())
             if (s->getSliders()[0].lookAndFeel->getAsset() != nullptr)
+            {
                 EXPECT_EQ (isBypassed (*s), dimmed) << s->getName();
+            }
         for (auto* b : panel->getButtons())
             EXPECT_EQ (b->getAsset()->isBypassed(), dimmed) << b->helpTitle;
     };

@@ -124,15 +124,26 @@ TEST_F (GlobalParamListTest, UnparsableFileIsLeftAloneAndDefaultsAreUsed)
     Settings settings;
     settings.bind();
     EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 100);
+    EXPECT_TRUE (settings.list.isFileUnreadable());
 
     settings.list[mouseSensitivity]->setLogicalValue (7, true);
     EXPECT_FALSE (settings.list.saveConfig());
     EXPECT_EQ (file().loadFileAsString(), damaged);
+    EXPECT_TRUE (settings.list.isFileUnreadable());
 
     settings.now += 5000;
     settings.list.idleCheck(); // nothing to load, nothing overwritten
     EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 7);
     EXPECT_EQ (file().loadFileAsString(), damaged);
+
+    // Repaired by hand: read again on the next look, and saving works again.
+    file().replaceWithText ("<Quillon><mouseSensitivity>42</mouseSensitivity></Quillon>");
+    touch (10);
+    settings.now += 5000;
+    settings.list.idleCheck();
+    EXPECT_FALSE (settings.list.isFileUnreadable());
+    EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 42);
+    EXPECT_TRUE (settings.list.saveConfig());
 }
 
 TEST_F (GlobalParamListTest, EmptyFileOrAnotherRootIsReplaced)
@@ -143,6 +154,7 @@ TEST_F (GlobalParamListTest, EmptyFileOrAnotherRootIsReplaced)
         file().replaceWithText (content);
         Settings settings;
         settings.bind();
+        EXPECT_FALSE (settings.list.isFileUnreadable()) << content;
         EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 100) << content;
         settings.set (mouseSensitivity, 55);
         EXPECT_EQ (juce::parseXML (file())->getTagName(), "Quillon");

@@ -72,9 +72,11 @@ TEST_F (UberParamManagerState, FullRoundTripRestoresAnIdenticalInstance)
     EXPECT_EQ (second->getPresetName (current), first->getPresetName (current));
     for (int i = 0; i < productSlotCount; ++i)
         if (i != current && first->getParamManager().getPreset (i).changed)
+        {
             EXPECT_EQ (describeSlot (second->getParamManager().getPreset (i)),
                        describeSlot (first->getParamManager().getPreset (i)))
                 << i;
+        }
 
     // Both histories take both instances through the same states.
     EXPECT_TRUE (first->redo() && second->redo());

@@ -332,6 +332,46 @@ TEST (UndoInfo, BadCountsAndIndicesAreSkipped)
     EXPECT_EQ (u.getUndoItem (0).op, 99);
 }
 
+TEST (UndoInfo, SkippedStepsLeaveTheSplitBetweenUndoAndRedoWhereItWas)
+{
+    // Slot 1 selected, then 2, 3 and 4; two of them undone. Slot 77 does not exist.
+    struct Case
+    {
+        const char* steps;
+        int undo;
+        int redo;
+        int newestUndoSlot;
+        int nearestRedoSlot;
+    };
+    const Case cases[] = {
+        {"<ui op=\"2\" pi=\"1\"/><ui op=\"2\" pi=\"77\"/><ui op=\"2\" pi=\"3\"/><ui op=\"2\" pi=\"4\"/>", 1, 2, 1, 3},
+        {"<ui op=\"2\" pi=\"1\"/><ui op=\"2\" pi=\"2\"/><ui op=\"2\" pi=\"77\"/><ui op=\"2\" pi=\"4\"/>", 2, 1, 2, 4},
+        {"<ui op=\"1\" pi=\"-3\"/><ui op=\"1\" pi=\"99\"/><ui op=\"2\" pi=\"3\"/><ui op=\"2\" pi=\"4\"/>", 0, 2, -1, 3},
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml =
+            juce::parseXML (juce::String ("<Orvel><undo active_count=\"2\">") + c.steps + "</undo></Orvel>");
+        UndoInfo u (NUM_PARAMS, 256);
+        u.loadFromXml (*xml, 34);
+        ASSERT_EQ (u.getUndoItemsCount(), c.undo) << c.steps;
+        EXPECT_EQ (u.getRedoItemsCount(), c.redo) << c.steps;
+        if (c.undo > 0)
+        {
+            EXPECT_EQ (u.getUndoItem (0).presetIndex, c.newestUndoSlot) << c.steps;
+        }
+        EXPECT_EQ (u.getRedoItem (0).presetIndex, c.nearestRedoSlot) << c.steps;
+    }
+
+    // The older form marks the newest undo step; a skipped marked step keeps its place too.
+    const auto marked = juce::parseXML ("<Orvel><undo><ui op=\"2\" pi=\"1\"/><ui op=\"2\" pi=\"77\" active=\"1\"/>"
+                                        "<ui op=\"2\" pi=\"3\"/></undo></Orvel>");
+    UndoInfo u (NUM_PARAMS, 256);
+    u.loadFromXml (*marked, 34);
+    EXPECT_EQ (u.getUndoItemsCount(), 1);
+    EXPECT_EQ (u.getRedoItemsCount(), 1);
+}
+
 TEST (UndoInfo, LoadingAppendsAndIgnoresStatesWithoutHistory)
 {
     History h;

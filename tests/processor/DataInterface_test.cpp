@@ -4,10 +4,11 @@
 
 #include <deque>
 #include <thread>
+#include <type_traits>
 
 namespace
 {
-/** Slot n produces n·10, except slot 2, which has nothing to give. */
+/** Slot n produces n·10, except slot 2, which gives slotTwo (nothing unless a test sets it). */
 class Channel : public DataInterface
 {
 public:
@@ -16,7 +17,7 @@ public:
     juce::var produceData (int slot) override
     {
         ++produced;
-        return slot == 2 ? juce::var() : juce::var (slot * 10);
+        return slot == 2 ? slotTwo : juce::var (slot * 10);
     }
     void controlParamChanged (int id, const juce::var& value) override
     {
@@ -25,6 +26,7 @@ public:
     }
 
     juce::CriticalSection processorLock;
+    juce::var slotTwo;
     int produced = 0;
     int lastControlId = -1;
     juce::var lastControlValue;
@@ -73,6 +75,25 @@ TEST (DataInterface, WithoutSlotsTheChannelIsInert)
     EXPECT_EQ (c.getRemoteDSPMaxSize(), 8192u);
 }
 
+// Writes through the slot reference when its type allows one.
+template <typename Slot> void writeThrough (Slot&& slot, int value)
+{
+    if constexpr (std::is_assignable_v<Slot&&, int>)
+        slot = value;
+}
+
+TEST (DataInterface, ASlotOutsideTheChannelIsVoidForEveryCaller)
+{
+    Channel a (4), b (2);
+    writeThrough (a.getSlot (-1), 5);
+    writeThrough (a.getSlot (4), 6);
+    for (const int slot : {-1, 2, 4, 99})
+    {
+        EXPECT_TRUE (b.getSlot (slot).isVoid()) << slot;
+    }
+    EXPECT_TRUE (a.getSlot (-1).isVoid());
+}
+
 TEST (DataInterface, AsyncRequestIsServedAndFlushClearsTheReadyBit)
 {
     Channel c (4);
@@ -91,7 +112,9 @@ TEST (DataInterface, AsyncRequestIsServedAndFlushClearsTheReadyBit)
 TEST (DataInterface, VoidValueKeepsTheOldValueAndStaysNotReady)
 {
     Channel c (4);
-    c.getSlot (2) = 7;
+    c.slotTwo = 7;
+    ASSERT_TRUE (c.requestDataSync (2));
+    c.slotTwo = juce::var();
     c.requestDataAsync (2);
     c.getAsyncReply();
     EXPECT_FALSE (c.isReady (2));

@@ -611,8 +611,10 @@ TEST_F (Processor, AQualityChangeWhilePlayingMutesDeltaWhileThePathRefills)
                               if (start == handOver)
                                   awaitPreparedQuality (p);
                               if (start == handOver + 512)
+                              {
                                   EXPECT_EQ (p.getAlignmentDelay() + (int) p.getAlgorithmLatency() / 8 + 107, latency)
                                       << "the alignment fits the new path from the block of the hand-over";
+                              }
                           });
 
     EXPECT_LT (out.getMagnitude (change - 4096, 4096), 1e-5f) << "silent before";

@@ -381,7 +381,7 @@ struct ApiHost : public IReaperHostApplication, public HostApplicationContext
 TEST_F (Dispatch, WithTheHostApiTheBudgetHoldsOnlyWhileTheHostsAudioRuns)
 {
     ApiHost api;
-    processor->extension_VST3_setIHostApplication (static_cast<HostApplicationContext*> (&api));
+    processor->extension_VST3_setIHostApplication (&api);
     ASSERT_NE (processor->getReaperExtension(), nullptr);
     EXPECT_EQ (api.references, 1);
 

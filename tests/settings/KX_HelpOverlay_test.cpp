@@ -82,7 +82,9 @@ TEST_F (HelpMode, ProviderWinsThenTheSmallestAreaThenTheEarliest)
         EXPECT_EQ (overlay.getCurrentIndex(), c.index) << c.at.toString();
         EXPECT_EQ (shown(), c.title != nullptr) << c.at.toString();
         if (c.title != nullptr)
+        {
             EXPECT_EQ (overlay.tip.title, c.title);
+        }
     }
 
     button.setVisible (false);

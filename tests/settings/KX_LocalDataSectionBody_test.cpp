@@ -292,7 +292,9 @@ TEST (LocalDataSection, LayoutAtScale1And15)
         const int importBottom = s.body.getImportButton().getBottom();
         EXPECT_EQ (importBottom, 5 * row + 2 * gap + 5 * half + (int) (96 * scale) + 2 * (int) (30 * scale));
         if (scale == 1.0f)
+        {
             EXPECT_EQ (importBottom, 302);
+        }
     }
 }
 

@@ -168,7 +168,9 @@ TEST_P (SettingsLFTest, IconGlyphsDrawInTheIconFaceAtTheirHeight)
         }
         EXPECT_TRUE (samePixels (drawn, expected)) << std::hex << (int) c.first << " at height " << c.height;
         if (c.icon)
+        {
             EXPECT_FALSE (inkBounds (drawn, isVisible).isEmpty());
+        }
     }
 }
 

@@ -206,7 +206,9 @@ TEST_F (ShortcutEditor, ShiftAndAltAreTakenFromThePoll)
         EXPECT_EQ (code (0, 0), c.expected) << c.mods;
         EXPECT_EQ (overlay.isCapturing(), c.expected == 'E') << c.mods;
         if (c.expected == shiftCode)
+        {
             EXPECT_EQ (code (7, 0), 0) << "focus_lf gave up Shift";
+        }
         overlay.mouseDown (clickAt (overlay, {2, 2}, leftButton)); // a click on nothing ends the capture
         EXPECT_FALSE (overlay.isCapturing());
         modifiers = {};

@@ -59,6 +59,9 @@ TEST_F (UpdatesTest, WordingOfTheStoredResult)
         {"1.0.4", juce::String (now - 999), "Product is up to date.\nSearched for updates just a moment ago."},
         {"1.0.4", juce::String (now + hour), "Product is up to date.\nSearched for updates just a moment ago."},
         {"1.0.4", "garbage", "Product is up to date.\nSearched for updates 20833 day(s) ago."},
+        // A damaged stored time, beyond what a difference or a count of days in int can hold.
+        {"1.0.4", "-9223372036854775807", "Product is up to date.\nSearched for updates 106752012000 day(s) ago."},
+        {"1.0.4", "9223372036854775807", "Product is up to date.\nSearched for updates just a moment ago."},
     };
     for (const auto& row : rows)
     {

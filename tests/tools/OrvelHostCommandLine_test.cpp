@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadInvocation{{bundle, "--frobnicate", "1"}, "unknown option"},
         BadInvocation{{bundle, "--set", "depth"}, "NAME=VALUE"},
         BadInvocation{{bundle, "--set", "nosuchparameter=1"}, "unknown parameter"},
+        BadInvocation{{bundle, "--set", "Depth=banana"}, "'banana' is not a value of Depth"},
         BadInvocation{{bundle, "--input", "/nonexistent/in.wav"}, "cannot read audio file"},
         BadInvocation{{bundle, "--load-state", "/nonexistent/state.bin"}, "cannot read state file"},
         BadInvocation{{bundle, bundle}, "more than one bundle"},
@@ -101,6 +102,7 @@ TEST (OrvelHost, ReportsTheLevelTheLimiterTakesAway)
     EXPECT_LT (change.getDoubleValue(), -3.0) << r.output;
 
     const auto transparent = runHost ({bundle, "--seconds", "1", "--signal", "noise", "--set", "Depth=0"});
+    ASSERT_EQ (transparent.exitCode, 0) << "a text meaning the value the parameter holds is read";
     const auto none =
         transparent.output.fromFirstOccurrenceOf ("gain change (output - input, aligned): peak ", false, false);
     EXPECT_NEAR (none.getDoubleValue(), 0.0, 0.01) << transparent.output;

@@ -79,6 +79,45 @@ TEST (OrvelEditorHost, OpeningSetsTheRefreshRateTo60)
     EXPECT_EQ (instance.editor->getRefreshRate(), 60u);
 }
 
+// A shared settings file that cannot be read is kept as it is, so nothing can be saved into it:
+// the user is told once per process, after the message already showing.
+TEST (OrvelEditorHost, AnUnreadableSharedSettingsFileIsReportedOnce)
+{
+    using orvel::host::HostedEditor;
+    HostedInstance instance;
+    auto& editor = *instance.editor;
+    auto& shared = instance.processor->getGlobalParams();
+    editor.showBanner (juce::Colours::yellowgreen, "An earlier message.", {}, true, 0);
+    auto* earlier = editor.getBanner();
+    ASSERT_NE (earlier, nullptr);
+
+    const juce::File file (ParamList::getConfigFileFullPath ("global.conf"));
+    const juce::String damaged = "<Quillon><sliderMode>linear</sliderMode><mouseSensitivity>4";
+    ASSERT_TRUE (file.replaceWithText (damaged));
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5.0));
+    runMessageLoopFor (1500); // the editor looks at the file once a second
+    EXPECT_EQ (editor.getBanner(), earlier) << "the earlier message stays until it is closed";
+
+    clickOn (earlier->getCloseButton());
+    const auto warning =
+        "Settings cannot be saved until the unreadable file " + file.getFullPathName() + " is repaired or removed.";
+    ASSERT_TRUE (HostedEditor::pumpUntil (
+        [&] { return editor.getBanner() != nullptr && editor.getBanner()->getText() == warning; }, 3000));
+
+    EXPECT_FALSE (shared.saveConfig());
+    EXPECT_EQ (file.loadFileAsString(), damaged);
+
+    // Closed, it stays away: in this editor, in a reopened one and in another instance.
+    clickOn (editor.getBanner()->getCloseButton());
+    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return editor.getBanner() == nullptr; }, 3000));
+    instance.close();
+    instance.open();
+    HostedInstance other;
+    runMessageLoopFor (300);
+    EXPECT_EQ (instance.editor->getBanner(), nullptr);
+    EXPECT_EQ (other.editor->getBanner(), nullptr);
+}
+
 //==============================================================================
 struct ScaleCase
 {

@@ -149,7 +149,9 @@ TEST_F (Dialogs, EachActionStringDoesWhatItsDialogAsked)
          [users] (Dialogs& t)
          {
              if (users)
+             {
                  EXPECT_TRUE (t.pm().isEmptyUserPreset (t.firstUserSlot()));
+             }
          }},
         {"revertDefaultPresetOverlay_revert", 0, [] (Dialogs& t) { t.store().saveCurrentPresetAsDefaultFromUI(); },
          [] (Dialogs& t) { EXPECT_FALSE (t.pm().getPreset (0).occupied); }},
@@ -187,7 +189,9 @@ TEST_F (Dialogs, EachActionStringDoesWhatItsDialogAsked)
          [users] (Dialogs& t)
          {
              if (users)
+             {
                  EXPECT_FALSE (t.pm().isEmptyUserPreset (t.firstUserSlot())) << "letter case matters";
+             }
          }},
     };
     for (const auto& c : cases)

@@ -237,6 +237,7 @@ TEST_F (OldSettingsDialog, CheckForUpdatesShowsWhatTheServerAnswered)
         {200, "1.0.5", "A product update is available!\nPlease download version 1.0.5", true},
         {200, "1.0.4", "Product is up to date.\nSearched for updates just a moment ago.", false},
         {503, "", "Can't check update, http error status: 503\n", true},
+        {200, "<html>Service unavailable</html>", "The search for updates failed. Please try again later.", true},
     };
     auto* opened = open();
     ASSERT_NE (opened, nullptr);

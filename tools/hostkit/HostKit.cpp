@@ -59,6 +59,22 @@ namespace
             midi.clear();
         }
     }
+
+    /** The value a text means to the parameter; false when it cannot read the text. The module keeps
+        the value a parameter holds for a text it cannot read, so such a text follows the held value
+        and a readable one does not: the held value is moved once to tell them apart, then restored. */
+    bool readsText (juce::AudioProcessorParameter& param, const juce::String& text, float& value)
+    {
+        const float held = param.getValue();
+        value = param.getValueForText (text);
+        if (value != held)
+            return true;
+        const float other = held < 0.5f ? 1.0f : 0.0f;
+        param.setValue (other);
+        const float again = param.getValueForText (text);
+        param.setValue (held);
+        return std::abs (again - held) < std::abs (again - other);
+    }
 } // namespace
 
 std::unique_ptr<HostedModule> HostedModule::load (const juce::File& bundle, double sampleRate, int blockSize,
@@ -292,8 +308,7 @@ bool setParameter (juce::AudioPluginInstance& processor, const juce::String& nam
             error = "empty value for " + name;
             return false;
         }
-        v = param->getValueForText (text);
-        if (! std::isfinite (v))
+        if (! readsText (*param, text, v) || ! std::isfinite (v))
         {
             error = "'" + value + "' is not a value of " + name;
             return false;
