@@ -1,6 +1,6 @@
 #include "panel/BetterTextEditor.h"
 
-#include "../overlays/OverlayTestHelpers.h"
+#include "OverlayTestHelpers.h"
 
 #include <gtest/gtest.h>
 

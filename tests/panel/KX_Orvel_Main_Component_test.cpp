@@ -4,10 +4,10 @@
 
 #include "panel/KX_Orvel_Main_Component.h"
 
-#include "../overlays/OverlayTestHelpers.h"
 #include "../processor/ProcessorFixture.h"
 #include "../processor/Render.h"
 #include "AllocationCounter.h"
+#include "OverlayTestHelpers.h"
 #include "editor/Themes.h"
 #include "params/Parameter.h"
 

@@ -1,6 +1,6 @@
 #include "panel/PresetComboBox.h"
 
-#include "../overlays/OverlayTestHelpers.h"
+#include "OverlayTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The settings and shortcuts window: title bar per scale, following its owner, closing once,
 // and closing the normal way when the owner disappears.
 
-#include "../overlays/OverlayTestHelpers.h"
+#include "OverlayTestHelpers.h"
 #include "settings/KX_DialogWindow.h"
 
 #include <gtest/gtest.h>

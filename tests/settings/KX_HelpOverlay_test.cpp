@@ -3,8 +3,8 @@
 
 #include "settings/KX_HelpOverlay.h"
 
-#include "../overlays/OverlayTestHelpers.h"
 #include "../processor/ProcessorFixture.h"
+#include "OverlayTestHelpers.h"
 #include "ShortcutRows.h"
 #include "panel/KX_HelpProvider.h"
 

@@ -3,7 +3,7 @@
 
 #include "settings/KX_HelpTip.h"
 
-#include "../overlays/OverlayTestHelpers.h"
+#include "OverlayTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The small markup of the About and Local Data texts: headings, bold spans and unmatched markers.
 
-#include "../lookandfeel/RenderTestHelpers.h"
+#include "RenderTestHelpers.h"
 #include "settings/KX_InstructionsText.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The settings dialog's style, drawn at two scales and probed at the sizes it promises.
 
-#include "../overlays/OverlayTestHelpers.h"
+#include "OverlayTestHelpers.h"
 #include "editor/FontAwesomeIcons.h"
 #include "settings/KX_CenteredSliderLabel.h"
 #include "settings/KX_Fonts.h"

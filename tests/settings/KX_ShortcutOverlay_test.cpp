@@ -4,8 +4,8 @@
 
 #include "settings/KX_ShortcutOverlay.h"
 
-#include "../overlays/OverlayTestHelpers.h"
 #include "../processor/ProcessorFixture.h"
+#include "OverlayTestHelpers.h"
 #include "ShortcutRows.h"
 #include "editor/KX_Palette.h"
 #include "editor/KX_UI_State.h"

@@ -4,7 +4,7 @@
 // it (optionally with a real version lookup), the product processor, and the settings files as
 // they are on disk.
 
-#include "../overlays/OverlayTestHelpers.h"
+#include "OverlayTestHelpers.h"
 #include "SettingsFiles.h"
 #include "editor/VersionLookup.h"
 #include "params/ParamList.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../lookandfeel/RenderTestHelpers.h"
 #include "MessageLoop.h"
+#include "RenderTestHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
