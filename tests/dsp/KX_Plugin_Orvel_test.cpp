@@ -226,6 +226,99 @@ class KX_Plugin_OrvelBlocks : public ::testing::TestWithParam<BlockCase>
 };
 } // namespace
 
+TEST (KX_Plugin_Orvel, MonoSoundsAsTheFirstLaneOfTheStereoChainsWithItsKeyInTheSecond)
+{
+    // A mono input and its sidechain have chains of one lane each. They must give what one
+    // pair of stereo chains gives with the input in the first lane and the key in the second,
+    // silence while the sidechain is off: a key chain that stood still must take the
+    // silence it missed, short stretches and long ones alike.
+    for (const int factor : {2, 4, 8})
+    {
+        SCOPED_TRACE (factor);
+        SignalPath path (48000, factor, 1);
+        path.host->setParam (KXP.depth, 9.0f);
+        path.host->flush();
+        // The heard instance, with the settings the path's master held at its restart.
+        KX_ParameterStack master;
+        KX_MasterStack::addEntries (master);
+        master.set (KXP.active, 1.0f, false);
+        master.set (KXP.depth, 9.0f, false);
+        KX_MasterStack::prepare (master, 48000, 1, factor);
+        KX_Orvel_Algorithm algorithm;
+        algorithm.setParameters (master);
+        FirFilterHalfBandBase<S_Sample, double> up2 (125, 2.0, nullptr);
+        Downsampler2xBase<S_Sample> down2 (125, nullptr);
+        Upsampler4xBase<S_Sample> up4 (125), up8 (125);
+        Downsampler4xBase<S_Sample> down4 (125), down8 (125);
+        // One host frame as the pair of stereo chains ran it, the heard instance alone.
+        const auto reference = [&] (double x, const double* key)
+        {
+            S_Sample up[8], results[8];
+            const S_Sample in (x, key != nullptr ? *key : 0.0);
+            if (factor == 4)
+                up4.processSample (in, up);
+            else
+            {
+                S_Sample z[2];
+                up2.history.pushSample (in);
+                up2.getSamples (factor == 2 ? up : z);
+                if (factor == 8)
+                    up8.processSample (z[0], up), up8.processSample (z[1], up + 4);
+            }
+            for (int k = 0; k < factor; ++k)
+            {
+                algorithm.parameters.smoothAll (0);
+                double frameIn = up[k].left, frameKey = up[k].right, y = 0.0;
+                if (key != nullptr)
+                    algorithm.processMonoSidechain (frameIn, frameKey, y);
+                else
+                    algorithm.processMono (frameIn, y);
+                results[k] = S_Sample (1.0 * y + 0.0 * 0.0, 0.0);
+            }
+            if (factor == 2)
+                return down2.processSample (results).left;
+            if (factor == 4)
+                return down4.processSample (results).left;
+            const S_Sample d[2] = {down8.processSample (results), down8.processSample (results + 4)};
+            return down2.processSample (d).left;
+        };
+
+        // Keyed and plain stretches, by blocks and by frames.
+        const int stretches[] = {3000, 1, 500, 70, 800, 255, 400, 257, 600, 5000, 3000, 40, 2000};
+        std::vector<double> block (100), keys (100);
+        double deepestMeter = 0.0;
+        int n = 0;
+        for (int s = 0; s < (int) std::size (stretches); ++s)
+        {
+            const bool keyed = s % 2 == 0, byBlocks = s % 4 < 2;
+            for (int end = n + stretches[s]; n < end;)
+            {
+                const int count = byBlocks ? std::min (100, end - n) : 1;
+                for (int i = 0; i < count; ++i)
+                    block[(size_t) i] = testSignal (0, n + i), keys[(size_t) i] = 2.0 * testSignal (3, 5 * (n + i));
+                if (byBlocks && keyed)
+                    path.host->processMonoSidechainBlock (block.data(), keys.data(), count);
+                else if (byBlocks)
+                    path.host->processMonoBlock (block.data(), count);
+                else if (keyed)
+                    path.host->processMonoSidechain (block[0], keys[0], block[0]);
+                else
+                    path.host->processMono (block[0], block[0]);
+                deepestMeter = std::min (deepestMeter, path.host->getInstance (0).getMeter (0));
+                for (int i = 0; i < count; ++i, ++n)
+                {
+                    const double key = 2.0 * testSignal (3, 5 * n);
+                    const double expected = reference (testSignal (0, n), keyed ? &key : nullptr);
+                    ASSERT_EQ (std::bit_cast<std::uint64_t> (block[(size_t) i]),
+                               std::bit_cast<std::uint64_t> (expected))
+                        << "frame " << n;
+                }
+            }
+        }
+        EXPECT_LT (deepestMeter, -1.0) << "the limiter worked";
+    }
+}
+
 TEST_P (KX_Plugin_OrvelBlocks, BlocksEqualFrameByFrameProcessing)
 {
     // The block path holds state locally, runs stages over runs of frames and falls back to
