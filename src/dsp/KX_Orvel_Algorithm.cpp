@@ -1492,6 +1492,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         double meters[2] = {meter[0], meter[1]};
         double fade = soloFade, gain = makeup;
         const int lowSize = (int) x.low.front().n_elem;
+        TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
 
         for (int i = 0; i < n; ++i)
         {
@@ -1557,9 +1558,21 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 runRecoverBlock<N> (strength);
             }
 
-            work.low[(size_t) i] = lowGain * lowAligned;
-            chunkFade[(size_t) i] = f;
+            // The recover filter's output joins the low band; back from mid/side; de-emphasis.
+            Lane out = lowGain * lowAligned;
+            if (recoverHasOutput)
+            {
+                out += gather<Lane> (recoverOut, recoverReadPos);
+                ++recoverReadPos;
+                recoverHasOutput = recoverReadPos < recoverBlock;
+            }
+            if constexpr (stereo)
+                if (midSide)
+                    out = S_Sample (out.left + out.right, out.left - out.right);
+            const Lane z = de.process (out);
+            frames[i] = (1.0 - f) * z + f * out;
         }
+        de.storeState (deEmphasis[0], deEmphasis[N - 1]);
 
         // The meters after the audio, so that their logarithms run back to back.
         if (limiting)
@@ -1603,26 +1616,6 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         soloFade = fade;
         makeup = gain;
     }
-
-    // The recover filter's output joins the low band; back from mid/side; de-emphasis.
-    TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
-    for (int i = 0; i < n; ++i)
-    {
-        Lane out = work.low[(size_t) i];
-        if (recoverHasOutput)
-        {
-            out += gather<Lane> (recoverOut, recoverReadPos);
-            ++recoverReadPos;
-            recoverHasOutput = recoverReadPos < recoverBlock;
-        }
-        if constexpr (stereo)
-            if (midSide)
-                out = S_Sample (out.left + out.right, out.left - out.right);
-        const Lane z = de.process (out);
-        const double f = chunkFade[(size_t) i];
-        frames[i] = (1.0 - f) * z + f * out;
-    }
-    de.storeState (deEmphasis[0], deEmphasis[N - 1]);
 }
 
 template <typename Lane> void KX_Orvel_Algorithm::ChunkWork<Lane>::setUp (int frames)
