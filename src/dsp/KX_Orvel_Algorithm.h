@@ -177,6 +177,11 @@ private:
     /** processCommon over n frames in place, n from chunkLength; with keys (one per frame) the
         sidechain detects. */
     template <typename Lane> void runChunk (Lane* frames, int n, const Lane* keys) noexcept;
+    /** The effective threshold's linear factor for the current depth and active value;
+        whether the gain stage works at all. */
+    bool followThreshold() noexcept;
+    /** The focus listen make-up's goal for the current settings. */
+    void lookUpMakeupGoal() noexcept;
     template <int N> void feedMeter() noexcept;
     /** Hands the deepest meter values since the last push to the bridge and starts anew. */
     template <int N> void pushMeterHold() noexcept;

@@ -450,25 +450,11 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     if (keys != nullptr)
         feed (y, work.keyEmphasised, work.keyDelayed);
 
-    const double effectiveDb = thresholdDb + (maxThresholdDb - thresholdDb) * (1.0 - std::clamp (active, 0.0, 1.0));
-    const bool limiting = effectiveDb < noLimitingDb;
-    if (effectiveDb != thresholdFactorDb)
-    {
-        thresholdFactorDb = effectiveDb;
-        thresholdFactor = dbToGain (effectiveDb);
-    }
+    const bool limiting = followThreshold();
 
     const double delta = readParameter (KXP.delta);
     const double soloTarget = focusListen != 0 && delta < 0.5 ? 1.0 : 0.0;
-    if (focusListen != makeupFor.focusListen || crossover != makeupFor.crossover || tiltTarget != makeupFor.tilt)
-    {
-        makeupFor = {focusListen, crossover, tiltTarget};
-        makeupGoal = 1.0;
-        if (focusListen == 1)
-            makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
-        else if (focusListen == 2)
-            makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
-    }
+    lookUpMakeupGoal();
     double strength = recoverFraction;
     const bool deltaWithoutRecover = delta > 0.5 && readParameter (KXP.delta_include_recover) < 0.5;
     if (deltaWithoutRecover || ! limiting)

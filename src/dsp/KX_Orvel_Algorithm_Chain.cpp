@@ -187,6 +187,33 @@ float KX_Orvel_Algorithm::detect (std::vector<KX_RBJ_Filter>& highPasses, KX_RMS
     return follower.calc ((float) (N == 2 ? (h[0] + h[1]) * 0.5 : h[0]));
 }
 
+bool KX_Orvel_Algorithm::followThreshold() noexcept
+{
+    // Threshold relative to the level; inactive raises it to the no-limiting level.
+    const double effectiveDb = thresholdDb + (maxThresholdDb - thresholdDb) * (1.0 - std::clamp (active, 0.0, 1.0));
+    if (effectiveDb != thresholdFactorDb)
+    {
+        thresholdFactorDb = effectiveDb;
+        thresholdFactor = dbToGain (effectiveDb);
+    }
+    return effectiveDb < noLimitingDb;
+}
+
+void KX_Orvel_Algorithm::lookUpMakeupGoal() noexcept
+{
+    // The goal follows focus listen, crossover and tilt, which move far more rarely than
+    // frames pass: it is looked up again only when one of them has changed.
+    if (focusListen != makeupFor.focusListen || crossover != makeupFor.crossover || tiltTarget != makeupFor.tilt)
+    {
+        makeupFor = {focusListen, crossover, tiltTarget};
+        makeupGoal = 1.0;
+        if (focusListen == 1)
+            makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
+        else if (focusListen == 2)
+            makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
+    }
+}
+
 template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, double* out) noexcept
 {
     if (parameters.totalChanges > 0 || flushPending)
@@ -242,14 +269,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         level = detect<N> (scDetectHP, scDetector, es);
     }
 
-    // Threshold relative to the level; inactive raises it to the no-limiting level.
-    const double effectiveDb = thresholdDb + (maxThresholdDb - thresholdDb) * (1.0 - std::clamp (active, 0.0, 1.0));
-    const bool limiting = effectiveDb < noLimitingDb;
-    if (effectiveDb != thresholdFactorDb)
-    {
-        thresholdFactorDb = effectiveDb;
-        thresholdFactor = dbToGain (effectiveDb);
-    }
+    const bool limiting = followThreshold();
     const double threshold = std::max (gainFloor, (double) level * thresholdFactor);
 
     double low[2], high[2];
@@ -320,17 +340,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     const double delta = readParameter (KXP.delta);
     const double soloTarget = focusListen != 0 && delta < 0.5 ? 1.0 : 0.0;
     soloFade += (soloTarget - soloFade) * soloCoeff;
-    // The goal follows focus listen, crossover and tilt, which move far more rarely than
-    // frames pass: it is looked up again only when one of them has changed.
-    if (focusListen != makeupFor.focusListen || crossover != makeupFor.crossover || tiltTarget != makeupFor.tilt)
-    {
-        makeupFor = {focusListen, crossover, tiltTarget};
-        makeupGoal = 1.0;
-        if (focusListen == 1)
-            makeupGoal = dbToGain (calcFocusListenCompensationLF (crossover) - 3.0);
-        else if (focusListen == 2)
-            makeupGoal = dbToGain (calcFocusListenCompensation (crossover, tiltTarget) - 3.0);
-    }
+    lookUpMakeupGoal();
     makeup += (makeupGoal - makeup) * makeupCoeff;
 
     const double f = soloFade;
