@@ -51,18 +51,18 @@ void toMeterDb (double* gains, int n) noexcept
 template <typename Lane> constexpr bool isStereo = std::is_same_v<Lane, S_Sample>;
 
 /** Lane c of a frame (a double is its own only lane). */
-double laneOf (S_Sample v, int c) noexcept
+[[gnu::always_inline]] inline double laneOf (S_Sample v, int c) noexcept
 {
     return v[c];
 }
 
-double laneOf (double v, int) noexcept
+[[gnu::always_inline]] inline double laneOf (double v, int) noexcept
 {
     return v;
 }
 
 /** A frame from two channels' values; one channel takes the first. */
-template <typename Lane> Lane pack (double l, [[maybe_unused]] double r) noexcept
+template <typename Lane> [[gnu::always_inline]] inline Lane pack (double l, [[maybe_unused]] double r) noexcept
 {
     if constexpr (isStereo<Lane>)
         return S_Sample (l, r);
@@ -71,7 +71,8 @@ template <typename Lane> Lane pack (double l, [[maybe_unused]] double r) noexcep
 }
 
 /** The frame at pos of per-channel columns, and its store. */
-template <typename Lane> Lane gather (const std::vector<arma::vec>& columns, int pos) noexcept
+template <typename Lane>
+[[gnu::always_inline]] inline Lane gather (const std::vector<arma::vec>& columns, int pos) noexcept
 {
     if constexpr (isStereo<Lane>)
         return S_Sample (columns[0][(arma::uword) pos], columns[1][(arma::uword) pos]);
@@ -79,14 +80,15 @@ template <typename Lane> Lane gather (const std::vector<arma::vec>& columns, int
         return columns[0][(arma::uword) pos];
 }
 
-template <typename Lane> void scatter (std::vector<arma::vec>& columns, int pos, Lane v) noexcept
+template <typename Lane>
+[[gnu::always_inline]] inline void scatter (std::vector<arma::vec>& columns, int pos, Lane v) noexcept
 {
     for (int c = 0; c < (isStereo<Lane> ? 2 : 1); ++c)
         columns[(size_t) c][(arma::uword) pos] = laneOf (v, c);
 }
 
 /** Writes a frame into a delay line and reads the one it delays. */
-template <typename Lane> Lane delayThrough (KX_SampleBuffer& line, Lane v) noexcept
+template <typename Lane> [[gnu::always_inline]] inline Lane delayThrough (KX_SampleBuffer& line, Lane v) noexcept
 {
     if constexpr (isStereo<Lane>)
     {
@@ -103,17 +105,17 @@ template <typename Lane> Lane delayThrough (KX_SampleBuffer& line, Lane v) noexc
 }
 
 /** Both lanes of a register, and a frame from them (one channel takes the first lane). */
-__m128d toRegister (S_Sample v) noexcept
+[[gnu::always_inline]] inline __m128d toRegister (S_Sample v) noexcept
 {
     return v.vec();
 }
 
-__m128d toRegister (double v) noexcept
+[[gnu::always_inline]] inline __m128d toRegister (double v) noexcept
 {
     return _mm_set1_pd (v);
 }
 
-template <typename Lane> Lane fromRegister (__m128d v) noexcept
+template <typename Lane> [[gnu::always_inline]] inline Lane fromRegister (__m128d v) noexcept
 {
     if constexpr (isStereo<Lane>)
         return S_Sample (v);
@@ -133,7 +135,7 @@ template <typename Lane> struct TiltStageRun
     {
     }
 
-    Lane process (Lane x) noexcept
+    [[gnu::always_inline]] Lane process (Lane x) noexcept
     {
         const Lane d = x - ic2;
         const Lane bp = a1 * ic1 + a2 * d;
@@ -161,7 +163,10 @@ template <typename Lane> struct TiltRun
     {
     }
 
-    Lane process (Lane x) noexcept { return stages[2].process (stages[1].process (stages[0].process (x))); }
+    [[gnu::always_inline]] Lane process (Lane x) noexcept
+    {
+        return stages[2].process (stages[1].process (stages[0].process (x)));
+    }
 
     void storeState (KX_TiltFilter& l, KX_TiltFilter& r) const noexcept
     {
@@ -184,7 +189,7 @@ template <typename Lane> struct BiquadRun
         w0 = pack<Lane> (l.w0, r.w0), w1 = pack<Lane> (l.w1, r.w1);
     }
 
-    Lane process (Lane x) noexcept
+    [[gnu::always_inline]] Lane process (Lane x) noexcept
     {
         const Lane w = x - a1 * w0 - a2 * w1;
         const Lane y = b0 * w + b1 * w0 + b2 * w1;
@@ -201,7 +206,8 @@ template <typename Lane> struct BiquadRun
 };
 
 /** KX_Limiter's one-pole step in both lanes: attack where the state lies above the input. */
-S_Sample follow (S_Sample state, S_Sample input, S_Sample attack, S_Sample release) noexcept
+[[gnu::always_inline]] inline S_Sample follow (S_Sample state, S_Sample input, S_Sample attack,
+                                               S_Sample release) noexcept
 {
     const __m128d above = _mm_cmpgt_pd (state, input);
     const S_Sample k = _mm_or_pd (_mm_and_pd (above, attack), _mm_andnot_pd (above, release));
@@ -242,52 +248,57 @@ template <typename Lane> struct LimiterRun;
 
 template <> struct LimiterRun<S_Sample>
 {
-    S_Sample s1a, s1b, s2a, s2b, att1, rel1, att2, rel2;
+    // In registers rather than S_Sample members, which a compiler keeps in memory.
+    __m128d s1a, s1b, s2a, s2b, att1, rel1, att2, rel2;
 
     explicit LimiterRun (std::vector<KX_Limiter>& l) noexcept
-        : s1a (l[0].s1a, l[1].s1a), s1b (l[0].s1b, l[1].s1b), s2a (l[0].s2a, l[1].s2a), s2b (l[0].s2b, l[1].s2b),
-          att1 (l[0].att1, l[1].att1), rel1 (l[0].rel1, l[1].rel1), att2 (l[0].att2, l[1].att2),
-          rel2 (l[0].rel2, l[1].rel2)
+        : s1a (_mm_setr_pd (l[0].s1a, l[1].s1a)), s1b (_mm_setr_pd (l[0].s1b, l[1].s1b)),
+          s2a (_mm_setr_pd (l[0].s2a, l[1].s2a)), s2b (_mm_setr_pd (l[0].s2b, l[1].s2b)),
+          att1 (_mm_setr_pd (l[0].att1, l[1].att1)), rel1 (_mm_setr_pd (l[0].rel1, l[1].rel1)),
+          att2 (_mm_setr_pd (l[0].att2, l[1].att2)), rel2 (_mm_setr_pd (l[0].rel2, l[1].rel2))
     {
     }
 
-    S_Sample process (S_Sample target, double weight) noexcept
+    [[gnu::always_inline]] S_Sample process (S_Sample target, double weight) noexcept
     {
         s1a = follow (s1a, target, att1, rel1);
         s1b = follow (s1b, s1a, att1, rel1);
         s2a = follow (s2a, target, att2, rel2);
         s2b = follow (s2b, s2a, att2, rel2);
-        return (1.0 - weight) * s2b + weight * s1b;
+        return (1.0 - weight) * S_Sample (s2b) + weight * S_Sample (s1b);
     }
 
     void storeState (std::vector<KX_Limiter>& l) const noexcept
     {
-        l[0].s1a = s1a.left, l[0].s1b = s1b.left, l[0].s2a = s2a.left, l[0].s2b = s2b.left;
-        l[1].s1a = s1a.right, l[1].s1b = s1b.right, l[1].s2a = s2a.right, l[1].s2b = s2b.right;
+        const S_Sample a (s1a), b (s1b), c (s2a), d (s2b);
+        l[0].s1a = a.left, l[0].s1b = b.left, l[0].s2a = c.left, l[0].s2b = d.left;
+        l[1].s1a = a.right, l[1].s1b = b.right, l[1].s2a = c.right, l[1].s2b = d.right;
     }
 };
 
 template <> struct LimiterRun<double>
 {
     // The fast cascade in lane 0, the slow one in lane 1.
-    S_Sample first, second, attack, release;
+    __m128d first, second, attack, release;
 
     explicit LimiterRun (std::vector<KX_Limiter>& l) noexcept
-        : first (l[0].s1a, l[0].s2a), second (l[0].s1b, l[0].s2b), attack (l[0].att1, l[0].att2),
-          release (l[0].rel1, l[0].rel2)
+        : first (_mm_setr_pd (l[0].s1a, l[0].s2a)), second (_mm_setr_pd (l[0].s1b, l[0].s2b)),
+          attack (_mm_setr_pd (l[0].att1, l[0].att2)), release (_mm_setr_pd (l[0].rel1, l[0].rel2))
     {
     }
 
-    double process (double target, double weight) noexcept
+    [[gnu::always_inline]] double process (double target, double weight) noexcept
     {
         first = follow (first, S_Sample (target), attack, release);
         second = follow (second, first, attack, release);
-        return (1.0 - weight) * second.right + weight * second.left;
+        const S_Sample both (second);
+        return (1.0 - weight) * both.right + weight * both.left;
     }
 
     void storeState (std::vector<KX_Limiter>& l) const noexcept
     {
-        l[0].s1a = first.left, l[0].s2a = first.right, l[0].s1b = second.left, l[0].s2b = second.right;
+        const S_Sample a (first), b (second);
+        l[0].s1a = a.left, l[0].s2a = a.right, l[0].s1b = b.left, l[0].s2b = b.right;
     }
 };
 } // namespace
@@ -477,7 +488,6 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         double meters[2] = {meter[0], meter[1]};
         double fade = soloFade, gain = makeup;
         const int lowSize = (int) x.low.front().n_elem;
-        TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
 
         for (int i = 0; i < n; ++i)
         {
@@ -543,21 +553,9 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 runRecoverBlock<N> (strength);
             }
 
-            // The recover filter's output joins the low band; back from mid/side; de-emphasis.
-            Lane out = lowGain * lowAligned;
-            if (recoverHasOutput)
-            {
-                out += gather<Lane> (recoverOut, recoverReadPos);
-                ++recoverReadPos;
-                recoverHasOutput = recoverReadPos < recoverBlock;
-            }
-            if constexpr (stereo)
-                if (midSide)
-                    out = S_Sample (out.left + out.right, out.left - out.right);
-            const Lane z = de.process (out);
-            frames[i] = (1.0 - f) * z + f * out;
+            work.low[(size_t) i] = lowGain * lowAligned;
+            chunkFade[(size_t) i] = f;
         }
-        de.storeState (deEmphasis[0], deEmphasis[N - 1]);
 
         // The meters after the audio, so that their logarithms run back to back.
         if (limiting)
@@ -601,6 +599,26 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         soloFade = fade;
         makeup = gain;
     }
+
+    // The recover filter's output joins the low band; back from mid/side; de-emphasis.
+    TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
+    for (int i = 0; i < n; ++i)
+    {
+        Lane out = work.low[(size_t) i];
+        if (recoverHasOutput)
+        {
+            out += gather<Lane> (recoverOut, recoverReadPos);
+            ++recoverReadPos;
+            recoverHasOutput = recoverReadPos < recoverBlock;
+        }
+        if constexpr (stereo)
+            if (midSide)
+                out = S_Sample (out.left + out.right, out.left - out.right);
+        const Lane z = de.process (out);
+        const double f = chunkFade[(size_t) i];
+        frames[i] = (1.0 - f) * z + f * out;
+    }
+    de.storeState (deEmphasis[0], deEmphasis[N - 1]);
 }
 
 template void KX_Orvel_Algorithm::processBlock (S_Sample*, const S_Sample*, int) noexcept;

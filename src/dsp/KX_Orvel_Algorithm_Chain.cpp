@@ -58,26 +58,6 @@ void KX_Orvel_Algorithm::applyTiltToPreEmphasis (double t) noexcept
         f.setTilt (t);
 }
 
-void KX_Orvel_Algorithm::coupleGains (double (&g)[2]) const noexcept
-{
-    if (channelMode == 0 && linkAmount > 0.001)
-    {
-        // L/R: each channel moves toward the deeper reduction by the link amount.
-        const double m = std::min (g[0], g[1]);
-        for (auto& gc : g)
-            gc += (m - gc) * linkAmount;
-    }
-    else if (channelMode == 1)
-    {
-        // M/S: negative weights spare the mid, positive ones the side.
-        const double w = std::abs (weightPercent) / 100.0;
-        if (weightPercent < -0.01)
-            g[0] = g[0] * (1.0 - w) + w;
-        else if (weightPercent > 0.01)
-            g[1] = g[1] * (1.0 - w) + w;
-    }
-}
-
 template <int N> void KX_Orvel_Algorithm::splitBands (Crossover& x, const double* e, double* low, double* high) noexcept
 {
     if constexpr (N == 2)

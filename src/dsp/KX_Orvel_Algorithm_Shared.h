@@ -3,8 +3,10 @@
 // What the limiter's set-up, its per-frame chain and its block runs share: the decibel
 // constants, the threshold's limits and the meters' logarithm.
 
+#include "dsp/KX_Orvel_Algorithm.h"
 #include "dsp/S_Sample.h"
 
+#include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
 
@@ -60,3 +62,24 @@ inline S_Sample meterDb (S_Sample gain) noexcept
     return dbPerNeper * S_Sample (_mm_cvtps_pd (meterLog (meterGain (gain))));
 }
 } // namespace orvel_limiter
+
+// Per frame in the chain and in the block runs of two channels.
+inline void KX_Orvel_Algorithm::coupleGains (double (&g)[2]) const noexcept
+{
+    if (channelMode == 0 && linkAmount > 0.001)
+    {
+        // L/R: each channel moves toward the deeper reduction by the link amount.
+        const double m = std::min (g[0], g[1]);
+        for (auto& gc : g)
+            gc += (m - gc) * linkAmount;
+    }
+    else if (channelMode == 1)
+    {
+        // M/S: negative weights spare the mid, positive ones the side.
+        const double w = std::abs (weightPercent) / 100.0;
+        if (weightPercent < -0.01)
+            g[0] = g[0] * (1.0 - w) + w;
+        else if (weightPercent > 0.01)
+            g[1] = g[1] * (1.0 - w) + w;
+    }
+}
