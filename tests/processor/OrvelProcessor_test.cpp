@@ -486,37 +486,50 @@ TEST_F (Processor, AMonoTrackSoundsAsEachChannelOfAStereoTrackWithBothChannelsAl
 
 TEST_F (Processor, SteadyProcessingAllocatesNothingAcrossAutomationAndHostBypass)
 {
-    OrvelProcessor p;
-    prepare (p, 48000.0, 512, 2, 2);
-    const auto input = brightNoise (2, 512);
-    juce::AudioBuffer<float> buffer (4, 512);
-    juce::AudioBuffer<double> doubles (4, 512);
-    juce::MidiBuffer midi;
-    const auto block = [&] (int k)
+    // Every bus layout, each route through the block path: with and without the sidechain
+    // detecting, mono and stereo.
+    struct Layout
     {
-        for (int c = 0; c < 4; ++c)
-            buffer.copyFrom (c, 0, input, c % 2, 0, 512);
-        doubles.makeCopyOf (buffer, true);
-        set (p, KXP.depth, (k % 10) + 0.5);
-        set (p, KXP.tilt, (k % 5) - 2.0);
-        set (p, KXP.delta, k % 7 == 0 ? 1 : 0);
-        set (p, KXP.ch_mode, (k / 8) % 2);
-        set (p, KXP.bypass_master, (k / 4) % 2);
-        if (k % 3 == 0)
-            p.processBlockBypassed (buffer, midi);
-        else if (k % 3 == 1)
-            p.processBlock (buffer, midi);
-        else
-            p.processBlock (doubles, midi);
+        int main, side;
     };
-    for (int k = 0; k < 40; ++k)
-        block (k);
+    for (const auto layout : {Layout{2, 2}, Layout{2, 1}, Layout{1, 0}, Layout{1, 1}, Layout{1, 2}})
+    {
+        SCOPED_TRACE (juce::String (layout.main) + " " + juce::String (layout.side));
+        OrvelProcessor p;
+        prepare (p, 48000.0, 512, layout.main, layout.side);
+        const int channels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+        const auto input = brightNoise (2, 512);
+        juce::AudioBuffer<float> buffer (channels, 512);
+        juce::AudioBuffer<double> doubles (channels, 512);
+        juce::MidiBuffer midi;
+        const auto block = [&] (int k)
+        {
+            for (int c = 0; c < channels; ++c)
+                buffer.copyFrom (c, 0, input, c % 2, 0, 512);
+            doubles.makeCopyOf (buffer, true);
+            set (p, KXP.depth, (k % 10) + 0.5);
+            set (p, KXP.tilt, (k % 5) - 2.0);
+            set (p, KXP.delta, k % 7 == 0 ? 1 : 0);
+            set (p, KXP.ch_mode, (k / 8) % 2);
+            set (p, KXP.bypass_master, (k / 4) % 2);
+            set (p, KXP.sidechain, (k / 12) % 2);
+            if (k % 3 == 0)
+                p.processBlockBypassed (buffer, midi);
+            else if (k % 3 == 1)
+                p.processBlock (buffer, midi);
+            else
+                p.processBlock (doubles, midi);
+        };
+        for (int k = 0; k < 40; ++k)
+            block (k);
 
-    AllocationCounter counter;
-    for (int k = 40; k < 200; ++k)
-        block (k);
-    EXPECT_EQ (counter.count(), 0u);
+        AllocationCounter counter;
+        for (int k = 40; k < 200; ++k)
+            block (k);
+        EXPECT_EQ (counter.count(), 0u);
+    }
 }
+
 TEST_F (Processor, ProgramsAreThePresetSlotsAndAProgramReachesTheLimiterAtOnce)
 {
     OrvelProcessor p;
