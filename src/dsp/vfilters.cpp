@@ -81,7 +81,8 @@ struct StereoPairAvx
     static constexpr unsigned windows = 2;
     static Vec zero() noexcept { return Vec{}; }
     static Vec load (const S_Sample* p) noexcept { return loadQuad (&p->left); }
-    static Vec tap (const S_Sample* k) noexcept { return Vec{k->left, k->right, k->left, k->right}; }
+    /** A tap holds the same value in both lanes: one broadcast load spreads it. */
+    static Vec tap (const S_Sample* k) noexcept { return Vec{k->left, k->left, k->left, k->left}; }
     static Vec add (Vec a, Vec b) noexcept { return a + b; }
     static Vec mul (Vec a, Vec b) noexcept { return a * b; }
     /** The newer window (high half) to out[0], the older to out[stride]. */
