@@ -1,5 +1,5 @@
 // The oversampling chains around the limiter, with nothing in between: the cost of 2x, 4x and
-// 8x up- and downsampling for one stereo host sample.
+// 8x up- and downsampling for one stereo or mono host sample.
 
 #include "../tests/dsp/OversamplingChains.h"
 
@@ -82,8 +82,27 @@ void OneStereoLaneBlocks (benchmark::State& state)
     }
     report (state);
 }
+
+/** One channel a host block at a time through the block forms, as mono play runs them:
+    neighbouring windows share a register, four in AVX registers or (range 1 = 0) two. */
+void OneMonoLaneBlocks (benchmark::State& state)
+{
+    const int factor = static_cast<int> (state.range (0));
+    orvel::test::OversamplingChains<double> chains;
+    chains.setWideRuns (state.range (1) != 0);
+    const auto in = sine (997.0);
+    std::vector<double> work (static_cast<std::size_t> (blockSize * factor)), out (blockSize);
+    for (auto _ : state)
+    {
+        chains.upsampleBlock (factor, in.data(), work.data(), blockSize);
+        chains.downsampleBlock (factor, work.data(), out.data(), blockSize);
+        benchmark::DoNotOptimize (out.data());
+    }
+    report (state);
+}
 } // namespace
 
 BENCHMARK (TwoMonoLanes)->Arg (2)->Arg (4)->Arg (8);
 BENCHMARK (OneStereoLane)->Arg (2)->Arg (4)->Arg (8);
 BENCHMARK (OneStereoLaneBlocks)->ArgsProduct ({{2, 4, 8}, {0, 1}});
+BENCHMARK (OneMonoLaneBlocks)->ArgsProduct ({{2, 4, 8}, {0, 1}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusLayouts.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -20,8 +21,9 @@ inline const bool scratchHome = []
     return setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1) == 0;
 }();
 
-/** The product processor as a host runs it: stereo in and out, the sidechain bus off or
-    stereo, Depth 5, Recover 100 %, one Quality, prepared for float blocks of one size. */
+/** The product processor as a host runs it: stereo (or a layout of steady play) in and out,
+    the sidechain bus off or stereo, Depth 5, Recover 100 %, one Quality, prepared for float
+    blocks of one size. */
 struct HostedProcessor
 {
     std::unique_ptr<OrvelProcessor> processor = std::make_unique<OrvelProcessor>();
@@ -35,6 +37,34 @@ struct HostedProcessor
             layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
             p.setBusesLayout (layout);
         }
+        prepare (rate, quality, blockSize);
+    }
+
+    /** Played in a bus layout of steady play, the sidechain switched on with its bus. */
+    HostedProcessor (int rate, int quality, int blockSize, const BusLayout& busLayout)
+    {
+        auto& p = *processor;
+        const auto channels = [] (int n)
+        {
+            return n == 1   ? juce::AudioChannelSet::mono()
+                   : n == 2 ? juce::AudioChannelSet::stereo()
+                            : juce::AudioChannelSet::disabled();
+        };
+        auto layout = p.getBusesLayout();
+        layout.inputBuses.getReference (0) = channels (busLayout.mainChannels);
+        layout.outputBuses.getReference (0) = channels (busLayout.mainChannels);
+        layout.inputBuses.getReference (1) = channels (busLayout.sidechainChannels);
+        accepted = p.setBusesLayout (layout);
+        set (KXP.sidechain, busLayout.sidechainChannels > 0 ? 1.0 : 0.0);
+        prepare (rate, quality, blockSize);
+    }
+
+    /** Whether the processor took the bus layout asked for. */
+    bool accepted = true;
+
+    void prepare (int rate, int quality, int blockSize)
+    {
+        auto& p = *processor;
         set (KXP.depth, 5.0);
         set (KXP.recover, 100.0);
         set (KXP.oversampling, quality);

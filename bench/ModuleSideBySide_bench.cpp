@@ -1,12 +1,14 @@
-// Steady play through the built module as a host runs it (stereo, 512-sample float blocks,
-// Depth 5, Recover 100 %, the sidechain bus off), as real-time factor per Quality and rate.
-// With ORVEL_COMPARE_BUNDLE naming another build's Orvel.vst3, every case runs for both
-// modules in the same process, one after the other, so that the two figures share the
-// machine's state: absolute figures drift between machines and runs, their ratio much less.
+// Steady play through the built module as a host runs it (512-sample float blocks, Depth 5,
+// Recover 100 %), as real-time factor per Quality, rate and bus layout (stereo or mono, the
+// sidechain bus off or keying). With ORVEL_COMPARE_BUNDLE naming another build's Orvel.vst3,
+// every case runs for both modules in the same process, one after the other, so that the two
+// figures share the machine's state: absolute figures drift between machines and runs, their
+// ratio much less.
 //
 //     ORVEL_COMPARE_BUNDLE=/path/to/other/Orvel.vst3 taskset -c 7 orvel_bench \
 //         --benchmark_filter=ModuleSteadyPlay --benchmark_repetitions=5
 
+#include "BusLayouts.h"
 #include "HostKit.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +34,8 @@ juce::File bundleOf (int build)
 
 void BM_ModuleSteadyPlay (benchmark::State& state)
 {
-    const int rate = (int) state.range (0), quality = (int) state.range (1), build = (int) state.range (2);
+    const int rate = (int) state.range (0), quality = (int) state.range (1), build = (int) state.range (3);
+    const auto& layout = orvel::bench::busLayouts[state.range (2)];
     const auto bundle = bundleOf (build);
     if (bundle == juce::File())
     {
@@ -48,7 +51,16 @@ void BM_ModuleSteadyPlay (benchmark::State& state)
         return;
     }
     auto& p = module->processor();
-    orvel::host::setLayout (p, 2, 0);
+    if (! orvel::host::setLayout (p, layout.mainChannels, layout.sidechainChannels))
+    {
+        state.SkipWithError ("the module refuses the bus layout");
+        return;
+    }
+    if (! orvel::host::setParameter (p, "Sidechain", layout.sidechainChannels > 0 ? "On" : "Off", false, error))
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
     orvel::host::setParameter (p, "Depth", "5", false, error);
     orvel::host::setParameter (p, "Recover", "100", false, error);
     orvel::host::setParameter (p, "Quality", qualityNames[quality], false, error);
@@ -83,9 +95,7 @@ void BM_ModuleSteadyPlay (benchmark::State& state)
     {
         for (int b = 0; b < blocksPerIteration; ++b)
         {
-            work.clear();
-            for (int c = 0; c < 2; ++c)
-                work.copyFrom (c, 0, input, c, b * blockSize, blockSize);
+            orvel::bench::fillBlock (work, input, layout, b * blockSize, blockSize);
             p.processBlock (work, midi);
         }
         benchmark::DoNotOptimize (work.getReadPointer (0));
@@ -97,8 +107,8 @@ void BM_ModuleSteadyPlay (benchmark::State& state)
     for (auto _ : state)
         run();
 
-    state.SetLabel (std::string (qualityNames[quality]) + (build == 0 ? " this build" : " compared build") +
-                    (hits ? ", hits" : ""));
+    state.SetLabel (std::string (qualityNames[quality]) + ", " + layout.name +
+                    (build == 0 ? ", this build" : ", compared build") + (hits ? ", hits" : ""));
     // Seconds of audio per CPU second.
     state.counters["x_realtime"] = benchmark::Counter (
         (double) state.iterations() * blockSize * blocksPerIteration / rate, benchmark::Counter::kIsRate);
@@ -107,6 +117,6 @@ void BM_ModuleSteadyPlay (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ModuleSteadyPlay)
-    ->ArgsProduct ({{44100, 48000, 96000}, {0, 1, 2, 3}, {0, 1}})
-    ->ArgNames ({"rate", "quality", "build"})
+    ->ArgsProduct ({{44100, 48000, 96000}, {0, 1, 2, 3}, orvel::bench::busLayoutArgs(), {0, 1}})
+    ->ArgNames ({"rate", "quality", "layout", "build"})
     ->Unit (benchmark::kMillisecond);

@@ -7,16 +7,17 @@ using orvel::bench::HostedProcessor;
 constexpr int blockSize = 512;
 constexpr int blocksPerIteration = 8;
 
-/** Steady play: the sidechain bus present but switched off, 512-sample float blocks. */
+/** Steady play in one bus layout, 512-sample float blocks. */
 struct SteadyPlay
 {
+    const orvel::bench::BusLayout& layout;
     HostedProcessor host;
     juce::AudioBuffer<float> input, work;
     juce::MidiBuffer midi;
 
-    SteadyPlay (int rate, int quality)
-        : host (rate, quality, blockSize), input (orvel::bench::testMaterial (rate, blockSize * blocksPerIteration)),
-          work (host.channels(), blockSize)
+    SteadyPlay (int rate, int quality, const orvel::bench::BusLayout& busLayout)
+        : layout (busLayout), host (rate, quality, blockSize, busLayout),
+          input (orvel::bench::testMaterial (rate, blockSize * blocksPerIteration)), work (host.channels(), blockSize)
     {
         work.clear();
     }
@@ -25,8 +26,7 @@ struct SteadyPlay
     {
         for (int b = 0; b < blocksPerIteration; ++b)
         {
-            for (int c = 0; c < 2; ++c)
-                work.copyFrom (c, 0, input, c, b * blockSize, blockSize);
+            orvel::bench::fillBlock (work, input, layout, b * blockSize, blockSize);
             host.processor->processBlock (work, midi);
         }
         benchmark::DoNotOptimize (work.getReadPointer (0));
@@ -36,9 +36,15 @@ struct SteadyPlay
 void BM_ProcessBlock (benchmark::State& state)
 {
     const int rate = (int) state.range (0), quality = (int) state.range (1);
-    SteadyPlay play (rate, quality);
+    SteadyPlay play (rate, quality, orvel::bench::busLayouts[state.range (2)]);
+    if (! play.host.accepted)
+    {
+        state.SkipWithError ("the processor refuses the bus layout");
+        return;
+    }
     play.run(); // past the first blocks of the overlap-add filters
-    state.SetLabel ("factor " + std::to_string (play.host.processor->getOversamplingFactor()));
+    state.SetLabel (std::string (play.layout.name) + ", factor " +
+                    std::to_string (play.host.processor->getOversamplingFactor()));
     for (auto _ : state)
         play.run();
     // Seconds of audio per CPU second.
@@ -48,6 +54,6 @@ void BM_ProcessBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ProcessBlock)
-    ->ArgsProduct ({{44100, 48000, 96000}, {0, 1, 2, 3}})
-    ->ArgNames ({"rate", "quality"})
+    ->ArgsProduct ({{44100, 48000, 96000}, {0, 1, 2, 3}, orvel::bench::busLayoutArgs()})
+    ->ArgNames ({"rate", "quality", "layout"})
     ->Unit (benchmark::kMillisecond);

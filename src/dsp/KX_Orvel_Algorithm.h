@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 /** The high-band limiter. Each channel is tilted, split by a linear-phase crossover, and its
@@ -64,10 +65,21 @@ public:
         sidechain: the same as processStereo on each frame in turn. Steady stretches run stage
         by stage over runs of frames with the state held locally. Audio thread; allocates
         nothing. */
-    void processStereoBlock (S_Sample* frames, int n) noexcept;
+    void processStereoBlock (S_Sample* frames, int n) noexcept { processBlock<S_Sample> (frames, nullptr, n); }
     /** The same with a stereo sidechain, one key frame per frame: the same as
         processStereoSidechain on each frame in turn. */
-    void processStereoSidechainBlock (S_Sample* frames, const S_Sample* keys, int n) noexcept;
+    void processStereoSidechainBlock (S_Sample* frames, const S_Sample* keys, int n) noexcept
+    {
+        processBlock (frames, keys, n);
+    }
+    /** n mono frames in place: the same as processMono on each frame in turn. */
+    void processMonoBlock (double* frames, int n) noexcept { processBlock<double> (frames, nullptr, n); }
+    /** The same with one sidechain sample per frame: the same as processMonoSidechain on each
+        frame in turn. */
+    void processMonoSidechainBlock (double* frames, const double* keys, int n) noexcept
+    {
+        processBlock (frames, keys, n);
+    }
 
     /** How many more frames the block runs take before one of them completes a crossover
         block (that of the sidechain's split too when keyed): 0 when the next one does. */
@@ -151,17 +163,25 @@ private:
     /** Equalises the recover filter's full blocks into recoverOut. */
     template <int N> void runRecoverBlock (double strength) noexcept;
 
+    /** A frame is a Lane: S_Sample for two channels, double for one. Without keys the
+        sidechain is off; with them it detects, one key per frame. */
+    template <typename Lane> void processBlock (Lane* frames, const Lane* keys, int n) noexcept;
     /** Whether the next frames may run as a chunk: no parameter change waits, the tilt and the
-        detectors' high-passes (the sidechain's too when keyed) hold still, set up for two
+        detectors' high-passes (the sidechain's too when keyed) hold still, set up for N
         channels. */
-    bool canRunStereoChunk (bool keyed = false) const noexcept;
+    template <int N> bool canRunChunk (bool keyed) const noexcept;
     /** Frames from the next one up to, not including, the next frame that completes a
         crossover (the sidechain's too when keyed) or recover block after the first; at most
         `remaining`. */
-    int stereoChunkLength (int remaining, bool keyed = false) const noexcept;
-    /** processCommon<2> over n frames in place, n from stereoChunkLength; with keys (one per
-        frame) the sidechain detects, as processStereoSidechain. */
-    void runStereoChunk (S_Sample* frames, int n, const S_Sample* keys = nullptr) noexcept;
+    int chunkLength (int remaining, bool keyed) const noexcept;
+    /** processCommon over n frames in place, n from chunkLength; with keys (one per frame) the
+        sidechain detects. */
+    template <typename Lane> void runChunk (Lane* frames, int n, const Lane* keys) noexcept;
+    /** The effective threshold's linear factor for the current depth and active value;
+        whether the gain stage works at all. */
+    bool followThreshold() noexcept;
+    /** The focus listen make-up's goal for the current settings. */
+    void lookUpMakeupGoal() noexcept;
     template <int N> void feedMeter() noexcept;
     /** Hands the deepest meter values since the last push to the bridge and starts anew. */
     template <int N> void pushMeterHold() noexcept;
@@ -294,10 +314,24 @@ private:
         double tilt = 0.0;
     } makeupFor;
 
-    // Work areas of a stereo chunk, one entry per frame, sized by init to the recover block.
-    std::vector<S_Sample> chunkEmphasised, chunkDelayed, chunkLow, chunkKeyEmphasised, chunkKeyDelayed;
-    // The limiter's gains of a chunk, then their gain reductions in dB for the meters.
-    std::vector<S_Sample> chunkGain;
+    /** Work areas of a chunk, one entry per frame, sized by init to the recover block. */
+    template <typename Lane> struct ChunkWork
+    {
+        std::vector<Lane> emphasised, delayed, low, keyEmphasised, keyDelayed;
+        // The limiter's gains, then their gain reductions in dB for the meters.
+        std::vector<Lane> gain;
+
+        void setUp (int frames);
+    };
+    template <typename Lane> ChunkWork<Lane>& chunkWork() noexcept
+    {
+        if constexpr (std::is_same_v<Lane, double>)
+            return monoChunk;
+        else
+            return stereoChunk;
+    }
+    ChunkWork<S_Sample> stereoChunk;
+    ChunkWork<double> monoChunk;
     std::vector<float> chunkLevel, chunkKeyLevel;
     std::vector<double> chunkFade;
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 /** The algorithm host: runs an algorithm one host sample frame at a time through a 1x, 2x, 4x
@@ -38,27 +39,21 @@ public:
             instances[(size_t) i].instanceId = instanceId;
         }
 
-        // The two lanes run side by side in one vector: left and right, or a mono input and
-        // its sidechain.
-        up2 = std::make_unique<FirFilterHalfBandBase<S_Sample, double>> (taps, 2.0, nullptr);
-        down2 = std::make_unique<Downsampler2xBase<S_Sample>> (taps, nullptr);
-        up4 = std::make_unique<Upsampler4xBase<S_Sample>> (taps);
-        down4 = std::make_unique<Downsampler4xBase<S_Sample>> (taps);
-        up8 = std::make_unique<Upsampler4xBase<S_Sample>> (taps);
-        down8 = std::make_unique<Downsampler4xBase<S_Sample>> (taps);
+        // Stereo runs left and right side by side in one vector; mono runs its input, and
+        // its sidechain, through chains of one lane.
+        stereoChains.build();
+        monoChains.build();
+        keyChains.build();
 
         instances[0].setParameters (master);
         instances[1].setParameters (master);
         master.consumeChanges();
         // Sized here, so that the audio thread only merges into it.
         preparationStack = master;
-        blockWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
-        crossfadeWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
-        keyWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
+        stereoBuffers.setUp ((size_t) maxBlockFrames * maxFactor);
+        monoBuffers.setUp ((size_t) maxBlockFrames * maxFactor);
         fadeValues.assign ((size_t) maxBlockFrames * maxFactor, 0.0f);
         fadeRunning.assign ((size_t) maxBlockFrames * maxFactor, 0);
-        lagWork.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
-        lagKeys.assign ((size_t) maxBlockFrames * maxFactor, S_Sample{});
         lagCount = 0;
     }
 
@@ -74,12 +69,10 @@ public:
         const float effectiveRate = hostRate * (float) oversamplingFactor;
         msPerSubSample = effectiveRate > 0.0f ? 1000.0f / effectiveRate : 1000.0f / 44100.0f;
 
-        up2->reset();
-        down2->reset();
-        up4->reset();
-        down4->reset();
-        up8->reset();
-        down8->reset();
+        stereoChains.reset();
+        monoChains.reset();
+        keyChains.reset();
+        keyIdle = 0;
         oversamplingLatency = chainLatency (oversamplingFactor);
 
         instances[0].setParameters (master);
@@ -105,7 +98,12 @@ public:
             const int n = lagCount;
             lagCount = 0;
             // Its output is not heard: it only brings the instance's state up to date.
-            runInstanceBlock (instances[(size_t) lagInstance], lagWork.data(), lagKeyed ? lagKeys.data() : nullptr, n);
+            auto& instance = instances[(size_t) lagInstance];
+            if (lagMono)
+                runInstanceBlock (instance, monoBuffers.lag.data(), lagKeyed ? monoBuffers.lagKeys.data() : nullptr, n);
+            else
+                runInstanceBlock (instance, stereoBuffers.lag.data(), lagKeyed ? stereoBuffers.lagKeys.data() : nullptr,
+                                  n);
         }
     }
 
@@ -169,13 +167,23 @@ public:
         steadily, a block is up-sampled, run and down-sampled as a whole; while a crossfade
         runs, both instances run the block as a whole and the frames are mixed after. Audio
         thread; allocates nothing. */
-    void processStereoBlock (S_Sample* frames, int n) noexcept { processStereoFrames (frames, nullptr, n); }
+    void processStereoBlock (S_Sample* frames, int n) noexcept { processFrames<S_Sample> (frames, nullptr, n); }
 
     /** The same with a stereo sidechain, one key frame per host frame: the same as
         processStereoSidechain on each frame in turn. */
     void processStereoSidechainBlock (S_Sample* frames, const S_Sample* keys, int n) noexcept
     {
-        processStereoFrames (frames, keys, n);
+        processFrames (frames, keys, n);
+    }
+
+    /** n mono host frames in place: the same as processMono on each frame in turn. */
+    void processMonoBlock (double* frames, int n) noexcept { processFrames<double> (frames, nullptr, n); }
+
+    /** The same with one sidechain sample per host frame: the same as processMonoSidechain
+        on each frame in turn. */
+    void processMonoSidechainBlock (double* frames, const double* keys, int n) noexcept
+    {
+        processFrames (frames, keys, n);
     }
 
     /** True while a crossfade runs and every frame's bookkeeping would only move it: no
@@ -184,7 +192,7 @@ public:
         one (delta and output), so that they hold over a block. */
     bool crossfadesSteadily() const noexcept
     {
-        if (blockWork.empty() || master.changesByType[KX_Parameter::reset] > 0 || crossfade.isFinished() ||
+        if (fadeValues.empty() || master.changesByType[KX_Parameter::reset] > 0 || crossfade.isFinished() ||
             instances.size() != 2)
             return false;
         const auto& a = instances[0].parameters;
@@ -198,7 +206,7 @@ public:
         instance, whose parameters do not glide. Nothing of this changes within a block. */
     bool playsOneInstanceSteadily() const noexcept
     {
-        if (blockWork.empty() || master.changesByType[KX_Parameter::reset] > 0 ||
+        if (fadeValues.empty() || master.changesByType[KX_Parameter::reset] > 0 ||
             master.changesByType[KX_Parameter::crossfade] > 0 || crossfadePending || ! crossfade.isFinished())
             return false;
         const float v = crossfade.getValue();
@@ -375,7 +383,10 @@ private:
 
     size_t heardInstance() const noexcept { return crossfade.getValue() > 0.5f ? 0 : 1; }
 
-    void processStereoFrames (S_Sample* frames, const S_Sample* keys, int n) noexcept
+    /** A host frame is a Lane: S_Sample for two channels, double for one. */
+    template <typename Lane> static constexpr bool isStereo = std::is_same_v<Lane, S_Sample>;
+
+    template <typename Lane> void processFrames (Lane* frames, const Lane* keys, int n) noexcept
     {
         catchUp();
         while (n > 0)
@@ -384,29 +395,16 @@ private:
             int done = part;
             if (playsOneInstanceSteadily())
             {
-                runSteadyStereo (frames, keys, part);
+                runSteady (frames, keys, part);
             }
             else
             {
                 // A crossfade runs its frames as a whole up to where its bookkeeping would do
                 // more than move the fade; that frame goes alone.
-                done = crossfadesSteadily() ? runCrossfadeStereo (frames, keys, part) : 0;
+                done = crossfadesSteadily() ? runCrossfade (frames, keys, part) : 0;
                 const int alone = done == 0 ? (crossfadesSteadily() ? 1 : part) : 0;
                 for (int i = done; i < done + alone; ++i)
-                {
-                    double in[2] = {frames[i].left, frames[i].right};
-                    double out[2];
-                    if (keys != nullptr)
-                    {
-                        double sc[2] = {keys[i].left, keys[i].right};
-                        process<true, true> (in, sc, out);
-                    }
-                    else
-                    {
-                        process<true, false> (in, nullptr, out);
-                    }
-                    frames[i] = S_Sample (out[0], out[1]);
-                }
+                    processFrame (frames[i], keys != nullptr ? &keys[i] : nullptr);
                 done += alone;
             }
             frames += done;
@@ -416,15 +414,136 @@ private:
         }
     }
 
-    /** The sidechain's key frames at the working rate: a stereo sidechain is held over each
-        frame's sub-samples, as process does. */
-    const S_Sample* keysAtWorkingRate (const S_Sample* keys, int n, int factor) noexcept
+    /** One host frame in place through process, with its key when there is one. */
+    template <typename Lane> void processFrame (Lane& frame, const Lane* key) noexcept
     {
-        if (keys == nullptr || factor <= 1)
+        constexpr bool stereo = isStereo<Lane>;
+        double in[2], sc[2] = {0.0, 0.0}, out[2];
+        if constexpr (stereo)
+            in[0] = frame.left, in[1] = frame.right;
+        else
+            in[0] = frame;
+        if (key != nullptr)
+        {
+            if constexpr (stereo)
+                sc[0] = key->left, sc[1] = key->right;
+            else
+                sc[0] = *key;
+            process<stereo, true> (in, sc, out);
+        }
+        else
+        {
+            process<stereo, false> (in, nullptr, out);
+        }
+        if constexpr (stereo)
+            frame = S_Sample (out[0], out[1]);
+        else
+            frame = out[0];
+    }
+
+    /** The work areas of block runs for one lane type, each of maxBlockFrames * maxFactor
+        working-rate frames. */
+    template <typename Lane> struct LaneBuffers
+    {
+        /** The frames of a block run, and the second instance's frames of a crossfade. */
+        std::vector<Lane> work, crossfadeWork;
+        /** The sidechain's key frames of a block run at the working rate. */
+        std::vector<Lane> keys;
+        /** Frames (at the working rate) and keys a silent instance runs at the next catchUp. */
+        std::vector<Lane> lag, lagKeys;
+
+        void setUp (size_t size)
+        {
+            for (auto* v : {&work, &crossfadeWork, &keys, &lag, &lagKeys})
+                v->assign (size, Lane{});
+        }
+    };
+
+    template <typename Lane> LaneBuffers<Lane>& buffers() noexcept
+    {
+        if constexpr (isStereo<Lane>)
+            return stereoBuffers;
+        else
+            return monoBuffers;
+    }
+
+    /** n host frames into the working-rate frames `work`, and their keys (if any) at the
+        working rate, which it returns. */
+    template <typename Lane>
+    const Lane* toWorkingRate (int factor, const Lane* frames, const Lane* keys, Lane* work, int n) noexcept
+    {
+        if (factor <= 1)
+        {
+            std::copy (frames, frames + n, work);
             return keys;
-        for (int i = 0; i < n; ++i)
-            std::fill_n (keyWork.data() + i * factor, factor, keys[i]);
-        return keyWork.data();
+        }
+        if constexpr (isStereo<Lane>)
+        {
+            stereoChains.upsampleBlock (factor, frames, work, n);
+            // A stereo sidechain is held over each frame's sub-samples, as process does.
+            if (keys == nullptr)
+                return nullptr;
+            S_Sample* held = stereoBuffers.keys.data();
+            for (int i = 0; i < n; ++i)
+                std::fill_n (held + i * factor, factor, keys[i]);
+            return held;
+        }
+        else
+        {
+            double* workKeys = keys != nullptr ? monoBuffers.keys.data() : nullptr;
+            upsampleMono (factor, frames, keys, work, workKeys, n);
+            return workKeys;
+        }
+    }
+
+    /** n * factor working-rate frames back to n host frames. */
+    template <typename Lane> void fromWorkingRate (int factor, const Lane* work, Lane* frames, int n) noexcept
+    {
+        if (factor <= 1)
+            std::copy (work, work + n, frames);
+        else if constexpr (isStereo<Lane>)
+            stereoChains.downsampleBlock (factor, work, frames, n);
+        else
+            downsampleMono (factor, work, frames, n);
+    }
+
+    /** A mono input's frames through its chain, and its sidechain's through their own; as
+        process does per frame. */
+    void upsampleMono (int factor, const double* frames, const double* keys, double* work, double* workKeys,
+                       int n) noexcept
+    {
+        monoChains.upsampleBlock (factor, frames, work, n);
+        if (keys != nullptr)
+        {
+            settleKeyChains();
+            keyChains.upsampleBlock (factor, keys, workKeys, n);
+        }
+        else
+        {
+            idleKeyChains (n);
+        }
+    }
+
+    void downsampleMono (int factor, const double* work, double* frames, int n) noexcept
+    {
+        monoChains.downsampleBlock (factor, work, frames, n);
+    }
+
+    /** While a mono input plays without sidechain, its key chain stands still; it takes the
+        silence it missed (as much of it as its memory holds) before it runs again, so that it
+        holds what it would hold had it heard that silence. */
+    void idleKeyChains (int frames) noexcept { keyIdle = std::min (keyMemory, keyIdle + frames); }
+
+    void settleKeyChains() noexcept
+    {
+        const int factor = oversamplingFactor;
+        if (keyIdle == 0 || factor <= 1)
+            return;
+        const double silence[chainPart] = {};
+        double discarded[chainPart * maxFactor];
+        for (int done = 0; done < keyIdle; done += chainPart)
+            keyChains.upsampleBlock (factor, silence, discarded, std::min (chainPart, keyIdle - done));
+        keyIdle = 0;
     }
 
     void runInstanceBlock (Algo& instance, S_Sample* work, const S_Sample* keys, int n) noexcept
@@ -435,7 +554,15 @@ private:
             instance.processStereoBlock (work, n);
     }
 
-    void runSteadyStereo (S_Sample* frames, const S_Sample* keys, int n) noexcept
+    void runInstanceBlock (Algo& instance, double* work, const double* keys, int n) noexcept
+    {
+        if (keys != nullptr)
+            instance.processMonoSidechainBlock (work, keys, n);
+        else
+            instance.processMonoBlock (work, n);
+    }
+
+    template <typename Lane> void runSteady (Lane* frames, const Lane* keys, int n) noexcept
     {
         auto& instance = instances[heardInstance()];
         const int factor = oversamplingFactor;
@@ -444,18 +571,18 @@ private:
             runInstanceBlock (instance, frames, keys, n);
             return;
         }
-        S_Sample* work = blockWork.data();
-        upsampleBlock (factor, frames, work, n);
-        runInstanceBlock (instance, work, keysAtWorkingRate (keys, n, factor), n * factor);
-        downsampleBlock (factor, work, frames, n);
+        Lane* work = buffers<Lane>().work.data();
+        const Lane* workKeys = toWorkingRate (factor, frames, keys, work, n);
+        runInstanceBlock (instance, work, workKeys, n * factor);
+        fromWorkingRate (factor, work, frames, n);
     }
 
-    /** Runs frames of a crossfade as processStereo does, both instances a block at a time:
-        steps the fade through the frames' sub-samples as processCommonBase would, up to the
-        first frame in which the heard instance would change or a pending crossfade would
-        begin, runs both instances through the frames before it and mixes them sub-sample by
+    /** Runs frames of a crossfade as process does, both instances a block at a time: steps
+        the fade through the frames' sub-samples as processCommonBase would, up to the first
+        frame in which the heard instance would change or a pending crossfade would begin,
+        runs both instances through the frames before it and mixes them sub-sample by
         sub-sample. Returns the number of frames done (0 when the first frame is such a one). */
-    int runCrossfadeStereo (S_Sample* frames, const S_Sample* keys, int n) noexcept
+    template <typename Lane> int runCrossfade (Lane* frames, const Lane* keys, int n) noexcept
     {
         catchUp();
         const int factor = std::max (1, oversamplingFactor);
@@ -491,14 +618,11 @@ private:
             return 0;
 
         // Both instances hear the same sub-samples.
+        auto& b = buffers<Lane>();
         const int subSamples = count * factor;
-        S_Sample* work[2] = {blockWork.data(), crossfadeWork.data()};
-        if (factor <= 1)
-            std::copy (frames, frames + count, work[0]);
-        else
-            upsampleBlock (factor, frames, work[0], count);
+        Lane* work[2] = {b.work.data(), b.crossfadeWork.data()};
+        const Lane* keyed = toWorkingRate (factor, frames, keys, work[0], count);
         std::copy (work[0], work[0] + subSamples, work[1]);
-        const S_Sample* keyed = keysAtWorkingRate (keys, count, factor);
 
         // While the incoming instance waits unheard, it may finish its frames at the start of
         // the next block, so that its crossover block and the heard one's do not complete in
@@ -524,16 +648,17 @@ private:
         if (silentNow < subSamples)
         {
             const int later = subSamples - silentNow;
-            S_Sample* rest = work[(size_t) silent] + silentNow;
-            std::copy (rest, rest + later, lagWork.data());
+            Lane* rest = work[(size_t) silent] + silentNow;
+            std::copy (rest, rest + later, b.lag.data());
             if (keyed != nullptr)
-                std::copy (keyed + silentNow, keyed + subSamples, lagKeys.data());
+                std::copy (keyed + silentNow, keyed + subSamples, b.lagKeys.data());
             lagCount = later;
             lagInstance = silent;
             lagKeyed = keyed != nullptr;
+            lagMono = ! isStereo<Lane>;
             ++lagsTaken;
             // Weighted by zero in the mix below.
-            std::fill (rest, rest + later, S_Sample{});
+            std::fill (rest, rest + later, Lane{});
         }
 
         // The mix of runInstances: an instance that would not have run adds nothing.
@@ -541,16 +666,12 @@ private:
         {
             const double v = (double) fadeValues[(size_t) k];
             const bool running = fadeRunning[(size_t) k];
-            const S_Sample zero (0.0, 0.0);
-            const S_Sample m0 = v > 0.0 || running ? work[0][k] : zero;
-            const S_Sample m1 = v < 1.0 || running ? work[1][k] : zero;
-            work[0][k] = S_Sample (v * m0.left + (1.0 - v) * m1.left, v * m0.right + (1.0 - v) * m1.right);
+            const Lane m0 = v > 0.0 || running ? work[0][k] : Lane{};
+            const Lane m1 = v < 1.0 || running ? work[1][k] : Lane{};
+            work[0][k] = v * m0 + (1.0 - v) * m1;
         }
 
-        if (factor <= 1)
-            std::copy (work[0], work[0] + count, frames);
-        else
-            downsampleBlock (factor, work[0], frames, count);
+        fromWorkingRate (factor, work[0], frames, count);
         return count;
     }
 
@@ -560,11 +681,11 @@ private:
         switch (rawFactor)
         {
         case 2:
-            return (int) down2->getOddLength() - 1;
+            return (int) stereoChains.down2->getOddLength() - 1;
         case 4:
-            return fourTimesLatency (*down4);
+            return fourTimesLatency (*stereoChains.down4);
         case 8:
-            return fourTimesLatency (*down8) / 2 + (int) down2->getOddLength() - 1;
+            return fourTimesLatency (*stereoChains.down8) / 2 + (int) stereoChains.down2->getOddLength() - 1;
         default:
             return 0;
         }
@@ -592,17 +713,35 @@ private:
             return;
         }
 
-        // Lane 0 carries the first channel; lane 1 the second, or a mono input's sidechain (a
-        // stereo sidechain is held over the sub-samples instead).
-        S_Sample up[maxFactor];
-        const double secondLane = stereo ? in[1] : (sidechain ? sc[0] : 0.0);
-        upsample (factor, S_Sample (in[0], secondLane), up);
+        // Stereo: left and right in the two lanes of one chain (a stereo sidechain is held
+        // over the sub-samples). Mono: the input's chain, and the sidechain's of its own.
+        double up[2][maxFactor], keyUp[maxFactor];
+        if constexpr (stereo)
+        {
+            S_Sample both[maxFactor];
+            stereoChains.upsample (factor, S_Sample (in[0], in[1]), both);
+            for (int k = 0; k < factor; ++k)
+                up[0][k] = both[k].left, up[1][k] = both[k].right;
+        }
+        else
+        {
+            monoChains.upsample (factor, in[0], up[0]);
+            if constexpr (sidechain)
+            {
+                settleKeyChains();
+                keyChains.upsample (factor, sc[0], keyUp);
+            }
+            else
+            {
+                idleKeyChains (1);
+            }
+        }
 
-        S_Sample results[maxFactor];
+        double results[2][maxFactor];
         for (int k = 0; k < factor; ++k)
         {
             processCommonBase();
-            double frameIn[2] = {up[k].left, stereo ? up[k].right : 0.0};
+            double frameIn[2] = {up[0][k], stereo ? up[1][k] : 0.0};
             double frameSc[2] = {0.0, 0.0};
             if constexpr (sidechain && stereo)
             {
@@ -611,17 +750,27 @@ private:
             }
             else if constexpr (sidechain)
             {
-                frameSc[0] = up[k].right;
+                frameSc[0] = keyUp[k];
             }
             double frameOut[2] = {0.0, 0.0};
             runInstances<stereo, sidechain> (frameIn, frameSc, frameOut);
-            results[k] = S_Sample (frameOut[0], frameOut[1]);
+            results[0][k] = frameOut[0];
+            results[1][k] = frameOut[1];
         }
 
-        const S_Sample y = downsample (factor, results);
-        out[0] = y.left;
         if constexpr (stereo)
+        {
+            S_Sample both[maxFactor];
+            for (int k = 0; k < factor; ++k)
+                both[k] = S_Sample (results[0][k], results[1][k]);
+            const S_Sample y = stereoChains.downsample (factor, both);
+            out[0] = y.left;
             out[1] = y.right;
+        }
+        else
+        {
+            out[0] = monoChains.downsample (factor, results[0]);
+        }
     }
 
     template <bool stereo, bool sidechain> void runInstances (const double* in, const double* sc, double* out) noexcept
@@ -654,76 +803,109 @@ private:
             out[1] = v * mixed[0][1] + (1.0 - v) * mixed[1][1];
     }
 
-    void upsample (int factor, S_Sample x, S_Sample* dest) noexcept
+    /** The half-band chains of one element type (a stereo pair, or one channel) for every
+        factor; factor 8 runs the 2x stage, then the 4x one. */
+    template <typename T> struct Chains
     {
-        if (factor == 2)
-        {
-            up2->history.pushSample (x);
-            up2->getSamples (dest);
-        }
-        else if (factor == 4)
-        {
-            up4->processSample (x, dest);
-        }
-        else
-        {
-            S_Sample z[2];
-            up2->history.pushSample (x);
-            up2->getSamples (z);
-            up8->processSample (z[0], dest);
-            up8->processSample (z[1], dest + 4);
-        }
-    }
+        std::unique_ptr<FirFilterHalfBandBase<T, double>> up2;
+        std::unique_ptr<Downsampler2xBase<T>> down2;
+        std::unique_ptr<Upsampler4xBase<T>> up4;
+        std::unique_ptr<Downsampler4xBase<T>> down4;
+        std::unique_ptr<Upsampler4xBase<T>> up8;
+        std::unique_ptr<Downsampler4xBase<T>> down8;
 
-    S_Sample downsample (int factor, const S_Sample* src) noexcept
-    {
-        if (factor == 2)
-            return down2->processSample (src);
-        if (factor == 4)
-            return down4->processSample (src);
+        void build()
+        {
+            up2 = std::make_unique<FirFilterHalfBandBase<T, double>> (taps, 2.0, nullptr);
+            down2 = std::make_unique<Downsampler2xBase<T>> (taps, nullptr);
+            up4 = std::make_unique<Upsampler4xBase<T>> (taps);
+            down4 = std::make_unique<Downsampler4xBase<T>> (taps);
+            up8 = std::make_unique<Upsampler4xBase<T>> (taps);
+            down8 = std::make_unique<Downsampler4xBase<T>> (taps);
+        }
 
-        const S_Sample d[2] = {down8->processSample (src), down8->processSample (src + 4)};
-        return down2->processSample (d);
-    }
+        void reset() noexcept
+        {
+            up2->reset();
+            down2->reset();
+            up4->reset();
+            down4->reset();
+            up8->reset();
+            down8->reset();
+        }
 
-    /** n host frames to n * factor working-rate frames (factor 2, 4 or 8), as upsample on
-        each frame in turn. */
-    void upsampleBlock (int factor, const S_Sample* frames, S_Sample* dest, int n) noexcept
-    {
-        if (factor == 2)
-            up2->processBlock (frames, dest, (unsigned) n);
-        else if (factor == 4)
-            up4->processBlock (frames, dest, (unsigned) n);
-        else
-            for (int done = 0; done < n;)
+        /** One host frame to factor working-rate frames (factor 2, 4 or 8). */
+        void upsample (int factor, T x, T* dest) noexcept
+        {
+            if (factor == 2)
             {
-                // The 2x stage's output passes through the stack, a part at a time.
-                S_Sample z[2 * chainPart];
-                const int part = std::min (n - done, chainPart);
-                up2->processBlock (frames + done, z, (unsigned) part);
-                up8->processBlock (z, dest + done * 8, (unsigned) (2 * part));
-                done += part;
+                up2->history.pushSample (x);
+                up2->getSamples (dest);
             }
-    }
-
-    /** n * factor working-rate frames to n host frames, as downsample on each frame's
-        sub-samples in turn; dest does not overlap src. */
-    void downsampleBlock (int factor, const S_Sample* src, S_Sample* dest, int n) noexcept
-    {
-        if (factor == 2)
-            down2->processBlock (src, dest, (unsigned) n);
-        else if (factor == 4)
-            down4->processBlock (src, dest, (unsigned) n);
-        else
-            for (int done = 0; done < n;)
+            else if (factor == 4)
             {
-                S_Sample d[2 * chainPart];
-                const int part = std::min (n - done, chainPart);
-                down8->processBlock (src + done * 8, d, (unsigned) (2 * part));
-                down2->processBlock (d, dest + done, (unsigned) part);
-                done += part;
+                up4->processSample (x, dest);
             }
-    }
+            else
+            {
+                T z[2];
+                up2->history.pushSample (x);
+                up2->getSamples (z);
+                up8->processSample (z[0], dest);
+                up8->processSample (z[1], dest + 4);
+            }
+        }
+
+        T downsample (int factor, const T* src) noexcept
+        {
+            if (factor == 2)
+                return down2->processSample (src);
+            if (factor == 4)
+                return down4->processSample (src);
+
+            const T d[2] = {down8->processSample (src), down8->processSample (src + 4)};
+            return down2->processSample (d);
+        }
+
+        /** n host frames to n * factor working-rate frames, as upsample on each frame in
+            turn. */
+        void upsampleBlock (int factor, const T* frames, T* dest, int n) noexcept
+        {
+            if (factor == 2)
+                up2->processBlock (frames, dest, (unsigned) n);
+            else if (factor == 4)
+                up4->processBlock (frames, dest, (unsigned) n);
+            else
+                for (int done = 0; done < n;)
+                {
+                    // The 2x stage's output passes through the stack, a part at a time.
+                    T z[2 * chainPart];
+                    const int part = std::min (n - done, chainPart);
+                    up2->processBlock (frames + done, z, (unsigned) part);
+                    up8->processBlock (z, dest + done * 8, (unsigned) (2 * part));
+                    done += part;
+                }
+        }
+
+        /** n * factor working-rate frames to n host frames, as downsample on each frame's
+            sub-samples in turn; dest does not overlap src. */
+        void downsampleBlock (int factor, const T* src, T* dest, int n) noexcept
+        {
+            if (factor == 2)
+                down2->processBlock (src, dest, (unsigned) n);
+            else if (factor == 4)
+                down4->processBlock (src, dest, (unsigned) n);
+            else
+                for (int done = 0; done < n;)
+                {
+                    T d[2 * chainPart];
+                    const int part = std::min (n - done, chainPart);
+                    down8->processBlock (src + done * 8, d, (unsigned) (2 * part));
+                    down2->processBlock (d, dest + done, (unsigned) part);
+                    done += part;
+                }
+        }
+    };
 
     enum PreparationState
     {
@@ -742,20 +924,15 @@ private:
 
     std::vector<Algo> instances;
     std::vector<Algo> spare;
-    /** The working-rate frames of a steady block run. */
-    std::vector<S_Sample> blockWork;
-    /** The second instance's frames of a crossfade block run, and the fade's weight and
-        state per sub-sample. */
-    std::vector<S_Sample> crossfadeWork;
-    /** The sidechain's key frames of a block run at the working rate. */
-    std::vector<S_Sample> keyWork;
+    LaneBuffers<S_Sample> stereoBuffers;
+    LaneBuffers<double> monoBuffers;
+    /** The fade's weight and state per sub-sample of a crossfade block run. */
     std::vector<float> fadeValues;
     std::vector<char> fadeRunning;
-    /** Frames (at the working rate) and keys a silent instance runs at the next catchUp. */
-    std::vector<S_Sample> lagWork, lagKeys;
     int lagCount = 0;
     int lagInstance = 0;
     bool lagKeyed = false;
+    bool lagMono = false;
     int lagsTaken = 0;
     KX_ParameterStack preparationStack;
     std::atomic<int> preparation{idle};
@@ -773,12 +950,12 @@ private:
     float defaultWait = 10.0f;
     float msPerSubSample = 1000.0f / 44100.0f;
     int bridgeInstance = -1;
-    std::unique_ptr<FirFilterHalfBandBase<S_Sample, double>> up2;
-    std::unique_ptr<Downsampler2xBase<S_Sample>> down2;
-    std::unique_ptr<Upsampler4xBase<S_Sample>> up4;
-    std::unique_ptr<Downsampler4xBase<S_Sample>> down4;
-    std::unique_ptr<Upsampler4xBase<S_Sample>> up8;
-    std::unique_ptr<Downsampler4xBase<S_Sample>> down8;
+    Chains<S_Sample> stereoChains;
+    Chains<double> monoChains, keyChains;
+    /** Host frames a mono input played without sidechain since its key chain last ran, up to
+        what that chain can remember. */
+    int keyIdle = 0;
+    static constexpr int keyMemory = 256;
     int oversamplingFactor = 1;
     int oversamplingLatency = 0;
 };

@@ -1,3 +1,7 @@
+// The AVX sums are the header's templates over a 256-bit vector type, inlined whole into the
+// AVX functions below; only their unused baseline forms would pass such vectors in memory.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "dsp/vfilters.h"
 
 #include <numbers>
@@ -56,76 +60,133 @@ bool cpuHasAvx() noexcept
     return __builtin_cpu_supports ("avx");
 }
 
-/** Tap i spread over all four lanes. */
-ORVEL_AVX static inline __m256d tapAvx (const S_Sample* kernel, unsigned i) noexcept
+/** Four doubles of an AVX register, as a plain vector type: these lanes carry no
+    instruction set of their own, the AVX callers below give them theirs when they inline
+    them. */
+typedef double Quad __attribute__ ((vector_size (32)));
+
+inline Quad loadQuad (const double* p) noexcept
 {
-    return _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (kernel + i));
+    Quad v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
 }
 
-ORVEL_AVX static inline __m256d loadPairAvx (const S_Sample* p) noexcept
+/** A stereo pair of each of two neighbouring windows per AVX register: p in the low half,
+    p + 1 in the high half. */
+struct StereoPairAvx
 {
-    return _mm256_loadu_pd (&p->left);
-}
-
-/** (p[i] + p[n - 1 - i]) * tap i for the two windows p + 1 (high half) and p (low half). */
-ORVEL_AVX static inline __m256d foldedTermAvx (const S_Sample* p, const S_Sample* kernel, unsigned n,
-                                               unsigned i) noexcept
-{
-    return _mm256_mul_pd (_mm256_add_pd (loadPairAvx (p + i), loadPairAvx (p + (n - 1 - i))), tapAvx (kernel, i));
-}
-
-/** The folded odd-branch sums of the windows p + 1 (high half) and p (low half), with the
-    accumulators, the order of every add and the final pairing of the two-lane form. */
-ORVEL_AVX static inline __m256d symmetricPairAvx (const S_Sample* p, const S_Sample* kernel, unsigned n) noexcept
-{
-    const unsigned half = n / 2;
-    __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd(), a2 = _mm256_setzero_pd(), a3 = _mm256_setzero_pd();
-    unsigned i = 0;
-    for (; i + 4 <= half; i += 4)
+    using Elem = S_Sample;
+    using Vec = Quad;
+    static constexpr unsigned windows = 2;
+    static Vec zero() noexcept { return Vec{}; }
+    static Vec load (const S_Sample* p) noexcept { return loadQuad (&p->left); }
+    /** A tap holds the same value in both lanes: one broadcast load spreads it. */
+    static Vec tap (const S_Sample* k) noexcept { return Vec{k->left, k->left, k->left, k->left}; }
+    static Vec add (Vec a, Vec b) noexcept { return a + b; }
+    static Vec mul (Vec a, Vec b) noexcept { return a * b; }
+    /** The newer window (high half) to out[0], the older to out[stride]. */
+    static void store (Vec v, S_Sample* out, unsigned stride) noexcept
     {
-        a0 = _mm256_add_pd (a0, foldedTermAvx (p, kernel, n, i));
-        a1 = _mm256_add_pd (a1, foldedTermAvx (p, kernel, n, i + 1));
-        a2 = _mm256_add_pd (a2, foldedTermAvx (p, kernel, n, i + 2));
-        a3 = _mm256_add_pd (a3, foldedTermAvx (p, kernel, n, i + 3));
+        out[0] = S_Sample (v[2], v[3]);
+        out[stride] = S_Sample (v[0], v[1]);
     }
-    for (; i < half; ++i)
-        a0 = _mm256_add_pd (a0, foldedTermAvx (p, kernel, n, i));
-    if ((n & 1u) != 0)
-        a1 = _mm256_add_pd (a1, _mm256_mul_pd (loadPairAvx (p + half), tapAvx (kernel, half)));
-    return _mm256_add_pd (_mm256_add_pd (a2, a3), _mm256_add_pd (a0, a1));
-}
+};
 
-/** The run for a branch length known here (fixed) or not (0): a known one unrolls fully,
-    every load at a fixed offset. */
-template <unsigned fixed>
-ORVEL_AVX static void symmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n, unsigned count,
-                                       S_Sample* out, unsigned stride) noexcept
+/** Four neighbouring windows of one channel per AVX register: p in the lowest lane. */
+struct FourWindowsAvx
+{
+    using Elem = double;
+    using Vec = Quad;
+    static constexpr unsigned windows = 4;
+    static Vec zero() noexcept { return Vec{}; }
+    static Vec load (const double* p) noexcept { return loadQuad (p); }
+    static Vec tap (const double* k) noexcept { return Vec{*k, *k, *k, *k}; }
+    static Vec add (Vec a, Vec b) noexcept { return a + b; }
+    static Vec mul (Vec a, Vec b) noexcept { return a * b; }
+    /** The window of the highest lane to out[0], down to the lowest at out[3 * stride]. */
+    static void store (Vec v, double* out, unsigned stride) noexcept
+    {
+        out[0] = v[3];
+        out[stride] = v[2];
+        out[2 * stride] = v[1];
+        out[3 * stride] = v[0];
+    }
+};
+
+/** TwoWindows with its stores: the newer window (high lane) to out[0]. */
+struct TwoWindowsRun : TwoWindows
+{
+    static constexpr unsigned windows = 2;
+    static void store (Vec v, double* out, unsigned stride) noexcept
+    {
+        _mm_storeh_pd (out, v);
+        _mm_storel_pd (out + stride, v);
+    }
+};
+
+/** The folded sums of count windows of a run, Wide::windows at a time and the rest one by
+    one in Single; window j starts j values below first, its sum goes to out[j * stride]. A
+    branch length known here (fixed) unrolls fully, every load at a fixed offset. Inlined
+    into the callers below, which give it their instruction set. */
+template <typename Wide, typename Single, unsigned fixed>
+[[gnu::always_inline]] inline void symmetricRun (const typename Wide::Elem* first, const typename Wide::Elem* kernel,
+                                                 unsigned n, unsigned count, typename Wide::Elem* out,
+                                                 unsigned stride) noexcept
 {
     if constexpr (fixed != 0)
         n = fixed;
+    constexpr unsigned windows = Wide::windows;
     unsigned j = 0;
-    for (; j + 2 <= count; j += 2)
+    for (; j + windows <= count; j += windows)
     {
         // The taps' addresses are left to each pass: computed once for the whole run, they
         // would not all fit the registers and would be reloaded from the stack.
-        const S_Sample* taps = kernel;
+        const typename Wide::Elem* taps = kernel;
         __asm__ volatile("" : "+r"(taps));
-        // Windows j + 1 and j lie one value apart: one unaligned load reads both.
-        const __m256d sums = symmetricPairAvx (first - j - 1, taps, n);
-        _mm_store_pd (&out[j * stride].left, _mm256_extractf128_pd (sums, 1));
-        _mm_store_pd (&out[(j + 1) * stride].left, _mm256_castpd256_pd128 (sums));
+        // Windows j to j + windows - 1 lie one value apart: one unaligned load reads them all.
+        Wide::store (foldedSum<Wide> (first - j - (windows - 1), taps, n), out + j * stride, stride);
     }
-    if (j < count)
-        out[j * stride] = FirFilterBase<S_Sample, double>::fast_convolve_symmetric (first - j, kernel, n);
+    for (; j < count; ++j)
+        out[j * stride] = typename Wide::Elem (foldedSum<Single> (first - j, kernel, n));
 }
 
-void convolveSymmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n, unsigned count, S_Sample* out,
-                              unsigned stride) noexcept
+// 62: the odd branch of the 125-tap half-band that every chain uses.
+constexpr unsigned usualOddLength = 62;
+
+[[gnu::flatten]] ORVEL_AVX void convolveSymmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n,
+                                                         unsigned count, S_Sample* out, unsigned stride) noexcept
 {
-    // 62: the odd branch of the 125-tap half-band that every chain uses.
-    if (n == 62)
-        symmetricRunAvx<62> (first, kernel, n, count, out, stride);
+    if (n == usualOddLength)
+        symmetricRun<StereoPairAvx, StereoLanes, usualOddLength> (first, kernel, n, count, out, stride);
     else
-        symmetricRunAvx<0> (first, kernel, n, count, out, stride);
+        symmetricRun<StereoPairAvx, StereoLanes, 0> (first, kernel, n, count, out, stride);
+}
+
+[[gnu::flatten]] ORVEL_AVX static void convolveMonoRunAvx (const double* first, const double* kernel, unsigned n,
+                                                           unsigned count, double* out, unsigned stride) noexcept
+{
+    if (n == usualOddLength)
+        symmetricRun<FourWindowsAvx, OneLane, usualOddLength> (first, kernel, n, count, out, stride);
+    else
+        symmetricRun<FourWindowsAvx, OneLane, 0> (first, kernel, n, count, out, stride);
+}
+
+[[gnu::flatten]] static void convolveMonoRunSse2 (const double* first, const double* kernel, unsigned n, unsigned count,
+                                                  double* out, unsigned stride) noexcept
+{
+    if (n == usualOddLength)
+        symmetricRun<TwoWindowsRun, OneLane, usualOddLength> (first, kernel, n, count, out, stride);
+    else
+        symmetricRun<TwoWindowsRun, OneLane, 0> (first, kernel, n, count, out, stride);
+}
+
+void convolveSymmetricRun (const double* first, const double* kernel, unsigned n, unsigned count, double* out,
+                           unsigned stride, bool avx) noexcept
+{
+    if (avx)
+        convolveMonoRunAvx (first, kernel, n, count, out, stride);
+    else
+        convolveMonoRunSse2 (first, kernel, n, count, out, stride);
 }
 } // namespace vfilters_detail

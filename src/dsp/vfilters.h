@@ -102,6 +102,99 @@ bool cpuHasAvx() noexcept;
     so the same bits. Call only where cpuHasAvx(). */
 void convolveSymmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n, unsigned count, S_Sample* out,
                               unsigned stride) noexcept;
+
+/** The same runs of one channel (FirFilterBase<double, double>::fast_convolve_symmetric):
+    neighbouring windows lie one value apart, so one unaligned load reads the same tap of two
+    of them (four in AVX registers, only where avx and cpuHasAvx()). Each window's sum has the
+    bits of the one-window form. */
+void convolveSymmetricRun (const double* first, const double* kernel, unsigned n, unsigned count, double* out,
+                           unsigned stride, bool avx) noexcept;
+
+/** The arithmetic of one register of windows, for the sums written once below: Elem is the
+    stored value, Vec the register, tap(k) one kernel value spread over the register. */
+struct OneLane
+{
+    using Elem = double;
+    using Vec = double;
+    static Vec zero() noexcept { return 0.0; }
+    static Vec load (const double* p) noexcept { return *p; }
+    static Vec tap (const double* k) noexcept { return *k; }
+    static Vec add (Vec a, Vec b) noexcept { return a + b; }
+    static Vec mul (Vec a, Vec b) noexcept { return a * b; }
+};
+
+/** A stereo pair per register; its kernels keep each tap in both lanes. */
+struct StereoLanes
+{
+    using Elem = S_Sample;
+    using Vec = __m128d;
+    static Vec zero() noexcept { return _mm_setzero_pd(); }
+    static Vec load (const S_Sample* p) noexcept { return p->vec(); }
+    static Vec tap (const S_Sample* k) noexcept { return k->vec(); }
+    static Vec add (Vec a, Vec b) noexcept { return _mm_add_pd (a, b); }
+    static Vec mul (Vec a, Vec b) noexcept { return _mm_mul_pd (a, b); }
+};
+
+/** Two neighbouring windows of one channel per register: p in the low lane, p + 1 high. */
+struct TwoWindows
+{
+    using Elem = double;
+    using Vec = __m128d;
+    static Vec zero() noexcept { return _mm_setzero_pd(); }
+    static Vec load (const double* p) noexcept { return _mm_loadu_pd (p); }
+    static Vec tap (const double* k) noexcept { return _mm_load1_pd (k); }
+    static Vec add (Vec a, Vec b) noexcept { return _mm_add_pd (a, b); }
+    static Vec mul (Vec a, Vec b) noexcept { return _mm_mul_pd (a, b); }
+};
+
+/** Sum of history[i] * kernel[i] over n rounded up to a multiple of 4, in four accumulators
+    paired at the end. */
+template <typename L>
+inline typename L::Vec plainSum (const typename L::Elem* history, const typename L::Elem* kernel, unsigned n) noexcept
+{
+    auto a0 = L::zero(), a1 = L::zero(), a2 = L::zero(), a3 = L::zero();
+    for (unsigned i = 0; i < n; i += 4)
+    {
+        a0 = L::add (a0, L::mul (L::load (history + i), L::tap (kernel + i)));
+        a1 = L::add (a1, L::mul (L::load (history + i + 1), L::tap (kernel + i + 1)));
+        a2 = L::add (a2, L::mul (L::load (history + i + 2), L::tap (kernel + i + 2)));
+        a3 = L::add (a3, L::mul (L::load (history + i + 3), L::tap (kernel + i + 3)));
+    }
+    return L::add (L::add (a2, a3), L::add (a0, a1));
+}
+
+/** (history[i] + mirror[-i]) * kernel[i]: one tap of a kernel that reads the same from both
+    ends, applied to the two values it meets (mirror points at the window's last value). */
+template <typename L>
+inline typename L::Vec foldedTerm (const typename L::Elem* history, const typename L::Elem* mirror,
+                                   const typename L::Elem* kernel, unsigned i) noexcept
+{
+    return L::mul (L::add (L::load (history + i), L::load (mirror - i)), L::tap (kernel + i));
+}
+
+/** The folded sum of a symmetric kernel of n taps: half the products of the plain sum. One
+    order of operations for every register layout, so a window's sum has the same bits in
+    each. */
+template <typename L>
+inline typename L::Vec foldedSum (const typename L::Elem* history, const typename L::Elem* kernel, unsigned n) noexcept
+{
+    const unsigned half = n / 2;
+    const typename L::Elem* mirror = history + n - 1;
+    auto a0 = L::zero(), a1 = L::zero(), a2 = L::zero(), a3 = L::zero();
+    unsigned i = 0;
+    for (; i + 4 <= half; i += 4)
+    {
+        a0 = L::add (a0, foldedTerm<L> (history, mirror, kernel, i));
+        a1 = L::add (a1, foldedTerm<L> (history, mirror, kernel, i + 1));
+        a2 = L::add (a2, foldedTerm<L> (history, mirror, kernel, i + 2));
+        a3 = L::add (a3, foldedTerm<L> (history, mirror, kernel, i + 3));
+    }
+    for (; i < half; ++i)
+        a0 = L::add (a0, foldedTerm<L> (history, mirror, kernel, i));
+    if ((n & 1u) != 0)
+        a1 = L::add (a1, L::mul (L::load (history + half), L::tap (kernel + half)));
+    return L::add (L::add (a2, a3), L::add (a0, a1));
+}
 } // namespace vfilters_detail
 
 /** A pair of floats (left, right): the stereo element of the single-precision dot product. */
@@ -182,6 +275,17 @@ private:
 
 template <> struct FirFilterBase<double, double> : PackedFirFilterBase<vfilters_detail::PackedDouble>
 {
+    /** One lane of FirFilterBase<S_Sample, double>::fast_convolve_pairs: the same bits. */
+    static double fast_convolve_pairs (const double* history, const double* kernel, unsigned n) noexcept
+    {
+        return vfilters_detail::plainSum<vfilters_detail::OneLane> (history, kernel, n);
+    }
+
+    /** One lane of FirFilterBase<S_Sample, double>::fast_convolve_symmetric: the same bits. */
+    static double fast_convolve_symmetric (const double* history, const double* kernel, unsigned n) noexcept
+    {
+        return vfilters_detail::foldedSum<vfilters_detail::OneLane> (history, kernel, n);
+    }
 };
 
 template <> struct FirFilterBase<S_Sample, double>
@@ -197,15 +301,7 @@ template <> struct FirFilterBase<S_Sample, double>
         has to be spread over the lanes first; the same sum, bit for bit. */
     static S_Sample fast_convolve_pairs (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept
     {
-        __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
-        for (unsigned i = 0; i < n; i += 4)
-        {
-            a0 = _mm_add_pd (a0, _mm_mul_pd (history[i].vec(), kernel[i].vec()));
-            a1 = _mm_add_pd (a1, _mm_mul_pd (history[i + 1].vec(), kernel[i + 1].vec()));
-            a2 = _mm_add_pd (a2, _mm_mul_pd (history[i + 2].vec(), kernel[i + 2].vec()));
-            a3 = _mm_add_pd (a3, _mm_mul_pd (history[i + 3].vec(), kernel[i + 3].vec()));
-        }
-        return _mm_add_pd (_mm_add_pd (a2, a3), _mm_add_pd (a0, a1));
+        return vfilters_detail::plainSum<vfilters_detail::StereoLanes> (history, kernel, n);
     }
 
     /** fast_convolve_pairs for a kernel of n taps that reads the same from both ends: each tap
@@ -213,24 +309,7 @@ template <> struct FirFilterBase<S_Sample, double>
         differently from the plain sum, within an ulp or two of each product. */
     static S_Sample fast_convolve_symmetric (const S_Sample* history, const S_Sample* kernel, unsigned n) noexcept
     {
-        const unsigned half = n / 2;
-        const S_Sample* mirror = history + n - 1;
-        __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
-        const auto term = [&] (unsigned i)
-        { return _mm_mul_pd (_mm_add_pd (history[i].vec(), (mirror - i)->vec()), kernel[i].vec()); };
-        unsigned i = 0;
-        for (; i + 4 <= half; i += 4)
-        {
-            a0 = _mm_add_pd (a0, term (i));
-            a1 = _mm_add_pd (a1, term (i + 1));
-            a2 = _mm_add_pd (a2, term (i + 2));
-            a3 = _mm_add_pd (a3, term (i + 3));
-        }
-        for (; i < half; ++i)
-            a0 = _mm_add_pd (a0, term (i));
-        if ((n & 1u) != 0)
-            a1 = _mm_add_pd (a1, _mm_mul_pd (history[half].vec(), kernel[half].vec()));
-        return _mm_add_pd (_mm_add_pd (a2, a3), _mm_add_pd (a0, a1));
+        return vfilters_detail::foldedSum<vfilters_detail::StereoLanes> (history, kernel, n);
     }
 
     /** A half-band kernel: only taps 1 and 3 of every 4, plus the centre tap at n / 2. */
@@ -435,6 +514,9 @@ public:
             oddPairs = vfilters_detail::allocateZeroed<T> (vfilters_detail::roundUp (std::max (o, 1u), 16));
             for (unsigned j = 0; j < o; ++j)
                 oddPairs[j] = T (odd[j]);
+        }
+        if constexpr (spreadsTaps || oneLaneOfStereo)
+        {
             // A designed kernel mirrors to within the rounding of its window's cosines, which
             // leaves its outermost, smallest taps some 1e-16 of the largest apart.
             K largest{};
@@ -491,15 +573,23 @@ public:
                 return;
             }
         }
+        if constexpr (oneLaneOfStereo)
+        {
+            if (symmetricOdd)
+            {
+                vfilters_detail::convolveSymmetricRun (first, odd.get(), o, count, out, stride, wideRuns);
+                return;
+            }
+        }
         for (unsigned j = 0; j < count; ++j)
             out[j * stride] = oddOutput (first - j);
     }
 
-    /** Whether runs of a stereo element use AVX; off keeps them on the baseline registers
-        (for comparison), on only where the processor has it and the odd branch folds. */
+    /** Whether runs use AVX; off keeps them on the baseline registers (for comparison), on
+        only where the processor has it and the odd branch folds. */
     void setWideRuns (bool on) noexcept
     {
-        if constexpr (spreadsTaps)
+        if constexpr (spreadsTaps || oneLaneOfStereo)
             wideRuns = on && symmetricOdd && vfilters_detail::cpuHasAvx();
     }
     bool usesWideRuns() const noexcept { return wideRuns; }
@@ -518,6 +608,9 @@ public:
 private:
     /** A stereo element keeps its odd-branch taps a second time, each in both lanes. */
     static constexpr bool spreadsTaps = std::is_same_v<T, S_Sample> && std::is_same_v<K, double>;
+    /** A single channel sums as one lane of the stereo element, so a mono signal gives the
+        bits it gives in stereo; its runs put neighbouring windows in the lanes instead. */
+    static constexpr bool oneLaneOfStereo = std::is_same_v<T, double> && std::is_same_v<K, double>;
 
     std::vector<K> kernel;
     vfilters_detail::AlignedArray<K> odd;
@@ -534,6 +627,9 @@ private:
         if constexpr (spreadsTaps)
             return symmetricOdd ? FirFilterBase<T, K>::fast_convolve_symmetric (window, oddPairs.get(), o)
                                 : FirFilterBase<T, K>::fast_convolve_pairs (window, oddPairs.get(), o);
+        else if constexpr (oneLaneOfStereo)
+            return symmetricOdd ? FirFilterBase<T, K>::fast_convolve_symmetric (window, odd.get(), o)
+                                : FirFilterBase<T, K>::fast_convolve_pairs (window, odd.get(), o);
         else
             return FirFilterBase<T, K>::fast_convolve (window, odd.get(), o);
     }

@@ -318,14 +318,12 @@ template <typename Sample, int numChannels>
 void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const* outputs, int numSamples,
                                      Route route) noexcept
 {
-    if constexpr (numChannels == 2)
-        // The host's parameter values that the frames read stay as they are over a steady block.
-        if ((route == Route::plain || route == Route::sidechainStereo) &&
-            (algorithmHost.playsOneInstanceSteadily() || algorithmHost.crossfadesSteadily()))
-        {
-            processStereoBlocks (inputs, outputs, numSamples, route);
-            return;
-        }
+    // The host's parameter values that the frames read stay as they are over a steady block.
+    if (algorithmHost.playsOneInstanceSteadily() || algorithmHost.crossfadesSteadily())
+    {
+        processBlocks<Sample, numChannels> (inputs, outputs, numSamples, route);
+        return;
+    }
 
     double outputDb = 0.0, gain = 1.0;
     for (int i = 0; i < numSamples; ++i)
@@ -379,47 +377,80 @@ void OrvelProcessor::processSamples (const Sample* const* inputs, Sample* const*
     }
 }
 
-template <typename Sample>
-void OrvelProcessor::processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples,
-                                          Route route) noexcept
+template <typename Sample, int numChannels>
+void OrvelProcessor::processBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples,
+                                    Route route) noexcept
 {
-    const bool keyed = route == Route::sidechainStereo;
+    constexpr bool stereo = numChannels == 2;
+    // As the frames' calls: the sidechain's channels (one serving twice) for a stereo main,
+    // their mean (or the one) for a mono main; none without sidechain input.
+    const bool keyed = route == Route::sidechainMono || route == Route::sidechainStereo;
+    const int secondKey = route == Route::sidechainStereo ? numChannels + 1 : numChannels;
     double outputDb = 0.0, gain = 1.0;
     // Steady or crossfading steadily: the heard instance's values hold for the block.
     const float deltaValue = algorithmHost.getParamValue (KXP.delta);
     const float outputValue = algorithmHost.getParamValue (KXP.output);
-    for (int start = 0; start < numSamples; start += stereoBlockFrames)
+    for (int start = 0; start < numSamples; start += blockFrames)
     {
-        const int n = std::min (stereoBlockFrames, numSamples - start);
-        S_Sample* frames = stereoFrames.data();
-        for (int i = 0; i < n; ++i)
-            frames[i] = S_Sample ((double) inputs[0][start + i], (double) inputs[1][start + i]);
-        if (keyed)
+        const int n = std::min (blockFrames, numSamples - start);
+        const auto run = [&] (auto* frames, auto* keys)
         {
-            S_Sample* keys = stereoKeys.data();
-            for (int i = 0; i < n; ++i)
-                keys[i] = S_Sample ((double) inputs[2][start + i], (double) inputs[3][start + i]);
-            algorithmHost.processStereoSidechainBlock (frames, keys, n);
-        }
-        else
-        {
-            algorithmHost.processStereoBlock (frames, n);
-        }
+            if constexpr (stereo)
+            {
+                for (int i = 0; i < n; ++i)
+                    frames[i] = S_Sample ((double) inputs[0][start + i], (double) inputs[1][start + i]);
+                for (int i = 0; i < n && keyed; ++i)
+                    keys[i] = S_Sample ((double) inputs[2][start + i], (double) inputs[secondKey][start + i]);
+                if (keyed)
+                    algorithmHost.processStereoSidechainBlock (frames, keys, n);
+                else
+                    algorithmHost.processStereoBlock (frames, n);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    frames[i] = (double) inputs[0][start + i];
+                for (int i = 0; i < n && keyed; ++i)
+                {
+                    const double s0 = (double) inputs[1][start + i], s1 = (double) inputs[secondKey][start + i];
+                    keys[i] = route == Route::sidechainStereo ? 0.5 * (s0 + s1) : s0;
+                }
+                if (keyed)
+                    algorithmHost.processMonoSidechainBlock (frames, keys, n);
+                else
+                    algorithmHost.processMonoBlock (frames, n);
+            }
 
-        if (finishSteadyStereo (outputs, inputs, start, n, frames, route, deltaValue, outputValue, outputDb, gain))
-            continue;
-        for (int i = 0; i < n; ++i)
-        {
-            const int at = start + i;
-            // The inputs may be the outputs: sample at is read before it is written.
-            inputFrame[0] = (double) inputs[0][at];
-            inputFrame[1] = (double) inputs[1][at];
-            dryDelay.addValueStereo (inputFrame[0], inputFrame[1]);
-            dryDelay.getDelayedStereo (dryFrame[0], dryFrame[1]);
-            outputFrame[0] = frames[i].left;
-            outputFrame[1] = frames[i].right;
-            finishFrame<Sample, 2> (outputs, at, route, deltaValue, outputValue, outputDb, gain);
-        }
+            if (finishSteady<Sample, numChannels> (outputs, inputs, start, n, frames, route, deltaValue, outputValue,
+                                                   outputDb, gain))
+                return;
+            for (int i = 0; i < n; ++i)
+            {
+                const int at = start + i;
+                // The inputs may be the outputs: sample at is read before it is written.
+                if constexpr (stereo)
+                {
+                    inputFrame[0] = (double) inputs[0][at];
+                    inputFrame[1] = (double) inputs[1][at];
+                    dryDelay.addValueStereo (inputFrame[0], inputFrame[1]);
+                    dryDelay.getDelayedStereo (dryFrame[0], dryFrame[1]);
+                    outputFrame[0] = frames[i].left;
+                    outputFrame[1] = frames[i].right;
+                }
+                else
+                {
+                    inputFrame[0] = (double) inputs[0][at];
+                    dryDelay.addValueMono (inputFrame[0]);
+                    dryFrame[0] = dryDelay.getDelayedMono();
+                    outputFrame[0] = frames[i];
+                }
+                finishFrame<Sample, numChannels> (outputs, at, route, deltaValue, outputValue, outputDb, gain);
+            }
+        };
+        if constexpr (stereo)
+            run (stereoFrames.data(), stereoKeys.data());
+        else
+            run (monoFrames.data(), monoKeys.data());
     }
 }
 
@@ -432,10 +463,10 @@ void OrvelProcessor::followOutputGain (float outputValue, double& outputDb, doub
     }
 }
 
-template <typename Sample>
-bool OrvelProcessor::finishSteadyStereo (Sample* const* outputs, const Sample* const* inputs, int start, int n,
-                                         const S_Sample* frames, Route route, float deltaValue, float outputValue,
-                                         double& outputDb, double& gain) noexcept
+template <typename Sample, int numChannels, typename Lane>
+bool OrvelProcessor::finishSteady (Sample* const* outputs, const Sample* const* inputs, int start, int n,
+                                   const Lane* frames, Route route, float deltaValue, float outputValue,
+                                   double& outputDb, double& gain) noexcept
 {
     for (const auto* fade : {&activeFade, &hostBypassFade, &focusFade})
         if (! fade->isFinished() || fade->isWaiting())
@@ -456,18 +487,32 @@ bool OrvelProcessor::finishSteadyStereo (Sample* const* outputs, const Sample* c
     {
         const int at = start + i;
         // The inputs may be the outputs: sample at is read before it is written.
-        double dry[2];
-        dryDelay.addValueStereo ((double) inputs[0][at], (double) inputs[1][at]);
-        dryDelay.getDelayedStereo (dry[0], dry[1]);
-        double wet[2] = {frames[i].left, frames[i].right};
-        if (alignmentDelay > 0)
+        double dry[2] = {0.0, 0.0}, wet[2] = {0.0, 0.0};
+        if constexpr (numChannels == 2)
         {
-            alignmentBuffer.addValueStereo (wet[0], wet[1]);
-            alignmentBuffer.getDelayedStereo (wet[0], wet[1]);
+            dryDelay.addValueStereo ((double) inputs[0][at], (double) inputs[1][at]);
+            dryDelay.getDelayedStereo (dry[0], dry[1]);
+            wet[0] = frames[i].left, wet[1] = frames[i].right;
+            if (alignmentDelay > 0)
+            {
+                alignmentBuffer.addValueStereo (wet[0], wet[1]);
+                alignmentBuffer.getDelayedStereo (wet[0], wet[1]);
+            }
+        }
+        else
+        {
+            dryDelay.addValueMono ((double) inputs[0][at]);
+            dry[0] = dryDelay.getDelayedMono();
+            wet[0] = frames[i];
+            if (alignmentDelay > 0)
+            {
+                alignmentBuffer.addValueMono (wet[0]);
+                wet[0] = alignmentBuffer.getDelayedMono();
+            }
         }
         if (route == Route::noSidechainInput)
             wet[0] = dry[0], wet[1] = dry[1];
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < numChannels; ++c)
         {
             const double out = mixOutput (wet[c], dry[c], w, delta, false, outputDb, gain);
             outputFrame[c] = out;

@@ -97,11 +97,10 @@ private:
 
     template <typename Sample, int numChannels>
     void processSamples (const Sample* const* inputs, Sample* const* outputs, int numSamples, Route route) noexcept;
-    /** processSamples for two channels without sidechain or with a stereo one: the algorithm
-        host runs a whole block of frames, then each frame is finished. */
-    template <typename Sample>
-    void processStereoBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples,
-                              Route route) noexcept;
+    /** processSamples while the algorithm host plays steadily or crossfades steadily: it runs
+        a whole block of frames, then each frame is finished. */
+    template <typename Sample, int numChannels>
+    void processBlocks (const Sample* const* inputs, Sample* const* outputs, int numSamples, Route route) noexcept;
 
     /** The frame's output: the processed frame (outputFrame) latency-aligned, the dry frame
         mixed in by the fades, delta and output gain (the heard instance's values for the
@@ -112,13 +111,12 @@ private:
                       double& gain) noexcept;
     /** The output gain for an Output value in dB, recomputed only when the value moved. */
     static void followOutputGain (float outputValue, double& outputDb, double& gain) noexcept;
-    /** finishFrame for n stereo frames of the block (the processed ones in frames) while no
-        fade moves and no delta is muted: the mix holds over them, so it is found once. False,
-        with nothing done, otherwise. */
-    template <typename Sample>
-    bool finishSteadyStereo (Sample* const* outputs, const Sample* const* inputs, int start, int n,
-                             const S_Sample* frames, Route route, float deltaValue, float outputValue, double& outputDb,
-                             double& gain) noexcept;
+    /** finishFrame for n frames of the block (the processed ones in frames: S_Sample for two
+        channels, double for one) while no fade moves and no delta is muted: the mix holds over
+        them, so it is found once. False, with nothing done, otherwise. */
+    template <typename Sample, int numChannels, typename Lane>
+    bool finishSteady (Sample* const* outputs, const Sample* const* inputs, int start, int n, const Lane* frames,
+                       Route route, float deltaValue, float outputValue, double& outputDb, double& gain) noexcept;
     /** Keeps the processed path as long as the reported latency when factor or algorithm
         latency have changed. Audio thread; allocates nothing. */
     void updateAlignment() noexcept;
@@ -132,11 +130,13 @@ private:
     int reportedLatency = 0;
     int alignmentDelay = 0;
     KX_SampleBuffer alignmentBuffer;
-    /** A block of stereo frames on their way through the algorithm host. */
-    std::vector<S_Sample> stereoFrames = std::vector<S_Sample> (stereoBlockFrames);
-    /** The stereo sidechain's frames of such a block. */
-    std::vector<S_Sample> stereoKeys = std::vector<S_Sample> (stereoBlockFrames);
-    static constexpr int stereoBlockFrames = 512;
+    static constexpr int blockFrames = 512;
+    /** A block of frames on their way through the algorithm host, and the sidechain's keys of
+        such a block: stereo, and mono. */
+    std::vector<S_Sample> stereoFrames = std::vector<S_Sample> (blockFrames);
+    std::vector<S_Sample> stereoKeys = std::vector<S_Sample> (blockFrames);
+    std::vector<double> monoFrames = std::vector<double> (blockFrames);
+    std::vector<double> monoKeys = std::vector<double> (blockFrames);
     /** 1 while Focus Listen is on, 0 while off: the processed signal's weight moves with it
         instead of jumping when Active is off. */
     KX_LinearFade focusFade;

@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -206,6 +207,11 @@ struct BlockCase
     bool lags = false;
     /** Host blocks of this many frames (0: uneven lengths). */
     int blockLength = 0;
+    /** One main channel or two. */
+    int channels = 2;
+    /** With a sidechain: the key's channels (the processor averages two for a mono main and
+        feeds one to both lanes of a stereo main). */
+    int keyChannels = 2;
 };
 
 /** Noise with a sine, loud enough for the limiter to work hard at Depth 9. */
@@ -220,12 +226,106 @@ class KX_Plugin_OrvelBlocks : public ::testing::TestWithParam<BlockCase>
 };
 } // namespace
 
-TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
+TEST (KX_Plugin_Orvel, MonoSoundsAsTheFirstLaneOfTheStereoChainsWithItsKeyInTheSecond)
+{
+    // A mono input and its sidechain have chains of one lane each. They must give what one
+    // pair of stereo chains gives with the input in the first lane and the key in the second,
+    // silence while the sidechain is off: a key chain that stood still must take the
+    // silence it missed, short stretches and long ones alike.
+    for (const int factor : {2, 4, 8})
+    {
+        SCOPED_TRACE (factor);
+        SignalPath path (48000, factor, 1);
+        path.host->setParam (KXP.depth, 9.0f);
+        path.host->flush();
+        // The heard instance, with the settings the path's master held at its restart.
+        KX_ParameterStack master;
+        KX_MasterStack::addEntries (master);
+        master.set (KXP.active, 1.0f, false);
+        master.set (KXP.depth, 9.0f, false);
+        KX_MasterStack::prepare (master, 48000, 1, factor);
+        KX_Orvel_Algorithm algorithm;
+        algorithm.setParameters (master);
+        FirFilterHalfBandBase<S_Sample, double> up2 (125, 2.0, nullptr);
+        Downsampler2xBase<S_Sample> down2 (125, nullptr);
+        Upsampler4xBase<S_Sample> up4 (125), up8 (125);
+        Downsampler4xBase<S_Sample> down4 (125), down8 (125);
+        // One host frame as the pair of stereo chains ran it, the heard instance alone.
+        const auto reference = [&] (double x, const double* key)
+        {
+            S_Sample up[8], results[8];
+            const S_Sample in (x, key != nullptr ? *key : 0.0);
+            if (factor == 4)
+                up4.processSample (in, up);
+            else
+            {
+                S_Sample z[2];
+                up2.history.pushSample (in);
+                up2.getSamples (factor == 2 ? up : z);
+                if (factor == 8)
+                    up8.processSample (z[0], up), up8.processSample (z[1], up + 4);
+            }
+            for (int k = 0; k < factor; ++k)
+            {
+                algorithm.parameters.smoothAll (0);
+                double frameIn = up[k].left, frameKey = up[k].right, y = 0.0;
+                if (key != nullptr)
+                    algorithm.processMonoSidechain (frameIn, frameKey, y);
+                else
+                    algorithm.processMono (frameIn, y);
+                results[k] = S_Sample (1.0 * y + 0.0 * 0.0, 0.0);
+            }
+            if (factor == 2)
+                return down2.processSample (results).left;
+            if (factor == 4)
+                return down4.processSample (results).left;
+            const S_Sample d[2] = {down8.processSample (results), down8.processSample (results + 4)};
+            return down2.processSample (d).left;
+        };
+
+        // Keyed and plain stretches, by blocks and by frames.
+        const int stretches[] = {3000, 1, 500, 70, 800, 255, 400, 257, 600, 5000, 3000, 40, 2000};
+        std::vector<double> block (100), keys (100);
+        double deepestMeter = 0.0;
+        int n = 0;
+        for (int s = 0; s < (int) std::size (stretches); ++s)
+        {
+            const bool keyed = s % 2 == 0, byBlocks = s % 4 < 2;
+            for (int end = n + stretches[s]; n < end;)
+            {
+                const int count = byBlocks ? std::min (100, end - n) : 1;
+                for (int i = 0; i < count; ++i)
+                    block[(size_t) i] = testSignal (0, n + i), keys[(size_t) i] = 2.0 * testSignal (3, 5 * (n + i));
+                if (byBlocks && keyed)
+                    path.host->processMonoSidechainBlock (block.data(), keys.data(), count);
+                else if (byBlocks)
+                    path.host->processMonoBlock (block.data(), count);
+                else if (keyed)
+                    path.host->processMonoSidechain (block[0], keys[0], block[0]);
+                else
+                    path.host->processMono (block[0], block[0]);
+                deepestMeter = std::min (deepestMeter, path.host->getInstance (0).getMeter (0));
+                for (int i = 0; i < count; ++i, ++n)
+                {
+                    const double key = 2.0 * testSignal (3, 5 * n);
+                    const double expected = reference (testSignal (0, n), keyed ? &key : nullptr);
+                    ASSERT_EQ (std::bit_cast<std::uint64_t> (block[(size_t) i]),
+                               std::bit_cast<std::uint64_t> (expected))
+                        << "frame " << n;
+                }
+            }
+        }
+        EXPECT_LT (deepestMeter, -1.0) << "the limiter worked";
+    }
+}
+
+TEST_P (KX_Plugin_OrvelBlocks, BlocksEqualFrameByFrameProcessing)
 {
     // The block path holds state locally, runs stages over runs of frames and falls back to
     // single frames around changes: none of it may change a single output value.
     const auto& c = GetParam();
-    SignalPath frames (48000, c.factor), blocks (48000, c.factor);
+    const bool mono = c.channels == 1;
+    SignalPath frames (48000, c.factor, c.channels), blocks (48000, c.factor, c.channels);
     for (auto* path : {&frames, &blocks})
         path->host->setParam (KXP.depth, 9.0f);
 
@@ -233,8 +333,15 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
     const int lengths[] = {512, 37, 700, 256, 1, 129};
     const int total = 4 * frames.hostLatency() + 30000;
     std::vector<S_Sample> block (1024), keys (1024);
-    // The key: louder, on other tones.
-    const auto key = [] (int channel, int n) { return 1.5 * testSignal (channel + 2, 3 * n); };
+    std::vector<double> monoBlock (1024), monoKeys (1024);
+    // The key: louder, on other tones; as the processor forms it for the layout.
+    const auto key = [&c] (int channel, int n)
+    {
+        const auto tone = [] (int ch, int m) { return 1.5 * testSignal (ch + 2, 3 * m); };
+        if (c.keyChannels == 1)
+            return tone (0, n);
+        return c.channels == 1 ? 0.5 * (tone (0, n) + tone (1, n)) : tone (channel, n);
+    };
     int steadyBlocks = 0, crossfadeBlocks = 0;
     double deepestMeter = 0.0;
     size_t nextChange = 0;
@@ -253,10 +360,16 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
         {
             block[(size_t) i] = S_Sample (testSignal (0, start + i), testSignal (1, start + i));
             keys[(size_t) i] = S_Sample (key (0, start + i), key (1, start + i));
+            monoBlock[(size_t) i] = block[(size_t) i].left;
+            monoKeys[(size_t) i] = keys[(size_t) i].left;
         }
         steadyBlocks += blocks.host->playsOneInstanceSteadily() ? 1 : 0;
         crossfadeBlocks += blocks.host->crossfadesSteadily() ? 1 : 0;
-        if (c.keyed)
+        if (mono && c.keyed)
+            blocks.host->processMonoSidechainBlock (monoBlock.data(), monoKeys.data(), n);
+        else if (mono)
+            blocks.host->processMonoBlock (monoBlock.data(), n);
+        else if (c.keyed)
             blocks.host->processStereoSidechainBlock (block.data(), keys.data(), n);
         else
             blocks.host->processStereoBlock (block.data(), n);
@@ -264,17 +377,26 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
         for (int i = 0; i < n; ++i)
         {
             double l = testSignal (0, start + i), r = testSignal (1, start + i), outL, outR;
+            double kl = key (0, start + i), kr = key (1, start + i);
+            if (mono)
+            {
+                if (c.keyed)
+                    frames.host->processMonoSidechain (l, kl, outL);
+                else
+                    frames.host->processMono (l, outL);
+                // Equal as bits: a zero's sign counts too.
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (monoBlock[(size_t) i]), std::bit_cast<std::uint64_t> (outL))
+                    << "frame " << start + i;
+                continue;
+            }
             if (c.keyed)
-            {
-                double kl = key (0, start + i), kr = key (1, start + i);
                 frames.host->processStereoSidechain (l, r, kl, kr, outL, outR);
-            }
             else
-            {
                 frames.host->processStereo (l, r, outL, outR);
-            }
-            ASSERT_EQ (block[(size_t) i].left, outL) << "frame " << start + i;
-            ASSERT_EQ (block[(size_t) i].right, outR) << "frame " << start + i;
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (block[(size_t) i].left), std::bit_cast<std::uint64_t> (outL))
+                << "frame " << start + i;
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (block[(size_t) i].right), std::bit_cast<std::uint64_t> (outR))
+                << "frame " << start + i;
         }
         for (int instance = 0; instance < 2; ++instance)
             deepestMeter = std::min (deepestMeter, blocks.host->getInstance (instance).getMeter (0));
@@ -296,59 +418,93 @@ TEST_P (KX_Plugin_OrvelBlocks, StereoBlocksEqualFrameByFrameProcessing)
     }
 }
 
+namespace
+{
+/** Every case in every layout: stereo and mono, and with a sidechain, a key of two channels
+    and of one. */
+std::vector<BlockCase> inEveryLayout (std::vector<BlockCase> cases)
+{
+    std::vector<BlockCase> all;
+    for (const auto& c : cases)
+        for (const int channels : {2, 1})
+            for (const int keyChannels : c.keyed ? std::vector<int>{2, 1} : std::vector<int>{2})
+            {
+                auto variant = c;
+                variant.channels = channels;
+                variant.keyChannels = keyChannels;
+                all.push_back (variant);
+            }
+    return all;
+}
+
+std::string layoutName (const BlockCase& c)
+{
+    std::string name = c.name;
+    name += c.channels == 1 ? "_Mono" : "_Stereo";
+    if (c.keyed)
+        name += c.keyChannels == 1 ? "KeyedByMono" : "KeyedByStereo";
+    return name;
+}
+
+void PrintTo (const BlockCase& c, std::ostream* os)
+{
+    *os << layoutName (c);
+}
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P (
     SettingsAndChanges, KX_Plugin_OrvelBlocks,
-    ::testing::Values (
-        BlockCase{"Plain", 1, {}}, BlockCase{"PlainNormal", 2, {}}, BlockCase{"PlainHigh", 4, {}},
-        BlockCase{"PlainUltra", 8, {}},
-        BlockCase{"TiltCrossoverLinkDepth",
-                  1,
-                  {{3000, KXP.tilt, 6.0f},
-                   {6000, KXP.crossover, 2500.0f},
-                   {9000, KXP.ch_link_lr, 50.0f},
-                   {12000, KXP.depth, 7.0f}}},
-        BlockCase{"MidSideWeights",
-                  2,
-                  {{0, KXP.ch_mode, 1.0f}, {6000, KXP.ch_weight_ms, -40.0f}, {14000, KXP.ch_weight_ms, 60.0f}}},
-        BlockCase{"FocusListenBothBands",
-                  1,
-                  {{2000, KXP.focus_listen, 1.0f}, {10000, KXP.focus_listen, 2.0f}, {18000, KXP.tilt, -5.0f}}},
-        BlockCase{"DeltaRecoverOffAndInactive",
-                  4,
-                  {{2000, KXP.delta, 1.0f},
-                   {5000, KXP.delta_include_recover, 0.0f},
-                   {9000, KXP.recover, 0.0f},
-                   {13000, KXP.active, 0.0f}}},
-        BlockCase{"Restart", 2, {{4000, restart, 0.0f}, {4001, restart, 0.0f}}},
-        // Toggles that arrive while a crossfade runs wait for its end and start the next.
-        BlockCase{"TogglesDuringCrossfades",
-                  8,
-                  {{2000, KXP.ch_mode, 1.0f},
-                   {4000, KXP.ch_mode, 0.0f},
-                   {6000, KXP.focus_listen, 2.0f},
-                   {15000, KXP.ch_mode, 1.0f},
-                   {16000, KXP.sidechain, 1.0f}}},
-        // The sidechain detects: its own split (through a crossover change), detector and peaks.
-        BlockCase{"Keyed", 8, {{6000, KXP.crossover, 2500.0f}, {9000, KXP.tilt, 3.0f}}, true},
-        BlockCase{"KeyedTogglesDuringCrossfades",
-                  4,
-                  {{2000, KXP.ch_mode, 1.0f}, {4000, KXP.focus_listen, 1.0f}, {14000, KXP.ch_mode, 0.0f}},
-                  true},
-        // A sidechain switched every 9 blocks of 512 frames, as a host automating it every
-        // 100 ms would: the silent instance's crossover blocks meet the heard one's, and it
-        // runs late, with a parameter arriving while it lags.
-        BlockCase{"SidechainTogglesWhileSilentInstancesRunLate",
-                  8,
-                  {{4608, KXP.sidechain, 1.0f},
-                   {9216, KXP.sidechain, 0.0f},
-                   {13824, KXP.sidechain, 1.0f},
-                   {16896, KXP.crossover, 3000.0f},
-                   {18432, KXP.sidechain, 0.0f},
-                   {23040, KXP.sidechain, 1.0f},
-                   {27648, KXP.sidechain, 0.0f},
-                   {32256, KXP.sidechain, 1.0f},
-                   {36864, KXP.sidechain, 0.0f}},
-                  true,
-                  true,
-                  512}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ::testing::ValuesIn (inEveryLayout (
+        {BlockCase{"Plain", 1, {}}, BlockCase{"PlainNormal", 2, {}}, BlockCase{"PlainHigh", 4, {}},
+         BlockCase{"PlainUltra", 8, {}},
+         BlockCase{"TiltCrossoverLinkDepth",
+                   1,
+                   {{3000, KXP.tilt, 6.0f},
+                    {6000, KXP.crossover, 2500.0f},
+                    {9000, KXP.ch_link_lr, 50.0f},
+                    {12000, KXP.depth, 7.0f}}},
+         BlockCase{"MidSideWeights",
+                   2,
+                   {{0, KXP.ch_mode, 1.0f}, {6000, KXP.ch_weight_ms, -40.0f}, {14000, KXP.ch_weight_ms, 60.0f}}},
+         BlockCase{"FocusListenBothBands",
+                   1,
+                   {{2000, KXP.focus_listen, 1.0f}, {10000, KXP.focus_listen, 2.0f}, {18000, KXP.tilt, -5.0f}}},
+         BlockCase{"DeltaRecoverOffAndInactive",
+                   4,
+                   {{2000, KXP.delta, 1.0f},
+                    {5000, KXP.delta_include_recover, 0.0f},
+                    {9000, KXP.recover, 0.0f},
+                    {13000, KXP.active, 0.0f}}},
+         BlockCase{"Restart", 2, {{4000, restart, 0.0f}, {4001, restart, 0.0f}}},
+         // Toggles that arrive while a crossfade runs wait for its end and start the next.
+         BlockCase{"TogglesDuringCrossfades",
+                   8,
+                   {{2000, KXP.ch_mode, 1.0f},
+                    {4000, KXP.ch_mode, 0.0f},
+                    {6000, KXP.focus_listen, 2.0f},
+                    {15000, KXP.ch_mode, 1.0f},
+                    {16000, KXP.sidechain, 1.0f}}},
+         // The sidechain detects: its own split (through a crossover change), detector and peaks.
+         BlockCase{"Keyed", 8, {{6000, KXP.crossover, 2500.0f}, {9000, KXP.tilt, 3.0f}}, true},
+         BlockCase{"KeyedTogglesDuringCrossfades",
+                   4,
+                   {{2000, KXP.ch_mode, 1.0f}, {4000, KXP.focus_listen, 1.0f}, {14000, KXP.ch_mode, 0.0f}},
+                   true},
+         // A sidechain switched every 9 blocks of 512 frames, as a host automating it every
+         // 100 ms would: the silent instance's crossover blocks meet the heard one's, and it
+         // runs late, with a parameter arriving while it lags.
+         BlockCase{"SidechainTogglesWhileSilentInstancesRunLate",
+                   8,
+                   {{4608, KXP.sidechain, 1.0f},
+                    {9216, KXP.sidechain, 0.0f},
+                    {13824, KXP.sidechain, 1.0f},
+                    {16896, KXP.crossover, 3000.0f},
+                    {18432, KXP.sidechain, 0.0f},
+                    {23040, KXP.sidechain, 1.0f},
+                    {27648, KXP.sidechain, 0.0f},
+                    {32256, KXP.sidechain, 1.0f},
+                    {36864, KXP.sidechain, 0.0f}},
+                   true,
+                   true,
+                   512}})),
+    [] (const auto& info) { return layoutName (info.param); });

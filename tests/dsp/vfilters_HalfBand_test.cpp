@@ -176,7 +176,7 @@ TEST_P (HalfBandChain, ResetReturnsToExactSilence)
     EXPECT_EQ (impulseResponse (chains, factor, 200), impulseResponse (fresh, factor, 200));
 }
 
-TEST_P (HalfBandChain, StereoLanesMatchTwoMonoLanes)
+TEST_P (HalfBandChain, StereoLanesMatchTwoMonoLanesBitForBit)
 {
     const int factor = GetParam().factor;
     const auto left = noise (600, 5);
@@ -186,8 +186,9 @@ TEST_P (HalfBandChain, StereoLanesMatchTwoMonoLanes)
     for (std::size_t t = 0; t < left.size(); ++t)
     {
         const S_Sample y = stereo.process (factor, S_Sample (left[t], right[t]));
-        ASSERT_NEAR (y.left, monoLeft.process (factor, left[t]), 1e-14) << t;
-        ASSERT_NEAR (y.right, monoRight.process (factor, right[t]), 1e-14) << t;
+        const double l = monoLeft.process (factor, left[t]), r = monoRight.process (factor, right[t]);
+        ASSERT_EQ (std::memcmp (&y.left, &l, sizeof (l)), 0) << t;
+        ASSERT_EQ (std::memcmp (&y.right, &r, sizeof (r)), 0) << t;
     }
 }
 
@@ -298,6 +299,117 @@ TEST_P (HalfBandChain, BlockFormsEqualSampleBySampleBitForBit)
     {
         SCOPED_TRACE ("mono");
         expectBlockFormsMatchSampleBySample<double> (factor, false);
+    }
+}
+
+namespace
+{
+bool sameBitsAsLeftLane (const double* mono, const std::vector<S_Sample>& stereo)
+{
+    for (std::size_t t = 0; t < stereo.size(); ++t)
+        if (std::memcmp (mono + t, &stereo[t].left, sizeof (double)) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST_P (HalfBandChain, MonoBlocksEqualTheStereoLeftLaneBitForBit)
+{
+    // Mono block forms on four windows per register (where the processor has AVX) and on
+    // two, and sample by sample, beside the stereo chains as the host runs them; the stereo
+    // right lane carries other noise. Every other run reads and writes one value off the
+    // 16-byte alignment.
+    const int factor = GetParam().factor;
+    OversamplingChains<S_Sample> stereo;
+    OversamplingChains<double> wide, narrow, single;
+    narrow.setWideRuns (false);
+
+    const unsigned lengths[] = {1, 2, 3, 5, 64, 65, 127, 255, 256, 257, 31, 500, 7, 129, 1024, 6, 4};
+    const auto x = noise (2 * 3000, 12), w = noise (2 * 3000 * 8, 13);
+    std::size_t xAt = 0, wAt = 0;
+    for (std::size_t r = 0; r < std::size (lengths); ++r)
+    {
+        const unsigned n = lengths[r];
+        const std::size_t shift = r % 2, sub = static_cast<std::size_t> (factor) * n;
+        std::vector<S_Sample> in (n), work (sub), upStereo (sub), downStereo (n);
+        std::vector<double> inMono (n + 1), workMono (sub + 1);
+        for (unsigned t = 0; t < n; ++t, xAt += 2)
+        {
+            in[t] = S_Sample (x[xAt], x[xAt + 1]);
+            inMono[shift + t] = x[xAt];
+        }
+        for (std::size_t t = 0; t < sub; ++t, wAt += 2)
+        {
+            work[t] = S_Sample (w[wAt], w[wAt + 1]);
+            workMono[shift + t] = w[wAt];
+        }
+        stereo.upsampleBlock (factor, in.data(), upStereo.data(), n);
+        stereo.downsampleBlock (factor, work.data(), downStereo.data(), n);
+
+        for (auto* chains : {&wide, &narrow})
+        {
+            std::vector<double> up (sub + 1), down (n + 1);
+            chains->upsampleBlock (factor, inMono.data() + shift, up.data() + shift, n);
+            chains->downsampleBlock (factor, workMono.data() + shift, down.data() + shift, n);
+            ASSERT_TRUE (sameBitsAsLeftLane (up.data() + shift, upStereo))
+                << (chains == &wide ? "wide" : "narrow") << " run " << r << " of " << n;
+            ASSERT_TRUE (sameBitsAsLeftLane (down.data() + shift, downStereo))
+                << (chains == &wide ? "wide" : "narrow") << " run " << r << " of " << n;
+        }
+        std::vector<double> up (sub), down (n);
+        for (unsigned t = 0; t < n; ++t)
+        {
+            single.upsample (factor, inMono[shift + t], up.data() + t * static_cast<unsigned> (factor));
+            down[t] = single.downsample (factor, workMono.data() + shift + t * static_cast<unsigned> (factor));
+        }
+        ASSERT_TRUE (sameBitsAsLeftLane (up.data(), upStereo)) << "single, run " << r << " of " << n;
+        ASSERT_TRUE (sameBitsAsLeftLane (down.data(), downStereo)) << "single, run " << r << " of " << n;
+    }
+}
+
+TEST (HalfBandFilter, MonoEqualsTheStereoLeftLaneForEveryKernel)
+{
+    // Short kernels take the runs' general path, a lopsided one (whose odd branch does not
+    // mirror) the plain sum.
+    std::vector<std::vector<double>> kernels;
+    for (unsigned n : tapCounts)
+        kernels.push_back (designHalfBandKernel (n));
+    kernels.push_back (designHalfBandKernel (taps));
+    kernels.back()[1] *= 1.5;
+
+    const auto x = noise (2 * 700, 14);
+    std::vector<S_Sample> in (700);
+    std::vector<double> inMono (700);
+    for (std::size_t t = 0; t < in.size(); ++t)
+    {
+        in[t] = S_Sample (x[2 * t], x[2 * t + 1]);
+        inMono[t] = x[2 * t];
+    }
+    for (const auto& kernel : kernels)
+    {
+        const auto n = static_cast<unsigned> (kernel.size());
+        SCOPED_TRACE (n);
+        for (const bool wideRuns : {true, false})
+        {
+            FirFilterHalfBandBase<S_Sample, double> up (n, 2.0, kernel.data());
+            FirFilterHalfBandBase<double, double> upMono (n, 2.0, kernel.data());
+            Downsampler2xBase<S_Sample> down (n, kernel.data());
+            Downsampler2xBase<double> downMono (n, kernel.data());
+            upMono.setWideRuns (wideRuns);
+            downMono.setWideRuns (wideRuns);
+            std::vector<S_Sample> upOut (2 * in.size()), downOut (in.size() / 2);
+            std::vector<double> upMonoOut (upOut.size()), downMonoOut (downOut.size());
+            // Runs of 1, 7 and 342 inputs: the remainders of both register layouts.
+            for (const auto& [from, count] : {std::pair (0u, 1u), std::pair (1u, 7u), std::pair (8u, 342u)})
+            {
+                up.processBlock (in.data() + from, upOut.data() + 2 * from, count);
+                upMono.processBlock (inMono.data() + from, upMonoOut.data() + 2 * from, count);
+                down.processBlock (in.data() + 2 * from, downOut.data() + from, count);
+                downMono.processBlock (inMono.data() + 2 * from, downMonoOut.data() + from, count);
+            }
+            EXPECT_TRUE (sameBitsAsLeftLane (upMonoOut.data(), upOut)) << wideRuns;
+            EXPECT_TRUE (sameBitsAsLeftLane (downMonoOut.data(), downOut)) << wideRuns;
+        }
     }
 }
 

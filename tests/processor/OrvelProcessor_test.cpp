@@ -434,39 +434,102 @@ TEST_F (Processor, AMonoMainBusHearsTheMeanOfAStereoSidechain)
     EXPECT_EQ (deviationFromDelayed (fromStereo, fromMono, 0, 0, 24000), 0.0);
 }
 
+TEST_F (Processor, AMonoTrackSoundsAsEachChannelOfAStereoTrackWithBothChannelsAlike)
+{
+    // Mono runs blocks of its own, as stereo does: through steady play, glides and crossfades,
+    // with the sidechain detecting, switched on without input, or off, a mono track must give
+    // what each channel of a dual-mono stereo track gives. Keyed, only without oversampling:
+    // a mono track's key is oversampled, a stereo track's held.
+    struct Case
+    {
+        int quality;
+        int sideChannels;
+        bool sidechainOn;
+    };
+    const auto input = brightNoise (1, 36000, 0.7f);
+    const auto key = sines (1, 36000, 48000.0, 900.0, 0.6f, 11000.0, 0.5f);
+    for (const auto& c : {Case{0, 0, false}, Case{1, 0, false}, Case{2, 0, false}, Case{3, 0, false}, Case{1, 0, true},
+                          Case{0, 1, true}, Case{0, 2, true}, Case{2, 1, false}})
+    {
+        SCOPED_TRACE (juce::String (c.quality) + " " + juce::String (c.sideChannels) + " " +
+                      juce::String ((int) c.sidechainOn));
+        const auto render = [&] (int channels)
+        {
+            OrvelProcessor p;
+            set (p, KXP.oversampling, c.quality);
+            set (p, KXP.sidechain, c.sidechainOn ? 1 : 0);
+            set (p, KXP.depth, 8);
+            prepare (p, 48000.0, 512, channels, c.sideChannels);
+            return run (p, input, 512, &key,
+                        [&] (int start)
+                        {
+                            if (start == 8192)
+                                set (p, KXP.tilt, 4); // glides: frame by frame
+                            if (start == 16384)
+                                set (p, KXP.focus_listen, 2); // crossfades
+                            if (start == 24576)
+                                set (p, KXP.focus_listen, 0);
+                            if (start == 29184)
+                                set (p, KXP.recover, 40);
+                        });
+        };
+        const auto mono = render (1);
+        const auto stereo = render (2);
+        int differing = 0;
+        for (int i = 0; i < mono.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                differing += mono.getSample (0, i) == stereo.getSample (ch, i) ? 0 : 1;
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (mono.getMagnitude (0, 24000, 12000), 0.1f);
+    }
+}
+
 TEST_F (Processor, SteadyProcessingAllocatesNothingAcrossAutomationAndHostBypass)
 {
-    OrvelProcessor p;
-    prepare (p, 48000.0, 512, 2, 2);
-    const auto input = brightNoise (2, 512);
-    juce::AudioBuffer<float> buffer (4, 512);
-    juce::AudioBuffer<double> doubles (4, 512);
-    juce::MidiBuffer midi;
-    const auto block = [&] (int k)
+    // Every bus layout, each route through the block path: with and without the sidechain
+    // detecting, mono and stereo.
+    struct Layout
     {
-        for (int c = 0; c < 4; ++c)
-            buffer.copyFrom (c, 0, input, c % 2, 0, 512);
-        doubles.makeCopyOf (buffer, true);
-        set (p, KXP.depth, (k % 10) + 0.5);
-        set (p, KXP.tilt, (k % 5) - 2.0);
-        set (p, KXP.delta, k % 7 == 0 ? 1 : 0);
-        set (p, KXP.ch_mode, (k / 8) % 2);
-        set (p, KXP.bypass_master, (k / 4) % 2);
-        if (k % 3 == 0)
-            p.processBlockBypassed (buffer, midi);
-        else if (k % 3 == 1)
-            p.processBlock (buffer, midi);
-        else
-            p.processBlock (doubles, midi);
+        int main, side;
     };
-    for (int k = 0; k < 40; ++k)
-        block (k);
+    for (const auto layout : {Layout{2, 2}, Layout{2, 1}, Layout{1, 0}, Layout{1, 1}, Layout{1, 2}})
+    {
+        SCOPED_TRACE (juce::String (layout.main) + " " + juce::String (layout.side));
+        OrvelProcessor p;
+        prepare (p, 48000.0, 512, layout.main, layout.side);
+        const int channels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+        const auto input = brightNoise (2, 512);
+        juce::AudioBuffer<float> buffer (channels, 512);
+        juce::AudioBuffer<double> doubles (channels, 512);
+        juce::MidiBuffer midi;
+        const auto block = [&] (int k)
+        {
+            for (int c = 0; c < channels; ++c)
+                buffer.copyFrom (c, 0, input, c % 2, 0, 512);
+            doubles.makeCopyOf (buffer, true);
+            set (p, KXP.depth, (k % 10) + 0.5);
+            set (p, KXP.tilt, (k % 5) - 2.0);
+            set (p, KXP.delta, k % 7 == 0 ? 1 : 0);
+            set (p, KXP.ch_mode, (k / 8) % 2);
+            set (p, KXP.bypass_master, (k / 4) % 2);
+            set (p, KXP.sidechain, (k / 12) % 2);
+            if (k % 3 == 0)
+                p.processBlockBypassed (buffer, midi);
+            else if (k % 3 == 1)
+                p.processBlock (buffer, midi);
+            else
+                p.processBlock (doubles, midi);
+        };
+        for (int k = 0; k < 40; ++k)
+            block (k);
 
-    AllocationCounter counter;
-    for (int k = 40; k < 200; ++k)
-        block (k);
-    EXPECT_EQ (counter.count(), 0u);
+        AllocationCounter counter;
+        for (int k = 40; k < 200; ++k)
+            block (k);
+        EXPECT_EQ (counter.count(), 0u);
+    }
 }
+
 TEST_F (Processor, ProgramsAreThePresetSlotsAndAProgramReachesTheLimiterAtOnce)
 {
     OrvelProcessor p;

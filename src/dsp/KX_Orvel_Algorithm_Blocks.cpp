@@ -1,0 +1,625 @@
+// Block runs: steady stretches of frames run stage by stage with the state held locally, for
+// one channel or two, and fall back to single frames around changes.
+
+#include "dsp/KX_Orvel_Algorithm.h"
+
+#include "dsp/KXP.h"
+#include "dsp/KX_Orvel_Algorithm_Shared.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <type_traits>
+#include <vector>
+
+using namespace orvel_limiter;
+
+namespace
+{
+/** meterDb of n stereo gains in place, two frames per logarithm. */
+void toMeterDb (S_Sample* gains, int n) noexcept
+{
+    int i = 0;
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128 ln = meterLog (_mm_movelh_ps (meterGain (gains[i]), meterGain (gains[i + 1])));
+        gains[i] = dbPerNeper * S_Sample (_mm_cvtps_pd (ln));
+        gains[i + 1] = dbPerNeper * S_Sample (_mm_cvtps_pd (_mm_movehl_ps (ln, ln)));
+    }
+    if (i < n)
+        gains[i] = meterDb (gains[i]);
+}
+
+/** meterDb of n mono gains in place, four frames per logarithm. */
+void toMeterDb (double* gains, int n) noexcept
+{
+    const __m128d floor = _mm_set1_pd (gainFloor), scale = _mm_set1_pd (dbPerNeper);
+    int i = 0;
+    for (; i + 3 < n; i += 4)
+    {
+        const __m128 low = _mm_cvtpd_ps (_mm_max_pd (_mm_loadu_pd (gains + i), floor));
+        const __m128 high = _mm_cvtpd_ps (_mm_max_pd (_mm_loadu_pd (gains + i + 2), floor));
+        const __m128 ln = meterLog (_mm_movelh_ps (low, high));
+        _mm_storeu_pd (gains + i, _mm_mul_pd (scale, _mm_cvtps_pd (ln)));
+        _mm_storeu_pd (gains + i + 2, _mm_mul_pd (scale, _mm_cvtps_pd (_mm_movehl_ps (ln, ln))));
+    }
+    for (; i < n; ++i)
+        gains[i] = meterDb (S_Sample (gains[i])).left;
+}
+
+/** A frame of one or two channels: S_Sample lanes or a double. */
+template <typename Lane> constexpr bool isStereo = std::is_same_v<Lane, S_Sample>;
+
+/** Lane c of a frame (a double is its own only lane). */
+[[gnu::always_inline]] inline double laneOf (S_Sample v, int c) noexcept
+{
+    return v[c];
+}
+
+[[gnu::always_inline]] inline double laneOf (double v, int) noexcept
+{
+    return v;
+}
+
+/** A frame from two channels' values; one channel takes the first. */
+template <typename Lane> [[gnu::always_inline]] inline Lane pack (double l, [[maybe_unused]] double r) noexcept
+{
+    if constexpr (isStereo<Lane>)
+        return S_Sample (l, r);
+    else
+        return l;
+}
+
+/** The frame at pos of per-channel columns, and its store. */
+template <typename Lane>
+[[gnu::always_inline]] inline Lane gather (const std::vector<arma::vec>& columns, int pos) noexcept
+{
+    if constexpr (isStereo<Lane>)
+        return S_Sample (columns[0][(arma::uword) pos], columns[1][(arma::uword) pos]);
+    else
+        return columns[0][(arma::uword) pos];
+}
+
+template <typename Lane>
+[[gnu::always_inline]] inline void scatter (std::vector<arma::vec>& columns, int pos, Lane v) noexcept
+{
+    for (int c = 0; c < (isStereo<Lane> ? 2 : 1); ++c)
+        columns[(size_t) c][(arma::uword) pos] = laneOf (v, c);
+}
+
+/** Writes a frame into a delay line and reads the one it delays. */
+template <typename Lane> [[gnu::always_inline]] inline Lane delayThrough (KX_SampleBuffer& line, Lane v) noexcept
+{
+    if constexpr (isStereo<Lane>)
+    {
+        line.addValueStereo (v.left, v.right);
+        S_Sample d;
+        line.getDelayedStereo (d.left, d.right);
+        return d;
+    }
+    else
+    {
+        line.addValueMono (v);
+        return line.getDelayedMono();
+    }
+}
+
+/** Both lanes of a register, and a frame from them (one channel takes the first lane). */
+[[gnu::always_inline]] inline __m128d toRegister (S_Sample v) noexcept
+{
+    return v.vec();
+}
+
+[[gnu::always_inline]] inline __m128d toRegister (double v) noexcept
+{
+    return _mm_set1_pd (v);
+}
+
+template <typename Lane> [[gnu::always_inline]] inline Lane fromRegister (__m128d v) noexcept
+{
+    if constexpr (isStereo<Lane>)
+        return S_Sample (v);
+    else
+        return _mm_cvtsd_f64 (v);
+}
+
+/** A shelf stage per lane: KX_TiltFilter::Stage::process in each. */
+template <typename Lane> struct TiltStageRun
+{
+    Lane a1, a2, a3, m0, m1, m2, ic1, ic2;
+
+    TiltStageRun (const KX_TiltFilter::Stage& l, const KX_TiltFilter::Stage& r) noexcept
+        : a1 (pack<Lane> (l.a1, r.a1)), a2 (pack<Lane> (l.a2, r.a2)), a3 (pack<Lane> (l.a3, r.a3)),
+          m0 (pack<Lane> (l.m0, r.m0)), m1 (pack<Lane> (l.m1, r.m1)), m2 (pack<Lane> (l.m2, r.m2)),
+          ic1 (pack<Lane> (l.ic1, r.ic1)), ic2 (pack<Lane> (l.ic2, r.ic2))
+    {
+    }
+
+    [[gnu::always_inline]] Lane process (Lane x) noexcept
+    {
+        const Lane d = x - ic2;
+        const Lane bp = a1 * ic1 + a2 * d;
+        const Lane lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0 * bp - ic1;
+        ic2 = 2.0 * lp - ic2;
+        return m0 * x + m1 * bp + m2 * lp;
+    }
+
+    /** Back into the stages it was made from (for one channel, both are the same). */
+    void storeState (KX_TiltFilter::Stage& l, KX_TiltFilter::Stage& r) const noexcept
+    {
+        r.ic1 = laneOf (ic1, 1), r.ic2 = laneOf (ic2, 1);
+        l.ic1 = laneOf (ic1, 0), l.ic2 = laneOf (ic2, 0);
+    }
+};
+
+/** Three stages of a tilt filter per lane, held locally for a run of frames. */
+template <typename Lane> struct TiltRun
+{
+    TiltStageRun<Lane> stages[3];
+
+    TiltRun (const KX_TiltFilter& l, const KX_TiltFilter& r) noexcept
+        : stages{{l.stages[0], r.stages[0]}, {l.stages[1], r.stages[1]}, {l.stages[2], r.stages[2]}}
+    {
+    }
+
+    [[gnu::always_inline]] Lane process (Lane x) noexcept
+    {
+        return stages[2].process (stages[1].process (stages[0].process (x)));
+    }
+
+    void storeState (KX_TiltFilter& l, KX_TiltFilter& r) const noexcept
+    {
+        for (size_t j = 0; j < 3; ++j)
+            stages[j].storeState (l.stages[j], r.stages[j]);
+    }
+};
+
+/** The current section of a biquad per lane: KX_RBJ_Filter::process in each while none
+    cross-fades. */
+template <typename Lane> struct BiquadRun
+{
+    Lane a1, a2, b0, b1, b2, w0, w1;
+
+    BiquadRun (const KX_RBJ_Filter& lf, const KX_RBJ_Filter& rf) noexcept
+    {
+        const auto l = lf.getSection(), r = rf.getSection();
+        a1 = pack<Lane> (l.a1, r.a1), a2 = pack<Lane> (l.a2, r.a2);
+        b0 = pack<Lane> (l.b0, r.b0), b1 = pack<Lane> (l.b1, r.b1), b2 = pack<Lane> (l.b2, r.b2);
+        w0 = pack<Lane> (l.w0, r.w0), w1 = pack<Lane> (l.w1, r.w1);
+    }
+
+    [[gnu::always_inline]] Lane process (Lane x) noexcept
+    {
+        const Lane w = x - a1 * w0 - a2 * w1;
+        const Lane y = b0 * w + b1 * w0 + b2 * w1;
+        w1 = w0;
+        w0 = w;
+        return y;
+    }
+
+    void storeState (KX_RBJ_Filter& l, KX_RBJ_Filter& r) const noexcept
+    {
+        r.setSectionState (laneOf (w0, 1), laneOf (w1, 1));
+        l.setSectionState (laneOf (w0, 0), laneOf (w1, 0));
+    }
+};
+
+/** KX_Limiter's one-pole step in both lanes: attack where the state lies above the input. */
+[[gnu::always_inline]] inline S_Sample follow (S_Sample state, S_Sample input, S_Sample attack,
+                                               S_Sample release) noexcept
+{
+    const __m128d above = _mm_cmpgt_pd (state, input);
+    const S_Sample k = _mm_or_pd (_mm_and_pd (above, attack), _mm_andnot_pd (above, release));
+    return k * state + (S_Sample (1.0) - k) * input;
+}
+
+/** Two PeakHolder::process steps side by side, one per lane, without branches: a noisy
+    detector makes the scalar form's branches hard to predict. Counters are whole numbers
+    held in doubles. */
+struct StereoPeakHold
+{
+    __m128d peak, counter, holdLength, release;
+
+    /** The step of PeakHolder::process: a rise is taken and held, then the peak decays. */
+    __m128d process (__m128d v) noexcept
+    {
+        const __m128d rises = _mm_cmpge_pd (v, peak);
+        const __m128d holding = _mm_cmpgt_pd (counter, _mm_setzero_pd());
+        // std::max (v, peak · release) keeps v when either is NaN, as max_pd keeps its second.
+        const __m128d decayed = _mm_max_pd (_mm_mul_pd (peak, release), v);
+        const __m128d kept = select (holding, peak, decayed);
+        const __m128d counted = select (holding, _mm_sub_pd (counter, _mm_set1_pd (1.0)), counter);
+        peak = select (rises, v, kept);
+        counter = select (rises, holdLength, counted);
+        return peak;
+    }
+
+    static __m128d select (__m128d mask, __m128d yes, __m128d no) noexcept
+    {
+        return _mm_or_pd (_mm_and_pd (mask, yes), _mm_andnot_pd (mask, no));
+    }
+};
+
+/** The limiters of a chunk, held locally: KX_Limiter::process per channel. Two channels run
+    side by side; one channel runs its fast and slow cascades side by side instead, which
+    are independent of each other until they are blended. */
+template <typename Lane> struct LimiterRun;
+
+template <> struct LimiterRun<S_Sample>
+{
+    // In registers rather than S_Sample members, which a compiler keeps in memory.
+    __m128d s1a, s1b, s2a, s2b, att1, rel1, att2, rel2;
+
+    explicit LimiterRun (std::vector<KX_Limiter>& l) noexcept
+        : s1a (_mm_setr_pd (l[0].s1a, l[1].s1a)), s1b (_mm_setr_pd (l[0].s1b, l[1].s1b)),
+          s2a (_mm_setr_pd (l[0].s2a, l[1].s2a)), s2b (_mm_setr_pd (l[0].s2b, l[1].s2b)),
+          att1 (_mm_setr_pd (l[0].att1, l[1].att1)), rel1 (_mm_setr_pd (l[0].rel1, l[1].rel1)),
+          att2 (_mm_setr_pd (l[0].att2, l[1].att2)), rel2 (_mm_setr_pd (l[0].rel2, l[1].rel2))
+    {
+    }
+
+    [[gnu::always_inline]] S_Sample process (S_Sample target, double weight) noexcept
+    {
+        s1a = follow (s1a, target, att1, rel1);
+        s1b = follow (s1b, s1a, att1, rel1);
+        s2a = follow (s2a, target, att2, rel2);
+        s2b = follow (s2b, s2a, att2, rel2);
+        return (1.0 - weight) * S_Sample (s2b) + weight * S_Sample (s1b);
+    }
+
+    void storeState (std::vector<KX_Limiter>& l) const noexcept
+    {
+        const S_Sample a (s1a), b (s1b), c (s2a), d (s2b);
+        l[0].s1a = a.left, l[0].s1b = b.left, l[0].s2a = c.left, l[0].s2b = d.left;
+        l[1].s1a = a.right, l[1].s1b = b.right, l[1].s2a = c.right, l[1].s2b = d.right;
+    }
+};
+
+template <> struct LimiterRun<double>
+{
+    // The fast cascade in lane 0, the slow one in lane 1.
+    __m128d first, second, attack, release;
+
+    explicit LimiterRun (std::vector<KX_Limiter>& l) noexcept
+        : first (_mm_setr_pd (l[0].s1a, l[0].s2a)), second (_mm_setr_pd (l[0].s1b, l[0].s2b)),
+          attack (_mm_setr_pd (l[0].att1, l[0].att2)), release (_mm_setr_pd (l[0].rel1, l[0].rel2))
+    {
+    }
+
+    [[gnu::always_inline]] double process (double target, double weight) noexcept
+    {
+        first = follow (first, S_Sample (target), attack, release);
+        second = follow (second, first, attack, release);
+        const S_Sample both (second);
+        return (1.0 - weight) * both.right + weight * both.left;
+    }
+
+    void storeState (std::vector<KX_Limiter>& l) const noexcept
+    {
+        const S_Sample a (first), b (second);
+        l[0].s1a = a.left, l[0].s2a = a.right, l[0].s1b = b.left, l[0].s2b = b.right;
+    }
+};
+} // namespace
+
+template <typename Lane> void KX_Orvel_Algorithm::processBlock (Lane* frames, const Lane* keys, int n) noexcept
+{
+    constexpr int N = isStereo<Lane> ? 2 : 1;
+    const bool keyed = keys != nullptr;
+    sidechainActive = keyed;
+    int i = 0;
+    while (i < n)
+    {
+        if (canRunChunk<N> (keyed))
+        {
+            const int count = chunkLength (n - i, keyed);
+            runChunk (frames + i, count, keyed ? keys + i : nullptr);
+            i += count;
+            continue;
+        }
+        if (keyed)
+            for (int c = 0; c < N; ++c)
+                sidechain[c] = laneOf (keys[i], c);
+        double frame[2], result[2];
+        for (int c = 0; c < N; ++c)
+            frame[c] = laneOf (frames[i], c);
+        processCommon<N> (frame, result);
+        frames[i] = pack<Lane> (result[0], result[N - 1]);
+        ++i;
+    }
+}
+
+int KX_Orvel_Algorithm::framesBeforeSplit (bool keyed) const noexcept
+{
+    const int size = (int) mainCrossover.input.front().n_elem;
+    const int main = std::max (0, size - 1 - mainCrossover.fill);
+    return keyed ? std::min (main, std::max (0, size - 1 - scCrossover.fill)) : main;
+}
+
+template <int N> bool KX_Orvel_Algorithm::canRunChunk (bool keyed) const noexcept
+{
+    const auto n = (size_t) N;
+    if (parameters.totalChanges > 0 || flushPending || numChannels != N || mainCrossover.filters.size() != n ||
+        recoverFilters.size() != n || limiters.size() != n || peakHolders.size() != n)
+        return false;
+    if (keyed && (scCrossover.filters.size() != n || scPeakHolders.size() != n || scDetectHP.size() != n ||
+                  std::any_of (scDetectHP.begin(), scDetectHP.end(), [] (auto& f) { return f.isCrossFading(); })))
+        return false;
+    // The frame's tilt step must change nothing: no new coefficients, nothing for the tilt's
+    // delay line to do.
+    const double nextTilt = smoothedTilt + (tiltTarget - smoothedTilt) * tiltCoeff;
+    if (nextTilt != smoothedTilt || std::abs (smoothedTilt - lastPreTilt) > 0.001 || smoothedTilt != lastTiltWritten ||
+        tiltSteadyFrames < tiltLatency)
+        return false;
+    return std::none_of (detectHP.begin(), detectHP.end(), [] (auto& f) { return f.isCrossFading(); });
+}
+
+int KX_Orvel_Algorithm::chunkLength (int remaining, bool keyed) const noexcept
+{
+    // A block may complete at a chunk's first frame only, so that every later stage of the
+    // chunk reads one block's output.
+    const auto framesUntil = [] (int fill, int block) { return fill == block - 1 ? block : block - 1 - fill; };
+    const int crossoverSize = (int) mainCrossover.input.front().n_elem;
+    const int length = std::min (
+        {remaining, framesUntil (mainCrossover.fill, crossoverSize), framesUntil (recoverFill, recoverBlock)});
+    return keyed ? std::min (length, framesUntil (scCrossover.fill, crossoverSize)) : length;
+}
+
+template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n, const Lane* keys) noexcept
+{
+    assert (n >= 1 && n <= (int) chunkLevel.size());
+    constexpr bool stereo = isStereo<Lane>;
+    constexpr int N = stereo ? 2 : 1;
+    auto& work = chunkWork<Lane>();
+    const bool midSide = stereo && channelMode == 1;
+    const bool lowSolo = focusListen == 1;
+
+    // Pre-emphasis, mid/side and the detector's high-pass, then the level follower. `sink`
+    // takes each frame's emphasised signal and high-passed one.
+    const auto emphasise = [n, midSide, lowSolo] (auto input, auto& pre, auto& highPass, auto sink)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = input (i);
+            const auto v = pre.process (x);
+            auto e = lowSolo ? x : v;
+            if constexpr (stereo)
+                if (midSide)
+                    e = S_Sample ((e.left + e.right) * 0.5, (e.left - e.right) * 0.5);
+            sink (i, e, highPass.process (e));
+        }
+    };
+    const auto level = [] (Lane h)
+    {
+        if constexpr (stereo)
+            return (float) ((h.left + h.right) * 0.5);
+        else
+            return (float) h;
+    };
+    const auto run = [&] (const Lane* input, auto& preState, auto& highPasses, auto& emphasised, auto& levels)
+    {
+        TiltRun<Lane> pre (preState[0], preState[N - 1]);
+        BiquadRun<Lane> highPass (highPasses[0], highPasses[N - 1]);
+        emphasise ([input] (int i) { return input[i]; }, pre, highPass,
+                   [&] (int i, Lane e, Lane h)
+                   {
+                       emphasised[(size_t) i] = e;
+                       levels[(size_t) i] = level (h);
+                   });
+        pre.storeState (preState[0], preState[N - 1]);
+        highPass.storeState (highPasses[0], highPasses[N - 1]);
+    };
+    if (stereo || keys == nullptr)
+    {
+        run (frames, preEmphasis, detectHP, work.emphasised, chunkLevel);
+        // The sidechain's own pre-emphasis, mid/side and high-pass; its level is the one the
+        // threshold follows (the main detector keeps running, unheard).
+        if (keys != nullptr)
+            run (keys, scPreEmphasis, scDetectHP, work.keyEmphasised, chunkKeyLevel);
+    }
+    else if constexpr (! stereo)
+    {
+        // One channel and its key: the two chains side by side in the two lanes.
+        TiltRun<S_Sample> pre (preEmphasis[0], scPreEmphasis[0]);
+        BiquadRun<S_Sample> highPass (detectHP[0], scDetectHP[0]);
+        emphasise ([frames, keys] (int i) { return S_Sample (frames[i], keys[i]); }, pre, highPass,
+                   [&] (int i, S_Sample e, S_Sample h)
+                   {
+                       work.emphasised[(size_t) i] = e.left;
+                       work.keyEmphasised[(size_t) i] = e.right;
+                       chunkLevel[(size_t) i] = (float) h.left;
+                       chunkKeyLevel[(size_t) i] = (float) h.right;
+                   });
+        pre.storeState (preEmphasis[0], scPreEmphasis[0]);
+        highPass.storeState (detectHP[0], scDetectHP[0]);
+    }
+    detector.calcBlock (chunkLevel.data(), chunkLevel.data(), n);
+    if (keys != nullptr)
+        scDetector.calcBlock (chunkKeyLevel.data(), chunkKeyLevel.data(), n);
+    const float* levels = keys != nullptr ? chunkKeyLevel.data() : chunkLevel.data();
+
+    // Into the crossover, with the input delayed to meet its low band.
+    const auto feed = [this, n] (Crossover& c, const std::vector<Lane>& emphasised, std::vector<Lane>& delayedOut)
+    {
+        const int size = (int) c.input.front().n_elem;
+        for (int i = 0; i < n; ++i)
+        {
+            const Lane e = emphasised[(size_t) i];
+            delayedOut[(size_t) i] = delayThrough (c.inputDelay, e);
+            scatter (c.input, c.fill, e);
+            if (++c.fill >= size)
+            {
+                assert (i == 0);
+                runCrossoverBlock<N> (c);
+            }
+        }
+    };
+    Crossover& x = mainCrossover;
+    feed (x, work.emphasised, work.delayed);
+    Crossover& y = scCrossover;
+    if (keys != nullptr)
+        feed (y, work.keyEmphasised, work.keyDelayed);
+
+    const bool limiting = followThreshold();
+
+    const double delta = readParameter (KXP.delta);
+    const double soloTarget = focusListen != 0 && delta < 0.5 ? 1.0 : 0.0;
+    lookUpMakeupGoal();
+    double strength = recoverFraction;
+    const bool deltaWithoutRecover = delta > 0.5 && readParameter (KXP.delta_include_recover) < 0.5;
+    if (deltaWithoutRecover || ! limiting)
+        strength = 0.0;
+    const bool restores = strength > 0.001;
+
+    // Split, look-ahead, gain, the low band's delay and the recover filter's input.
+    {
+        auto& heldPeaks = keys != nullptr ? scPeakHolders : peakHolders;
+        const auto& p0 = heldPeaks[0];
+        const auto& p1 = heldPeaks[N - 1];
+        // One channel's holder runs in both lanes alike.
+        StereoPeakHold holders{
+            S_Sample (p0.peak, p1.peak),
+            S_Sample ((double) p0.counter, (double) p1.counter),
+            S_Sample ((double) p0.holdLength, (double) p1.holdLength),
+            S_Sample (p0.release, p1.release),
+        };
+        LimiterRun<Lane> limiter (limiters);
+        double meters[2] = {meter[0], meter[1]};
+        double fade = soloFade, gain = makeup;
+        const int lowSize = (int) x.low.front().n_elem;
+
+        for (int i = 0; i < n; ++i)
+        {
+            Lane low{}, high{};
+            if (x.hasOutput)
+            {
+                low = gather<Lane> (x.low, x.readPos);
+                high = work.delayed[(size_t) i] - low;
+                ++x.readPos;
+                x.hasOutput = x.readPos < lowSize;
+            }
+
+            // With a sidechain, its high band is what the peaks are taken from.
+            Lane detected = high;
+            if (keys != nullptr)
+            {
+                detected = Lane{};
+                if (y.hasOutput)
+                {
+                    detected = work.keyDelayed[(size_t) i] - gather<Lane> (y.low, y.readPos);
+                    ++y.readPos;
+                    y.hasOutput = y.readPos < lowSize;
+                }
+            }
+
+            const Lane hd = delayThrough (highLookahead, high);
+
+            Lane hl = hd;
+            if (limiting)
+            {
+                const double threshold = std::max (gainFloor, (double) levels[i] * thresholdFactor);
+                const __m128d peak = holders.process (abs (S_Sample (toRegister (detected))));
+                // threshold / peak where the peak lies above the threshold, else 1.
+                const __m128d limit = _mm_set1_pd (threshold);
+                const Lane t = fromRegister<Lane> (
+                    StereoPeakHold::select (_mm_cmpgt_pd (peak, limit), _mm_div_pd (limit, peak), _mm_set1_pd (1.0)));
+                Lane g = limiter.process (t, cascadeWeight);
+                if constexpr (stereo)
+                {
+                    double coupled[2] = {g.left, g.right};
+                    coupleGains (coupled);
+                    g = S_Sample (coupled[0], coupled[1]);
+                }
+                hl = g * hd;
+                work.gain[(size_t) i] = g;
+            }
+
+            const Lane lowAligned = delayThrough (lowDelay, low);
+
+            fade += (soloTarget - fade) * soloCoeff;
+            gain += (makeupGoal - gain) * makeupCoeff;
+            const double f = fade;
+            const double lowGain = focusListen == 1 ? 1.0 - f + f * gain : (focusListen == 2 ? 1.0 - f : 1.0);
+            const double highGain = f > 0.001 ? (focusListen == 1 ? 1.0 - f : 1.0 - f + f * gain) : 1.0;
+
+            const Lane after = highGain * hl;
+            const Lane before = restores ? highGain * hd : after;
+            scatter (recoverBefore, recoverFill, before);
+            scatter (recoverAfter, recoverFill, after);
+            if (++recoverFill >= recoverBlock)
+            {
+                assert (i == 0);
+                runRecoverBlock<N> (strength);
+            }
+
+            work.low[(size_t) i] = lowGain * lowAligned;
+            chunkFade[(size_t) i] = f;
+        }
+
+        // The meters after the audio, so that their logarithms run back to back.
+        if (limiting)
+            toMeterDb (work.gain.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            if (limiting)
+            {
+                const Lane db = work.gain[(size_t) i];
+                for (int c = 0; c < N; ++c)
+                {
+                    const double k = meters[c] > laneOf (db, c) ? meterAttack : meterRelease;
+                    meters[c] = k * meters[c] + (1.0 - k) * laneOf (db, c);
+                }
+            }
+            else
+            {
+                for (int c = 0; c < N; ++c)
+                    meters[c] *= meterRelease;
+            }
+
+            if (guiBridge != nullptr)
+            {
+                ++meterCounter;
+                for (int c = 0; c < N; ++c)
+                    meterHold[c] = std::min (meterHold[c], meters[c]);
+                if (meterCounter >= meterDecimation)
+                    pushMeterHold<N>();
+            }
+        }
+
+        const S_Sample peaks (holders.peak), counters (holders.counter);
+        for (int c = N - 1; c >= 0; --c)
+        {
+            heldPeaks[(size_t) c].peak = peaks[c];
+            heldPeaks[(size_t) c].counter = (int) counters[c];
+        }
+        limiter.storeState (limiters);
+        for (int c = 0; c < N; ++c)
+            meter[c] = meters[c];
+        soloFade = fade;
+        makeup = gain;
+    }
+
+    // The recover filter's output joins the low band; back from mid/side; de-emphasis.
+    TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
+    for (int i = 0; i < n; ++i)
+    {
+        Lane out = work.low[(size_t) i];
+        if (recoverHasOutput)
+        {
+            out += gather<Lane> (recoverOut, recoverReadPos);
+            ++recoverReadPos;
+            recoverHasOutput = recoverReadPos < recoverBlock;
+        }
+        if constexpr (stereo)
+            if (midSide)
+                out = S_Sample (out.left + out.right, out.left - out.right);
+        const Lane z = de.process (out);
+        const double f = chunkFade[(size_t) i];
+        frames[i] = (1.0 - f) * z + f * out;
+    }
+    de.storeState (deEmphasis[0], deEmphasis[N - 1]);
+}
+
+template void KX_Orvel_Algorithm::processBlock (S_Sample*, const S_Sample*, int) noexcept;
+template void KX_Orvel_Algorithm::processBlock (double*, const double*, int) noexcept;
