@@ -4,7 +4,7 @@
 #include "dsp/KX_Algorithm_GUI_Bridge.h"
 #include "dsp/KX_LinearFade.h"
 #include "dsp/KX_ParameterStack.h"
-#include "dsp/vfilters.h"
+#include "dsp/vfilters_HalfBand.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/vfilters.h"
+#include "dsp/vfilters_HalfBand.h"
 
 #include <vector>
 

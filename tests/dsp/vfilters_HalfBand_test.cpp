@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 #include "OversamplingChains.h"
 #include "TestSignals.h"
-#include "dsp/vfilters.h"
+#include "dsp/vfilters_HalfBand.h"
 
 #include <gtest/gtest.h>
 

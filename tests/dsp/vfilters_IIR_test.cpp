@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 #include "CookbookPrototypes.h"
 #include "TestSignals.h"
-#include "dsp/vfilters.h"
+#include "dsp/vfilters_IIR.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,187 @@
+// The AVX sums are the header's templates over a 256-bit vector type, inlined whole into the
+// AVX functions below; only their unused baseline forms would pass such vectors in memory.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "dsp/vfilters_HalfBand.h"
+
+#include <numbers>
+
+#include <immintrin.h>
+
+namespace
+{
+// A 7-term Blackman-Harris window: sidelobes low enough that the 125-tap half-band stays
+// far below the noise floor of double-precision audio in its stop band.
+constexpr double blackmanHarris7[] = {0.2712203605850388,   0.4334446123274422,  0.2180041228929303,
+                                      0.06578534329560609,  0.01076186730534183, 0.0007700127105808265,
+                                      1.368088305992921e-05};
+
+double halfBandSinc (double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    // The half-band's taps at even distances from the centre are exact zeros, never sin() residue.
+    if (std::floor (x) == x)
+        return 0.0;
+    return std::sin (std::numbers::pi * x) / (std::numbers::pi * x);
+}
+
+double blackmanHarris (double t)
+{
+    const double* a = blackmanHarris7;
+    constexpr double pi = std::numbers::pi;
+    return a[0] - a[1] * std::cos (2.0 * pi * t) + a[2] * std::cos (4.0 * pi * t) - a[3] * std::cos (6.0 * pi * t) +
+           a[4] * std::cos (8.0 * pi * t) - a[5] * std::cos (10.0 * pi * t) + a[6] * std::cos (12.0 * pi * t);
+}
+} // namespace
+
+std::vector<double> designHalfBandKernel (unsigned taps)
+{
+    std::vector<double> kernel (taps, 0.0);
+    if (taps < 2)
+    {
+        std::fill (kernel.begin(), kernel.end(), 1.0);
+        return kernel;
+    }
+    const double n = static_cast<double> (taps - 1);
+    for (unsigned j = 0; j < taps; ++j)
+    {
+        const double x = (static_cast<double> (j) - 0.5 * n) * 0.5;
+        kernel[j] = halfBandSinc (x) * blackmanHarris (static_cast<double> (j) / n) * 0.5;
+    }
+    return kernel;
+}
+
+namespace vfilters_detail
+{
+
+/** Four doubles of an AVX register, as a plain vector type: these lanes carry no
+    instruction set of their own, the AVX callers below give them theirs when they inline
+    them. */
+typedef double Quad __attribute__ ((vector_size (32)));
+
+inline Quad loadQuad (const double* p) noexcept
+{
+    Quad v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+/** A stereo pair of each of two neighbouring windows per AVX register: p in the low half,
+    p + 1 in the high half. */
+struct StereoPairAvx
+{
+    using Elem = S_Sample;
+    using Vec = Quad;
+    static constexpr unsigned windows = 2;
+    static Vec zero() noexcept { return Vec{}; }
+    static Vec load (const S_Sample* p) noexcept { return loadQuad (&p->left); }
+    /** A tap holds the same value in both lanes: one broadcast load spreads it. */
+    static Vec tap (const S_Sample* k) noexcept { return Vec{k->left, k->left, k->left, k->left}; }
+    static Vec add (Vec a, Vec b) noexcept { return a + b; }
+    static Vec mul (Vec a, Vec b) noexcept { return a * b; }
+    /** The newer window (high half) to out[0], the older to out[stride]. */
+    static void store (Vec v, S_Sample* out, unsigned stride) noexcept
+    {
+        out[0] = S_Sample (v[2], v[3]);
+        out[stride] = S_Sample (v[0], v[1]);
+    }
+};
+
+/** Four neighbouring windows of one channel per AVX register: p in the lowest lane. */
+struct FourWindowsAvx
+{
+    using Elem = double;
+    using Vec = Quad;
+    static constexpr unsigned windows = 4;
+    static Vec zero() noexcept { return Vec{}; }
+    static Vec load (const double* p) noexcept { return loadQuad (p); }
+    static Vec tap (const double* k) noexcept { return Vec{*k, *k, *k, *k}; }
+    static Vec add (Vec a, Vec b) noexcept { return a + b; }
+    static Vec mul (Vec a, Vec b) noexcept { return a * b; }
+    /** The window of the highest lane to out[0], down to the lowest at out[3 * stride]. */
+    static void store (Vec v, double* out, unsigned stride) noexcept
+    {
+        out[0] = v[3];
+        out[stride] = v[2];
+        out[2 * stride] = v[1];
+        out[3 * stride] = v[0];
+    }
+};
+
+/** TwoWindows with its stores: the newer window (high lane) to out[0]. */
+struct TwoWindowsRun : TwoWindows
+{
+    static constexpr unsigned windows = 2;
+    static void store (Vec v, double* out, unsigned stride) noexcept
+    {
+        _mm_storeh_pd (out, v);
+        _mm_storel_pd (out + stride, v);
+    }
+};
+
+/** The folded sums of count windows of a run, Wide::windows at a time and the rest one by
+    one in Single; window j starts j values below first, its sum goes to out[j * stride]. A
+    branch length known here (fixed) unrolls fully, every load at a fixed offset. Inlined
+    into the callers below, which give it their instruction set. */
+template <typename Wide, typename Single, unsigned fixed>
+[[gnu::always_inline]] inline void symmetricRun (const typename Wide::Elem* first, const typename Wide::Elem* kernel,
+                                                 unsigned n, unsigned count, typename Wide::Elem* out,
+                                                 unsigned stride) noexcept
+{
+    if constexpr (fixed != 0)
+        n = fixed;
+    constexpr unsigned windows = Wide::windows;
+    unsigned j = 0;
+    for (; j + windows <= count; j += windows)
+    {
+        // The taps' addresses are left to each pass: computed once for the whole run, they
+        // would not all fit the registers and would be reloaded from the stack.
+        const typename Wide::Elem* taps = kernel;
+        __asm__ volatile("" : "+r"(taps));
+        // Windows j to j + windows - 1 lie one value apart: one unaligned load reads them all.
+        Wide::store (foldedSum<Wide> (first - j - (windows - 1), taps, n), out + j * stride, stride);
+    }
+    for (; j < count; ++j)
+        out[j * stride] = typename Wide::Elem (foldedSum<Single> (first - j, kernel, n));
+}
+
+// 62: the odd branch of the 125-tap half-band that every chain uses.
+constexpr unsigned usualOddLength = 62;
+
+[[gnu::flatten]] ORVEL_AVX void convolveSymmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n,
+                                                         unsigned count, S_Sample* out, unsigned stride) noexcept
+{
+    if (n == usualOddLength)
+        symmetricRun<StereoPairAvx, StereoLanes, usualOddLength> (first, kernel, n, count, out, stride);
+    else
+        symmetricRun<StereoPairAvx, StereoLanes, 0> (first, kernel, n, count, out, stride);
+}
+
+[[gnu::flatten]] ORVEL_AVX static void convolveMonoRunAvx (const double* first, const double* kernel, unsigned n,
+                                                           unsigned count, double* out, unsigned stride) noexcept
+{
+    if (n == usualOddLength)
+        symmetricRun<FourWindowsAvx, OneLane, usualOddLength> (first, kernel, n, count, out, stride);
+    else
+        symmetricRun<FourWindowsAvx, OneLane, 0> (first, kernel, n, count, out, stride);
+}
+
+[[gnu::flatten]] static void convolveMonoRunSse2 (const double* first, const double* kernel, unsigned n, unsigned count,
+                                                  double* out, unsigned stride) noexcept
+{
+    if (n == usualOddLength)
+        symmetricRun<TwoWindowsRun, OneLane, usualOddLength> (first, kernel, n, count, out, stride);
+    else
+        symmetricRun<TwoWindowsRun, OneLane, 0> (first, kernel, n, count, out, stride);
+}
+
+void convolveSymmetricRun (const double* first, const double* kernel, unsigned n, unsigned count, double* out,
+                           unsigned stride, bool avx) noexcept
+{
+    if (avx)
+        convolveMonoRunAvx (first, kernel, n, count, out, stride);
+    else
+        convolveMonoRunSse2 (first, kernel, n, count, out, stride);
+}
+} // namespace vfilters_detail
