@@ -606,7 +606,6 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             S_Sample (p0.release, p1.release),
         };
         LimiterRun<Lane> limiter (limiters);
-        double meters[2] = {meter[0], meter[1]};
         double fade = soloFade, gain = makeup;
         const int lowSize = (int) x.low.front().n_elem;
 
@@ -681,32 +680,51 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         // The meters after the audio, so that their logarithms run back to back.
         if (limiting)
             toMeterDb (work.gain.data(), n);
+        // The meters and their hold in registers, both steps chosen without branches: a noisy
+        // detector makes the attack-or-release choice hard to predict.
+        __m128d level = _mm_setr_pd (meter[0], meter[N - 1]);
+        __m128d hold = _mm_setr_pd (meterHold[0], meterHold[N - 1]);
+        int counter = meterCounter;
+        const __m128d attack = _mm_set1_pd (meterAttack), release = _mm_set1_pd (meterRelease);
+        const __m128d attackRest = _mm_set1_pd (1.0 - meterAttack), releaseRest = _mm_set1_pd (1.0 - meterRelease);
+        const auto keep = [this] (__m128d held, int count)
+        {
+            const S_Sample h (held);
+            for (int c = 0; c < N; ++c)
+                meterHold[c] = h[c];
+            meterCounter = count;
+        };
         for (int i = 0; i < n; ++i)
         {
             if (limiting)
             {
-                const Lane db = work.gain[(size_t) i];
-                for (int c = 0; c < N; ++c)
-                {
-                    const double k = meters[c] > laneOf (db, c) ? meterAttack : meterRelease;
-                    meters[c] = k * meters[c] + (1.0 - k) * laneOf (db, c);
-                }
+                // k · meter + (1 − k) · dB, with k the attack where the meter lies above.
+                const __m128d db = toRegister (work.gain[(size_t) i]);
+                const __m128d attacked = _mm_add_pd (_mm_mul_pd (attack, level), _mm_mul_pd (attackRest, db));
+                const __m128d released = _mm_add_pd (_mm_mul_pd (release, level), _mm_mul_pd (releaseRest, db));
+                level = StereoPeakHold::select (_mm_cmpgt_pd (level, db), attacked, released);
             }
             else
             {
-                for (int c = 0; c < N; ++c)
-                    meters[c] *= meterRelease;
+                level = _mm_mul_pd (level, release);
             }
 
             if (guiBridge != nullptr)
             {
-                ++meterCounter;
-                for (int c = 0; c < N; ++c)
-                    meterHold[c] = std::min (meterHold[c], meters[c]);
-                if (meterCounter >= meterDecimation)
+                ++counter;
+                // std::min (hold, level): the hold where either is NaN, as min_pd keeps its second.
+                hold = _mm_min_pd (level, hold);
+                if (counter >= meterDecimation)
+                {
+                    keep (hold, counter);
                     pushMeterHold<N>();
+                    hold = _mm_setzero_pd();
+                    counter = 0;
+                }
             }
         }
+        keep (hold, counter);
+        const S_Sample meters (level);
 
         const S_Sample peaks (holders.peak), counters (holders.counter);
         for (int c = N - 1; c >= 0; --c)
