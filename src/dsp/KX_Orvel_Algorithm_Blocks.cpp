@@ -343,9 +343,10 @@ private:
     frame as it comes out; sink (i, emphasised, highPassed). Focus listen on the low band
     sends the input on unemphasised. */
 template <typename Sink>
-void emphasiseOne (KX_TiltFilter& pre, BiquadRun<double>& highPass, const double* input, int n, bool lowSolo,
+void emphasiseOne (KX_TiltFilter& pre, KX_RBJ_Filter& detectHP, const double* input, int n, bool lowSolo,
                    Sink sink) noexcept
 {
+    BiquadRun<double> highPass (detectHP, detectHP);
     TiltPipeline (pre).run (
         n, [input] (int j) { return input[j]; },
         [&] (int i, double v)
@@ -353,6 +354,7 @@ void emphasiseOne (KX_TiltFilter& pre, BiquadRun<double>& highPass, const double
             const double e = lowSolo ? input[i] : v;
             sink (i, e, highPass.process (e));
         });
+    highPass.storeState (detectHP, detectHP);
 }
 
 /** The limiters of a chunk, held locally: KX_Limiter::process per channel. Two channels run
@@ -513,23 +515,28 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     };
     const auto run = [&] (const Lane* input, auto& preState, auto& highPasses, auto& emphasised, auto& levels)
     {
-        BiquadRun<Lane> highPass (highPasses[0], highPasses[N - 1]);
-        const auto sink = [&] (int i, Lane e, Lane h)
-        {
-            emphasised[(size_t) i] = e;
-            levels[(size_t) i] = level (h);
-        };
         if constexpr (stereo)
         {
             TiltRun<Lane> pre (preState[0], preState[N - 1]);
-            emphasise ([input] (int i) { return input[i]; }, pre, highPass, sink);
+            BiquadRun<Lane> highPass (highPasses[0], highPasses[N - 1]);
+            emphasise ([input] (int i) { return input[i]; }, pre, highPass,
+                       [&] (int i, Lane e, Lane h)
+                       {
+                           emphasised[(size_t) i] = e;
+                           levels[(size_t) i] = level (h);
+                       });
             pre.storeState (preState[0], preState[N - 1]);
+            highPass.storeState (highPasses[0], highPasses[N - 1]);
         }
         else
         {
-            emphasiseOne (preState[0], highPass, input, n, lowSolo, sink);
+            emphasiseOne (preState[0], highPasses[0], input, n, lowSolo,
+                          [&] (int i, double e, double h)
+                          {
+                              emphasised[(size_t) i] = e;
+                              levels[(size_t) i] = level (h);
+                          });
         }
-        highPass.storeState (highPasses[0], highPasses[N - 1]);
     };
     if (stereo || keys == nullptr)
     {
@@ -740,32 +747,23 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     }
 
     // The recover filter's output joins the low band; back from mid/side; de-emphasis.
-    const auto joined = [&] (int i)
-    {
-        Lane out = work.low[(size_t) i];
-        if (recoverHasOutput)
-        {
-            out += gather<Lane> (recoverOut, recoverReadPos);
-            ++recoverReadPos;
-            recoverHasOutput = recoverReadPos < recoverBlock;
-        }
-        if constexpr (stereo)
-            if (midSide)
-                out = S_Sample (out.left + out.right, out.left - out.right);
-        return out;
-    };
-    const auto mix = [&] (int i, Lane z, Lane out)
-    {
-        const double f = chunkFade[(size_t) i];
-        frames[i] = (1.0 - f) * z + f * out;
-    };
     if constexpr (stereo)
     {
         TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
         for (int i = 0; i < n; ++i)
         {
-            const Lane out = joined (i);
-            mix (i, de.process (out), out);
+            Lane out = work.low[(size_t) i];
+            if (recoverHasOutput)
+            {
+                out += gather<Lane> (recoverOut, recoverReadPos);
+                ++recoverReadPos;
+                recoverHasOutput = recoverReadPos < recoverBlock;
+            }
+            if (midSide)
+                out = S_Sample (out.left + out.right, out.left - out.right);
+            const Lane z = de.process (out);
+            const double f = chunkFade[(size_t) i];
+            frames[i] = (1.0 - f) * z + f * out;
         }
         de.storeState (deEmphasis[0], deEmphasis[N - 1]);
     }
@@ -777,11 +775,20 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 n,
                 [&] (int j)
                 {
-                    const double out = joined (j);
-                    work.low[(size_t) j] = out;
+                    double& out = work.low[(size_t) j];
+                    if (recoverHasOutput)
+                    {
+                        out += recoverOut[0][(arma::uword) recoverReadPos];
+                        ++recoverReadPos;
+                        recoverHasOutput = recoverReadPos < recoverBlock;
+                    }
                     return out;
                 },
-                [&] (int i, double z) { mix (i, z, work.low[(size_t) i]); });
+                [&] (int i, double z)
+                {
+                    const double f = chunkFade[(size_t) i];
+                    frames[i] = (1.0 - f) * z + f * work.low[(size_t) i];
+                });
     }
 }
 
