@@ -241,6 +241,122 @@ struct StereoPeakHold
     }
 };
 
+/** One channel's three tilt stages, software-pipelined: in a step, stage k works on frame
+    j - k, so the three are independent and run in the lanes of two registers (stages 0 and 1,
+    then stage 2 beside an idle lane). Each lane does its stage's operations in their order, so
+    the output is the cascade's, bit for bit; a lone channel's stages no longer wait for each
+    other frame by frame. */
+class TiltPipeline
+{
+public:
+    explicit TiltPipeline (KX_TiltFilter& f) noexcept : filter (f)
+    {
+        const auto& s = f.stages;
+        const auto pairs = [&s] (double KX_TiltFilter::Stage::*m, __m128d (&r)[2])
+        {
+            r[0] = _mm_setr_pd (s[0].*m, s[1].*m);
+            r[1] = _mm_setr_pd (s[2].*m, 0.0);
+        };
+        pairs (&KX_TiltFilter::Stage::a1, a1), pairs (&KX_TiltFilter::Stage::a2, a2);
+        pairs (&KX_TiltFilter::Stage::a3, a3), pairs (&KX_TiltFilter::Stage::m0, m0);
+        pairs (&KX_TiltFilter::Stage::m1, m1), pairs (&KX_TiltFilter::Stage::m2, m2);
+        pairs (&KX_TiltFilter::Stage::ic1, ic1), pairs (&KX_TiltFilter::Stage::ic2, ic2);
+    }
+
+    /** Runs n frames: input (j) gives frame j, output (i, y) takes the filtered frame i. */
+    template <typename Input, typename Output>
+    [[gnu::always_inline]] void run (int n, Input input, Output output) noexcept
+    {
+        // While the pipeline fills and drains, stages without a frame keep their state.
+        const int full = std::max (2, n);
+        for (int j = 0; j < std::min (2, n + 2); ++j)
+            edge (input, output, j, n);
+        for (int j = 2; j < n; ++j)
+            output (j - 2, step<false> (input (j), _mm_setzero_pd(), _mm_setzero_pd()));
+        for (int j = full; j < n + 2; ++j)
+            edge (input, output, j, n);
+        for (size_t k = 0; k < 3; ++k)
+        {
+            filter.stages[k].ic1 = lane (ic1, k);
+            filter.stages[k].ic2 = lane (ic2, k);
+        }
+    }
+
+private:
+    static double lane (const __m128d (&r)[2], size_t k) noexcept
+    {
+        alignas (16) double v[4];
+        _mm_store_pd (v, r[0]);
+        _mm_store_pd (v + 2, r[1]);
+        return v[k];
+    }
+
+    template <typename Input, typename Output>
+    [[gnu::always_inline]] void edge (Input& input, Output& output, int j, int n) noexcept
+    {
+        const auto valid = [j, n] (int k) { return j - k >= 0 && j - k < n ? -1 : 0; };
+        const __m128d keep0 = _mm_castsi128_pd (_mm_set_epi64x (valid (1), valid (0)));
+        const __m128d keep1 = _mm_castsi128_pd (_mm_set_epi64x (0, valid (2)));
+        const double y = step<true> (j < n ? input (j) : 0.0, keep0, keep1);
+        if (j >= 2)
+            output (j - 2, y);
+    }
+
+    /** One step: frame x into stage 0, stage 2's frame out. Masked steps update only the
+        lanes set in keep. */
+    template <bool Masked> [[gnu::always_inline]] double step (double x, __m128d keep0, __m128d keep1) noexcept
+    {
+        const __m128d in[2] = {_mm_unpacklo_pd (_mm_set_sd (x), out), _mm_unpackhi_pd (out, _mm_setzero_pd())};
+        const __m128d keep[2] = {keep0, keep1};
+        const __m128d two = _mm_set1_pd (2.0);
+        __m128d y[2];
+        for (int r = 0; r < 2; ++r)
+        {
+            const __m128d d = _mm_sub_pd (in[r], ic2[r]);
+            const __m128d bp = _mm_add_pd (_mm_mul_pd (a1[r], ic1[r]), _mm_mul_pd (a2[r], d));
+            const __m128d lp = _mm_add_pd (_mm_add_pd (ic2[r], _mm_mul_pd (a2[r], ic1[r])), _mm_mul_pd (a3[r], d));
+            const __m128d next1 = _mm_sub_pd (_mm_mul_pd (two, bp), ic1[r]);
+            const __m128d next2 = _mm_sub_pd (_mm_mul_pd (two, lp), ic2[r]);
+            y[r] = _mm_add_pd (_mm_add_pd (_mm_mul_pd (m0[r], in[r]), _mm_mul_pd (m1[r], bp)), _mm_mul_pd (m2[r], lp));
+            if constexpr (Masked)
+            {
+                ic1[r] = StereoPeakHold::select (keep[r], next1, ic1[r]);
+                ic2[r] = StereoPeakHold::select (keep[r], next2, ic2[r]);
+            }
+            else
+            {
+                ic1[r] = next1;
+                ic2[r] = next2;
+            }
+        }
+        out = y[0];
+        return _mm_cvtsd_f64 (y[1]);
+    }
+
+    KX_TiltFilter& filter;
+    __m128d a1[2], a2[2], a3[2], m0[2], m1[2], m2[2], ic1[2], ic2[2];
+    // Stages 0 and 1's outputs of the last step: stages 1 and 2's inputs of the next.
+    __m128d out = _mm_setzero_pd();
+};
+
+/** One channel's pre-emphasis through the pipeline, and the detector's high-pass of each
+    frame as it comes out; sink (i, emphasised, highPassed). Focus listen on the low band
+    sends the input on unemphasised. */
+template <typename Sink>
+void emphasiseOne (KX_TiltFilter& pre, KX_RBJ_Filter& detectHP, const double* input, int n, bool lowSolo,
+                   Sink sink) noexcept
+{
+    BiquadRun<double> highPass (detectHP, detectHP);
+    TiltPipeline (pre).run (
+        n, [input] (int j) { return input[j]; },
+        [&] (int i, double v)
+        {
+            const double e = lowSolo ? input[i] : v;
+            sink (i, e, highPass.process (e));
+        });
+    highPass.storeState (detectHP, detectHP);
+}
+
 /** The limiters of a chunk, held locally: KX_Limiter::process per channel. Two channels run
     side by side; one channel runs its fast and slow cascades side by side instead, which
     are independent of each other until they are blended. */
@@ -399,16 +515,28 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     };
     const auto run = [&] (const Lane* input, auto& preState, auto& highPasses, auto& emphasised, auto& levels)
     {
-        TiltRun<Lane> pre (preState[0], preState[N - 1]);
-        BiquadRun<Lane> highPass (highPasses[0], highPasses[N - 1]);
-        emphasise ([input] (int i) { return input[i]; }, pre, highPass,
-                   [&] (int i, Lane e, Lane h)
-                   {
-                       emphasised[(size_t) i] = e;
-                       levels[(size_t) i] = level (h);
-                   });
-        pre.storeState (preState[0], preState[N - 1]);
-        highPass.storeState (highPasses[0], highPasses[N - 1]);
+        if constexpr (stereo)
+        {
+            TiltRun<Lane> pre (preState[0], preState[N - 1]);
+            BiquadRun<Lane> highPass (highPasses[0], highPasses[N - 1]);
+            emphasise ([input] (int i) { return input[i]; }, pre, highPass,
+                       [&] (int i, Lane e, Lane h)
+                       {
+                           emphasised[(size_t) i] = e;
+                           levels[(size_t) i] = level (h);
+                       });
+            pre.storeState (preState[0], preState[N - 1]);
+            highPass.storeState (highPasses[0], highPasses[N - 1]);
+        }
+        else
+        {
+            emphasiseOne (preState[0], highPasses[0], input, n, lowSolo,
+                          [&] (int i, double e, double h)
+                          {
+                              emphasised[(size_t) i] = e;
+                              levels[(size_t) i] = level (h);
+                          });
+        }
     };
     if (stereo || keys == nullptr)
     {
@@ -485,7 +613,6 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             S_Sample (p0.release, p1.release),
         };
         LimiterRun<Lane> limiter (limiters);
-        double meters[2] = {meter[0], meter[1]};
         double fade = soloFade, gain = makeup;
         const int lowSize = (int) x.low.front().n_elem;
 
@@ -560,32 +687,51 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         // The meters after the audio, so that their logarithms run back to back.
         if (limiting)
             toMeterDb (work.gain.data(), n);
+        // The meters and their hold in registers, both steps chosen without branches: a noisy
+        // detector makes the attack-or-release choice hard to predict.
+        __m128d level = _mm_setr_pd (meter[0], meter[N - 1]);
+        __m128d hold = _mm_setr_pd (meterHold[0], meterHold[N - 1]);
+        int counter = meterCounter;
+        const __m128d attack = _mm_set1_pd (meterAttack), release = _mm_set1_pd (meterRelease);
+        const __m128d attackRest = _mm_set1_pd (1.0 - meterAttack), releaseRest = _mm_set1_pd (1.0 - meterRelease);
+        const auto keep = [this] (__m128d held, int count)
+        {
+            const S_Sample h (held);
+            for (int c = 0; c < N; ++c)
+                meterHold[c] = h[c];
+            meterCounter = count;
+        };
         for (int i = 0; i < n; ++i)
         {
             if (limiting)
             {
-                const Lane db = work.gain[(size_t) i];
-                for (int c = 0; c < N; ++c)
-                {
-                    const double k = meters[c] > laneOf (db, c) ? meterAttack : meterRelease;
-                    meters[c] = k * meters[c] + (1.0 - k) * laneOf (db, c);
-                }
+                // k · meter + (1 − k) · dB, with k the attack where the meter lies above.
+                const __m128d db = toRegister (work.gain[(size_t) i]);
+                const __m128d attacked = _mm_add_pd (_mm_mul_pd (attack, level), _mm_mul_pd (attackRest, db));
+                const __m128d released = _mm_add_pd (_mm_mul_pd (release, level), _mm_mul_pd (releaseRest, db));
+                level = StereoPeakHold::select (_mm_cmpgt_pd (level, db), attacked, released);
             }
             else
             {
-                for (int c = 0; c < N; ++c)
-                    meters[c] *= meterRelease;
+                level = _mm_mul_pd (level, release);
             }
 
             if (guiBridge != nullptr)
             {
-                ++meterCounter;
-                for (int c = 0; c < N; ++c)
-                    meterHold[c] = std::min (meterHold[c], meters[c]);
-                if (meterCounter >= meterDecimation)
+                ++counter;
+                // std::min (hold, level): the hold where either is NaN, as min_pd keeps its second.
+                hold = _mm_min_pd (level, hold);
+                if (counter >= meterDecimation)
+                {
+                    keep (hold, counter);
                     pushMeterHold<N>();
+                    hold = _mm_setzero_pd();
+                    counter = 0;
+                }
             }
         }
+        keep (hold, counter);
+        const S_Sample meters (level);
 
         const S_Sample peaks (holders.peak), counters (holders.counter);
         for (int c = N - 1; c >= 0; --c)
@@ -601,24 +747,49 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     }
 
     // The recover filter's output joins the low band; back from mid/side; de-emphasis.
-    TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
-    for (int i = 0; i < n; ++i)
+    if constexpr (stereo)
     {
-        Lane out = work.low[(size_t) i];
-        if (recoverHasOutput)
+        TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
+        for (int i = 0; i < n; ++i)
         {
-            out += gather<Lane> (recoverOut, recoverReadPos);
-            ++recoverReadPos;
-            recoverHasOutput = recoverReadPos < recoverBlock;
-        }
-        if constexpr (stereo)
+            Lane out = work.low[(size_t) i];
+            if (recoverHasOutput)
+            {
+                out += gather<Lane> (recoverOut, recoverReadPos);
+                ++recoverReadPos;
+                recoverHasOutput = recoverReadPos < recoverBlock;
+            }
             if (midSide)
                 out = S_Sample (out.left + out.right, out.left - out.right);
-        const Lane z = de.process (out);
-        const double f = chunkFade[(size_t) i];
-        frames[i] = (1.0 - f) * z + f * out;
+            const Lane z = de.process (out);
+            const double f = chunkFade[(size_t) i];
+            frames[i] = (1.0 - f) * z + f * out;
+        }
+        de.storeState (deEmphasis[0], deEmphasis[N - 1]);
     }
-    de.storeState (deEmphasis[0], deEmphasis[N - 1]);
+    else
+    {
+        // The joined frames wait in the low band's buffer for the pipeline's output.
+        TiltPipeline (deEmphasis[0])
+            .run (
+                n,
+                [&] (int j)
+                {
+                    double& out = work.low[(size_t) j];
+                    if (recoverHasOutput)
+                    {
+                        out += recoverOut[0][(arma::uword) recoverReadPos];
+                        ++recoverReadPos;
+                        recoverHasOutput = recoverReadPos < recoverBlock;
+                    }
+                    return out;
+                },
+                [&] (int i, double z)
+                {
+                    const double f = chunkFade[(size_t) i];
+                    frames[i] = (1.0 - f) * z + f * work.low[(size_t) i];
+                });
+    }
 }
 
 template void KX_Orvel_Algorithm::processBlock (S_Sample*, const S_Sample*, int) noexcept;

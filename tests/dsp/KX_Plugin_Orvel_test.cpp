@@ -400,6 +400,12 @@ TEST_P (KX_Plugin_OrvelBlocks, BlocksEqualFrameByFrameProcessing)
         }
         for (int instance = 0; instance < 2; ++instance)
             deepestMeter = std::min (deepestMeter, blocks.host->getInstance (instance).getMeter (0));
+        // The gain-reduction meters follow the block path's gains too (the first instance's, and
+        // not while instances run late: their meters catch up with their frames).
+        for (int channel = 0; channel < (c.lags ? 0 : c.channels); ++channel)
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (blocks.host->getInstance (0).getMeter (channel)),
+                       std::bit_cast<std::uint64_t> (frames.host->getInstance (0).getMeter (channel)))
+                << "meter " << channel << " after frame " << start + n;
         start += n;
     }
     EXPECT_EQ (counter.count(), 0u);
