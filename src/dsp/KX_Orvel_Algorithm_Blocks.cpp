@@ -7,8 +7,10 @@
 #include "dsp/KX_Orvel_Algorithm_Shared.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -614,6 +616,12 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         };
         LimiterRun<Lane> limiter (limiters);
         double fade = soloFade, gain = makeup;
+        // A step that leaves its value's bits unchanged leaves them unchanged for the rest of
+        // the chunk, so one channel skips the fade and make-up steps while both sit still.
+        const auto stillAt = [] (double v, double target, double coeff)
+        { return std::bit_cast<std::uint64_t> (v + (target - v) * coeff) == std::bit_cast<std::uint64_t> (v); };
+        const bool settled =
+            ! stereo && stillAt (fade, soloTarget, soloCoeff) && stillAt (gain, makeupGoal, makeupCoeff);
         const int lowSize = (int) x.low.front().n_elem;
 
         for (int i = 0; i < n; ++i)
@@ -664,8 +672,11 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
 
             const Lane lowAligned = delayThrough (lowDelay, low);
 
-            fade += (soloTarget - fade) * soloCoeff;
-            gain += (makeupGoal - gain) * makeupCoeff;
+            if (! settled)
+            {
+                fade += (soloTarget - fade) * soloCoeff;
+                gain += (makeupGoal - gain) * makeupCoeff;
+            }
             const double f = fade;
             const double lowGain = focusListen == 1 ? 1.0 - f + f * gain : (focusListen == 2 ? 1.0 - f : 1.0);
             const double highGain = f > 0.001 ? (focusListen == 1 ? 1.0 - f : 1.0 - f + f * gain) : 1.0;
