@@ -106,6 +106,21 @@ template <typename Lane> [[gnu::always_inline]] inline Lane delayThrough (KX_Sam
     }
 }
 
+/** A delay line for a run of frames; one channel's keeps its position in a local. */
+template <typename Lane> struct DelayRun
+{
+    KX_SampleBuffer& line;
+
+    explicit DelayRun (KX_SampleBuffer& l) noexcept : line (l) {}
+    [[gnu::always_inline]] Lane through (Lane v) noexcept { return delayThrough (line, v); }
+    void store() const noexcept {}
+};
+
+template <> struct DelayRun<double> : KX_SampleBuffer::MonoRun
+{
+    using MonoRun::MonoRun;
+};
+
 /** Both lanes of a register, and a frame from them (one channel takes the first lane). */
 [[gnu::always_inline]] inline __m128d toRegister (S_Sample v) noexcept
 {
@@ -573,10 +588,11 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     const auto feed = [this, n] (Crossover& c, const std::vector<Lane>& emphasised, std::vector<Lane>& delayedOut)
     {
         const int size = (int) c.input.front().n_elem;
+        DelayRun<Lane> inputDelay (c.inputDelay);
         for (int i = 0; i < n; ++i)
         {
             const Lane e = emphasised[(size_t) i];
-            delayedOut[(size_t) i] = delayThrough (c.inputDelay, e);
+            delayedOut[(size_t) i] = inputDelay.through (e);
             scatter (c.input, c.fill, e);
             if (++c.fill >= size)
             {
@@ -584,6 +600,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 runCrossoverBlock<N> (c);
             }
         }
+        inputDelay.store();
     };
     Crossover& x = mainCrossover;
     feed (x, work.emphasised, work.delayed);
@@ -623,6 +640,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         const bool settled =
             ! stereo && stillAt (fade, soloTarget, soloCoeff) && stillAt (gain, makeupGoal, makeupCoeff);
         const int lowSize = (int) x.low.front().n_elem;
+        DelayRun<Lane> lookahead (highLookahead), lowLine (lowDelay);
 
         for (int i = 0; i < n; ++i)
         {
@@ -648,7 +666,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 }
             }
 
-            const Lane hd = delayThrough (highLookahead, high);
+            const Lane hd = lookahead.through (high);
 
             Lane hl = hd;
             if (limiting)
@@ -670,7 +688,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 work.gain[(size_t) i] = g;
             }
 
-            const Lane lowAligned = delayThrough (lowDelay, low);
+            const Lane lowAligned = lowLine.through (low);
 
             if (! settled)
             {
@@ -751,6 +769,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             heldPeaks[(size_t) c].counter = (int) counters[c];
         }
         limiter.storeState (limiters);
+        lookahead.store();
+        lowLine.store();
         for (int c = 0; c < N; ++c)
             meter[c] = meters[c];
         soloFade = fade;
