@@ -7,8 +7,10 @@
 #include "dsp/KX_Orvel_Algorithm_Shared.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -103,6 +105,21 @@ template <typename Lane> [[gnu::always_inline]] inline Lane delayThrough (KX_Sam
         return line.getDelayedMono();
     }
 }
+
+/** A delay line for a run of frames; one channel's keeps its position in a local. */
+template <typename Lane> struct DelayRun
+{
+    KX_SampleBuffer& line;
+
+    explicit DelayRun (KX_SampleBuffer& l) noexcept : line (l) {}
+    [[gnu::always_inline]] Lane through (Lane v) noexcept { return delayThrough (line, v); }
+    void store() const noexcept {}
+};
+
+template <> struct DelayRun<double> : KX_SampleBuffer::MonoRun
+{
+    using MonoRun::MonoRun;
+};
 
 /** Both lanes of a register, and a frame from them (one channel takes the first lane). */
 [[gnu::always_inline]] inline __m128d toRegister (S_Sample v) noexcept
@@ -571,10 +588,11 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     const auto feed = [this, n] (Crossover& c, const std::vector<Lane>& emphasised, std::vector<Lane>& delayedOut)
     {
         const int size = (int) c.input.front().n_elem;
+        DelayRun<Lane> inputDelay (c.inputDelay);
         for (int i = 0; i < n; ++i)
         {
             const Lane e = emphasised[(size_t) i];
-            delayedOut[(size_t) i] = delayThrough (c.inputDelay, e);
+            delayedOut[(size_t) i] = inputDelay.through (e);
             scatter (c.input, c.fill, e);
             if (++c.fill >= size)
             {
@@ -582,6 +600,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 runCrossoverBlock<N> (c);
             }
         }
+        inputDelay.store();
     };
     Crossover& x = mainCrossover;
     feed (x, work.emphasised, work.delayed);
@@ -614,7 +633,14 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         };
         LimiterRun<Lane> limiter (limiters);
         double fade = soloFade, gain = makeup;
+        // A step that leaves its value's bits unchanged leaves them unchanged for the rest of
+        // the chunk, so one channel skips the fade and make-up steps while both sit still.
+        const auto stillAt = [] (double v, double target, double coeff)
+        { return std::bit_cast<std::uint64_t> (v + (target - v) * coeff) == std::bit_cast<std::uint64_t> (v); };
+        const bool settled =
+            ! stereo && stillAt (fade, soloTarget, soloCoeff) && stillAt (gain, makeupGoal, makeupCoeff);
         const int lowSize = (int) x.low.front().n_elem;
+        DelayRun<Lane> lookahead (highLookahead), lowLine (lowDelay);
 
         for (int i = 0; i < n; ++i)
         {
@@ -640,7 +666,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 }
             }
 
-            const Lane hd = delayThrough (highLookahead, high);
+            const Lane hd = lookahead.through (high);
 
             Lane hl = hd;
             if (limiting)
@@ -662,10 +688,13 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 work.gain[(size_t) i] = g;
             }
 
-            const Lane lowAligned = delayThrough (lowDelay, low);
+            const Lane lowAligned = lowLine.through (low);
 
-            fade += (soloTarget - fade) * soloCoeff;
-            gain += (makeupGoal - gain) * makeupCoeff;
+            if (! settled)
+            {
+                fade += (soloTarget - fade) * soloCoeff;
+                gain += (makeupGoal - gain) * makeupCoeff;
+            }
             const double f = fade;
             const double lowGain = focusListen == 1 ? 1.0 - f + f * gain : (focusListen == 2 ? 1.0 - f : 1.0);
             const double highGain = f > 0.001 ? (focusListen == 1 ? 1.0 - f : 1.0 - f + f * gain) : 1.0;
@@ -740,6 +769,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             heldPeaks[(size_t) c].counter = (int) counters[c];
         }
         limiter.storeState (limiters);
+        lookahead.store();
+        lowLine.store();
         for (int c = 0; c < N; ++c)
             meter[c] = meters[c];
         soloFade = fade;

@@ -74,6 +74,43 @@ public:
             return 0.0;
         return storage[readOffset (static_cast<uint32_t> (delay))];
     }
+    /** A one-channel buffer's position held in a local for a run of frames: through writes a
+        value and reads the one at the stored delay, as addValueMono then getDelayedMono do;
+        store puts the position back. Nothing else may use the buffer meanwhile. Audio thread. */
+    class MonoRun
+    {
+    public:
+        explicit MonoRun (KX_SampleBuffer& b) noexcept
+            : buffer (b), data (b.storage.data()), position (b.writePosition), length (b.length),
+              lag (static_cast<uint32_t> (b.delay)), used (b.channels >= 1)
+        {
+            assert (b.channels == 1);
+        }
+
+        [[gnu::always_inline]] double through (double x) noexcept
+        {
+            if (! used)
+                return 0.0;
+            data[position] = x;
+            if (++position >= length)
+                position = 0;
+            if (length <= 1)
+                return data[0];
+            uint32_t slot = position + length - 1 - lag;
+            if (slot >= length)
+                slot -= length;
+            return data[slot];
+        }
+
+        void store() const noexcept { buffer.writePosition = position; }
+
+    private:
+        KX_SampleBuffer& buffer;
+        double* data;
+        uint32_t position, length, lag;
+        bool used;
+    };
+
     /** The frame round(rel * (length - 1)) writes before the newest (rel 0 = newest, 1 = oldest). */
     const std::vector<double>& getRelSample (float rel) noexcept;
 
