@@ -50,7 +50,6 @@ void toMeterDb (double* gains, int n) noexcept
 }
 
 /** A frame of one or two channels: S_Sample lanes or a double. */
-template <typename Lane> constexpr bool isStereo = std::is_same_v<Lane, S_Sample>;
 
 /** Lane c of a frame (a double is its own only lane). */
 [[gnu::always_inline]] inline double laneOf (S_Sample v, int c) noexcept
@@ -87,23 +86,6 @@ template <typename Lane>
 {
     for (int c = 0; c < (isStereo<Lane> ? 2 : 1); ++c)
         columns[(size_t) c][(arma::uword) pos] = laneOf (v, c);
-}
-
-/** Writes a frame into a delay line and reads the one it delays. */
-template <typename Lane> [[gnu::always_inline]] inline Lane delayThrough (KX_SampleBuffer& line, Lane v) noexcept
-{
-    if constexpr (isStereo<Lane>)
-    {
-        line.addValueStereo (v.left, v.right);
-        S_Sample d;
-        line.getDelayedStereo (d.left, d.right);
-        return d;
-    }
-    else
-    {
-        line.addValueMono (v);
-        return line.getDelayedMono();
-    }
 }
 
 /** A delay line for a run of frames; one channel's keeps its position in a local. */

@@ -260,16 +260,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
         splitBands<N> (scCrossover, es, scLow, scHigh);
 
     double hd[2];
-    if constexpr (N == 2)
-    {
-        highLookahead.addValueStereo (high[0], high[1]);
-        highLookahead.getDelayedStereo (hd[0], hd[1]);
-    }
-    else
-    {
-        highLookahead.addValueMono (high[0]);
-        hd[0] = highLookahead.getDelayedMono();
-    }
+    delayFrame<N> (highLookahead, high, hd);
 
     double hl[2];
     if (limiting)
@@ -305,16 +296,7 @@ template <int N> void KX_Orvel_Algorithm::processCommon (const double* in, doubl
     }
 
     double lowAligned[2];
-    if constexpr (N == 2)
-    {
-        lowDelay.addValueStereo (low[0], low[1]);
-        lowDelay.getDelayedStereo (lowAligned[0], lowAligned[1]);
-    }
-    else
-    {
-        lowDelay.addValueMono (low[0]);
-        lowAligned[0] = lowDelay.getDelayedMono();
-    }
+    delayFrame<N> (lowDelay, low, lowAligned);
 
     // Focus listen: fade to one band with its make-up; delta stops the solo.
     const double delta = readParameter (KXP.delta);
