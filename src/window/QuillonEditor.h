@@ -316,6 +316,8 @@ private:
     /** The preset a delete or overwrite question was asked about; −1 for none. */
     int dialogPresetIndex = -1;
     std::unique_ptr<InfoBanner> banner;
+    // The unreadable-settings warning is up in this editor; it counts as seen once it is gone.
+    bool settingsFileBannerUp = false;
     std::unique_ptr<DynamicHelpOverlay> helpOverlay;
 
     static juce::CriticalSection m_valid_editors_lock;

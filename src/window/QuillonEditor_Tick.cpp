@@ -7,7 +7,7 @@ namespace
 {
 constexpr int curtainHalfTick = 3, curtainGoneTick = 4, lookupTick = 30, lastCountedTick = 50;
 constexpr int updateBannerCycle = 200, updateBannerTick = 100;
-// Every instance sees the same file: one warning per process is enough.
+// Every instance sees the same file: once the warning has been seen, one per process is enough.
 bool settingsFileWarningShown = false;
 
 Parameter* globalSetting (QuillonAudioProcessor& p, int index)
@@ -213,10 +213,18 @@ void QuillonEditor::tickUpdateBanner()
 
 void QuillonEditor::tickSettingsFileBanner()
 {
+    // Gone while this editor lives: the user closed it (or a banner that replaced it), so it was
+    // seen. An editor closed with the warning still up leaves it for the next one.
+    if (settingsFileBannerUp && banner == nullptr)
+    {
+        settingsFileBannerUp = false;
+        settingsFileWarningShown = true;
+    }
+
     auto& shared = processor.getGlobalParams();
     if (settingsFileWarningShown || banner != nullptr || helpOverlay != nullptr || ! shared.isFileUnreadable())
         return;
-    settingsFileWarningShown = true;
+    settingsFileBannerUp = true;
     showBanner (juce::Colours::orange,
                 "Settings cannot be saved until the unreadable file " + shared.getConfigFilePath() +
                     " is repaired or removed.",

@@ -107,9 +107,16 @@ TEST (OrvelEditorHost, AnUnreadableSharedSettingsFileIsReportedOnce)
     EXPECT_FALSE (shared.saveConfig());
     EXPECT_EQ (file.loadFileAsString(), damaged);
 
+    // An editor closed with the warning still up leaves it unseen, for the next one.
+    instance.close();
+    instance.open();
+    auto& reopened = *instance.editor;
+    ASSERT_TRUE (HostedEditor::pumpUntil (
+        [&] { return reopened.getBanner() != nullptr && reopened.getBanner()->getText() == warning; }, 3000));
+
     // Closed, it stays away: in this editor, in a reopened one and in another instance.
-    clickOn (editor.getBanner()->getCloseButton());
-    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return editor.getBanner() == nullptr; }, 3000));
+    clickOn (reopened.getBanner()->getCloseButton());
+    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return reopened.getBanner() == nullptr; }, 3000));
     instance.close();
     instance.open();
     HostedInstance other;
