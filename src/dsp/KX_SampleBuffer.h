@@ -92,14 +92,8 @@ public:
             if (! used)
                 return 0.0;
             data[position] = x;
-            if (++position >= length)
-                position = 0;
-            if (length <= 1)
-                return data[0];
-            uint32_t slot = position + length - 1 - lag;
-            if (slot >= length)
-                slot -= length;
-            return data[slot];
+            position = nextPosition (position, length);
+            return data[slotBefore (position, length, lag)];
         }
 
         void store() const noexcept { buffer.writePosition = position; }
@@ -123,21 +117,28 @@ private:
     /** The first value of the frame d writes before the newest, d in 0 .. length - 1. */
     uint32_t readOffset (uint32_t d) const noexcept
     {
-        if (length <= 1)
-            return 0;
-        // The slot lies within one ring length past the end: one subtraction wraps it.
-        uint32_t slot = writePosition + length - 1 - d;
-        if (slot >= length)
-            slot -= length;
-        return slot * static_cast<uint32_t> (channels);
+        return slotBefore (writePosition, length, d) * static_cast<uint32_t> (channels);
     }
 
     uint32_t writeOffset() const noexcept { return writePosition * static_cast<uint32_t> (channels); }
 
-    void advance() noexcept
+    void advance() noexcept { writePosition = nextPosition (writePosition, length); }
+
+    /** The frame slot d writes before the newest, with position the next one to write. */
+    [[gnu::always_inline]] static uint32_t slotBefore (uint32_t position, uint32_t length, uint32_t d) noexcept
     {
-        if (++writePosition >= length)
-            writePosition = 0;
+        if (length <= 1)
+            return 0;
+        // The slot lies within one ring length past the end: one subtraction wraps it.
+        uint32_t slot = position + length - 1 - d;
+        if (slot >= length)
+            slot -= length;
+        return slot;
+    }
+
+    [[gnu::always_inline]] static uint32_t nextPosition (uint32_t position, uint32_t length) noexcept
+    {
+        return position + 1 >= length ? 0 : position + 1;
     }
     int clampDelay (int d) const noexcept;
 
