@@ -16,7 +16,8 @@
 
 using namespace orvel_limiter;
 
-namespace
+// Named rather than anonymous: the chunk's lambdas, closures of a member template, hold them.
+namespace orvel_limiter::block_runs
 {
 /** meterDb of n stereo gains in place, two frames per logarithm. */
 void toMeterDb (S_Sample* gains, int n) noexcept
@@ -262,18 +263,23 @@ public:
         pairs (&KX_TiltFilter::Stage::ic1, ic1), pairs (&KX_TiltFilter::Stage::ic2, ic2);
     }
 
-    /** Runs n frames: input (j) gives frame j, output (i, y) takes the filtered frame i. */
+    /** Runs n frames: input (j) gives frame j, output (i, y) takes the filtered frame i, two
+        steps later. Each input is asked for once, in order, so a caller's per-frame work can
+        run inside it, beside the filter. */
     template <typename Input, typename Output>
     [[gnu::always_inline]] void run (int n, Input input, Output output) noexcept
     {
         // While the pipeline fills and drains, stages without a frame keep their state.
-        const int full = std::max (2, n);
-        for (int j = 0; j < std::min (2, n + 2); ++j)
-            edge (input, output, j, n);
-        for (int j = 2; j < n; ++j)
-            output (j - 2, step<false> (input (j), _mm_setzero_pd(), _mm_setzero_pd()));
-        for (int j = full; j < n + 2; ++j)
-            edge (input, output, j, n);
+        for (int j = 0; j < n; ++j)
+        {
+            const double x = input (j);
+            if (j >= 2) [[likely]]
+                output (j - 2, step<false> (x, _mm_setzero_pd(), _mm_setzero_pd()));
+            else
+                edge (x, output, j, n);
+        }
+        for (int j = n; j < n + 2; ++j)
+            edge (0.0, output, j, n);
         for (size_t k = 0; k < 3; ++k)
         {
             filter.stages[k].ic1 = lane (ic1, k);
@@ -290,13 +296,13 @@ private:
         return v[k];
     }
 
-    template <typename Input, typename Output>
-    [[gnu::always_inline]] void edge (Input& input, Output& output, int j, int n) noexcept
+    /** A step while the pipeline fills or drains: x is frame j, or nothing past the last. */
+    template <typename Output> [[gnu::always_inline]] void edge (double x, Output& output, int j, int n) noexcept
     {
         const auto valid = [j, n] (int k) { return j - k >= 0 && j - k < n ? -1 : 0; };
         const __m128d keep0 = _mm_castsi128_pd (_mm_set_epi64x (valid (1), valid (0)));
         const __m128d keep1 = _mm_castsi128_pd (_mm_set_epi64x (0, valid (2)));
-        const double y = step<true> (j < n ? input (j) : 0.0, keep0, keep1);
+        const double y = step<true> (x, keep0, keep1);
         if (j >= 2)
             output (j - 2, y);
     }
@@ -416,7 +422,9 @@ template <> struct LimiterRun<double>
         l[0].s1a = a.left, l[0].s2a = a.right, l[0].s1b = b.left, l[0].s2b = b.right;
     }
 };
-} // namespace
+} // namespace orvel_limiter::block_runs
+
+using namespace orvel_limiter::block_runs;
 
 template <typename Lane> void KX_Orvel_Algorithm::processBlock (Lane* frames, const Lane* keys, int n) noexcept
 {
@@ -512,9 +520,33 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         else
             return (float) h;
     };
-    const auto run = [&] (const Lane* input, auto& preState, auto& highPasses, auto& emphasised, auto& levels)
+
+    // One frame into a crossover; returns the input delayed to meet its low band.
+    const auto feedFrame = [this] (Crossover& c, DelayRun<Lane>& inputDelay, [[maybe_unused]] int i, Lane e)
     {
-        if constexpr (stereo)
+        const Lane delayed = inputDelay.through (e);
+        scatter (c.input, c.fill, e);
+        if (++c.fill >= (int) c.input.front().n_elem)
+        {
+            assert (i == 0);
+            runCrossoverBlock<N> (c);
+        }
+        return delayed;
+    };
+    const auto feed = [n, &feedFrame] (Crossover& c, const std::vector<Lane>& emphasised, std::vector<Lane>& delayedOut)
+    {
+        DelayRun<Lane> inputDelay (c.inputDelay);
+        for (int i = 0; i < n; ++i)
+            delayedOut[(size_t) i] = feedFrame (c, inputDelay, i, emphasised[(size_t) i]);
+        inputDelay.store();
+    };
+    Crossover& x = mainCrossover;
+    Crossover& y = scCrossover;
+
+    if constexpr (stereo)
+    {
+        const auto run = [&] (const Lane* input, auto& preState, auto& highPasses, KX_RMS& follower, Crossover& c,
+                              auto& emphasised, auto& delayed, auto& levels)
         {
             TiltRun<Lane> pre (preState[0], preState[N - 1]);
             BiquadRun<Lane> highPass (highPasses[0], highPasses[N - 1]);
@@ -526,26 +558,31 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                        });
             pre.storeState (preState[0], preState[N - 1]);
             highPass.storeState (highPasses[0], highPasses[N - 1]);
-        }
-        else
-        {
-            emphasiseOne (preState[0], highPasses[0], input, n, lowSolo,
-                          [&] (int i, double e, double h)
-                          {
-                              emphasised[(size_t) i] = e;
-                              levels[(size_t) i] = level (h);
-                          });
-        }
-    };
-    if (stereo || keys == nullptr)
-    {
-        run (frames, preEmphasis, detectHP, work.emphasised, chunkLevel);
+            follower.calcBlock (levels.data(), levels.data(), n);
+            feed (c, emphasised, delayed);
+        };
+        run (frames, preEmphasis, detectHP, detector, x, work.emphasised, work.delayed, chunkLevel);
         // The sidechain's own pre-emphasis, mid/side and high-pass; its level is the one the
         // threshold follows (the main detector keeps running, unheard).
         if (keys != nullptr)
-            run (keys, scPreEmphasis, scDetectHP, work.keyEmphasised, chunkKeyLevel);
+            run (keys, scPreEmphasis, scDetectHP, scDetector, y, work.keyEmphasised, work.keyDelayed, chunkKeyLevel);
     }
-    else if constexpr (! stereo)
+    else if (keys == nullptr)
+    {
+        // One channel: the level follower and the crossover's input take each frame as the
+        // pipeline gives it out, their recursions beside the filters'.
+        KX_RMS::Run follower (detector);
+        DelayRun<double> inputDelay (x.inputDelay);
+        emphasiseOne (preEmphasis[0], detectHP[0], frames, n, lowSolo,
+                      [&] (int i, double e, double h)
+                      {
+                          chunkLevel[(size_t) i] = follower.calc (level (h));
+                          work.delayed[(size_t) i] = feedFrame (x, inputDelay, i, e);
+                      });
+        follower.store();
+        inputDelay.store();
+    }
+    else
     {
         // One channel and its key: the two chains side by side in the two lanes.
         TiltRun<S_Sample> pre (preEmphasis[0], scPreEmphasis[0]);
@@ -560,35 +597,12 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                    });
         pre.storeState (preEmphasis[0], scPreEmphasis[0]);
         highPass.storeState (detectHP[0], scDetectHP[0]);
-    }
-    detector.calcBlock (chunkLevel.data(), chunkLevel.data(), n);
-    if (keys != nullptr)
+        detector.calcBlock (chunkLevel.data(), chunkLevel.data(), n);
         scDetector.calcBlock (chunkKeyLevel.data(), chunkKeyLevel.data(), n);
-    const float* levels = keys != nullptr ? chunkKeyLevel.data() : chunkLevel.data();
-
-    // Into the crossover, with the input delayed to meet its low band.
-    const auto feed = [this, n] (Crossover& c, const std::vector<Lane>& emphasised, std::vector<Lane>& delayedOut)
-    {
-        const int size = (int) c.input.front().n_elem;
-        DelayRun<Lane> inputDelay (c.inputDelay);
-        for (int i = 0; i < n; ++i)
-        {
-            const Lane e = emphasised[(size_t) i];
-            delayedOut[(size_t) i] = inputDelay.through (e);
-            scatter (c.input, c.fill, e);
-            if (++c.fill >= size)
-            {
-                assert (i == 0);
-                runCrossoverBlock<N> (c);
-            }
-        }
-        inputDelay.store();
-    };
-    Crossover& x = mainCrossover;
-    feed (x, work.emphasised, work.delayed);
-    Crossover& y = scCrossover;
-    if (keys != nullptr)
+        feed (x, work.emphasised, work.delayed);
         feed (y, work.keyEmphasised, work.keyDelayed);
+    }
+    const float* levels = keys != nullptr ? chunkKeyLevel.data() : chunkLevel.data();
 
     const bool limiting = followThreshold();
 
@@ -624,7 +638,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         const int lowSize = (int) x.low.front().n_elem;
         DelayRun<Lane> lookahead (highLookahead), lowLine (lowDelay);
 
-        for (int i = 0; i < n; ++i)
+        const auto frame = [&] (int i) __attribute__ ((always_inline))
         {
             Lane low{}, high{};
             if (x.hasOutput)
@@ -693,6 +707,38 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
 
             work.low[(size_t) i] = lowGain * lowAligned;
             chunkFade[(size_t) i] = f;
+        };
+
+        if constexpr (stereo)
+        {
+            for (int i = 0; i < n; ++i)
+                frame (i);
+        }
+        else
+        {
+            // One channel's de-emphasis runs in the same pass, its recursion beside the
+            // limiter's: the recover filter's output joins the low band, and the joined frames
+            // wait in the low band's buffer for the pipeline's output.
+            TiltPipeline (deEmphasis[0])
+                .run (
+                    n,
+                    [&] (int j) __attribute__ ((always_inline))
+                    {
+                        frame (j);
+                        double& out = work.low[(size_t) j];
+                        if (recoverHasOutput)
+                        {
+                            out += recoverOut[0][(arma::uword) recoverReadPos];
+                            ++recoverReadPos;
+                            recoverHasOutput = recoverReadPos < recoverBlock;
+                        }
+                        return out;
+                    },
+                    [&] (int i, double z)
+                    {
+                        const double f = chunkFade[(size_t) i];
+                        frames[i] = (1.0 - f) * z + f * work.low[(size_t) i];
+                    });
         }
 
         // The meters after the audio, so that their logarithms run back to back.
@@ -779,29 +825,6 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             frames[i] = (1.0 - f) * z + f * out;
         }
         de.storeState (deEmphasis[0], deEmphasis[N - 1]);
-    }
-    else
-    {
-        // The joined frames wait in the low band's buffer for the pipeline's output.
-        TiltPipeline (deEmphasis[0])
-            .run (
-                n,
-                [&] (int j)
-                {
-                    double& out = work.low[(size_t) j];
-                    if (recoverHasOutput)
-                    {
-                        out += recoverOut[0][(arma::uword) recoverReadPos];
-                        ++recoverReadPos;
-                        recoverHasOutput = recoverReadPos < recoverBlock;
-                    }
-                    return out;
-                },
-                [&] (int i, double z)
-                {
-                    const double f = chunkFade[(size_t) i];
-                    frames[i] = (1.0 - f) * z + f * work.low[(size_t) i];
-                });
     }
 }
 

@@ -45,23 +45,45 @@ public:
         return level;
     }
 
+    /** calc over a run of inputs with the level held in a local, so that a caller's loop can
+        follow one input at a time; store puts the level back. Nothing else may use the
+        follower meanwhile. Audio thread. */
+    class Run
+    {
+    public:
+        explicit Run (KX_RMS& r) noexcept
+            : follower (r), local (r.window != 0.0f && r.iterations > 0 && r.isSquareMode()), l (r.level),
+              coefficient (r.coefficient), complement (r.complement)
+        {
+        }
+
+        [[gnu::always_inline]] float calc (float x) noexcept
+        {
+            if (! local)
+                return follower.calc (x);
+            l = coefficient * l + complement * (x * x);
+            return std::sqrt (l);
+        }
+
+        void store() const noexcept
+        {
+            if (local)
+                follower.level = l;
+        }
+
+    private:
+        KX_RMS& follower;
+        bool local;
+        float l, coefficient, complement;
+    };
+
     /** calc on each of n inputs in turn, the outputs into out. Audio thread. */
     void calcBlock (const float* x, float* out, int n) noexcept
     {
-        if (window == 0.0f || iterations <= 0 || ! isSquareMode())
-        {
-            for (int i = 0; i < n; ++i)
-                out[i] = calc (x[i]);
-            return;
-        }
-        // The level stays in a register over the block rather than in the member.
-        float l = level;
+        Run run (*this);
         for (int i = 0; i < n; ++i)
-        {
-            l = coefficient * l + complement * (x[i] * x[i]);
-            out[i] = std::sqrt (l);
-        }
-        level = l;
+            out[i] = run.calc (x[i]);
+        run.store();
     }
 
     void setDoAbs (bool shouldRectify) noexcept { rectify = shouldRectify; }

@@ -105,6 +105,26 @@ public:
         bool used;
     };
 
+    /** A run of frames of N channels (1 or 2) in arrays: through writes in and reads the
+        frame at the stored delay into out (which may be in). One channel's run keeps its
+        position in a local, as MonoRun; store puts it back. Audio thread. */
+    template <int N> class FrameRun
+    {
+    public:
+        explicit FrameRun (KX_SampleBuffer& b) noexcept : buffer (b) {}
+
+        [[gnu::always_inline]] void through (const double* in, double* out) noexcept
+        {
+            buffer.addValueStereo (in[0], in[1]);
+            buffer.getDelayedStereo (out[0], out[1]);
+        }
+
+        void store() const noexcept {}
+
+    private:
+        KX_SampleBuffer& buffer;
+    };
+
     /** The frame round(rel * (length - 1)) writes before the newest (rel 0 = newest, 1 = oldest). */
     const std::vector<double>& getRelSample (float rel) noexcept;
 
@@ -148,4 +168,17 @@ private:
     int channels = 0;
     uint32_t length = 0;
     int delay = 0;
+};
+
+template <> class KX_SampleBuffer::FrameRun<1>
+{
+public:
+    explicit FrameRun (KX_SampleBuffer& b) noexcept : run (b) {}
+
+    [[gnu::always_inline]] void through (const double* in, double* out) noexcept { out[0] = run.through (in[0]); }
+
+    void store() const noexcept { run.store(); }
+
+private:
+    MonoRun run;
 };

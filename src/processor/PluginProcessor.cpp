@@ -483,33 +483,21 @@ bool OrvelProcessor::finishSteady (Sample* const* outputs, const Sample* const* 
     const double delta = (double) deltaValue * (double) h;
     followOutputGain (outputValue, outputDb, gain);
 
+    KX_SampleBuffer::FrameRun<numChannels> dryLine (dryDelay), alignmentLine (alignmentBuffer);
     for (int i = 0; i < n; ++i)
     {
         const int at = start + i;
         // The inputs may be the outputs: sample at is read before it is written.
-        double dry[2] = {0.0, 0.0}, wet[2] = {0.0, 0.0};
+        double in[2] = {0.0, 0.0}, dry[2] = {0.0, 0.0}, wet[2] = {0.0, 0.0};
+        for (int c = 0; c < numChannels; ++c)
+            in[c] = (double) inputs[c][at];
+        dryLine.through (in, dry);
         if constexpr (numChannels == 2)
-        {
-            dryDelay.addValueStereo ((double) inputs[0][at], (double) inputs[1][at]);
-            dryDelay.getDelayedStereo (dry[0], dry[1]);
             wet[0] = frames[i].left, wet[1] = frames[i].right;
-            if (alignmentDelay > 0)
-            {
-                alignmentBuffer.addValueStereo (wet[0], wet[1]);
-                alignmentBuffer.getDelayedStereo (wet[0], wet[1]);
-            }
-        }
         else
-        {
-            dryDelay.addValueMono ((double) inputs[0][at]);
-            dry[0] = dryDelay.getDelayedMono();
             wet[0] = frames[i];
-            if (alignmentDelay > 0)
-            {
-                alignmentBuffer.addValueMono (wet[0]);
-                wet[0] = alignmentBuffer.getDelayedMono();
-            }
-        }
+        if (alignmentDelay > 0)
+            alignmentLine.through (wet, wet);
         if (route == Route::noSidechainInput)
             wet[0] = dry[0], wet[1] = dry[1];
         for (int c = 0; c < numChannels; ++c)
@@ -520,6 +508,8 @@ bool OrvelProcessor::finishSteady (Sample* const* outputs, const Sample* const* 
             dryFrame[c] = dry[c];
         }
     }
+    dryLine.store();
+    alignmentLine.store();
     samplesSinceReset += (uint64_t) n;
     return true;
 }
