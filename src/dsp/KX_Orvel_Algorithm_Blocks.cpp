@@ -709,37 +709,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             chunkFade[(size_t) i] = f;
         };
 
-        if constexpr (stereo)
-        {
-            for (int i = 0; i < n; ++i)
-                frame (i);
-        }
-        else
-        {
-            // One channel's de-emphasis runs in the same pass, its recursion beside the
-            // limiter's: the recover filter's output joins the low band, and the joined frames
-            // wait in the low band's buffer for the pipeline's output.
-            TiltPipeline (deEmphasis[0])
-                .run (
-                    n,
-                    [&] (int j) __attribute__ ((always_inline))
-                    {
-                        frame (j);
-                        double& out = work.low[(size_t) j];
-                        if (recoverHasOutput)
-                        {
-                            out += recoverOut[0][(arma::uword) recoverReadPos];
-                            ++recoverReadPos;
-                            recoverHasOutput = recoverReadPos < recoverBlock;
-                        }
-                        return out;
-                    },
-                    [&] (int i, double z)
-                    {
-                        const double f = chunkFade[(size_t) i];
-                        frames[i] = (1.0 - f) * z + f * work.low[(size_t) i];
-                    });
-        }
+        for (int i = 0; i < n; ++i)
+            frame (i);
 
         // The meters after the audio, so that their logarithms run back to back.
         if (limiting)
@@ -758,7 +729,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 meterHold[c] = h[c];
             meterCounter = count;
         };
-        for (int i = 0; i < n; ++i)
+        const auto meterStep = [&] (int i) __attribute__ ((always_inline))
         {
             if (limiting)
             {
@@ -786,6 +757,38 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                     counter = 0;
                 }
             }
+        };
+
+        if constexpr (stereo)
+        {
+            for (int i = 0; i < n; ++i)
+                meterStep (i);
+        }
+        else
+        {
+            // One channel's de-emphasis runs in the meters' pass, the two recursions side by
+            // side: the recover filter's output joins the low band, and the joined frames wait
+            // in the low band's buffer for the pipeline's output.
+            TiltPipeline (deEmphasis[0])
+                .run (
+                    n,
+                    [&] (int j) __attribute__ ((always_inline))
+                    {
+                        meterStep (j);
+                        double& out = work.low[(size_t) j];
+                        if (recoverHasOutput)
+                        {
+                            out += recoverOut[0][(arma::uword) recoverReadPos];
+                            ++recoverReadPos;
+                            recoverHasOutput = recoverReadPos < recoverBlock;
+                        }
+                        return out;
+                    },
+                    [&] (int i, double z)
+                    {
+                        const double f = chunkFade[(size_t) i];
+                        frames[i] = (1.0 - f) * z + f * work.low[(size_t) i];
+                    });
         }
         keep (hold, counter);
         const S_Sample meters (level);
