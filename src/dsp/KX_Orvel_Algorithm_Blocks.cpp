@@ -16,11 +16,12 @@
 
 using namespace orvel_limiter;
 
-// Named rather than anonymous: the chunk's lambdas, closures of a member template, hold them.
+// Named rather than anonymous: the chunk's lambdas, closures of a member template, hold these
+// types (the functions stay internal).
 namespace orvel_limiter::block_runs
 {
 /** meterDb of n stereo gains in place, two frames per logarithm. */
-void toMeterDb (S_Sample* gains, int n) noexcept
+static void toMeterDb (S_Sample* gains, int n) noexcept
 {
     int i = 0;
     for (; i + 1 < n; i += 2)
@@ -34,7 +35,7 @@ void toMeterDb (S_Sample* gains, int n) noexcept
 }
 
 /** meterDb of n mono gains in place, four frames per logarithm. */
-void toMeterDb (double* gains, int n) noexcept
+static void toMeterDb (double* gains, int n) noexcept
 {
     const __m128d floor = _mm_set1_pd (gainFloor), scale = _mm_set1_pd (dbPerNeper);
     int i = 0;
@@ -348,7 +349,7 @@ private:
     frame as it comes out; sink (i, emphasised, highPassed). Focus listen on the low band
     sends the input on unemphasised. */
 template <typename Sink>
-void emphasiseOne (KX_TiltFilter& pre, KX_RBJ_Filter& detectHP, const double* input, int n, bool lowSolo,
+static void emphasiseOne (KX_TiltFilter& pre, KX_RBJ_Filter& detectHP, const double* input, int n, bool lowSolo,
                    Sink sink) noexcept
 {
     BiquadRun<double> highPass (detectHP, detectHP);
