@@ -105,6 +105,42 @@ template <> struct DelayRun<double> : KX_SampleBuffer::MonoRun
     using MonoRun::MonoRun;
 };
 
+/** A crossover's input through a run of frames, its count of frames held in a local: through
+    writes frame i and returns the input delayed to meet the low band, and hands the crossover
+    to full once its block is complete, which a chunk allows at its first frame only. */
+template <typename Lane, typename Crossover> struct FeedRun
+{
+    Crossover& crossover;
+    DelayRun<Lane> delay;
+    int fill, size;
+
+    explicit FeedRun (Crossover& c) noexcept
+        : crossover (c), delay (c.inputDelay), fill (c.fill), size ((int) c.input.front().n_elem)
+    {
+    }
+
+    template <typename Full>
+    [[gnu::always_inline]] Lane through ([[maybe_unused]] int i, Lane e, const Full& full) noexcept
+    {
+        const Lane delayed = delay.through (e);
+        scatter (crossover.input, fill, e);
+        if (++fill >= size)
+        {
+            assert (i == 0);
+            crossover.fill = fill;
+            full (crossover);
+            fill = crossover.fill;
+        }
+        return delayed;
+    }
+
+    void store() noexcept
+    {
+        crossover.fill = fill;
+        delay.store();
+    }
+};
+
 /** Both lanes of a register, and a frame from them (one channel takes the first lane). */
 [[gnu::always_inline]] inline __m128d toRegister (S_Sample v) noexcept
 {
@@ -522,24 +558,14 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             return (float) h;
     };
 
-    // One frame into a crossover; returns the input delayed to meet its low band.
-    const auto feedFrame = [this] (Crossover& c, DelayRun<Lane>& inputDelay, [[maybe_unused]] int i, Lane e)
+    // Into the crossover, with the input delayed to meet its low band.
+    const auto runBlock = [this] (Crossover& c) { runCrossoverBlock<N> (c); };
+    const auto feed = [n, &runBlock] (Crossover& c, const std::vector<Lane>& emphasised, std::vector<Lane>& delayedOut)
     {
-        const Lane delayed = inputDelay.through (e);
-        scatter (c.input, c.fill, e);
-        if (++c.fill >= (int) c.input.front().n_elem)
-        {
-            assert (i == 0);
-            runCrossoverBlock<N> (c);
-        }
-        return delayed;
-    };
-    const auto feed = [n, &feedFrame] (Crossover& c, const std::vector<Lane>& emphasised, std::vector<Lane>& delayedOut)
-    {
-        DelayRun<Lane> inputDelay (c.inputDelay);
+        FeedRun<Lane, Crossover> input (c);
         for (int i = 0; i < n; ++i)
-            delayedOut[(size_t) i] = feedFrame (c, inputDelay, i, emphasised[(size_t) i]);
-        inputDelay.store();
+            delayedOut[(size_t) i] = input.through (i, emphasised[(size_t) i], runBlock);
+        input.store();
     };
     Crossover& x = mainCrossover;
     Crossover& y = scCrossover;
@@ -573,15 +599,15 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         // One channel: the level follower and the crossover's input take each frame as the
         // pipeline gives it out, their recursions beside the filters'.
         KX_RMS::Run follower (detector);
-        DelayRun<double> inputDelay (x.inputDelay);
+        FeedRun<Lane, Crossover> input (x);
         emphasiseOne (preEmphasis[0], detectHP[0], frames, n, lowSolo,
                       [&] (int i, double e, double h)
                       {
                           chunkLevel[(size_t) i] = follower.calc (level (h));
-                          work.delayed[(size_t) i] = feedFrame (x, inputDelay, i, e);
+                          work.delayed[(size_t) i] = input.through (i, e, runBlock);
                       });
         follower.store();
-        inputDelay.store();
+        input.store();
     }
     else
     {
@@ -639,15 +665,18 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         const int lowSize = (int) x.low.front().n_elem;
         DelayRun<Lane> lookahead (highLookahead), lowLine (lowDelay);
 
+        // The read positions and the recover filter's fill, in locals over the chunk.
+        int lowRead = x.readPos, keyRead = y.readPos, fill = recoverFill;
+        bool lowReady = x.hasOutput, keyReady = y.hasOutput;
         const auto frame = [&] (int i) __attribute__ ((always_inline))
         {
             Lane low{}, high{};
-            if (x.hasOutput)
+            if (lowReady)
             {
-                low = gather<Lane> (x.low, x.readPos);
+                low = gather<Lane> (x.low, lowRead);
                 high = work.delayed[(size_t) i] - low;
-                ++x.readPos;
-                x.hasOutput = x.readPos < lowSize;
+                ++lowRead;
+                lowReady = lowRead < lowSize;
             }
 
             // With a sidechain, its high band is what the peaks are taken from.
@@ -655,11 +684,11 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             if (keys != nullptr)
             {
                 detected = Lane{};
-                if (y.hasOutput)
+                if (keyReady)
                 {
-                    detected = work.keyDelayed[(size_t) i] - gather<Lane> (y.low, y.readPos);
-                    ++y.readPos;
-                    y.hasOutput = y.readPos < lowSize;
+                    detected = work.keyDelayed[(size_t) i] - gather<Lane> (y.low, keyRead);
+                    ++keyRead;
+                    keyReady = keyRead < lowSize;
                 }
             }
 
@@ -698,12 +727,14 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
 
             const Lane after = highGain * hl;
             const Lane before = restores ? highGain * hd : after;
-            scatter (recoverBefore, recoverFill, before);
-            scatter (recoverAfter, recoverFill, after);
-            if (++recoverFill >= recoverBlock)
+            scatter (recoverBefore, fill, before);
+            scatter (recoverAfter, fill, after);
+            if (++fill >= recoverBlock)
             {
                 assert (i == 0);
+                recoverFill = fill;
                 runRecoverBlock<N> (strength);
+                fill = recoverFill;
             }
 
             work.low[(size_t) i] = lowGain * lowAligned;
@@ -712,6 +743,9 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
 
         for (int i = 0; i < n; ++i)
             frame (i);
+        x.readPos = lowRead, x.hasOutput = lowReady;
+        y.readPos = keyRead, y.hasOutput = keyReady;
+        recoverFill = fill;
 
         // The meters after the audio, so that their logarithms run back to back.
         if (limiting)
@@ -767,6 +801,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         }
         else
         {
+            int readPos = recoverReadPos;
+            bool ready = recoverHasOutput;
             // One channel's de-emphasis runs in the meters' pass, the two recursions side by
             // side: the recover filter's output joins the low band, and the joined frames wait
             // in the low band's buffer for the pipeline's output.
@@ -777,11 +813,11 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                     {
                         meterStep (j);
                         double& out = work.low[(size_t) j];
-                        if (recoverHasOutput)
+                        if (ready)
                         {
-                            out += recoverOut[0][(arma::uword) recoverReadPos];
-                            ++recoverReadPos;
-                            recoverHasOutput = recoverReadPos < recoverBlock;
+                            out += recoverOut[0][(arma::uword) readPos];
+                            ++readPos;
+                            ready = readPos < recoverBlock;
                         }
                         return out;
                     },
@@ -790,6 +826,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                         const double f = chunkFade[(size_t) i];
                         frames[i] = (1.0 - f) * z + f * work.low[(size_t) i];
                     });
+            recoverReadPos = readPos;
+            recoverHasOutput = ready;
         }
         keep (hold, counter);
         const S_Sample meters (level);
@@ -813,14 +851,16 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     if constexpr (stereo)
     {
         TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
+        int readPos = recoverReadPos;
+        bool ready = recoverHasOutput;
         for (int i = 0; i < n; ++i)
         {
             Lane out = work.low[(size_t) i];
-            if (recoverHasOutput)
+            if (ready)
             {
-                out += gather<Lane> (recoverOut, recoverReadPos);
-                ++recoverReadPos;
-                recoverHasOutput = recoverReadPos < recoverBlock;
+                out += gather<Lane> (recoverOut, readPos);
+                ++readPos;
+                ready = readPos < recoverBlock;
             }
             if (midSide)
                 out = S_Sample (out.left + out.right, out.left - out.right);
@@ -829,6 +869,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             frames[i] = (1.0 - f) * z + f * out;
         }
         de.storeState (deEmphasis[0], deEmphasis[N - 1]);
+        recoverReadPos = readPos;
+        recoverHasOutput = ready;
     }
 }
 
