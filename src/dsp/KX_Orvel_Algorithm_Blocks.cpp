@@ -279,10 +279,12 @@ struct StereoPeakHold
 };
 
 /** One channel's three tilt stages, software-pipelined: in a step, stage k works on frame
-    j - k, so the three are independent and run in the lanes of two registers (stages 0 and 1,
+    j - 2k, so the three are independent and run in the lanes of two registers (stages 0 and 1,
     then stage 2 beside an idle lane). Each lane does its stage's operations in their order, so
     the output is the cascade's, bit for bit; a lone channel's stages no longer wait for each
-    other frame by frame. */
+    other frame by frame. A stage takes the frame its predecessor gave out two steps before,
+    not one: the lanes of a register finish together, so a step waiting on the last one's
+    register would chain every step's whole latency. */
 class TiltPipeline
 {
 public:
@@ -300,7 +302,7 @@ public:
         pairs (&KX_TiltFilter::Stage::ic1, ic1), pairs (&KX_TiltFilter::Stage::ic2, ic2);
     }
 
-    /** Runs n frames: input (j) gives frame j, output (i, y) takes the filtered frame i, two
+    /** Runs n frames: input (j) gives frame j, output (i, y) takes the filtered frame i, four
         steps later. Each input is asked for once, in order, so a caller's per-frame work can
         run inside it, beside the filter. */
     template <typename Input, typename Output>
@@ -310,12 +312,12 @@ public:
         for (int j = 0; j < n; ++j)
         {
             const double x = input (j);
-            if (j >= 2) [[likely]]
-                output (j - 2, step<false> (x, _mm_setzero_pd(), _mm_setzero_pd()));
+            if (j >= depth) [[likely]]
+                output (j - depth, step<false> (x, _mm_setzero_pd(), _mm_setzero_pd()));
             else
                 edge (x, output, j, n);
         }
-        for (int j = n; j < n + 2; ++j)
+        for (int j = n; j < n + depth; ++j)
             edge (0.0, output, j, n);
         for (size_t k = 0; k < 3; ++k)
         {
@@ -336,19 +338,20 @@ private:
     /** A step while the pipeline fills or drains: x is frame j, or nothing past the last. */
     template <typename Output> [[gnu::always_inline]] void edge (double x, Output& output, int j, int n) noexcept
     {
-        const auto valid = [j, n] (int k) { return j - k >= 0 && j - k < n ? -1 : 0; };
+        const auto valid = [j, n] (int k) { return j - lag * k >= 0 && j - lag * k < n ? -1 : 0; };
         const __m128d keep0 = _mm_castsi128_pd (_mm_set_epi64x (valid (1), valid (0)));
         const __m128d keep1 = _mm_castsi128_pd (_mm_set_epi64x (0, valid (2)));
         const double y = step<true> (x, keep0, keep1);
-        if (j >= 2)
-            output (j - 2, y);
+        if (j >= depth)
+            output (j - depth, y);
     }
 
     /** One step: frame x into stage 0, stage 2's frame out. Masked steps update only the
         lanes set in keep. */
     template <bool Masked> [[gnu::always_inline]] double step (double x, __m128d keep0, __m128d keep1) noexcept
     {
-        const __m128d in[2] = {_mm_unpacklo_pd (_mm_set_sd (x), out), _mm_unpackhi_pd (out, _mm_setzero_pd())};
+        const __m128d in[2] = {_mm_unpacklo_pd (_mm_set_sd (x), earlier),
+                               _mm_unpackhi_pd (earlier, _mm_setzero_pd())};
         const __m128d keep[2] = {keep0, keep1};
         const __m128d two = _mm_set1_pd (2.0);
         __m128d y[2];
@@ -371,14 +374,19 @@ private:
                 ic2[r] = next2;
             }
         }
-        out = y[0];
+        earlier = last;
+        last = y[0];
         return _mm_cvtsd_f64 (y[1]);
     }
 
+    // Steps from one stage to the next, and from input to output.
+    static constexpr int lag = 2, depth = 2 * lag;
+
     KX_TiltFilter& filter;
     __m128d a1[2], a2[2], a3[2], m0[2], m1[2], m2[2], ic1[2], ic2[2];
-    // Stages 0 and 1's outputs of the last step: stages 1 and 2's inputs of the next.
-    __m128d out = _mm_setzero_pd();
+    // Stages 0 and 1's outputs of the last step and of the one before: stages 1 and 2's
+    // inputs come from the one before.
+    __m128d last = _mm_setzero_pd(), earlier = _mm_setzero_pd();
 };
 
 /** One channel's pre-emphasis through the pipeline, and the detector's high-pass of each
