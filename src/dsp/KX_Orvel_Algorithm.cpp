@@ -2,8 +2,10 @@
 
 #include "dsp/KXP.h"
 #include "dsp/KX_Orvel_Algorithm_Shared.h"
+#include "dsp/vfilters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -23,6 +25,8 @@ constexpr int referenceRate = 44100;
 constexpr double detectorQ = 0.707;
 constexpr int highPassType = 1;
 constexpr int maxOversampling = 8;
+
+std::atomic<bool> wideRunsAllowed{true};
 
 /** Piecewise-linear lookup over the crossover breakpoints. */
 double interpolateTable (const double (&row)[7], double crossover) noexcept
@@ -90,9 +94,15 @@ void KX_Orvel_Algorithm::Crossover::flush()
     hasOutput = false;
 }
 
+void KX_Orvel_Algorithm::allowWideRuns (bool allowed) noexcept
+{
+    wideRunsAllowed.store (allowed, std::memory_order_relaxed);
+}
+
 void KX_Orvel_Algorithm::init (int sr, int ch)
 {
     assert (sr > 0 && (ch == 1 || ch == 2));
+    wideRuns = wideRunsAllowed.load (std::memory_order_relaxed) && vfilters_detail::cpuHasAvx();
     sampleRate = sr;
     numChannels = ch;
     meterDecimation = std::max (1, (int) ((float) sr / 120.0f));

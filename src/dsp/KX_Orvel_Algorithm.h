@@ -33,6 +33,11 @@ public:
         only from findParameterChanges when rate, factor or channel count change. */
     void init (int sr, int ch);
 
+    /** Whether instances built from now on may run one channel's filter pipelines in AVX
+        registers where the processor has them (the default); off keeps them on the baseline
+        registers, which give the same output, to compare. */
+    static void allowWideRuns (bool allowed) noexcept;
+
     /** Reads the changed entries of the own stack; flushes when a flush is pending. */
     void findParameterChanges() override;
 
@@ -334,6 +339,9 @@ private:
     ChunkWork<double> monoChunk;
     std::vector<float> chunkLevel, chunkKeyLevel;
     std::vector<double> chunkFade;
+
+    // One channel's pipelines run in AVX registers (see allowWideRuns).
+    bool wideRuns = false;
 
     // Sidechain of the current frame.
     bool sidechainActive = false;

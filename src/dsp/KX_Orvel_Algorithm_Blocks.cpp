@@ -5,6 +5,7 @@
 
 #include "dsp/KXP.h"
 #include "dsp/KX_Orvel_Algorithm_Shared.h"
+#include "dsp/vfilters.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace orvel_limiter;
@@ -389,22 +391,212 @@ private:
     __m128d last = _mm_setzero_pd(), earlier = _mm_setzero_pd();
 };
 
-/** One channel's pre-emphasis through the pipeline, and the detector's high-pass of each
-    frame as it comes out; sink (i, emphasised, highPassed). Focus listen on the low band
-    sends the input on unemphasised. */
-template <typename Sink>
-static void emphasiseOne (KX_TiltFilter& pre, KX_RBJ_Filter& detectHP, const double* input, int n, bool lowSolo,
-                   Sink sink) noexcept
+/** TiltPipeline with the three stages in the lanes of one four-lane vector (the fourth idle):
+    in a function built for AVX one register and one operation per step, where the baseline
+    registers take two. The same steps, masks and operations per lane, so the same bits. */
+class WideTiltPipeline
+{
+    using Wide = double __attribute__ ((vector_size (32)));
+    using Mask = long long __attribute__ ((vector_size (32)));
+
+public:
+    explicit WideTiltPipeline (KX_TiltFilter& f) noexcept : filter (f)
+    {
+        const auto& s = f.stages;
+        const auto lanes = [&s] (Wide& r, double KX_TiltFilter::Stage::*m) { r = Wide{s[0].*m, s[1].*m, s[2].*m, 0.0}; };
+        lanes (a1, &KX_TiltFilter::Stage::a1), lanes (a2, &KX_TiltFilter::Stage::a2);
+        lanes (a3, &KX_TiltFilter::Stage::a3), lanes (m0, &KX_TiltFilter::Stage::m0);
+        lanes (m1, &KX_TiltFilter::Stage::m1), lanes (m2, &KX_TiltFilter::Stage::m2);
+        lanes (ic1, &KX_TiltFilter::Stage::ic1), lanes (ic2, &KX_TiltFilter::Stage::ic2);
+    }
+
+    /** As TiltPipeline::run. */
+    template <typename Input, typename Output>
+    [[gnu::always_inline]] void run (int n, Input input, Output output) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const double x = input (j);
+            if (j >= depth) [[likely]]
+                output (j - depth, step<false> (x, Mask{}));
+            else
+                edge (x, output, j, n);
+        }
+        for (int j = n; j < n + depth; ++j)
+            edge (0.0, output, j, n);
+        for (size_t k = 0; k < 3; ++k)
+        {
+            filter.stages[k].ic1 = ic1[k];
+            filter.stages[k].ic2 = ic2[k];
+        }
+    }
+
+private:
+    template <typename Output> [[gnu::always_inline]] void edge (double x, Output& output, int j, int n) noexcept
+    {
+        const auto valid = [j, n] (int k) { return j - lag * k >= 0 && j - lag * k < n ? -1LL : 0LL; };
+        const double y = step<true> (x, Mask{valid (0), valid (1), valid (2), 0});
+        if (j >= depth)
+            output (j - depth, y);
+    }
+
+    template <bool Masked> [[gnu::always_inline]] double step (double x, Mask keep) noexcept
+    {
+        const Wide in = __builtin_shuffle (earlier, Wide{x, 0.0, 0.0, 0.0}, Mask{4, 0, 1, 2});
+        const Wide two = {2.0, 2.0, 2.0, 2.0};
+        const Wide d = in - ic2;
+        const Wide bp = a1 * ic1 + a2 * d;
+        const Wide lp = (ic2 + a2 * ic1) + a3 * d;
+        const Wide next1 = two * bp - ic1;
+        const Wide next2 = two * lp - ic2;
+        const Wide y = (m0 * in + m1 * bp) + m2 * lp;
+        if constexpr (Masked)
+        {
+            ic1 = keep != 0 ? next1 : ic1;
+            ic2 = keep != 0 ? next2 : ic2;
+        }
+        else
+        {
+            ic1 = next1;
+            ic2 = next2;
+        }
+        earlier = last;
+        last = y;
+        return y[2];
+    }
+
+    static constexpr int lag = 2, depth = 2 * lag;
+
+    KX_TiltFilter& filter;
+    Wide a1, a2, a3, m0, m1, m2, ic1, ic2;
+    Wide last{}, earlier{};
+};
+
+/** One channel's emphasis pass through a Pipeline: the pre-emphasis, then for each frame as
+    it comes out the detector's high-pass, the level follower (into levels) and the crossover's
+    input (the input delayed to meet its low band into delayed; full (crossover) runs a
+    complete block), their recursions beside the filters'. Focus listen on the low band sends
+    the input on unemphasised. The state lives in this call, in registers. */
+template <typename Pipeline, typename Crossover, typename Full>
+[[gnu::always_inline]] inline void emphasisePass (KX_TiltFilter& pre, KX_RBJ_Filter& detectHP, KX_RMS& detector,
+                                                  Crossover& crossover, const Full& full, const double* input, int n,
+                                                  bool lowSolo, float* levels, double* delayed) noexcept
 {
     BiquadRun<double> highPass (detectHP, detectHP);
-    TiltPipeline (pre).run (
+    KX_RMS::Run follower (detector);
+    FeedRun<double, Crossover> feed (crossover);
+    Pipeline (pre).run (
         n, [input] (int j) { return input[j]; },
-        [&] (int i, double v)
+        [&] (int i, double v) __attribute__ ((always_inline))
         {
             const double e = lowSolo ? input[i] : v;
-            sink (i, e, highPass.process (e));
+            levels[i] = follower.calc ((float) highPass.process (e));
+            delayed[i] = feed.through (i, e, full);
         });
     highPass.storeState (detectHP, detectHP);
+    follower.store();
+    feed.store();
+}
+
+/** The emphasis pass in AVX registers; call only where cpuHasAvx(). */
+template <typename... Args> ORVEL_AVX void emphasiseWide (Args&&... args) noexcept
+{
+    emphasisePass<WideTiltPipeline> (std::forward<Args> (args)...);
+}
+
+template <typename... Args> void emphasiseNarrow (Args&&... args) noexcept
+{
+    emphasisePass<TiltPipeline> (std::forward<Args> (args)...);
+}
+
+/** The gain-reduction meters and their hold over a run of frames, in registers (one channel
+    uses the first lane), both steps chosen without branches: a noisy detector makes the
+    attack-or-release choice hard to predict. */
+struct MeterRun
+{
+    __m128d level, hold, attack, release, attackRest, releaseRest;
+    int counter, decimation;
+    bool limiting, held;
+
+    /** One frame, whose gain reductions in dB are gains[i] while limiting; push (hold,
+        counter) takes each full hold. */
+    template <typename Lane, typename Push>
+    [[gnu::always_inline]] void step (const Lane* gains, int i, const Push& push) noexcept
+    {
+        if (limiting)
+        {
+            // k · meter + (1 − k) · dB, with k the attack where the meter lies above.
+            const __m128d db = toRegister (gains[i]);
+            const __m128d attacked = _mm_add_pd (_mm_mul_pd (attack, level), _mm_mul_pd (attackRest, db));
+            const __m128d released = _mm_add_pd (_mm_mul_pd (release, level), _mm_mul_pd (releaseRest, db));
+            level = StereoPeakHold::select (_mm_cmpgt_pd (level, db), attacked, released);
+        }
+        else
+        {
+            level = _mm_mul_pd (level, release);
+        }
+
+        if (held)
+        {
+            ++counter;
+            // std::min (hold, level): the hold where either is NaN, as min_pd keeps its second.
+            hold = _mm_min_pd (level, hold);
+            if (counter >= decimation)
+            {
+                push (hold, counter);
+                hold = _mm_setzero_pd();
+                counter = 0;
+            }
+        }
+    }
+};
+
+/** One channel's last pass: the meters step frame by frame while the recover filter's output
+    (recovered, from readPos while ready) joins the low band and de-emphasis runs through a
+    Pipeline, the two recursions side by side. The joined frames wait in low for the
+    pipeline's output, which the fades mix into frames. The state lives in this call. */
+template <typename Pipeline, typename Push>
+[[gnu::always_inline]] inline void deEmphasisePass (KX_TiltFilter& de, MeterRun& meterState, const Push& push,
+                                                    const double* gains, double* low, const double* fades,
+                                                    const double* recovered, int& readState, bool& readyState,
+                                                    int recoverBlock, double* frames, int n) noexcept
+{
+    MeterRun meters = meterState;
+    int readPos = readState;
+    bool ready = readyState;
+    Pipeline (de).run (
+        n,
+        [&] (int j) __attribute__ ((always_inline))
+        {
+            meters.step (gains, j, push);
+            double& out = low[j];
+            if (ready)
+            {
+                out += recovered[readPos];
+                ++readPos;
+                ready = readPos < recoverBlock;
+            }
+            return out;
+        },
+        [&] (int i, double z) __attribute__ ((always_inline))
+        {
+            const double f = fades[i];
+            frames[i] = (1.0 - f) * z + f * low[i];
+        });
+    meterState = meters;
+    readState = readPos;
+    readyState = ready;
+}
+
+/** The last pass in AVX registers; call only where cpuHasAvx(). */
+template <typename... Args> ORVEL_AVX void deEmphasiseWide (Args&&... args) noexcept
+{
+    deEmphasisePass<WideTiltPipeline> (std::forward<Args> (args)...);
+}
+
+template <typename... Args> void deEmphasiseNarrow (Args&&... args) noexcept
+{
+    deEmphasisePass<TiltPipeline> (std::forward<Args> (args)...);
 }
 
 /** The limiters of a chunk, held locally: KX_Limiter::process per channel. Two channels run
@@ -604,18 +796,13 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     }
     else if (keys == nullptr)
     {
-        // One channel: the level follower and the crossover's input take each frame as the
-        // pipeline gives it out, their recursions beside the filters'.
-        KX_RMS::Run follower (detector);
-        FeedRun<Lane, Crossover> input (x);
-        emphasiseOne (preEmphasis[0], detectHP[0], frames, n, lowSolo,
-                      [&] (int i, double e, double h)
-                      {
-                          chunkLevel[(size_t) i] = follower.calc (level (h));
-                          work.delayed[(size_t) i] = input.through (i, e, runBlock);
-                      });
-        follower.store();
-        input.store();
+        const double* input = frames;
+        float* levels = chunkLevel.data();
+        double* delayed = work.delayed.data();
+        if (wideRuns)
+            emphasiseWide (preEmphasis[0], detectHP[0], detector, x, runBlock, input, n, lowSolo, levels, delayed);
+        else
+            emphasiseNarrow (preEmphasis[0], detectHP[0], detector, x, runBlock, input, n, lowSolo, levels, delayed);
     }
     else
     {
@@ -758,13 +945,16 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         // The meters after the audio, so that their logarithms run back to back.
         if (limiting)
             toMeterDb (work.gain.data(), n);
-        // The meters and their hold in registers, both steps chosen without branches: a noisy
-        // detector makes the attack-or-release choice hard to predict.
-        __m128d level = _mm_setr_pd (meter[0], meter[N - 1]);
-        __m128d hold = _mm_setr_pd (meterHold[0], meterHold[N - 1]);
-        int counter = meterCounter;
-        const __m128d attack = _mm_set1_pd (meterAttack), release = _mm_set1_pd (meterRelease);
-        const __m128d attackRest = _mm_set1_pd (1.0 - meterAttack), releaseRest = _mm_set1_pd (1.0 - meterRelease);
+        MeterRun meters{_mm_setr_pd (meter[0], meter[N - 1]),
+                        _mm_setr_pd (meterHold[0], meterHold[N - 1]),
+                        _mm_set1_pd (meterAttack),
+                        _mm_set1_pd (meterRelease),
+                        _mm_set1_pd (1.0 - meterAttack),
+                        _mm_set1_pd (1.0 - meterRelease),
+                        meterCounter,
+                        meterDecimation,
+                        limiting,
+                        guiBridge != nullptr};
         const auto keep = [this] (__m128d held, int count)
         {
             const S_Sample h (held);
@@ -772,73 +962,32 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 meterHold[c] = h[c];
             meterCounter = count;
         };
-        const auto meterStep = [&] (int i) __attribute__ ((always_inline))
+        const auto push = [this, &keep] (__m128d held, int count)
         {
-            if (limiting)
-            {
-                // k · meter + (1 − k) · dB, with k the attack where the meter lies above.
-                const __m128d db = toRegister (work.gain[(size_t) i]);
-                const __m128d attacked = _mm_add_pd (_mm_mul_pd (attack, level), _mm_mul_pd (attackRest, db));
-                const __m128d released = _mm_add_pd (_mm_mul_pd (release, level), _mm_mul_pd (releaseRest, db));
-                level = StereoPeakHold::select (_mm_cmpgt_pd (level, db), attacked, released);
-            }
-            else
-            {
-                level = _mm_mul_pd (level, release);
-            }
-
-            if (guiBridge != nullptr)
-            {
-                ++counter;
-                // std::min (hold, level): the hold where either is NaN, as min_pd keeps its second.
-                hold = _mm_min_pd (level, hold);
-                if (counter >= meterDecimation)
-                {
-                    keep (hold, counter);
-                    pushMeterHold<N>();
-                    hold = _mm_setzero_pd();
-                    counter = 0;
-                }
-            }
+            keep (held, count);
+            pushMeterHold<N>();
         };
 
         if constexpr (stereo)
         {
             for (int i = 0; i < n; ++i)
-                meterStep (i);
+                meters.step (work.gain.data(), i, push);
         }
         else
         {
-            int readPos = recoverReadPos;
-            bool ready = recoverHasOutput;
-            // One channel's de-emphasis runs in the meters' pass, the two recursions side by
-            // side: the recover filter's output joins the low band, and the joined frames wait
-            // in the low band's buffer for the pipeline's output.
-            TiltPipeline (deEmphasis[0])
-                .run (
-                    n,
-                    [&] (int j) __attribute__ ((always_inline))
-                    {
-                        meterStep (j);
-                        double& out = work.low[(size_t) j];
-                        if (ready)
-                        {
-                            out += recoverOut[0][(arma::uword) readPos];
-                            ++readPos;
-                            ready = readPos < recoverBlock;
-                        }
-                        return out;
-                    },
-                    [&] (int i, double z)
-                    {
-                        const double f = chunkFade[(size_t) i];
-                        frames[i] = (1.0 - f) * z + f * work.low[(size_t) i];
-                    });
-            recoverReadPos = readPos;
-            recoverHasOutput = ready;
+            // One channel's de-emphasis runs in the meters' pass.
+            const double* gains = work.gain.data();
+            double* low = work.low.data();
+            const double* recovered = recoverOut[0].memptr();
+            if (wideRuns)
+                deEmphasiseWide (deEmphasis[0], meters, push, gains, low, chunkFade.data(), recovered, recoverReadPos,
+                                 recoverHasOutput, recoverBlock, frames, n);
+            else
+                deEmphasiseNarrow (deEmphasis[0], meters, push, gains, low, chunkFade.data(), recovered,
+                                   recoverReadPos, recoverHasOutput, recoverBlock, frames, n);
         }
-        keep (hold, counter);
-        const S_Sample meters (level);
+        keep (meters.hold, meters.counter);
+        const S_Sample meterLevels (meters.level);
 
         const S_Sample peaks (holders.peak), counters (holders.counter);
         for (int c = N - 1; c >= 0; --c)
@@ -850,7 +999,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         lookahead.store();
         lowLine.store();
         for (int c = 0; c < N; ++c)
-            meter[c] = meters[c];
+            meter[c] = meterLevels[c];
         soloFade = fade;
         makeup = gain;
     }

@@ -212,6 +212,9 @@ struct BlockCase
     /** With a sidechain: the key's channels (the processor averages two for a mono main and
         feeds one to both lanes of a stereo main). */
     int keyChannels = 2;
+    /** One channel's filter pipelines kept on the baseline registers where the processor has
+        AVX. */
+    bool narrow = false;
 };
 
 /** Noise with a sine, loud enough for the limiter to work hard at Depth 9. */
@@ -325,6 +328,11 @@ TEST_P (KX_Plugin_OrvelBlocks, BlocksEqualFrameByFrameProcessing)
     // single frames around changes: none of it may change a single output value.
     const auto& c = GetParam();
     const bool mono = c.channels == 1;
+    struct WideRuns
+    {
+        explicit WideRuns (bool allowed) { KX_Orvel_Algorithm::allowWideRuns (allowed); }
+        ~WideRuns() { KX_Orvel_Algorithm::allowWideRuns (true); }
+    } wideRuns (! c.narrow);
     SignalPath frames (48000, c.factor, c.channels), blocks (48000, c.factor, c.channels);
     for (auto* path : {&frames, &blocks})
         path->host->setParam (KXP.depth, 9.0f);
@@ -427,7 +435,7 @@ TEST_P (KX_Plugin_OrvelBlocks, BlocksEqualFrameByFrameProcessing)
 namespace
 {
 /** Every case in every layout: stereo and mono, and with a sidechain, a key of two channels
-    and of one. */
+    and of one; mono without a key also with its pipelines on the baseline registers. */
 std::vector<BlockCase> inEveryLayout (std::vector<BlockCase> cases)
 {
     std::vector<BlockCase> all;
@@ -439,6 +447,11 @@ std::vector<BlockCase> inEveryLayout (std::vector<BlockCase> cases)
                 variant.channels = channels;
                 variant.keyChannels = keyChannels;
                 all.push_back (variant);
+                if (channels == 1 && ! c.keyed)
+                {
+                    variant.narrow = true;
+                    all.push_back (variant);
+                }
             }
     return all;
 }
@@ -449,6 +462,8 @@ std::string layoutName (const BlockCase& c)
     name += c.channels == 1 ? "_Mono" : "_Stereo";
     if (c.keyed)
         name += c.keyChannels == 1 ? "KeyedByMono" : "KeyedByStereo";
+    if (c.narrow)
+        name += "OnBaselineRegisters";
     return name;
 }
 
