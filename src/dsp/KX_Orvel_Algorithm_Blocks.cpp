@@ -352,8 +352,7 @@ private:
         lanes set in keep. */
     template <bool Masked> [[gnu::always_inline]] double step (double x, __m128d keep0, __m128d keep1) noexcept
     {
-        const __m128d in[2] = {_mm_unpacklo_pd (_mm_set_sd (x), earlier),
-                               _mm_unpackhi_pd (earlier, _mm_setzero_pd())};
+        const __m128d in[2] = {_mm_unpacklo_pd (_mm_set_sd (x), earlier), _mm_unpackhi_pd (earlier, _mm_setzero_pd())};
         const __m128d keep[2] = {keep0, keep1};
         const __m128d two = _mm_set1_pd (2.0);
         __m128d y[2];
@@ -403,7 +402,9 @@ public:
     explicit WideTiltPipeline (KX_TiltFilter& f) noexcept : filter (f)
     {
         const auto& s = f.stages;
-        const auto lanes = [&s] (Wide& r, double KX_TiltFilter::Stage::*m) { r = Wide{s[0].*m, s[1].*m, s[2].*m, 0.0}; };
+        const auto lanes = [&s] (Wide& r, double KX_TiltFilter::Stage::*m) {
+            r = Wide{s[0].*m, s[1].*m, s[2].*m, 0.0};
+        };
         lanes (a1, &KX_TiltFilter::Stage::a1), lanes (a2, &KX_TiltFilter::Stage::a2);
         lanes (a3, &KX_TiltFilter::Stage::a3), lanes (m0, &KX_TiltFilter::Stage::m0);
         lanes (m1, &KX_TiltFilter::Stage::m1), lanes (m2, &KX_TiltFilter::Stage::m2);
@@ -487,8 +488,7 @@ template <typename Pipeline, typename Crossover, typename Full>
     FeedRun<double, Crossover> feed (crossover);
     Pipeline (pre).run (
         n, [input] (int j) { return input[j]; },
-        [&] (int i, double v) __attribute__ ((always_inline))
-        {
+        [&](int i, double v) __attribute__ ((always_inline)) {
             const double e = lowSolo ? input[i] : v;
             levels[i] = follower.calc ((float) highPass.process (e));
             delayed[i] = feed.through (i, e, full);
@@ -566,8 +566,7 @@ template <typename Pipeline, typename Push>
     bool ready = readyState;
     Pipeline (de).run (
         n,
-        [&] (int j) __attribute__ ((always_inline))
-        {
+        [&](int j) __attribute__ ((always_inline)) {
             meters.step (gains, j, push);
             double& out = low[j];
             if (ready)
@@ -578,8 +577,7 @@ template <typename Pipeline, typename Push>
             }
             return out;
         },
-        [&] (int i, double z) __attribute__ ((always_inline))
-        {
+        [&](int i, double z) __attribute__ ((always_inline)) {
             const double f = fades[i];
             frames[i] = (1.0 - f) * z + f * low[i];
         });
@@ -863,7 +861,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         // The read positions and the recover filter's fill, in locals over the chunk.
         int lowRead = x.readPos, keyRead = y.readPos, fill = recoverFill;
         bool lowReady = x.hasOutput, keyReady = y.hasOutput;
-        const auto frame = [&] (int i) __attribute__ ((always_inline))
+        const auto frame = [&](int i) __attribute__ ((always_inline))
         {
             Lane low{}, high{};
             if (lowReady)
@@ -983,8 +981,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 deEmphasiseWide (deEmphasis[0], meters, push, gains, low, chunkFade.data(), recovered, recoverReadPos,
                                  recoverHasOutput, recoverBlock, frames, n);
             else
-                deEmphasiseNarrow (deEmphasis[0], meters, push, gains, low, chunkFade.data(), recovered,
-                                   recoverReadPos, recoverHasOutput, recoverBlock, frames, n);
+                deEmphasiseNarrow (deEmphasis[0], meters, push, gains, low, chunkFade.data(), recovered, recoverReadPos,
+                                   recoverHasOutput, recoverBlock, frames, n);
         }
         keep (meters.hold, meters.counter);
         const S_Sample meterLevels (meters.level);
