@@ -176,12 +176,9 @@ template <typename Lane> struct TiltStageRun
 
     [[gnu::always_inline]] Lane process (Lane x) noexcept
     {
-        const Lane d = x - ic2;
-        const Lane bp = a1 * ic1 + a2 * d;
-        const Lane lp = ic2 + a2 * ic1 + a3 * d;
-        ic1 = 2.0 * bp - ic1;
-        ic2 = 2.0 * lp - ic2;
-        return m0 * x + m1 * bp + m2 * lp;
+        Lane y;
+        KX_TiltFilter::Stage::step (x, a1, a2, a3, m0, m1, m2, ic1, ic2, y);
+        return y;
     }
 
     /** Back into the stages it was made from (for one channel, both are the same). */
@@ -280,17 +277,12 @@ struct StereoPeakHold
     }
 };
 
-/** One channel's three tilt stages, software-pipelined: in a step, stage k works on frame
-    j - 2k, so the three are independent and run in the lanes of two registers (stages 0 and 1,
-    then stage 2 beside an idle lane). Each lane does its stage's operations in their order, so
-    the output is the cascade's, bit for bit; a lone channel's stages no longer wait for each
-    other frame by frame. A stage takes the frame its predecessor gave out two steps before,
-    not one: the lanes of a register finish together, so a step waiting on the last one's
-    register would chain every step's whole latency. */
-class TiltPipeline
+/** One channel's three tilt stages in the lanes of two registers: stages 0 and 1, then stage 2
+    beside an idle lane. */
+class NarrowTiltLanes
 {
 public:
-    explicit TiltPipeline (KX_TiltFilter& f) noexcept : filter (f)
+    explicit NarrowTiltLanes (const KX_TiltFilter& f) noexcept
     {
         const auto& s = f.stages;
         const auto pairs = [&s] (double KX_TiltFilter::Stage::*m, __m128d (&r)[2])
@@ -304,102 +296,53 @@ public:
         pairs (&KX_TiltFilter::Stage::ic1, ic1), pairs (&KX_TiltFilter::Stage::ic2, ic2);
     }
 
-    /** Runs n frames: input (j) gives frame j, output (i, y) takes the filtered frame i, four
-        steps later. Each input is asked for once, in order, so a caller's per-frame work can
-        run inside it, beside the filter. */
-    template <typename Input, typename Output>
-    [[gnu::always_inline]] void run (int n, Input input, Output output) noexcept
-    {
-        // While the pipeline fills and drains, stages without a frame keep their state.
-        for (int j = 0; j < n; ++j)
-        {
-            const double x = input (j);
-            if (j >= depth) [[likely]]
-                output (j - depth, step<false> (x, _mm_setzero_pd(), _mm_setzero_pd()));
-            else
-                edge (x, output, j, n);
-        }
-        for (int j = n; j < n + depth; ++j)
-            edge (0.0, output, j, n);
-        for (size_t k = 0; k < 3; ++k)
-        {
-            filter.stages[k].ic1 = lane (ic1, k);
-            filter.stages[k].ic2 = lane (ic2, k);
-        }
-    }
-
-private:
-    static double lane (const __m128d (&r)[2], size_t k) noexcept
-    {
-        alignas (16) double v[4];
-        _mm_store_pd (v, r[0]);
-        _mm_store_pd (v + 2, r[1]);
-        return v[k];
-    }
-
-    /** A step while the pipeline fills or drains: x is frame j, or nothing past the last. */
-    template <typename Output> [[gnu::always_inline]] void edge (double x, Output& output, int j, int n) noexcept
-    {
-        const auto valid = [j, n] (int k) { return j - lag * k >= 0 && j - lag * k < n ? -1 : 0; };
-        const __m128d keep0 = _mm_castsi128_pd (_mm_set_epi64x (valid (1), valid (0)));
-        const __m128d keep1 = _mm_castsi128_pd (_mm_set_epi64x (0, valid (2)));
-        const double y = step<true> (x, keep0, keep1);
-        if (j >= depth)
-            output (j - depth, y);
-    }
-
-    /** One step: frame x into stage 0, stage 2's frame out. Masked steps update only the
-        lanes set in keep. */
-    template <bool Masked> [[gnu::always_inline]] double step (double x, __m128d keep0, __m128d keep1) noexcept
+    /** One step: x into stage 0, each later stage's input from the lanes of the step before
+        last, stage 2's output out. A masked step updates only the stages whose flag is set. */
+    template <bool Masked>
+    [[gnu::always_inline]] double step (double x, bool stage0 = true, bool stage1 = true, bool stage2 = true) noexcept
     {
         const __m128d in[2] = {_mm_unpacklo_pd (_mm_set_sd (x), earlier), _mm_unpackhi_pd (earlier, _mm_setzero_pd())};
-        const __m128d keep[2] = {keep0, keep1};
-        const __m128d two = _mm_set1_pd (2.0);
+        const auto all = [] (bool b) { return b ? -1LL : 0LL; };
+        const __m128d keeps[2] = {_mm_castsi128_pd (_mm_set_epi64x (all (stage1), all (stage0))),
+                                  _mm_castsi128_pd (_mm_set_epi64x (0, all (stage2)))};
         __m128d y[2];
         for (int r = 0; r < 2; ++r)
         {
-            const __m128d d = _mm_sub_pd (in[r], ic2[r]);
-            const __m128d bp = _mm_add_pd (_mm_mul_pd (a1[r], ic1[r]), _mm_mul_pd (a2[r], d));
-            const __m128d lp = _mm_add_pd (_mm_add_pd (ic2[r], _mm_mul_pd (a2[r], ic1[r])), _mm_mul_pd (a3[r], d));
-            const __m128d next1 = _mm_sub_pd (_mm_mul_pd (two, bp), ic1[r]);
-            const __m128d next2 = _mm_sub_pd (_mm_mul_pd (two, lp), ic2[r]);
-            y[r] = _mm_add_pd (_mm_add_pd (_mm_mul_pd (m0[r], in[r]), _mm_mul_pd (m1[r], bp)), _mm_mul_pd (m2[r], lp));
-            if constexpr (Masked)
-            {
-                ic1[r] = StereoPeakHold::select (keep[r], next1, ic1[r]);
-                ic2[r] = StereoPeakHold::select (keep[r], next2, ic2[r]);
-            }
-            else
-            {
-                ic1[r] = next1;
-                ic2[r] = next2;
-            }
+            __m128d next1 = ic1[r], next2 = ic2[r];
+            KX_TiltFilter::Stage::step (in[r], a1[r], a2[r], a3[r], m0[r], m1[r], m2[r], next1, next2, y[r]);
+            ic1[r] = Masked ? StereoPeakHold::select (keeps[r], next1, ic1[r]) : next1;
+            ic2[r] = Masked ? StereoPeakHold::select (keeps[r], next2, ic2[r]) : next2;
         }
         earlier = last;
         last = y[0];
         return _mm_cvtsd_f64 (y[1]);
     }
 
-    // Steps from one stage to the next, and from input to output.
-    static constexpr int lag = 2, depth = 2 * lag;
+    void storeState (KX_TiltFilter& f) const noexcept
+    {
+        alignas (16) double v1[4], v2[4];
+        _mm_store_pd (v1, ic1[0]), _mm_store_pd (v1 + 2, ic1[1]);
+        _mm_store_pd (v2, ic2[0]), _mm_store_pd (v2 + 2, ic2[1]);
+        for (size_t k = 0; k < 3; ++k)
+            f.stages[k].ic1 = v1[k], f.stages[k].ic2 = v2[k];
+    }
 
-    KX_TiltFilter& filter;
+private:
     __m128d a1[2], a2[2], a3[2], m0[2], m1[2], m2[2], ic1[2], ic2[2];
-    // Stages 0 and 1's outputs of the last step and of the one before: stages 1 and 2's
-    // inputs come from the one before.
+    // Stages 0 and 1's outputs of the last step and of the one before.
     __m128d last = _mm_setzero_pd(), earlier = _mm_setzero_pd();
 };
 
-/** TiltPipeline with the three stages in the lanes of one four-lane vector (the fourth idle):
-    in a function built for AVX one register and one operation per step, where the baseline
-    registers take two. The same steps, masks and operations per lane, so the same bits. */
-class WideTiltPipeline
+/** One channel's three tilt stages in the lanes of one four-lane vector (the fourth idle): in a
+    function built for AVX one register and one operation per step, where the baseline
+    registers take two. */
+class WideTiltLanes
 {
     using Wide = double __attribute__ ((vector_size (32)));
     using Mask = long long __attribute__ ((vector_size (32)));
 
 public:
-    explicit WideTiltPipeline (KX_TiltFilter& f) noexcept : filter (f)
+    explicit WideTiltLanes (const KX_TiltFilter& f) noexcept
     {
         const auto& s = f.stages;
         const auto lanes = [&s] (Wide& r, double KX_TiltFilter::Stage::*m) {
@@ -411,66 +354,79 @@ public:
         lanes (ic1, &KX_TiltFilter::Stage::ic1), lanes (ic2, &KX_TiltFilter::Stage::ic2);
     }
 
-    /** As TiltPipeline::run. */
-    template <typename Input, typename Output>
-    [[gnu::always_inline]] void run (int n, Input input, Output output) noexcept
+    /** As NarrowTiltLanes::step. */
+    template <bool Masked>
+    [[gnu::always_inline]] double step (double x, bool stage0 = true, bool stage1 = true, bool stage2 = true) noexcept
     {
-        for (int j = 0; j < n; ++j)
-        {
-            const double x = input (j);
-            if (j >= depth) [[likely]]
-                output (j - depth, step<false> (x, Mask{}));
-            else
-                edge (x, output, j, n);
-        }
-        for (int j = n; j < n + depth; ++j)
-            edge (0.0, output, j, n);
-        for (size_t k = 0; k < 3; ++k)
-        {
-            filter.stages[k].ic1 = ic1[k];
-            filter.stages[k].ic2 = ic2[k];
-        }
-    }
-
-private:
-    template <typename Output> [[gnu::always_inline]] void edge (double x, Output& output, int j, int n) noexcept
-    {
-        const auto valid = [j, n] (int k) { return j - lag * k >= 0 && j - lag * k < n ? -1LL : 0LL; };
-        const double y = step<true> (x, Mask{valid (0), valid (1), valid (2), 0});
-        if (j >= depth)
-            output (j - depth, y);
-    }
-
-    template <bool Masked> [[gnu::always_inline]] double step (double x, Mask keep) noexcept
-    {
+        const auto all = [] (bool b) { return b ? -1LL : 0LL; };
+        const Mask keep{all (stage0), all (stage1), all (stage2), 0};
         const Wide in = __builtin_shuffle (earlier, Wide{x, 0.0, 0.0, 0.0}, Mask{4, 0, 1, 2});
-        const Wide two = {2.0, 2.0, 2.0, 2.0};
-        const Wide d = in - ic2;
-        const Wide bp = a1 * ic1 + a2 * d;
-        const Wide lp = (ic2 + a2 * ic1) + a3 * d;
-        const Wide next1 = two * bp - ic1;
-        const Wide next2 = two * lp - ic2;
-        const Wide y = (m0 * in + m1 * bp) + m2 * lp;
-        if constexpr (Masked)
-        {
-            ic1 = keep != 0 ? next1 : ic1;
-            ic2 = keep != 0 ? next2 : ic2;
-        }
-        else
-        {
-            ic1 = next1;
-            ic2 = next2;
-        }
+        Wide next1 = ic1, next2 = ic2, y;
+        KX_TiltFilter::Stage::step (in, a1, a2, a3, m0, m1, m2, next1, next2, y);
+        ic1 = Masked ? (keep != 0 ? next1 : ic1) : next1;
+        ic2 = Masked ? (keep != 0 ? next2 : ic2) : next2;
         earlier = last;
         last = y;
         return y[2];
     }
 
+    void storeState (KX_TiltFilter& f) const noexcept
+    {
+        for (size_t k = 0; k < 3; ++k)
+            f.stages[k].ic1 = ic1[k], f.stages[k].ic2 = ic2[k];
+    }
+
+private:
+    Wide a1, a2, a3, m0, m1, m2, ic1, ic2;
+    Wide last{}, earlier{};
+};
+
+/** One channel's three tilt stages, software-pipelined in the lanes of registers (Lanes): in a
+    step, stage k works on frame j - 2k, so the three are independent. Each lane does its
+    stage's operations in their order, so the output is the cascade's, bit for bit; a lone
+    channel's stages no longer wait for each other frame by frame. A stage takes the frame its
+    predecessor gave out two steps before, not one: the lanes of a register finish together,
+    so a step waiting on the last one's register would chain every step's whole latency. */
+template <typename Lanes> class TiltPipeline
+{
+public:
+    explicit TiltPipeline (KX_TiltFilter& f) noexcept : filter (f), lanes (f) {}
+
+    /** Runs n frames: input (j) gives frame j, output (i, y) takes the filtered frame i, four
+        steps later. Each input is asked for once, in order, so a caller's per-frame work can
+        run inside it, beside the filter. */
+    template <typename Input, typename Output>
+    [[gnu::always_inline]] void run (int n, Input input, Output output) noexcept
+    {
+        // While the pipeline fills and drains, stages without a frame keep their state.
+        for (int j = 0; j < n; ++j)
+        {
+            const double x = input (j);
+            if (j >= depth) [[likely]]
+                output (j - depth, lanes.template step<false> (x));
+            else
+                edge (x, output, j, n);
+        }
+        for (int j = n; j < n + depth; ++j)
+            edge (0.0, output, j, n);
+        lanes.storeState (filter);
+    }
+
+private:
+    /** A step while the pipeline fills or drains: x is frame j, or nothing past the last. */
+    template <typename Output> [[gnu::always_inline]] void edge (double x, Output& output, int j, int n) noexcept
+    {
+        const auto valid = [j, n] (int k) { return j - lag * k >= 0 && j - lag * k < n; };
+        const double y = lanes.template step<true> (x, valid (0), valid (1), valid (2));
+        if (j >= depth)
+            output (j - depth, y);
+    }
+
+    // Steps from one stage to the next, and from input to output.
     static constexpr int lag = 2, depth = 2 * lag;
 
     KX_TiltFilter& filter;
-    Wide a1, a2, a3, m0, m1, m2, ic1, ic2;
-    Wide last{}, earlier{};
+    Lanes lanes;
 };
 
 /** One channel's emphasis pass through a Pipeline: the pre-emphasis, then for each frame as
@@ -501,12 +457,12 @@ template <typename Pipeline, typename Crossover, typename Full>
 /** The emphasis pass in AVX registers; call only where cpuHasAvx(). */
 template <typename... Args> ORVEL_AVX void emphasiseWide (Args&&... args) noexcept
 {
-    emphasisePass<WideTiltPipeline> (std::forward<Args> (args)...);
+    emphasisePass<TiltPipeline<WideTiltLanes>> (std::forward<Args> (args)...);
 }
 
 template <typename... Args> void emphasiseNarrow (Args&&... args) noexcept
 {
-    emphasisePass<TiltPipeline> (std::forward<Args> (args)...);
+    emphasisePass<TiltPipeline<NarrowTiltLanes>> (std::forward<Args> (args)...);
 }
 
 /** The gain-reduction meters and their hold over a run of frames, in registers (one channel
@@ -589,12 +545,12 @@ template <typename Pipeline, typename Push>
 /** The last pass in AVX registers; call only where cpuHasAvx(). */
 template <typename... Args> ORVEL_AVX void deEmphasiseWide (Args&&... args) noexcept
 {
-    deEmphasisePass<WideTiltPipeline> (std::forward<Args> (args)...);
+    deEmphasisePass<TiltPipeline<WideTiltLanes>> (std::forward<Args> (args)...);
 }
 
 template <typename... Args> void deEmphasiseNarrow (Args&&... args) noexcept
 {
-    deEmphasisePass<TiltPipeline> (std::forward<Args> (args)...);
+    deEmphasisePass<TiltPipeline<NarrowTiltLanes>> (std::forward<Args> (args)...);
 }
 
 /** The limiters of a chunk, held locally: KX_Limiter::process per channel. Two channels run

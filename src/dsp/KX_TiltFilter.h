@@ -41,12 +41,25 @@ public:
 
         double process (double x) noexcept
         {
-            const double d = x - ic2;
-            const double bp = a1 * ic1 + a2 * d;
-            const double lp = ic2 + a2 * ic1 + a3 * d;
-            ic1 = 2.0 * bp - ic1;
-            ic2 = 2.0 * lp - ic2;
-            return m0 * x + m1 * bp + m2 * lp;
+            double y;
+            step (x, a1, a2, a3, m0, m1, m2, ic1, ic2, y);
+            return y;
+        }
+
+        /** One step of a stage's recursion on any value type (a double, or the lanes of
+            stages side by side): the output into y, the states moved on. Every form runs
+            these operations in this order, so all give the same bits. */
+        template <typename V>
+        [[gnu::always_inline]] static void step (const V& x, const V& a1, const V& a2, const V& a3, const V& m0,
+                                                 const V& m1, const V& m2, V& ic1, V& ic2, V& y) noexcept
+        {
+            const V s1 = ic1, s2 = ic2;
+            const V d = x - s2;
+            const V bp = a1 * s1 + a2 * d;
+            const V lp = s2 + a2 * s1 + a3 * d;
+            ic1 = 2.0 * bp - s1;
+            ic2 = 2.0 * lp - s2;
+            y = m0 * x + m1 * bp + m2 * lp;
         }
 
         void clear() noexcept { ic1 = ic2 = 0.0; }
