@@ -92,19 +92,18 @@ template <typename Lane>
         columns[(size_t) c][(arma::uword) pos] = laneOf (v, c);
 }
 
-/** A delay line for a run of frames; one channel's keeps its position in a local. */
-template <typename Lane> struct DelayRun
+/** A delay line for a run of frames (KX_SampleBuffer::FrameRun) taking frames as lanes. */
+template <typename Lane> struct DelayRun : KX_SampleBuffer::FrameRun<isStereo<Lane> ? 2 : 1>
 {
-    KX_SampleBuffer& line;
+    using KX_SampleBuffer::FrameRun<isStereo<Lane> ? 2 : 1>::FrameRun;
 
-    explicit DelayRun (KX_SampleBuffer& l) noexcept : line (l) {}
-    [[gnu::always_inline]] Lane through (Lane v) noexcept { return delayThrough (line, v); }
-    void store() const noexcept {}
-};
-
-template <> struct DelayRun<double> : KX_SampleBuffer::MonoRun
-{
-    using MonoRun::MonoRun;
+    [[gnu::always_inline]] Lane through (Lane v) noexcept
+    {
+        const double in[2] = {laneOf (v, 0), laneOf (v, 1)};
+        double out[2] = {0.0, 0.0};
+        KX_SampleBuffer::FrameRun<isStereo<Lane> ? 2 : 1>::through (in, out);
+        return pack<Lane> (out[0], out[1]);
+    }
 };
 
 /** A crossover's input through a run of frames, its count of frames held in a local: through

@@ -16,36 +16,13 @@ namespace orvel_limiter
 /** Whether a frame type carries two channels (S_Sample) or one (double). */
 template <typename Lane> constexpr bool isStereo = std::is_same_v<Lane, S_Sample>;
 
-/** Writes a frame into a delay line and reads the one it delays. */
-template <typename Lane> [[gnu::always_inline]] inline Lane delayThrough (KX_SampleBuffer& line, Lane v) noexcept
-{
-    if constexpr (isStereo<Lane>)
-    {
-        line.addValueStereo (v.left, v.right);
-        S_Sample d;
-        line.getDelayedStereo (d.left, d.right);
-        return d;
-    }
-    else
-    {
-        line.addValueMono (v);
-        return line.getDelayedMono();
-    }
-}
-
-/** delayThrough for a frame of N channels held in an array. */
+/** Writes a frame of N channels, held in an array, into a delay line and reads the one it
+    delays. */
 template <int N> inline void delayFrame (KX_SampleBuffer& line, const double* in, double* out) noexcept
 {
-    if constexpr (N == 2)
-    {
-        const S_Sample d = delayThrough (line, S_Sample (in[0], in[1]));
-        out[0] = d.left;
-        out[1] = d.right;
-    }
-    else
-    {
-        out[0] = delayThrough (line, in[0]);
-    }
+    KX_SampleBuffer::FrameRun<N> run (line);
+    run.through (in, out);
+    run.store();
 }
 
 // 20 / ln 10 as stored in single precision (thresholds, make-up, frequency axes) and in double
