@@ -32,6 +32,7 @@ struct SignalPath
         host->setParam (KXP.active, 1.0f);
         host->setParam (KXP.depth, 5.0f);
         KX_MasterStack::prepare (host->master, hostRate, channels, factor);
+        host->prepareChannels (channels);
         host->flush();
         const double latencyMs = hostLatency() * 1000.0 / hostRate;
         host->setCrossfadeTiming (50.0f, (float) (2.0 * latencyMs));
