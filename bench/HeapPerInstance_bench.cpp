@@ -4,6 +4,7 @@
 
 namespace
 {
+using orvel::bench::busLayouts;
 using orvel::bench::HostedProcessor;
 
 /** Bytes the allocator has handed out and not yet taken back, in every arena. */
@@ -13,11 +14,12 @@ double liveHeapBytes()
     return (double) info.uordblks + (double) info.hblkhd;
 }
 
-/** One instance as a host makes it: constructed, Depth 5, a Quality, prepared for stereo
-    512-sample blocks, and two blocks played so that every filter holds its first curve. */
-std::unique_ptr<OrvelProcessor> preparedInstance (int rate, int quality)
+/** One instance as a host makes it: constructed, Depth 5, a Quality, prepared for 512-sample
+    blocks in a layout (stereo unless given), and two blocks played so that every filter holds
+    its first curve. */
+std::unique_ptr<OrvelProcessor> preparedInstance (int rate, int quality, int layout = 0)
 {
-    HostedProcessor host (rate, quality, 512);
+    HostedProcessor host (rate, quality, 512, busLayouts[layout]);
     auto& p = *host.processor;
     juce::AudioBuffer<float> buffer (host.channels(), 512);
     juce::MidiBuffer midi;
@@ -33,23 +35,25 @@ std::unique_ptr<OrvelProcessor> preparedInstance (int rate, int quality)
     instance of the process also builds the shared settings, so one is made beforehand. */
 void BM_HeapPerInstance (benchmark::State& state)
 {
-    const int rate = (int) state.range (0), quality = (int) state.range (1);
+    const int rate = (int) state.range (0), quality = (int) state.range (1), layout = (int) state.range (2);
     static const auto warmUp = preparedInstance (44100, 0);
     double bytes = 0.0;
     for (auto _ : state)
     {
         malloc_trim (0);
         const double before = liveHeapBytes();
-        auto instance = preparedInstance (rate, quality);
+        auto instance = preparedInstance (rate, quality, layout);
         bytes = liveHeapBytes() - before;
-        state.SetLabel ("factor " + std::to_string (instance->getOversamplingFactor()));
+        state.SetLabel (std::string (busLayouts[layout].name) + ", factor " +
+                        std::to_string (instance->getOversamplingFactor()));
     }
     state.counters["heap_MB"] = bytes / (1024.0 * 1024.0);
 }
 } // namespace
 
 BENCHMARK (BM_HeapPerInstance)
-    ->ArgsProduct ({{48000, 96000}, {0, 1, 2, 3}})
-    ->ArgNames ({"rate", "quality"})
+    // Stereo, and mono, which alone holds the chains and work areas of one lane.
+    ->ArgsProduct ({{48000, 96000}, {0, 1, 2, 3}, {0, 1}})
+    ->ArgNames ({"rate", "quality", "layout"})
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -25,8 +26,9 @@ template <typename Algo> class KX_Plugin
 public:
     KX_Plugin() { crossfade.setName ("Plugin_CrossfadeManager"); }
 
-    /** Builds the two instances and every oversampling filter and copies the master into both
-        instances. Call once after the master entries are added; allocates. */
+    /** Builds the two instances and the stereo oversampling filters and copies the master into
+        both instances. Call once after the master entries are added; allocates. A mono input
+        needs prepareChannels too. */
     void init (int instanceId)
     {
         instances.resize (2);
@@ -40,10 +42,8 @@ public:
         }
 
         // Stereo runs left and right side by side in one vector; mono runs its input, and
-        // its sidechain, through chains of one lane.
+        // its sidechain, through chains of one lane, built by prepareChannels.
         stereoChains.build();
-        monoChains.build();
-        keyChains.build();
 
         instances[0].setParameters (master);
         instances[1].setParameters (master);
@@ -51,10 +51,29 @@ public:
         // Sized here, so that the audio thread only merges into it.
         preparationStack = master;
         stereoBuffers.setUp ((size_t) maxBlockFrames * maxFactor);
-        monoBuffers.setUp ((size_t) maxBlockFrames * maxFactor);
         fadeValues.assign ((size_t) maxBlockFrames * maxFactor, 0.0f);
         fadeRunning.assign ((size_t) maxBlockFrames * maxFactor, 0);
         lagCount = 0;
+    }
+
+    /** Gives a mono input (channels 1) its chains, those of its sidechain and its block work
+        areas, or lets them go for a stereo one, which never uses them. The mono process calls
+        need them. Call after init, while no block runs (a host changes the layout only
+        between preparations); allocates. */
+    void prepareChannels (int channels)
+    {
+        if (channels != 1)
+        {
+            monoChains = {};
+            keyChains = {};
+            monoBuffers = {};
+            return;
+        }
+        if (monoChains.isBuilt())
+            return;
+        monoChains.build();
+        keyChains.build();
+        monoBuffers.setUp ((size_t) maxBlockFrames * maxFactor);
     }
 
     /** Restarts from silence: takes factor and rate from the master, clears the filters, copies
@@ -134,6 +153,7 @@ public:
         crossfadeWait = defaultWait = waitMs;
     }
 
+    /** One mono host frame; the mono calls need prepareChannels (1) first. */
     void processMono (double& in, double& out) noexcept { process<false, false> (&in, nullptr, &out); }
 
     void processStereo (double& inL, double& inR, double& outL, double& outR) noexcept
@@ -388,6 +408,7 @@ private:
 
     template <typename Lane> void processFrames (Lane* frames, const Lane* keys, int n) noexcept
     {
+        assert (isStereo<Lane> || monoChains.isBuilt());
         catchUp();
         while (n > 0)
         {
@@ -699,6 +720,7 @@ private:
     /** One host frame: up-sample, run the instances per working-rate frame, down-sample. */
     template <bool stereo, bool sidechain> void process (const double* in, const double* sc, double* out) noexcept
     {
+        assert (stereo || monoChains.isBuilt());
         catchUp();
         // A structural change is applied before up-sampling so a frame never mixes two factors.
         if (master.changesByType[KX_Parameter::reset] > 0)
@@ -824,8 +846,13 @@ private:
             down8 = std::make_unique<Downsampler4xBase<T>> (taps);
         }
 
+        bool isBuilt() const noexcept { return up2 != nullptr; }
+
+        /** Clears every filter; nothing while not built. */
         void reset() noexcept
         {
+            if (! isBuilt())
+                return;
             up2->reset();
             down2->reset();
             up4->reset();

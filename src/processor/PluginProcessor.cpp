@@ -162,6 +162,7 @@ void OrvelProcessor::initAlgoSpecific (int numChannels)
     const bool ultra = isNonRealtime() && isAlwaysHighestQuality();
     const int factor = KX_MasterStack::oversamplingFactor (ultra ? 3 : quality->getValueInt(), sampleRate);
     KX_MasterStack::prepare (algorithmHost.master, sampleRate, numChannels, factor);
+    algorithmHost.prepareChannels (numChannels);
 
     // The flush sets the instances up for the new rate, factor and channel count, so their
     // latency is the one of the path about to run.

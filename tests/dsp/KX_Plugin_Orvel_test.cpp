@@ -32,6 +32,7 @@ struct SignalPath
         host->setParam (KXP.active, 1.0f);
         host->setParam (KXP.depth, 5.0f);
         KX_MasterStack::prepare (host->master, hostRate, channels, factor);
+        host->prepareChannels (channels);
         host->flush();
         const double latencyMs = hostLatency() * 1000.0 / hostRate;
         host->setCrossfadeTiming (50.0f, (float) (2.0 * latencyMs));
@@ -215,6 +216,8 @@ struct BlockCase
     /** One channel's filter pipelines kept on the baseline registers where the processor has
         AVX. */
     bool narrow = false;
+    /** The host's rate in Hz. */
+    int rate = 48000;
 };
 
 /** Noise with a sine, loud enough for the limiter to work hard at Depth 9. */
@@ -333,7 +336,7 @@ TEST_P (KX_Plugin_OrvelBlocks, BlocksEqualFrameByFrameProcessing)
         explicit WideRuns (bool allowed) { KX_Orvel_Algorithm::allowWideRuns (allowed); }
         ~WideRuns() { KX_Orvel_Algorithm::allowWideRuns (true); }
     } wideRuns (! c.narrow);
-    SignalPath frames (48000, c.factor, c.channels), blocks (48000, c.factor, c.channels);
+    SignalPath frames (c.rate, c.factor, c.channels), blocks (c.rate, c.factor, c.channels);
     for (auto* path : {&frames, &blocks})
         path->host->setParam (KXP.depth, 9.0f);
 
@@ -464,6 +467,8 @@ std::string layoutName (const BlockCase& c)
         name += c.keyChannels == 1 ? "KeyedByMono" : "KeyedByStereo";
     if (c.narrow)
         name += "OnBaselineRegisters";
+    if (c.rate != 48000)
+        name += "_At" + std::to_string (c.rate) + "Hz";
     return name;
 }
 
@@ -497,6 +502,20 @@ INSTANTIATE_TEST_SUITE_P (
                     {9000, KXP.recover, 0.0f},
                     {13000, KXP.active, 0.0f}}},
          BlockCase{"Restart", 2, {{4000, restart, 0.0f}, {4001, restart, 0.0f}}},
+         // The tilt glides for longer than a case runs, and no frame runs in a block while it
+         // does: a restart sets it at once, so the tilt filters run in blocks away from zero.
+         BlockCase{.name = "TiltUpSetByARestart",
+                   .factor = 1,
+                   .changes = {{5000, KXP.tilt, 6.0f}, {5000, restart, 0.0f}},
+                   .rate = 44100},
+         BlockCase{.name = "TiltDownFromTheStart",
+                   .factor = 2,
+                   .changes = {{0, KXP.tilt, -6.0f}, {0, restart, 0.0f}},
+                   .rate = 96000},
+         BlockCase{.name = "KeyedTiltSetByARestart",
+                   .factor = 4,
+                   .changes = {{3000, KXP.tilt, 6.0f}, {3000, restart, 0.0f}},
+                   .keyed = true},
          // Toggles that arrive while a crossfade runs wait for its end and start the next.
          BlockCase{"TogglesDuringCrossfades",
                    8,

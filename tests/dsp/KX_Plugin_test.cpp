@@ -66,7 +66,8 @@ struct ProbeAlgorithm final : KX_Plugin_Algorithm
     }
 };
 
-/** A host prepared like the processor does: master entries, init, prepare, flush. */
+/** A host prepared like the processor does: master entries, init, prepare for the channels,
+    flush. */
 struct PreparedHost
 {
     KX_Plugin<ProbeAlgorithm> host;
@@ -76,6 +77,7 @@ struct PreparedHost
         KX_MasterStack::addEntries (host.master);
         host.init (7);
         KX_MasterStack::prepare (host.master, rate, channels, factor);
+        host.prepareChannels (channels);
         host.flush();
     }
 
@@ -316,7 +318,7 @@ TEST (KX_Plugin, SidechainForms)
 
 TEST (KX_Plugin, ProcessingAllocatesNothing)
 {
-    PreparedHost p (8, 48000);
+    PreparedHost p (8, 48000), mono (8, 48000, 1);
     orvel::test::AllocationCounter counter;
     for (int n = 0; n < 5000; ++n)
     {
@@ -327,8 +329,8 @@ TEST (KX_Plugin, ProcessingAllocatesNothing)
         p.stereo (std::sin (0.01 * n));
     }
     double in = 0.5, sc = 0.25, out;
-    p.host.processMonoSidechain (in, sc, out);
-    p.host.processMono (in, out);
+    mono.host.processMonoSidechain (in, sc, out);
+    mono.host.processMono (in, out);
     EXPECT_EQ (counter.count(), 0u);
 }
 

@@ -600,6 +600,40 @@ TEST_F (Processor, ABlockInALayoutThatWasNotPreparedPassesUntouched)
     EXPECT_EQ (deviationFromDelayed (out, input, 0, 0, 1024), 0.0);
 }
 
+TEST_F (Processor, EachLayoutPreparedInTurnSoundsAsAnInstancePreparedForItAlone)
+{
+    // A host changes the layout between preparations; the mono input's chains and work areas
+    // come and go with them. The sidechain detects wherever the layout has one.
+    struct Layout
+    {
+        int main, side;
+    };
+    const Layout layouts[] = {{2, 0}, {1, 0}, {2, 2}, {1, 0}, {1, 1}, {2, 0}, {1, 2}, {2, 0}, {2, 1}};
+    const auto input = brightNoise (2, 12000, 0.7f);
+    const auto settle = [this] (OrvelProcessor& p, const Layout& layout)
+    {
+        set (p, KXP.oversampling, 1);
+        set (p, KXP.depth, 10);
+        set (p, KXP.sidechain, layout.side > 0 ? 1 : 0);
+    };
+    OrvelProcessor changing;
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (juce::String (layout.main) + " " + juce::String (layout.side));
+        changing.releaseResources();
+        settle (changing, layout);
+        prepare (changing, 48000.0, 512, layout.main, layout.side);
+        OrvelProcessor fresh;
+        settle (fresh, layout);
+        prepare (fresh, 48000.0, 512, layout.main, layout.side);
+        const auto expected = run (fresh, input, 512, &input);
+        const auto out = run (changing, input, 512, &input);
+        ASSERT_EQ (out.getNumChannels(), expected.getNumChannels());
+        EXPECT_EQ (deviationFromDelayed (out, expected, 0, 0, 12000), 0.0);
+        EXPECT_GT (deviationFromDelayed (out, input, changing.getLatencySamples(), 6000, 12000), 0.01) << "limited";
+    }
+}
+
 TEST_F (Processor, TheMetersReceiveTheGainReductionOfBothChannels)
 {
     OrvelProcessor p;
