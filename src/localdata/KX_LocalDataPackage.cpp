@@ -584,8 +584,8 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const juce::File& it
                "Please remove the link and try again.";
     case Outcome::specialFile:
         return "The local data folder holds \"" + item.getFullPathName() +
-               "\", which is no regular file (a pipe, socket or device), so it cannot be packed. Nothing was written. "
-               "Please remove it and try again.";
+               "\", which is not a regular file (a pipe, socket or device), so it cannot be packed. Nothing was "
+               "written. Please remove it and try again.";
     case Outcome::cannotRead:
         return juce::String (item.isDirectory() ? "The folder \"" : "The file \"") + item.getFullPathName() +
                "\" of the local data cannot be read. Nothing was written. Please check its access rights and try "
@@ -596,13 +596,18 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const juce::File& it
     case Outcome::cannotUnpack:
         return "Failed to unzip the provided file.";
     case Outcome::cannotRestore:
-        return "The local data could not be replaced, and your previous local data could not be put back. It is "
-               "now in the folder \"" +
-               item.getFileName() +
-               "\" beside the local data folder. To restore it, close all QLN plugins, delete "
-               "the folder \"" +
-               folderName + "\" if it is there again, and rename \"" + item.getFileName() + "\" to \"" + folderName +
-               "\".";
+    {
+        const auto where = item.getFileName();
+        auto message = "The local data could not be replaced, and your previous local data could not be put back. It "
+                       "is now in the folder \"" +
+                       where +
+                       "\" beside the local data folder. To restore it, close all QLN plugins, delete the folder \"" +
+                       folderName + "\" if it is there again, and rename \"" + where + "\" to \"" + folderName + "\".";
+        // Only when it could not be moved on: that folder is the one the next import replaces.
+        if (where.endsWith (".old"))
+            message << " Please do this before importing again, as an import replaces that folder.";
+        return message;
+    }
     default:
         return {};
     }

@@ -629,6 +629,9 @@ TEST_F (LocalDataPackageTest, AFailedSwapRestoresTheFolderOrSaysWhereItIs)
             EXPECT_TRUE (KX_LocalDataPackage::explain (c.outcome, p.getOutcomeItem())
                              .contains ("rename \"" + where.getFileName() + "\" to \"Quillon\""))
                 << c.what << ": the message names it";
+            EXPECT_EQ (KX_LocalDataPackage::explain (c.outcome, p.getOutcomeItem()).contains ("before importing again"),
+                       where == p.getOldFolder())
+                << c.what << ": a warning where the next import would take it";
         }
         EXPECT_FALSE (p.getTempFolder().exists()) << c.what;
         for (const auto& f : keptFolders (p))

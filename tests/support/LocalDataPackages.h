@@ -280,8 +280,8 @@ inline std::vector<FolderCase> unexportableFolders()
         {"a pipe",
          [] (const juce::File& f, KX_LocalDataPackage&)
          { ::mkfifo (f.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600); },
-         "Export failed|The local data folder holds \"{item}\", which is no regular file (a pipe, socket or device), "
-         "so it cannot be packed. Nothing was written. Please remove it and try again.",
+         "Export failed|The local data folder holds \"{item}\", which is not a regular file (a pipe, socket or "
+         "device), so it cannot be packed. Nothing was written. Please remove it and try again.",
          "pipe"},
         {"a sub-folder that cannot be read",
          [] (const juce::File& f, KX_LocalDataPackage& p)
