@@ -7,6 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr const char* folderName = "Quillon";
@@ -14,6 +20,8 @@ constexpr int outputBufferSize = 16384;
 constexpr int copyBufferSize = 65536;
 /** A package's entry count is a 16-bit field of its end record. */
 constexpr int maxEntries = 65535;
+/** Where the previous content goes when a failed import cannot put it back. */
+constexpr const char* keptSuffix = ".kept";
 
 /** Removes f, whatever it is; a link is removed itself and never followed. True when nothing
     is left at that path. */
@@ -178,6 +186,101 @@ std::vector<DirectoryRecord> readDirectory (const juce::File& package)
     return records;
 }
 
+/** What the export's file streams share: how much the package may still take, and the first
+    failure met while reading. */
+struct PackReading
+{
+    juce::int64 left = 0;
+    KX_LocalDataPackage::Outcome failure = KX_LocalDataPackage::Outcome::done;
+    juce::File item;
+};
+
+/** One file of the folder as the package builder reads it. Opened only when its turn comes (a
+    folder may hold more files than a process may keep open), without waiting on anything that
+    is not a regular file, and counting every byte read against what the package may take, so
+    that a file that grew since the folder was listed cannot pass the limit. */
+class PackedFileStream final : public juce::InputStream
+{
+public:
+    PackedFileStream (const juce::File& fileIn, PackReading& readingIn) : file (fileIn), reading (readingIn) {}
+    ~PackedFileStream() override
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    juce::int64 getTotalLength() override { return -1; }
+    bool isExhausted() override { return finished; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
+
+    /** The bytes read; -1 once the file failed, which stops the builder. */
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        if (finished)
+            return failed ? -1 : 0;
+        if (fd < 0 && ! open())
+            return fail (reading.failure);
+
+        ssize_t got = 0;
+        do
+            got = ::read (fd, destBuffer, (size_t) maxBytesToRead);
+        while (got < 0 && errno == EINTR);
+
+        if (got < 0)
+            return fail (KX_LocalDataPackage::Outcome::cannotRead);
+        if (got == 0)
+        {
+            finished = true;
+            return 0;
+        }
+        reading.left -= got;
+        if (reading.left < 0)
+            return fail (KX_LocalDataPackage::Outcome::tooLarge);
+        position += got;
+        return (int) got;
+    }
+
+private:
+    /** Opens without blocking and keeps the file only when it is a regular one. */
+    bool open()
+    {
+        using Outcome = KX_LocalDataPackage::Outcome;
+        fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return record (Outcome::cannotRead);
+        struct stat info = {};
+        if (::fstat (fd, &info) != 0)
+            return record (Outcome::cannotRead);
+        if (! S_ISREG (info.st_mode))
+            return record (Outcome::specialFile);
+        return true;
+    }
+
+    bool record (KX_LocalDataPackage::Outcome outcome)
+    {
+        if (reading.failure == KX_LocalDataPackage::Outcome::done)
+        {
+            reading.failure = outcome;
+            reading.item = file;
+        }
+        return false;
+    }
+
+    int fail (KX_LocalDataPackage::Outcome outcome)
+    {
+        record (outcome);
+        finished = failed = true;
+        return -1;
+    }
+
+    juce::File file;
+    PackReading& reading;
+    int fd = -1;
+    juce::int64 position = 0;
+    bool finished = false, failed = false;
+};
+
 /** Copies one file entry into target: never more than its declared size, every write checked,
     and its size and checksum compared with the directory's. */
 bool copyEntry (juce::InputStream& in, const juce::File& target, const DirectoryRecord& record)
@@ -237,15 +340,25 @@ bool KX_LocalDataPackage::isInsideManagedFolders (const juce::File& f) const
     return false;
 }
 
-KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array<juce::File>& files) const
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::refuse (Outcome outcome, const juce::File& item)
+{
+    outcomeItem = item;
+    return outcome;
+}
+
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array<juce::File>& files)
 {
     files.clear();
+    outcomeItem = juce::File();
     juce::int64 total = 0;
     // The real paths of the folders being walked: a link to one of them, or to a folder that
     // holds one, would never end.
     juce::Array<juce::File> walking;
     std::function<Outcome (const juce::File&)> walk = [&] (const juce::File& dir)
     {
+        // A folder that cannot be listed would otherwise be left out without a word.
+        if (! canRead (dir))
+            return refuse (Outcome::cannotRead, dir);
         const auto real = resolved (dir);
         for (const auto& open : walking)
             if (isSameOrInside (open, real))
@@ -256,21 +369,32 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
         children.sort();
         for (const auto& child : children)
         {
-            if (child.isDirectory())
+            // What the child is, links followed; a link that leads nowhere packs nothing.
+            struct stat info = {};
+            if (::stat (child.getFullPathName().toRawUTF8(), &info) != 0)
+            {
+                if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+                    continue;
+                return refuse (Outcome::cannotRead, child);
+            }
+            if (S_ISDIR (info.st_mode))
             {
                 if (const auto outcome = walk (child); outcome != Outcome::done)
                     return outcome;
+                continue;
             }
-            else if (child.existsAsFile())
-            {
-                const auto name = child.getRelativePathFrom (folder);
-                if (isUnsafeEntryName (name) || name.containsChar ('\\'))
-                    return Outcome::unsupportedName;
-                files.add (child);
-                total += child.getSize();
-                if (total > sizeLimit || files.size() > maxEntries)
-                    return Outcome::tooLarge;
-            }
+            // Opening a pipe waits for a writer, a device may never end: only regular files.
+            if (! S_ISREG (info.st_mode))
+                return refuse (Outcome::specialFile, child);
+            if (! canRead (child))
+                return refuse (Outcome::cannotRead, child);
+            const auto name = child.getRelativePathFrom (folder);
+            if (isUnsafeEntryName (name) || name.containsChar ('\\'))
+                return Outcome::unsupportedName;
+            files.add (child);
+            total += (juce::int64) info.st_size;
+            if (total > sizeLimit || files.size() > maxEntries)
+                return Outcome::tooLarge;
         }
         walking.removeLast();
         return Outcome::done;
@@ -281,8 +405,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
     return outcome;
 }
 
-KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& target) const
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& target)
 {
+    outcomeItem = juce::File();
     if (! hasLocalData())
         return Outcome::noLocalData;
     if (isInsideManagedFolders (target))
@@ -291,18 +416,23 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& ta
     juce::Array<juce::File> files;
     if (const auto outcome = findPackagedFiles (files); outcome != Outcome::done)
         return outcome;
+    PackReading reading;
+    reading.left = sizeLimit;
     juce::ZipFile::Builder builder;
-    // A linked file is added as its target, or the builder would store the link itself.
+    // Each file through a stream of its own, which reads a linked file's target as the file.
     for (const auto& file : files)
-        builder.addFile (file.isSymbolicLink() ? resolved (file) : file, 0, file.getRelativePathFrom (folder));
+        builder.addEntry (new PackedFileStream (file, reading), 0, file.getRelativePathFrom (folder),
+                          file.getLastModificationTime());
 
     // Written beside the target and moved over it only when complete, so a failure keeps the
     // file that was there.
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temp.getFile(), outputBufferSize);
-        if (! out.openedOk() || ! builder.writeToStream (out, nullptr))
+        if (! out.openedOk())
             return Outcome::cannotWrite;
+        if (! builder.writeToStream (out, nullptr))
+            return reading.failure != Outcome::done ? refuse (reading.failure, reading.item) : Outcome::cannotWrite;
         out.flush();
         if (out.getStatus().failed())
             return Outcome::cannotWrite;
@@ -312,8 +442,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& ta
     return Outcome::done;
 }
 
-KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& package) const
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& package)
 {
+    outcomeItem = juce::File();
     if (isInsideManagedFolders (package))
         return Outcome::packageInsideData;
 
@@ -354,6 +485,14 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
             outcome = Outcome::cannotReplace;
         else if (! move (temp, folder))
             outcome = ! hadFolder || move (old, folder) ? Outcome::cannotReplace : Outcome::cannotRestore;
+
+        // The next import replaces "Quillon.old", and an open editor soon makes a fresh folder
+        // that lets it: the only copy of the user's data must go where neither reaches.
+        if (outcome == Outcome::cannotRestore)
+        {
+            const auto kept = findKeptFolder();
+            outcomeItem = move (old, kept) ? kept : old;
+        }
     }
 
     removeWithoutFollowing (temp);
@@ -388,7 +527,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, co
                 return Outcome::cannotUnpack;
             continue;
         }
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        const auto in = openEntry (zip, i);
         // A second entry of the same name replaces the first.
         if (in == nullptr || (target.exists() && ! target.deleteFile()) ||
             ! target.getParentDirectory().createDirectory().wasOk() || ! copyEntry (*in, target, records[(size_t) i]))
@@ -399,12 +538,40 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, co
     return Outcome::done;
 }
 
+juce::File KX_LocalDataPackage::findKeptFolder() const
+{
+    const auto name = folder.getFileName() + keptSuffix;
+    auto kept = folder.getSiblingFile (name);
+    for (int i = 2; kept.exists() || kept.isSymbolicLink(); ++i)
+        kept = folder.getSiblingFile (name + "-" + juce::String (i));
+    return kept;
+}
+
+bool KX_LocalDataPackage::isReadable (const juce::File& item)
+{
+    const auto path = item.getFullPathName().toRawUTF8();
+    if (item.isDirectory())
+    {
+        auto* dir = ::opendir (path);
+        if (dir == nullptr)
+            return false;
+        ::closedir (dir);
+        return ::access (path, X_OK) == 0;
+    }
+    // Without blocking, in case it is a pipe after all.
+    const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close (fd);
+    return true;
+}
+
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::deleteAll() const
 {
     return removeWithoutFollowing (folder) ? Outcome::done : Outcome::cannotDelete;
 }
 
-juce::String KX_LocalDataPackage::explain (Outcome outcome)
+juce::String KX_LocalDataPackage::explain (Outcome outcome, const juce::File& item)
 {
     const auto limit = juce::String (maxPackageSize / (1024 * 1024)) + " MB";
     switch (outcome)
@@ -415,16 +582,32 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome)
     case Outcome::linkCycle:
         return "The local data folder holds a link that leads back to a folder it lies in, so it cannot be packed. "
                "Please remove the link and try again.";
+    case Outcome::specialFile:
+        return "The local data folder holds \"" + item.getFullPathName() +
+               "\", which is not a regular file (a pipe, socket or device), so it cannot be packed. Nothing was "
+               "written. Please remove it and try again.";
+    case Outcome::cannotRead:
+        return juce::String (item.isDirectory() ? "The folder \"" : "The file \"") + item.getFullPathName() +
+               "\" of the local data cannot be read. Nothing was written. Please check its access rights and try "
+               "again.";
     case Outcome::unsupportedName:
         return "The local data folder holds a file whose name a package cannot keep (it starts with \"~\", has a "
                "colon as its second character or contains a backslash). Please rename the file and try again.";
     case Outcome::cannotUnpack:
         return "Failed to unzip the provided file.";
     case Outcome::cannotRestore:
-        return "The local data could not be replaced, and your previous local data could not be put back. It is "
-               "now in the folder \"" +
-               juce::String (folderName) + ".old\" beside the local data folder: rename that folder to \"" +
-               folderName + "\" to restore it.";
+    {
+        const auto where = item.getFileName();
+        auto message = "The local data could not be replaced, and your previous local data could not be put back. It "
+                       "is now in the folder \"" +
+                       where +
+                       "\" beside the local data folder. To restore it, close all QLN plugins, delete the folder \"" +
+                       folderName + "\" if it is there again, and rename \"" + where + "\" to \"" + folderName + "\".";
+        // Only when it could not be moved on: that folder is the one the next import replaces.
+        if (where.endsWith (".old"))
+            message << " Please do this before importing again, as an import replaces that folder.";
+        return message;
+    }
     default:
         return {};
     }

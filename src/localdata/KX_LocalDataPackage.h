@@ -3,18 +3,21 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 
 /** The maker's local-data folder ("Quillon" in the user's application-data directory, the home
     of "global.conf", the product configurations and the user presets) as a whole: packing it
     into a zip archive, replacing it from one, and deleting it. A package holds every regular
     file below the folder under its relative path, stored, links followed; it is valid when it
-    has "global.conf" at its root.
+    has "global.conf" at its root. An export opens nothing but regular files (a pipe would block
+    it for ever) and refuses the whole folder when a part of it cannot be read.
 
     Nothing the user saved is lost: an import checks the whole package before it touches the
     folder, unpacks into an emptied sibling "Quillon.temp" checking every entry's size and
     checksum, moves the folder aside to "Quillon.old" (kept until the next import) and only
-    then moves the unpacked copy in; any failing step rolls back. An export writes only what an
-    import reads back as it was. Link entries are never unpacked.
+    then moves the unpacked copy in; any failing step rolls back. When the roll-back fails too,
+    the previous content moves on to a sibling that no later import or deletion touches. An
+    export writes only what an import reads back as it was. Link entries are never unpacked.
 
     Message thread (or any one thread at a time); the operations block while they copy files. */
 class KX_LocalDataPackage
@@ -29,10 +32,16 @@ public:
         targetInsideData,
         /** Export: the archive could not be written; an existing target is left as it was. */
         cannotWrite,
-        /** Export: more than the size limit or than a package's 65535 entries, links followed. */
+        /** Export: more than the size limit or than a package's 65535 entries, links followed,
+            counting what is read as well as the sizes listed before. */
         tooLarge,
         /** Export: a link in the folder leads back to a folder it lies in. */
         linkCycle,
+        /** Export: a pipe, socket or device in the folder, links followed; getOutcomeItem()
+            names it. */
+        specialFile,
+        /** Export: a file or folder in the folder cannot be read; getOutcomeItem() names it. */
+        cannotRead,
         /** Export: a file name an import would refuse or read otherwise (a leading "~", a
             colon second, a backslash). */
         unsupportedName,
@@ -48,7 +57,8 @@ public:
         /** Import: the folder could not be replaced; it was restored. */
         cannotReplace,
         /** Import: the folder could not be replaced and not be restored either; its previous
-            content is in "Quillon.old". */
+            content is in the folder getOutcomeItem() names: "Quillon.kept" (numbered when that
+            exists), or "Quillon.old" when it could not be moved on either. */
         cannotRestore,
         /** Delete: something of the folder is left. */
         cannotDelete
@@ -70,21 +80,30 @@ public:
     /** Whether the folder holds "global.conf". */
     bool hasLocalData() const;
     /** The regular files that a package of the folder holds, in a stable order, links followed;
-        done, or why the folder cannot be packed (tooLarge, linkCycle, unsupportedName). */
-    Outcome findPackagedFiles (juce::Array<juce::File>& files) const;
+        done, or why the folder cannot be packed (tooLarge, linkCycle, specialFile, cannotRead,
+        unsupportedName). */
+    Outcome findPackagedFiles (juce::Array<juce::File>& files);
 
     /** Writes the package to a temporary file beside target, then replaces target with it. */
-    Outcome exportTo (const juce::File& target) const;
+    Outcome exportTo (const juce::File& target);
     /** Replaces the folder with the content of the package. */
-    Outcome importFrom (const juce::File& package) const;
+    Outcome importFrom (const juce::File& package);
     /** Deletes the folder; a link inside it is removed, never what it points to. */
     Outcome deleteAll() const;
 
+    /** The file or folder the last outcome of findPackagedFiles, exportTo or importFrom names
+        (specialFile, cannotRead, cannotRestore); empty for the others. */
+    const juce::File& getOutcomeItem() const noexcept { return outcomeItem; }
+
     static constexpr const char* requiredFile = "global.conf";
 
-    /** The message both settings dialogs show for tooLarge, linkCycle, unsupportedName,
-        cannotUnpack and cannotRestore; empty for the outcomes each dialog words itself. */
-    static juce::String explain (Outcome outcome);
+    /** The message both settings dialogs show for tooLarge, linkCycle, specialFile, cannotRead,
+        unsupportedName, cannotUnpack and cannotRestore, naming the outcome's item; empty for the
+        outcomes each dialog words itself. */
+    static juce::String explain (Outcome outcome, const juce::File& item = {});
+
+    /** Whether a folder can be listed and entered, or a file opened for reading. */
+    static bool isReadable (const juce::File& item);
 
     /** The most an export packs and an import unpacks, in bytes. */
     juce::int64 sizeLimit = maxPackageSize;
@@ -92,12 +111,25 @@ public:
         tests can make a step of the swap fail. */
     std::function<bool (const juce::File& from, const juce::File& to)> move =
         [] (const juce::File& from, const juce::File& to) { return from.moveFileTo (to); };
+    /** Whether a file or folder below the folder can be read, asked of each before an export
+        packs it; replaceable, so that tests can make one unreadable (root reads everything). */
+    std::function<bool (const juce::File& item)> canRead = isReadable;
+    /** Opens entry index of a package for the import's copy; replaceable, so that tests can hand
+        the copy a stream that runs on past the entry's size. */
+    std::function<std::unique_ptr<juce::InputStream> (juce::ZipFile& zip, int index)> openEntry =
+        [] (juce::ZipFile& zip, int index)
+    { return std::unique_ptr<juce::InputStream> (zip.createStreamForEntry (index)); };
 
 private:
     /** Whether f is, or lies inside, the folder or one of its siblings (links resolved too). */
     bool isInsideManagedFolders (const juce::File& f) const;
     /** Unpacks every entry into the emptied temporary folder, checking each one. */
     Outcome unpack (juce::ZipFile& zip, const juce::File& package, const juce::File& temp) const;
+    /** Where the previous content goes when it cannot be put back: a sibling no import touches. */
+    juce::File findKeptFolder() const;
+    /** Records the item the outcome names. */
+    Outcome refuse (Outcome outcome, const juce::File& item);
 
     juce::File folder;
+    juce::File outcomeItem;
 };

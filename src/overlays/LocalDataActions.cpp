@@ -76,7 +76,7 @@ void LocalDataActions::withChosenFile (const FileRequest& request, Operation ope
                                  return;
                              const auto outcome = operation == Operation::importing ? package.importFrom (file)
                                                                                     : package.exportTo (file);
-                             services.alert (describe (outcome, operation));
+                             services.alert (describe (outcome, operation, package.getOutcomeItem()));
                          });
 }
 
@@ -121,7 +121,7 @@ void LocalDataActions::checkWriteAccess()
     services.reveal (folder);
 }
 
-LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation operation) const
+LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation operation, const juce::File& item) const
 {
     auto alert = [this] (const juce::String& title, const juce::String& message) {
         return Alert{juce::MessageBoxIconType::NoIcon, title, message, okButton, &owner};
@@ -159,14 +159,16 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
                       "export function can be imported.");
     case Outcome::tooLarge:
     case Outcome::linkCycle:
+    case Outcome::specialFile:
+    case Outcome::cannotRead:
     case Outcome::unsupportedName:
-        return alert ("Export failed", KX_LocalDataPackage::explain (outcome));
+        return alert ("Export failed", KX_LocalDataPackage::explain (outcome, item));
     case Outcome::cannotUnpack:
         return alert ("Opening file failed", KX_LocalDataPackage::explain (outcome));
     case Outcome::cannotReplace:
         return alert ("Import failed", "The local data could not be replaced. Your previous local data has been kept.");
     case Outcome::cannotRestore:
-        return alert ("Import failed", KX_LocalDataPackage::explain (outcome));
+        return alert ("Import failed", KX_LocalDataPackage::explain (outcome, item));
     case Outcome::cannotDelete:
         return {juce::MessageBoxIconType::NoIcon, "Deletion failed", "Some of the local data could not be deleted.",
                 okButton, nullptr};

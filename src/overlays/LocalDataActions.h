@@ -88,7 +88,8 @@ private:
         deleting
     };
 
-    Alert describe (KX_LocalDataPackage::Outcome outcome, Operation operation) const;
+    /** item: the file or folder the outcome names, if any. */
+    Alert describe (KX_LocalDataPackage::Outcome outcome, Operation operation, const juce::File& item = {}) const;
     /** Asks for a file, then runs the operation on it and tells the outcome. */
     void withChosenFile (const FileRequest& request, Operation operation);
 

@@ -194,13 +194,14 @@ void KX_LocalDataSectionBody::withChosenFile (bool saving, Operation operation)
                 {
                     if (self == nullptr || file == juce::File())
                         return;
-                    const auto& p = self->package;
+                    auto& p = self->package;
                     const auto outcome = operation == Operation::importing ? p.importFrom (file) : p.exportTo (file);
-                    self->showReport (describe (outcome, operation));
+                    self->showReport (describe (outcome, operation, p.getOutcomeItem()));
                 });
 }
 
-KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outcome, Operation operation)
+KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outcome, Operation operation,
+                                                                   const juce::File& item)
 {
     const auto warning = juce::MessageBoxIconType::WarningIcon;
     const auto info = juce::MessageBoxIconType::InfoIcon;
@@ -232,15 +233,17 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
         return {warning, "Invalid local data package", "The file does not appear to be a valid local data package."};
     case Outcome::tooLarge:
     case Outcome::linkCycle:
+    case Outcome::specialFile:
+    case Outcome::cannotRead:
     case Outcome::unsupportedName:
-        return {warning, "Export failed", KX_LocalDataPackage::explain (outcome)};
+        return {warning, "Export failed", KX_LocalDataPackage::explain (outcome, item)};
     case Outcome::cannotUnpack:
         return {warning, "Opening file failed", KX_LocalDataPackage::explain (outcome)};
     case Outcome::cannotReplace:
         return {warning, "Import failed",
                 "The local data could not be replaced. Your previous local data has been kept."};
     case Outcome::cannotRestore:
-        return {warning, "Import failed", KX_LocalDataPackage::explain (outcome)};
+        return {warning, "Import failed", KX_LocalDataPackage::explain (outcome, item)};
     case Outcome::cannotDelete:
         return {warning, "Deletion failed", "Some of the local data could not be deleted."};
     }

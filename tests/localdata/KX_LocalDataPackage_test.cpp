@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace orvel::test;
@@ -49,6 +54,85 @@ struct Unchangeable
     bool ok = false;
 };
 
+/** What the copy took from a RunOnStream, and the most it had written at any read. */
+struct RunOnCounts
+{
+    juce::int64 taken = 0, mostWritten = 0;
+};
+
+/** An entry's data followed by more bytes than its directory gives it, as a damaged or hostile
+    package yields them. */
+class RunOnStream final : public juce::InputStream
+{
+public:
+    RunOnStream (std::unique_ptr<juce::InputStream> entryIn, juce::int64 extraIn, juce::File targetIn,
+                 RunOnCounts& countsIn)
+        : entry (std::move (entryIn)), extra (extraIn), target (std::move (targetIn)), counts (countsIn)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return -1; }
+    bool isExhausted() override { return entry->isExhausted() && extra == 0; }
+    juce::int64 getPosition() override { return counts.taken; }
+    bool setPosition (juce::int64) override { return false; }
+    int read (void* buffer, int wanted) override
+    {
+        counts.mostWritten = std::max (counts.mostWritten, target.getSize());
+        int got = entry->read (buffer, wanted);
+        if (got <= 0)
+        {
+            got = (int) std::min<juce::int64> (wanted, extra);
+            std::memset (buffer, 'x', (size_t) got);
+            extra -= got;
+        }
+        counts.taken += got;
+        return got;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> entry;
+    juce::int64 extra;
+    juce::File target;
+    RunOnCounts& counts;
+};
+
+/** Runs an export on a thread of its own, so that one blocked on a pipe fails the test instead
+    of hanging it; a blocked export is let go by opening the pipe for writing. */
+Outcome exportWithin (KX_LocalDataPackage& p, const juce::File& target, const juce::File& pipe)
+{
+    auto result = std::async (std::launch::async, [&p, &target] { return p.exportTo (target); });
+    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
+        return result.get();
+    ADD_FAILURE() << "the export waits on " << pipe.getFullPathName();
+    while (result.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
+    {
+        const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close (fd);
+    }
+    return result.get();
+}
+
+/** A listening socket at path, closed by the destructor (the socket file stays). */
+struct SocketFile
+{
+    explicit SocketFile (const juce::File& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+        fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        ok = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    }
+    ~SocketFile()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    int fd = -1;
+    bool ok = false;
+};
+
 class LocalDataPackageTest : public ::testing::Test
 {
 protected:
@@ -78,6 +162,17 @@ protected:
     }
 
     KX_LocalDataPackage package() const { return KX_LocalDataPackage (data); }
+
+    /** The bytes an export of the folder packs, as listed. */
+    juce::int64 packedSize()
+    {
+        juce::Array<juce::File> files;
+        EXPECT_EQ (package().findPackagedFiles (files), Outcome::done);
+        juce::int64 total = 0;
+        for (const auto& f : files)
+            total += f.getSize();
+        return total;
+    }
 
     juce::File root, data, outside;
 };
@@ -260,14 +355,149 @@ TEST_F (LocalDataPackageTest, ExportRefusesWhatAnImportCouldNotReadBack)
     }
 }
 
+TEST_F (LocalDataPackageTest, ExportRefusesPipesSocketsAndDevicesWithoutWaitingOnThem)
+{
+    struct Case
+    {
+        const char* what;
+        /** Makes the item in the folder; returns the pipe an export could wait on, if any. */
+        std::function<juce::File (const juce::File& item, const juce::File& outside)> make;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"a pipe",
+         [] (const juce::File& item, const juce::File&)
+         {
+             ::mkfifo (item.getFullPathName().toRawUTF8(), 0600);
+             return item;
+         },
+         "sub/pipe"},
+        {"a link to a pipe outside",
+         [] (const juce::File& item, const juce::File& o)
+         {
+             const auto pipe = o.getChildFile ("pipe");
+             ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
+             pipe.createSymbolicLink (item, true);
+             return pipe;
+         },
+         "to-pipe"},
+        {"a link to a device",
+         [] (const juce::File& item, const juce::File&)
+         {
+             juce::File ("/dev/null").createSymbolicLink (item, true);
+             return juce::File();
+         },
+         "null"},
+    };
+    for (const auto& c : cases)
+    {
+        data.deleteRecursively();
+        fillData();
+        const auto item = data.getChildFile (c.item);
+        const auto pipe = c.make (item, outside);
+        auto exporter = package();
+        const auto target = root.getChildFile ("refused.zip");
+        EXPECT_EQ (exportWithin (exporter, target, pipe), Outcome::specialFile) << c.what;
+        EXPECT_EQ (exporter.getOutcomeItem(), item) << c.what;
+        EXPECT_TRUE (KX_LocalDataPackage::explain (Outcome::specialFile, item).contains (item.getFullPathName()))
+            << c.what;
+        EXPECT_FALSE (target.exists()) << c.what;
+        outside.deleteRecursively();
+        outside.createDirectory();
+    }
+
+    data.deleteRecursively();
+    fillData();
+    const SocketFile socket (data.getChildFile ("sub/socket"));
+    ASSERT_TRUE (socket.ok);
+    auto exporter = package();
+    EXPECT_EQ (exporter.exportTo (root.getChildFile ("refused.zip")), Outcome::specialFile);
+    EXPECT_EQ (exporter.getOutcomeItem(), data.getChildFile ("sub/socket"));
+}
+
+TEST_F (LocalDataPackageTest, ExportRefusesWhatCannotBeReadAndNamesIt)
+{
+    // Root reads everything: the failure is injected, and made real where the tests run as a user.
+    for (const char* item : {"sub", "sub/deeper/notes.xml", "Orvel.conf", ""})
+    {
+        data.deleteRecursively();
+        fillData();
+        const auto unreadable = data.getChildFile (item);
+        auto exporter = package();
+        exporter.canRead = [unreadable] (const juce::File& f) { return f != unreadable; };
+        const auto target = root.getChildFile ("refused.zip");
+        target.deleteFile();
+        EXPECT_EQ (exporter.exportTo (target), Outcome::cannotRead) << item;
+        EXPECT_EQ (exporter.getOutcomeItem(), unreadable) << item;
+        const auto message = KX_LocalDataPackage::explain (Outcome::cannotRead, unreadable);
+        EXPECT_TRUE (message.contains ("\"" + unreadable.getFullPathName() + "\" of the local data cannot be read"))
+            << message;
+        EXPECT_FALSE (target.exists()) << item;
+
+        if (geteuid() != 0 && *item != 0)
+        {
+            ::chmod (unreadable.getFullPathName().toRawUTF8(), 0);
+            auto plain = package();
+            EXPECT_EQ (plain.exportTo (target), Outcome::cannotRead) << item << ", made unreadable";
+            EXPECT_EQ (plain.getOutcomeItem(), unreadable) << item << ", made unreadable";
+            EXPECT_FALSE (target.exists()) << item;
+            ::chmod (unreadable.getFullPathName().toRawUTF8(), unreadable.isDirectory() ? 0700 : 0600);
+        }
+    }
+}
+
+TEST_F (LocalDataPackageTest, AFileThatGrowsAfterTheListingCountsAtItsReadSize)
+{
+    fillData();
+    const auto growing = data.getChildFile ("Orvel.conf");
+    const auto total = packedSize();
+
+    auto exporter = package();
+    exporter.sizeLimit = total + 100;
+    // Asked of each file after its size was taken: the file grows between listing and reading.
+    exporter.canRead = [growing] (const juce::File& f)
+    {
+        if (f == growing)
+            growing.appendText (juce::String::repeatedString ("x", 1000));
+        return true;
+    };
+    const auto target = root.getChildFile ("grown.zip");
+    EXPECT_EQ (exporter.exportTo (target), Outcome::tooLarge);
+    EXPECT_FALSE (target.exists());
+}
+
+TEST_F (LocalDataPackageTest, AnEntryThatRunsOnPastItsSizeIsRefusedAtOneByteMore)
+{
+    constexpr juce::int64 runOn = 4 * 1024 * 1024;
+    for (const auto& content : {juce::String(), juce::String ("<g/>"), presetText (3000)})
+    {
+        data.deleteRecursively();
+        fillData();
+        const auto before = snapshot (data);
+        const auto zip = makeZip ("run-on.zip", {{"global.conf", content}});
+        const auto size = juce::ZipFile (zip).getEntry (0)->uncompressedSize;
+        const auto what = juce::String (size) + " bytes";
+        auto importer = package();
+        RunOnCounts counts;
+        importer.openEntry = [&counts, runOn, target = importer.getTempFolder().getChildFile ("global.conf")] (
+                                 juce::ZipFile& z, int i) -> std::unique_ptr<juce::InputStream>
+        {
+            return std::make_unique<RunOnStream> (std::unique_ptr<juce::InputStream> (z.createStreamForEntry (i)),
+                                                  runOn, target, counts);
+        };
+        EXPECT_EQ (importer.importFrom (zip), Outcome::cannotUnpack) << what;
+        EXPECT_GT (counts.taken, size) << what << ": read past the end to see it run on";
+        EXPECT_LE (counts.taken, size + 1) << what;
+        EXPECT_LE (counts.mostWritten, size + 1) << what;
+        EXPECT_EQ (snapshot (data), before) << what;
+        EXPECT_FALSE (importer.getTempFolder().exists()) << what;
+    }
+}
+
 TEST_F (LocalDataPackageTest, APackageOfExactlyTheLimitIsWrittenAndReadBack)
 {
     fillData();
-    juce::Array<juce::File> files;
-    ASSERT_EQ (package().findPackagedFiles (files), Outcome::done);
-    juce::int64 total = 0;
-    for (const auto& f : files)
-        total += f.getSize();
+    const auto total = packedSize();
 
     auto limited = package();
     limited.sizeLimit = total;
@@ -363,15 +593,20 @@ TEST_F (LocalDataPackageTest, AFailedSwapRestoresTheFolderOrSaysWhereItIs)
         /** Which moves fail, given the package. */
         std::function<bool (const KX_LocalDataPackage&, const juce::File& from, const juce::File& to)> fails;
         Outcome outcome;
+        /** Where the previous data is afterwards. */
+        const char* where;
     };
     const Case cases[] = {
         {"the unpacked copy cannot move in",
          [] (const KX_LocalDataPackage& p, const juce::File& from, const juce::File&)
          { return from == p.getTempFolder(); },
-         Outcome::cannotReplace},
+         Outcome::cannotReplace, "Quillon"},
         {"nothing can move to the folder's place",
          [] (const KX_LocalDataPackage& p, const juce::File&, const juce::File& to) { return to == p.getFolder(); },
-         Outcome::cannotRestore},
+         Outcome::cannotRestore, "Quillon.kept"},
+        {"nothing can move once the folder is aside",
+         [] (const KX_LocalDataPackage& p, const juce::File& from, const juce::File&) { return from != p.getFolder(); },
+         Outcome::cannotRestore, "Quillon.old"},
     };
     const auto zip = makeZip ("ok.zip", {{"global.conf", "<g/>"}});
     for (const auto& c : cases)
@@ -385,17 +620,58 @@ TEST_F (LocalDataPackageTest, AFailedSwapRestoresTheFolderOrSaysWhereItIs)
         { return ! c.fails (p, from, to) && from.moveFileTo (to); };
 
         EXPECT_EQ (p.importFrom (zip), c.outcome) << c.what;
-        if (c.outcome == Outcome::cannotReplace)
-        {
-            EXPECT_EQ (snapshot (data), before) << c.what;
-        }
-        else
+        const auto where = root.getChildFile (c.where);
+        EXPECT_EQ (snapshot (where), before) << c.what;
+        if (c.outcome == Outcome::cannotRestore)
         {
             EXPECT_FALSE (data.exists()) << c.what;
-            EXPECT_EQ (snapshot (p.getOldFolder()), before) << c.what << ": where the message says";
+            EXPECT_EQ (p.getOutcomeItem(), where) << c.what;
+            EXPECT_TRUE (KX_LocalDataPackage::explain (c.outcome, p.getOutcomeItem())
+                             .contains ("rename \"" + where.getFileName() + "\" to \"Quillon\""))
+                << c.what << ": the message names it";
+            EXPECT_EQ (KX_LocalDataPackage::explain (c.outcome, p.getOutcomeItem()).contains ("before importing again"),
+                       where == p.getOldFolder())
+                << c.what << ": a warning where the next import would take it";
         }
         EXPECT_FALSE (p.getTempFolder().exists()) << c.what;
+        for (const auto& f : keptFolders (p))
+            f.deleteRecursively();
     }
+}
+
+TEST_F (LocalDataPackageTest, DataThatCouldNotBePutBackSurvivesWhatFollows)
+{
+    fillData();
+    const auto before = snapshot (data);
+    auto failing = package();
+    failRestores (failing);
+    const auto zip = makeZip ("other.zip", {{"global.conf", "<other/>"}});
+    ASSERT_EQ (failing.importFrom (zip), Outcome::cannotRestore);
+    const auto kept = failing.getOutcomeItem();
+
+    // An open editor's tick writes a fresh settings file into a folder it finds missing.
+    const auto tick = [this]
+    {
+        ASSERT_TRUE (data.createDirectory().wasOk());
+        data.getChildFile ("global.conf").replaceWithText ("<fresh/>");
+    };
+    tick();
+    const auto fresh = snapshot (data);
+    ASSERT_EQ (failing.importFrom (zip), Outcome::cannotRestore) << "a second failure keeps both";
+    EXPECT_EQ (snapshot (failing.getOutcomeItem()), fresh);
+    tick();
+    ASSERT_EQ (package().importFrom (zip), Outcome::done);
+    ASSERT_EQ (package().importFrom (zip), Outcome::done);
+    ASSERT_EQ (package().deleteAll(), Outcome::done);
+
+    juce::Array<juce::File> holding;
+    for (const auto& f : root.findChildFiles (juce::File::findDirectories, false, "*"))
+        if (snapshot (f) == before)
+            holding.add (f);
+    ASSERT_EQ (holding.size(), 1) << "the previous data, byte for byte, beside the folder";
+    EXPECT_EQ (holding[0], kept) << "where the message said";
+    EXPECT_EQ (kept.getFileName(), "Quillon.kept");
+    EXPECT_EQ (keptFolders (package()).size(), 2);
 }
 
 TEST_F (LocalDataPackageTest, AnImportWithoutAFolderKeepsAnEarlierBackup)

@@ -118,6 +118,8 @@ protected:
         LocalDataActions::defaultServices() = LocalDataActions::Services::platform();
         for (const auto& f : {settingsFolder(), package.getOldFolder(), package.getTempFolder()})
             f.deleteRecursively();
+        for (const auto& f : keptFolders (package))
+            f.deleteRecursively();
         scratch.deleteRecursively();
     }
 
@@ -261,12 +263,13 @@ TEST_F (OlderDialogLocalData, AFolderAPackageCouldNotHoldIsNotExported)
         processor = std::make_unique<OrvelProcessor>();
         makeUserData();
         Dialog dialog (store());
-        dialog.overlay.getLocalDataActions().getPackage().sizeLimit = c.make (settingsFolder());
+        c.make (settingsFolder(), dialog.overlay.getLocalDataActions().getPackage());
         recorder.alerts.clear();
         dialog.clickExport();
         recorder.choose (target);
         ASSERT_EQ (recorder.alerts.size(), 1u) << c.what;
-        EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, c.report) << c.what;
+        EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, c.reportFor (settingsFolder()))
+            << c.what;
         EXPECT_FALSE (target.exists()) << c.what;
     }
 }
@@ -285,7 +288,8 @@ TEST_F (OlderDialogLocalData, AFailedRestoreSaysWhereThePreviousDataIs)
     recorder.choose (zip);
     ASSERT_EQ (recorder.alerts.size(), 1u);
     EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, failedRestoreReport);
-    EXPECT_EQ (snapshot (package.getOldFolder()), before);
+    ASSERT_EQ (keptFolders (package).size(), 1);
+    EXPECT_EQ (snapshot (keptFolders (package)[0]), before);
 }
 
 TEST_F (OlderDialogLocalData, DeletionNeedsBothAnswersAndRemovesOnlyTheFolder)

@@ -55,6 +55,8 @@ protected:
         ProcessorTest::TearDown();
         KX_LocalDataPackage().getOldFolder().deleteRecursively();
         KX_LocalDataPackage().getTempFolder().deleteRecursively();
+        for (const auto& f : keptFolders (KX_LocalDataPackage()))
+            f.deleteRecursively();
     }
 
     void makeUserData() { writeUserData (*processor); }
@@ -202,25 +204,44 @@ TEST_F (LocalDataSectionTest, AFolderAPackageCouldNotHoldIsNotExported)
         processor = std::make_unique<OrvelProcessor>();
         makeUserData();
         Section s;
-        s.body.getPackage().sizeLimit = c.make (settingsFolder());
+        c.make (settingsFolder(), s.body.getPackage());
         s.body.exportZip();
         s.pendingChoice (target);
-        EXPECT_EQ (s.reports, juce::StringArray ({c.report})) << c.what;
+        EXPECT_EQ (s.reports, juce::StringArray ({c.reportFor (settingsFolder())})) << c.what;
         EXPECT_FALSE (target.exists()) << c.what;
     }
 }
 
-TEST_F (LocalDataSectionTest, AFailedRestoreSaysWhereThePreviousDataIs)
+TEST_F (LocalDataSectionTest, AFailedRestoreSaysWhereThePreviousDataIsAndLaterTicksAndImportsKeepIt)
 {
     makeUserData();
     const auto before = snapshot (settingsFolder());
     const auto zip = writeZip (juce::File::createTempFile (".zip"), {{"global.conf", "<other/>"}});
-    Section s;
-    failRestores (s.body.getPackage());
-    s.body.importZip();
-    s.pendingChoice (zip);
-    EXPECT_EQ (s.reports, juce::StringArray ({failedRestoreReport}));
-    EXPECT_EQ (snapshot (s.body.getPackage().getOldFolder()), before);
+    {
+        Section s;
+        failRestores (s.body.getPackage());
+        s.body.importZip();
+        s.pendingChoice (zip);
+        EXPECT_EQ (s.reports, juce::StringArray ({failedRestoreReport}));
+    }
+    ASSERT_FALSE (settingsFolder().exists());
+
+    // The editor's tick finds the settings file gone and writes a fresh one.
+    juce::int64 now = 0;
+    auto& globals = processor->getGlobalParams();
+    globals.setClock ([&now] { return now; });
+    now += 5000;
+    globals.idleCheck();
+    ASSERT_TRUE (settingsFolder().getChildFile ("global.conf").existsAsFile());
+
+    Section next;
+    next.body.importZip();
+    next.pendingChoice (zip);
+    EXPECT_EQ (lastTitle (next.reports), "Local data import complete");
+    const auto kept = keptFolders (next.body.getPackage());
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (kept[0].getFileName(), "Quillon.kept");
+    EXPECT_EQ (snapshot (kept[0]), before);
     zip.deleteFile();
 }
 

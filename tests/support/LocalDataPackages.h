@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace orvel::test
 {
 /** Every entry below a folder by relative path: a file's content, "-> target" for a link and
@@ -232,9 +234,16 @@ inline std::vector<PackageCase> packageCases (const juce::File& scratch, const K
 struct FolderCase
 {
     const char* what;
-    /** Adds the fault to a folder of the user's data; returns the size limit to export it with. */
-    std::function<juce::int64 (const juce::File& folder)> make;
+    /** Adds the fault to a folder of the user's data, or to the package that exports it. */
+    std::function<void (const juce::File& folder, KX_LocalDataPackage& package)> make;
+    /** The report, "{item}" standing for the full path of item in the folder. */
     const char* report;
+    const char* item = "";
+
+    juce::String reportFor (const juce::File& folder) const
+    {
+        return juce::String (report).replace ("{item}", folder.getChildFile (item).getFullPathName());
+    }
 };
 
 inline juce::int64 sizeOfFiles (const juce::File& folder)
@@ -247,34 +256,42 @@ inline juce::int64 sizeOfFiles (const juce::File& folder)
 
 inline std::vector<FolderCase> unexportableFolders()
 {
-    const auto unlimited = KX_LocalDataPackage::maxPackageSize;
     return {
         {"a link back to the folder",
-         [=] (const juce::File& f)
-         {
-             f.createSymbolicLink (f.getChildFile ("self"), true);
-             return unlimited;
-         },
+         [] (const juce::File& f, KX_LocalDataPackage&) { f.createSymbolicLink (f.getChildFile ("self"), true); },
          "Export failed|The local data folder holds a link that leads back to a folder it lies in, so it cannot be "
          "packed. Please remove the link and try again."},
         {"more than the size limit",
-         [] (const juce::File& f)
+         [] (const juce::File& f, KX_LocalDataPackage& p)
          {
-             const auto room = sizeOfFiles (f) + 1000;
+             p.sizeLimit = sizeOfFiles (f) + 1000;
              f.getChildFile ("big.bin").replaceWithText (juce::String::repeatedString ("x", 5000));
-             return room;
          },
          "Export failed|The local data holds more than a package can take (256 MB or 65535 files, counting what "
          "links point to). Nothing was written."},
         {"a name starting with ~",
-         [=] (const juce::File& f)
+         [] (const juce::File& f, KX_LocalDataPackage&)
          {
              // Not getChildFile, which reads a leading "~" as a home folder.
              juce::File (f.getFullPathName() + "/~backup").replaceWithText ("b");
-             return unlimited;
          },
          "Export failed|The local data folder holds a file whose name a package cannot keep (it starts with \"~\", "
          "has a colon as its second character or contains a backslash). Please rename the file and try again."},
+        {"a pipe",
+         [] (const juce::File& f, KX_LocalDataPackage&)
+         { ::mkfifo (f.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600); },
+         "Export failed|The local data folder holds \"{item}\", which is not a regular file (a pipe, socket or "
+         "device), so it cannot be packed. Nothing was written. Please remove it and try again.",
+         "pipe"},
+        {"a sub-folder that cannot be read",
+         [] (const juce::File& f, KX_LocalDataPackage& p)
+         {
+             f.getChildFile ("locked").createDirectory();
+             p.canRead = [locked = f.getChildFile ("locked")] (const juce::File& item) { return item != locked; };
+         },
+         "Export failed|The folder \"{item}\" of the local data cannot be read. Nothing was written. Please check "
+         "its access rights and try again.",
+         "locked"},
     };
 }
 
@@ -285,9 +302,19 @@ inline void failRestores (KX_LocalDataPackage& package)
     { return to != folder && from.moveFileTo (to); };
 }
 
+/** The folders the previous data went to when it could not be put back ("Quillon.kept", ...). */
+inline juce::Array<juce::File> keptFolders (const KX_LocalDataPackage& package)
+{
+    const auto& folder = package.getFolder();
+    auto kept = folder.getParentDirectory().findChildFiles (juce::File::findDirectories, false,
+                                                            folder.getFileName() + ".kept*");
+    kept.sort();
+    return kept;
+}
+
 /** What both settings dialogs say when the previous data could not be put back. */
 constexpr const char* failedRestoreReport =
     "Import failed|The local data could not be replaced, and your previous local data could not be put back. It is "
-    "now in the folder \"Quillon.old\" beside the local data folder: rename that folder to \"Quillon\" to restore "
-    "it.";
+    "now in the folder \"Quillon.kept\" beside the local data folder. To restore it, close all QLN plugins, delete "
+    "the folder \"Quillon\" if it is there again, and rename \"Quillon.kept\" to \"Quillon\".";
 } // namespace orvel::test
