@@ -23,8 +23,6 @@ DynamicHelpTip::DynamicHelpTip()
     body.setLookAndFeel (&lookAndFeel);
     body.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (body);
-    setOpaque (false);
-    setInterceptsMouseClicks (false, false);
 }
 
 DynamicHelpTip::~DynamicHelpTip()
@@ -93,7 +91,7 @@ juce::Rectangle<int> DynamicHelpTip::getBubbleBounds()
     const int h = R (20) + body.getHeight() + 3 * R (9);
     const int w = juce::jmax (juce::jmin (body.getWidth() + 2 * R (9), R ((float) width)), R (180));
     body.setIndents (0, 0);
-    body.setTopLeftPosition (R (14) + R (9), R (18) + R (20) + R (14));
+    body.setTopLeftPosition (R (14) + R (9) - inset(), R (18) + R (20) + R (14) - inset());
 
     const int s = getArrowPosition();
     auto r = placeOnSide (s, w, h);
@@ -136,12 +134,23 @@ juce::Rectangle<int> DynamicHelpTip::getBubbleBounds()
 juce::Rectangle<int> DynamicHelpTip::getWindowBounds()
 {
     const auto b = getBubbleBounds();
-    const int m = R (14);
+    const int m = R (14) - inset();
     return {b.getX() - m, b.getY() - m, juce::jmax (0, b.getWidth() + 2 * m), juce::jmax (0, b.getHeight() + 2 * m)};
 }
 
 void DynamicHelpTip::paint (juce::Graphics& g)
 {
+    if (! isSeeThrough())
+    {
+        // Nothing around the bubble to point from: the window is the bubble, painted to its corners.
+        g.fillAll (juce::Colours::white);
+        g.setColour (juce::Colour (0x30000000));
+        g.drawRect (getLocalBounds());
+        g.setOrigin (-inset(), -inset());
+        paintTitle (g);
+        return;
+    }
+
     const int m = R (14);
     const auto bubble = getLocalBounds().reduced (m).toFloat();
     juce::Path path;
@@ -182,8 +191,14 @@ void DynamicHelpTip::paint (juce::Graphics& g)
         fillShifted (0x15000000, (float) R ((float) dx), (float) R ((float) dy));
     g.setColour (juce::Colours::white);
     g.fillPath (path);
+    paintTitle (g);
+}
 
+void DynamicHelpTip::paintTitle (juce::Graphics& g) const
+{
+    // Placed in a see-through window's coordinates, whose width that is.
     g.setColour (juce::Colours::black);
     g.setFont (FontManager::getBoldFont ((float) R (16), false));
-    g.drawText (title, R (24), R (22), getWidth() - 2 * R (23), R (20), juce::Justification::centredLeft, true);
+    g.drawText (title, R (24), R (22), getWidth() + 2 * inset() - 2 * R (23), R (20), juce::Justification::centredLeft,
+                true);
 }

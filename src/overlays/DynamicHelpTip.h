@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/TipWindow.h"
 #include "lookandfeel/LfBubbleTextEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +9,7 @@
     target: a bold title and a word-wrapped body with a pointer toward the target. The owning
     overlay writes the public fields, sizes the body and places the window. Message thread
     only. */
-class DynamicHelpTip : public juce::Component
+class DynamicHelpTip : public TipWindow
 {
 public:
     DynamicHelpTip();
@@ -22,7 +23,8 @@ public:
         Also places `body` inside the window and records `screenOverlap`. */
     juce::Rectangle<int> getBubbleBounds();
 
-    /** The tip window's screen rectangle: the bubble plus the margin that holds the pointer. */
+    /** The tip window's screen rectangle: the bubble plus, when the window is see-through, the
+        margin that holds the pointer. */
     juce::Rectangle<int> getWindowBounds();
 
     /** How far the rectangle must move to stay on the display areas it overlaps. */
@@ -51,6 +53,9 @@ public:
 
 private:
     juce::Rectangle<int> placeOnSide (int s, int w, int h) const;
+    /** How much further in the window starts than a see-through one, whose layout the texts use. */
+    int inset() const noexcept { return isSeeThrough() ? 0 : R (14); }
+    void paintTitle (juce::Graphics& g) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicHelpTip)
 };

@@ -34,10 +34,10 @@ void EditInstanceNameOverlay::reset()
 
 void EditInstanceNameOverlay::textEditorTextChanged (juce::TextEditor&)
 {
-    // The rename takes the trimmed text, so spaces alone would give the instance no name.
-    const auto name = nameEditor.getText();
-    confirmButton.setEnabled (name.trim().isNotEmpty() && processor != nullptr &&
-                              processor->isInstanceNameUnique (name));
+    // The rename takes the trimmed text, so that is what must be a new name: spaces alone would
+    // give the instance no name, a trailing one another instance's name.
+    const auto name = nameEditor.getText().trim();
+    confirmButton.setEnabled (name.isNotEmpty() && processor != nullptr && processor->isInstanceNameUnique (name));
 }
 
 void EditInstanceNameOverlay::textEditorReturnKeyPressed (juce::TextEditor&)

@@ -59,12 +59,6 @@ juce::Font fontFor (KX_HelpTip::Style style, float height)
 }
 } // namespace
 
-KX_HelpTip::KX_HelpTip()
-{
-    setOpaque (false);
-    setInterceptsMouseClicks (false, false);
-}
-
 std::vector<KX_HelpTip::Line> KX_HelpTip::parseMarkup (const juce::String& text)
 {
     std::vector<Line> lines;
@@ -200,14 +194,14 @@ juce::Rectangle<int> KX_HelpTip::calcBounds() const
                 y = d.getBottom() - h;
         }
     }
-    return {x - gap, y - gap, juce::jmax (0, w + 2 * gap), juce::jmax (0, h + 2 * gap)};
+    const int m = margin();
+    return {x - m, y - m, juce::jmax (0, w + 2 * m), juce::jmax (0, h + 2 * m)};
 }
 
-void KX_HelpTip::paint (juce::Graphics& g)
+void KX_HelpTip::paintBubbleWithPointer (juce::Graphics& g, const juce::Path& body, juce::Rectangle<float> bubble) const
 {
     const float s = scale;
-    const int m = px (12.0f);
-    const auto bubble = getLocalBounds().reduced (m).toFloat();
+    const int m = margin();
     const auto window = getScreenBounds();
 
     juce::Path pointer;
@@ -231,8 +225,6 @@ void KX_HelpTip::paint (juce::Graphics& g)
             pointer.addTriangle (bubble.getX(), ay - h, bubble.getX(), ay + h, 0.0f, ay);
     }
 
-    juce::Path body;
-    body.addRoundedRectangle (bubble, 4.0f * s);
     juce::Path shadow (pointer);
     shadow.addPath (body);
     for (auto [dx, dy] : {std::pair{0.0f, -s}, {-s, 0.0f}, {s, 0.0f}})
@@ -250,6 +242,20 @@ void KX_HelpTip::paint (juce::Graphics& g)
     g.fillPath (body);
     g.setColour (juce::Colours::white);
     g.fillPath (pointer);
+}
+
+void KX_HelpTip::paint (juce::Graphics& g)
+{
+    const float s = scale;
+    const int m = margin();
+    const auto bubble = getLocalBounds().reduced (m).toFloat();
+
+    juce::Path body;
+    body.addRoundedRectangle (bubble, 4.0f * s);
+    if (isSeeThrough())
+        paintBubbleWithPointer (g, body, bubble);
+    else
+        g.fillAll (background); // the corners too: nothing may stay unpainted in an opaque window
     g.setColour (background.brighter (0.15f));
     g.strokePath (body, juce::PathStrokeType (1.0f));
 

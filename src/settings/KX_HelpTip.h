@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/TipWindow.h"
 
 #include <vector>
 
@@ -9,7 +9,7 @@
     starting with "- " is a bullet, a line starting with "Note:" is italic, spans between "**"
     are bold and between "*" italic; an unmatched marker stays as plain text. The overlay
     writes the public fields and places the window with calcBounds. Message thread only. */
-class KX_HelpTip : public juce::Component
+class KX_HelpTip : public TipWindow
 {
 public:
     enum class Style
@@ -35,7 +35,7 @@ public:
         std::vector<Run> runs;
     };
 
-    KX_HelpTip();
+    KX_HelpTip() = default;
 
     /** The body's lines with their runs; the one reading of the markup that both measuring and
         drawing use. Allocates. */
@@ -46,7 +46,8 @@ public:
     float layoutBody (juce::Graphics* g, const juce::String& body, float x, float y, float width, bool draw) const;
 
     /** The tip window's screen rectangle: the bubble beside the target on `side`, moved into
-        the display it overlaps, plus the margin that holds the pointer. */
+        the display it overlaps, plus the margin that holds the pointer when the window is
+        see-through. */
     juce::Rectangle<int> calcBounds() const;
 
     void paint (juce::Graphics& g) override;
@@ -63,6 +64,10 @@ public:
 
 private:
     int px (float v) const noexcept { return (int) (v * scale + 0.5f); }
+    /** The window's margin around the bubble. */
+    int margin() const noexcept { return isSeeThrough() ? px (12.0f) : 0; }
+    /** The bubble with its shadow and the pointer toward the target in the margin. */
+    void paintBubbleWithPointer (juce::Graphics& g, const juce::Path& body, juce::Rectangle<float> bubble) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KX_HelpTip)
 };

@@ -11,6 +11,9 @@ namespace
 {
 constexpr const char* scaleSection = "ui_scale";
 constexpr const char* scaleKey = "scale";
+/** Counts the scale picks of every instance: a pick of the scale already stored leaves the text
+    as it is, and only the count shows the other editors that they must follow. */
+constexpr const char* scalePicksKey = "picks";
 constexpr const char* refreshSection = "refreshRate";
 constexpr const char* refreshKey = "fps";
 /** The scale a new editor opens at is at most this; open editors follow up to 2.0. */
@@ -93,8 +96,9 @@ QuillonEditor::QuillonEditor (QuillonAudioProcessor* p)
     setOpaque (true);
     juce::Component::unfocusAllComponents();
     readStoredRefreshRate();
-    // An editor opened at a clamped form of the stored scale keeps it until the text changes.
+    // An editor opened at a clamped form of the stored scale keeps it until a scale is picked.
     seenScaleText = readStoredScaleText();
+    seenScalePicks = readStoredScalePicks();
 }
 
 QuillonEditor::~QuillonEditor()
@@ -174,6 +178,22 @@ void QuillonEditor::readStoredScale()
 juce::String QuillonEditor::readStoredScaleText() const
 {
     return readConfig (scaleSection, scaleKey, {});
+}
+
+juce::String QuillonEditor::readStoredScalePicks() const
+{
+    return readConfig (scaleSection, scalePicksKey, {});
+}
+
+void QuillonEditor::storeScalePick (const juce::String& text)
+{
+    // Not stored (an unwritable file): what is stored is still what was last seen.
+    if (! uberParamManager->setConfigValue (scaleSection, scaleKey, text))
+        return;
+    seenScaleText = text;
+    const juce::String picks (readStoredScalePicks().getLargeIntValue() + 1);
+    if (uberParamManager->setConfigValue (scaleSection, scalePicksKey, picks))
+        seenScalePicks = picks;
 }
 
 void QuillonEditor::readStoredRefreshRate()

@@ -295,6 +295,10 @@ private:
     void applyScale (float newScale, bool store);
     /** The stored scale's text; empty when there is none. */
     juce::String readStoredScaleText() const;
+    /** The stored count of scale picks; empty when there is none. */
+    juce::String readStoredScalePicks() const;
+    /** Stores a picked scale's text and counts the pick, so every open editor follows it. */
+    void storeScalePick (const juce::String& text);
     void deleteDialog();
     void openPresetDialog (int id);
     bool handlePresetAction (const juce::String& action);
@@ -307,9 +311,9 @@ private:
     Clock clock{[] { return juce::Time::currentTimeMillis(); }};
     VersionLookup versionLookup;
     std::unique_ptr<TimerThread> refreshThread;
-    /** The stored scale's text as this editor last saw or wrote it: every configuration write
-        raises the revision, but only a new scale text is followed. */
-    juce::String seenScaleText;
+    /** The stored scale's text and count of picks as this editor last saw or wrote them: every
+        configuration write raises the revision, but only a new text or a new pick is followed. */
+    juce::String seenScaleText, seenScalePicks;
 
     std::unique_ptr<QLNDialog> dialog;
     WindowOverlay* dialogOverlay = nullptr;

@@ -171,12 +171,7 @@ void QuillonEditor::applyScale (float newScale, bool store)
              (int) std::floor ((float) contentHeight * scale + 0.5f) + toolbarHeight);
     // Written with a point whatever the locale; readers accept a comma too.
     if (store)
-    {
-        const juce::String text (scale, 2);
-        // Not stored (an unwritable file): what is stored is still the text last seen.
-        if (uberParamManager->setConfigValue ("ui_scale", "scale", text))
-            seenScaleText = text;
-    }
+        storeScalePick (juce::String (scale, 2));
 
     if (helpOverlay != nullptr)
         helpOverlay->setScale (scale);

@@ -66,11 +66,14 @@ void QuillonEditor::tickFollowStoredScale()
     if (! uberParamManager->isConfigModified (true, true))
         return;
     // Any write raises the revision (a theme, a shortcut, another instance's preset): only a
-    // scale text this editor has not seen is followed, so an opening clamp is not undone.
+    // scale text or a pick this editor has not seen is followed, so an opening clamp is not
+    // undone. A pick of the text already stored changes only the count, and is followed too.
     const auto text = readStoredScaleText();
-    if (text == seenScaleText)
+    const auto picks = readStoredScalePicks();
+    if (text == seenScaleText && picks == seenScalePicks)
         return;
     seenScaleText = text;
+    seenScalePicks = picks;
     // A missing or empty value reads as 0, which the clamp makes 1.
     applyScale (juce::jlimit (1.0f, 2.0f, text.replaceCharacter (',', '.').getFloatValue()), false);
 }

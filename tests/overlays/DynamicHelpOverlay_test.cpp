@@ -228,7 +228,8 @@ TEST_F (HoverFixture, BubbleSizeFollowsTheScale)
     const auto bubble = overlay->tip.getBubbleBounds();
     EXPECT_EQ (bubble.getWidth(), 375);
     const int r14 = 18; // 14 × 1.25 rounded
-    EXPECT_EQ (overlay->tip.getBounds(), bubble.expanded (r14)) << "the window holds the bubble and its margin";
+    EXPECT_EQ (overlay->tip.getBounds(), bubble.expanded (overlay->tip.isSeeThrough() ? r14 : 0))
+        << "the window holds the bubble and, see-through, its margin";
 
     overlay->setBounds (0, 0, 600, 400);
     overlay->setBounds (0, 0, 1200, 400);
@@ -261,6 +262,13 @@ TEST (DynamicHelpTip, PlacedOnEachSideAndKeptOnTheScreen)
         tip.side = c.side;
         EXPECT_EQ (tip.getBubbleBounds(), juce::Rectangle<int> (c.at.x, c.at.y, w, h)) << c.side;
         EXPECT_EQ (tip.screenOverlap, juce::Point<int>()) << c.side;
+        // The window is the bubble and a margin that holds the pointer where a compositor can show
+        // it see-through, the bubble alone elsewhere.
+        for (const bool seeThrough : {true, false})
+        {
+            tip.setSeeThrough (seeThrough);
+            EXPECT_EQ (tip.getWindowBounds(), tip.getBubbleBounds().expanded (seeThrough ? 14 : 0)) << c.side;
+        }
     }
 
     // At the right edge a tip asked for on the right goes to the left.
@@ -278,7 +286,10 @@ TEST (DynamicHelpTip, PlacedOnEachSideAndKeptOnTheScreen)
     EXPECT_GT (b.getY(), tip.targetBounds.getBottom());
 }
 
-TEST_F (HoverFixture, PaintsAWhiteBubbleWithTitleAndPointer)
+// Without a compositor a see-through window's unpainted pixels show black on the screen: there
+// the window is the bubble alone, painted to its edges, with the title and body where they are
+// in a see-through bubble.
+TEST_F (HoverFixture, PaintsAWhiteBubbleWithTitleAndAPointerWhereTheWindowIsSeeThrough)
 {
     make();
     moveTo ({120, 20});
@@ -286,16 +297,32 @@ TEST_F (HoverFixture, PaintsAWhiteBubbleWithTitleAndPointer)
         tick();
     auto& tip = overlay->tip;
     ASSERT_TRUE (shown());
-    juce::Image image (juce::Image::ARGB, tip.getWidth(), tip.getHeight(), true);
+    const auto paint = [&]
+    { return renderWith (tip.getWidth(), tip.getHeight(), [&] (juce::Graphics& g) { tip.paint (g); }); };
+    const auto titleInkAt = [] (const juce::Image& image, int x, int y)
     {
-        juce::Graphics g (image);
-        tip.paint (g);
-    }
+        bool ink = false;
+        for (int end = x + 96; x < end; ++x)
+            ink = ink || image.getPixelAt (x, y).getBrightness() < 0.3f;
+        return ink;
+    };
+
+    ASSERT_FALSE (tip.isSeeThrough()) << "the test display runs no compositor";
+    EXPECT_EQ (tip.getBounds(), tip.getBubbleBounds());
+    EXPECT_EQ (tip.body.getPosition(), juce::Point<int> (9, 18 + 20));
+    auto image = paint();
+    EXPECT_EQ (countPixels (image, [] (juce::Colour c) { return c.getAlpha() < 255; }), 0) << "the corners too";
+    EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() - 6, tip.getHeight() - 6), juce::Colours::white));
+    EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() / 2, 3), juce::Colours::white)) << "no pointer";
+    EXPECT_TRUE (titleInkAt (image, 10, 32 - 14)) << "the title is drawn in black";
+
+    tip.setSeeThrough (true); // as a desktop with a compositor has it
+    tip.setBounds (tip.getWindowBounds());
+    EXPECT_EQ (tip.getBounds(), tip.getBubbleBounds().expanded (14));
+    EXPECT_EQ (tip.body.getPosition(), juce::Point<int> (14 + 9, 18 + 20 + 14));
+    image = paint();
     EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() - 20, tip.getHeight() - 20), juce::Colours::white));
-    bool titleInk = false;
-    for (int x = 24; x < 120; ++x)
-        titleInk = titleInk || image.getPixelAt (x, 32).getBrightness() < 0.3f;
-    EXPECT_TRUE (titleInk) << "the title is drawn in black";
+    EXPECT_TRUE (titleInkAt (image, 24, 32)) << "the title is drawn in black";
     // Side 0: the pointer rises from the bubble's top edge to the window's top at the middle.
     EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() / 2, 12), juce::Colours::white));
     EXPECT_EQ (image.getPixelAt (20, 4).getAlpha(), 0);

@@ -202,8 +202,9 @@ TEST_F (NameDialogs, RenameOpensWithTheInstanceNameAndRenamesBeforeTheAction)
         const char* text;
         bool enabled;
     };
-    // Tested untrimmed for uniqueness, applied trimmed.
-    for (const auto& c : {Case{"Neighbour", false}, Case{"", false}, Case{"   ", false}, Case{"Lead Vox ", true}})
+    // Tested for uniqueness as it is applied: trimmed.
+    for (const auto& c : {Case{"Neighbour", false}, Case{"Neighbour ", false}, Case{" Neighbour", false},
+                          Case{"", false}, Case{"   ", false}, Case{"Lead Vox ", true}})
     {
         SCOPED_TRACE (c.text);
         type (dialog.nameEditor, c.text);

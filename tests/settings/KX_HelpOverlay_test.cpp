@@ -103,7 +103,8 @@ TEST_F (HelpMode, TipSitsBesideItsTargetOnTheScreen)
     const auto target = editor.localAreaToGlobal (button.getBounds());
     EXPECT_EQ (overlay.tip.targetBounds, target);
     EXPECT_EQ (overlay.tip.getBounds(), overlay.tip.calcBounds());
-    EXPECT_EQ (overlay.tip.getBounds().reduced (12).getY(), target.getBottom() + 12) << "side 0: below";
+    const int margin = overlay.tip.isSeeThrough() ? 12 : 0;
+    EXPECT_EQ (overlay.tip.getBounds().reduced (margin).getY(), target.getBottom() + 12) << "side 0: below";
 }
 
 TEST_F (HelpMode, ClickHidesAndTheSameTickShowsTheKeptTipAgain)

@@ -30,6 +30,12 @@ juce::Rectangle<int> screenArea()
 {
     return juce::Desktop::getInstance().getDisplays().getRectangleList (true).getBounds();
 }
+
+/** The bubble of a tip at scale 1: its window less the margin a see-through window has. */
+juce::Rectangle<int> bubbleOf (const KX_HelpTip& tip)
+{
+    return tip.calcBounds().reduced (tip.isSeeThrough() ? 12 : 0);
+}
 } // namespace
 
 TEST (KX_HelpTipMarkup, LinesBecomeRuns)
@@ -113,37 +119,45 @@ TEST (KX_HelpTipPlacement, SizeAtTheScalesAndEachSide)
         float s;
         int bubbleWidth, gap;
     };
-    for (const auto& c : {Scale{1.0f, 320, 12}, Scale{1.25f, 400, 15}, Scale{2.0f, 640, 24}})
+    // A see-through window holds the bubble and a margin as wide as the gap; an opaque one is
+    // the bubble alone, in the same place.
+    for (const bool seeThrough : {true, false})
     {
-        tip.scale = c.s;
-        tip.side = 0;
-        const auto r = tip.calcBounds();
-        EXPECT_EQ (r.getWidth(), c.bubbleWidth + 2 * c.gap) << c.s;
-        const float body = tip.layoutBody (nullptr, tip.text, 0, 0, (float) (int) (304 * c.s + 0.5f), false);
-        const int h = (int) (18 * c.s + 0.5f) + (int) (16 * c.s + 0.5f) + (int) (4 * c.s + 0.5f) +
-                      (int) (body + 4 * c.s + 0.5f) + (int) (8 * c.s + 0.5f);
-        EXPECT_EQ (r.getHeight(), h + 2 * c.gap) << c.s;
-    }
+        SCOPED_TRACE (seeThrough ? "see-through" : "opaque");
+        tip.setSeeThrough (seeThrough);
+        for (const auto& c : {Scale{1.0f, 320, 12}, Scale{1.25f, 400, 15}, Scale{2.0f, 640, 24}})
+        {
+            tip.scale = c.s;
+            tip.side = 0;
+            const auto r = tip.calcBounds();
+            const int margin = seeThrough ? c.gap : 0;
+            EXPECT_EQ (r.getWidth(), c.bubbleWidth + 2 * margin) << c.s;
+            const float body = tip.layoutBody (nullptr, tip.text, 0, 0, (float) (int) (304 * c.s + 0.5f), false);
+            const int h = (int) (18 * c.s + 0.5f) + (int) (16 * c.s + 0.5f) + (int) (4 * c.s + 0.5f) +
+                          (int) (body + 4 * c.s + 0.5f) + (int) (8 * c.s + 0.5f);
+            EXPECT_EQ (r.getHeight(), h + 2 * margin) << c.s;
+        }
 
-    tip.scale = 1.0f;
-    const auto t = tip.targetBounds;
-    tip.side = 0;
-    const auto size = tip.calcBounds().reduced (12);
-    const int w = size.getWidth(), h = size.getHeight();
-    struct Side
-    {
-        int side;
-        juce::Point<int> bubble;
-    };
-    const Side sides[] = {
-        {0, {t.getCentreX() - w / 2, t.getBottom() + 12}}, {1, {t.getX() - w - 12, t.getCentreY() - h / 2}},
-        {2, {t.getCentreX() - w / 2, t.getY() - h - 12}},  {3, {t.getRight() + 12, t.getCentreY() - h / 2}},
-        {-1, {t.getCentreX() - w / 2, t.getY() - h - 12}}, // no parent: above
-    };
-    for (const auto& c : sides)
-    {
-        tip.side = c.side;
-        EXPECT_EQ (tip.calcBounds().reduced (12).getPosition(), c.bubble) << c.side;
+        tip.scale = 1.0f;
+        const auto t = tip.targetBounds;
+        tip.side = 0;
+        const auto size = bubbleOf (tip);
+        const int w = size.getWidth(), h = size.getHeight();
+        struct Side
+        {
+            int side;
+            juce::Point<int> bubble;
+        };
+        const Side sides[] = {
+            {0, {t.getCentreX() - w / 2, t.getBottom() + 12}}, {1, {t.getX() - w - 12, t.getCentreY() - h / 2}},
+            {2, {t.getCentreX() - w / 2, t.getY() - h - 12}},  {3, {t.getRight() + 12, t.getCentreY() - h / 2}},
+            {-1, {t.getCentreX() - w / 2, t.getY() - h - 12}}, // no parent: above
+        };
+        for (const auto& c : sides)
+        {
+            tip.side = c.side;
+            EXPECT_EQ (bubbleOf (tip).getPosition(), c.bubble) << c.side;
+        }
     }
 }
 
@@ -169,8 +183,7 @@ TEST (KX_HelpTipPlacement, KeptInsideTheDisplayItOverlaps)
     {
         tip.targetBounds = c.target;
         tip.side = c.side;
-        const auto bubble = tip.calcBounds().reduced (12);
-        EXPECT_TRUE (screen.contains (bubble)) << c.target.toString() << " side " << c.side;
+        EXPECT_TRUE (screen.contains (bubbleOf (tip))) << c.target.toString() << " side " << c.side;
     }
 }
 
@@ -178,6 +191,7 @@ TEST (KX_HelpTipPaint, DarkBubbleWithWhitePointerAndTexts)
 {
     juce::Component parentWindow;
     KX_HelpTip tip;
+    tip.setSeeThrough (true); // as a desktop with a compositor has it
     tip.title = "Depth";
     tip.text = "**Bold** words.";
     tip.background = juce::Colour (0xff304050);
@@ -201,4 +215,35 @@ TEST (KX_HelpTipPaint, DarkBubbleWithWhitePointerAndTexts)
         titleInk += image.getPixelAt (x, 12 + 8 + 9).getBrightness() > 0.8f;
     EXPECT_GT (titleInk, 0) << "the title is white";
     tip.removeFromDesktop();
+}
+
+// Without a compositor a see-through window's unpainted pixels show black on the screen.
+TEST (KX_HelpTipPaint, WithoutACompositorTheWindowIsTheBubblePaintedToItsEdges)
+{
+    KX_HelpTip tip, seeThrough;
+    ASSERT_FALSE (tip.isSeeThrough()) << "the test display runs no compositor";
+    seeThrough.setSeeThrough (true);
+
+    const auto screen = screenArea();
+    for (auto* t : {&tip, &seeThrough})
+    {
+        t->title = "Depth";
+        t->text = "**Bold** words.";
+        t->background = juce::Colour (0xff304050);
+        t->scale = 1.5f;
+        t->targetBounds = {screen.getCentreX() - 20, screen.getCentreY() - 100, 40, 20};
+        t->side = 0;
+    }
+    EXPECT_EQ (tip.calcBounds(), seeThrough.calcBounds().reduced (18)) << "the bubble stays where it was";
+
+    tip.setBounds (tip.calcBounds());
+    const auto image = renderWith (tip.getWidth(), tip.getHeight(), [&] (juce::Graphics& g) { tip.paint (g); });
+    EXPECT_EQ (countPixels (image, [] (juce::Colour c) { return c.getAlpha() < 255; }), 0) << "the corners too";
+    EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() - 30, tip.getHeight() - 20), tip.background, 2));
+    EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() / 2, 3), tip.background, 2))
+        << "no pointer toward the target above: there is no margin to hold it";
+    int titleInk = 0;
+    for (int x = 12; x < 120; ++x)
+        titleInk += image.getPixelAt (x, 12 + 13).getBrightness() > 0.8f;
+    EXPECT_GT (titleInk, 0) << "the title is white, where it is in a see-through bubble";
 }

@@ -37,6 +37,16 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, const std::func
     return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
+/** How many pixels of the image the predicate accepts. */
+inline int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& accept)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += accept (image.getPixelAt (x, y)) ? 1 : 0;
+    return n;
+}
+
 inline bool isVisible (juce::Colour c)
 {
     return c.getAlpha() > 0;

@@ -90,11 +90,12 @@ struct HelpModeTest : testing::Test
         return all;
     }
 
-    /** The bubble of the shown tip: its window less the margin that holds the pointer. */
+    /** The bubble of the shown tip: its window less the margin that holds the pointer in a
+        see-through window. */
     juce::Rectangle<int> bubble()
     {
         auto& tip = editor().getKxHelpOverlay()->tip;
-        return tip.getBounds().reduced ((int) (12.0f * tip.scale + 0.5f));
+        return tip.getBounds().reduced (tip.isSeeThrough() ? (int) (12.0f * tip.scale + 0.5f) : 0);
     }
 
     FreshSettingsFolder settingsFolder;
@@ -111,6 +112,42 @@ int expectedSide (juce::Rectangle<int> r, int W, int H)
     if (cx > 3 * W / 4)
         return 1;
     return r.getY() + r.getHeight() / 2 < H / 2 ? 0 : 2;
+}
+
+/** How many pixels in bands of `width` beside a tip's bubble (left, right and below, where a
+    see-through window's margin lies) the tip turns black on the screen: the screen as the X server
+    shows it with the tip hidden, then shown again. */
+int pixelsBlackenedBesideBubble (juce::Rectangle<int> bubble, int width, const std::function<void (bool)>& show)
+{
+    using orvel::host::HostedEditor;
+    const auto area = bubble.expanded (width).getIntersection (HostedEditor::screenSize());
+    const auto grab = [&] (bool shown)
+    {
+        show (shown);
+        runMessageLoopFor (200); // the windows beneath repaint what the tip uncovered
+        return HostedEditor::captureScreen (area);
+    };
+    const auto without = grab (false), with = grab (true);
+    if (! without.isValid() || ! with.isValid())
+    {
+        ADD_FAILURE() << "the screen cannot be read";
+        return -1;
+    }
+    const auto isBlack = [] (juce::Colour c) { return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8; };
+    const juce::Rectangle<int> bands[] = {
+        bubble.withX (bubble.getX() - width).withWidth (width),
+        bubble.withX (bubble.getRight()).withWidth (width),
+        bubble.withY (bubble.getBottom()).withHeight (width).expanded (width, 0),
+    };
+    int blackened = 0;
+    for (const auto& band : bands)
+    {
+        const auto r = band.getIntersection (area) - area.getPosition();
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                blackened += isBlack (with.getPixelAt (x, y)) && ! isBlack (without.getPixelAt (x, y));
+    }
+    return blackened;
 }
 
 int tipWindowsOnDesktop()
@@ -289,13 +326,40 @@ TEST_F (HelpModeTest, TheHostsScaleFactorMultipliesIntoTheTip)
     restAt (oversampling.getHitBounds().getCentre());
     ASSERT_TRUE (overlay.tip.isVisible());
     EXPECT_EQ (overlay.tip.title, "Oversampling Quality");
-    EXPECT_EQ (overlay.tip.getWidth(), 480 + 2 * 18);
+    EXPECT_EQ (overlay.tip.getWidth(), 480 + (overlay.tip.isSeeThrough() ? 2 * 18 : 0));
 
     // A relayout at another UI scale keeps the host's factor.
     editor().setScale (1.25f);
     runMessageLoopFor (30);
     EXPECT_FLOAT_EQ (overlay.getHostScale(), 1.5f);
     EXPECT_FLOAT_EQ (overlay.tip.scale, 1.875f);
+}
+
+// A display without a compositor (Xvfb, many window managers) shows a see-through window's
+// unpainted pixels black: the tip must not frame its bubble with them.
+TEST_F (HelpModeTest, WithoutACompositorTheTipShowsNoBlackFrameOnTheScreen)
+{
+    ASSERT_FALSE (juce::Desktop::canUseSemiTransparentWindows()) << "the test display runs no compositor";
+    editor().setScale (1.5f);
+    runMessageLoopFor (30);
+    auto& overlay = switchOn();
+    juce::Point<int> depth;
+    for (const auto& t : targets())
+        if (t.title == "Depth")
+            depth = t.at;
+    restAt (depth);
+    ASSERT_TRUE (overlay.tip.isVisible());
+    ASSERT_EQ (overlay.tip.title, "Depth");
+    const auto b = bubble();
+    const auto text = overlay.tip.text;
+
+    const int margin = 18; // 12 × 1.5: the see-through window's margin
+    EXPECT_EQ (pixelsBlackenedBesideBubble (b, margin,
+                                            [&] (bool shown) { restAt (shown ? depth : juce::Point<int> (-40, -40)); }),
+               0);
+    EXPECT_EQ (bubble(), b);
+    EXPECT_EQ (overlay.tip.text, text);
+    editor().setScale (1.0f);
 }
 
 TEST_F (HelpModeTest, AHiddenControlStaysRegisteredButShowsNoTip)
@@ -475,6 +539,29 @@ TEST_F (OlderHelpTest, UserFileOverridesBuiltInHelpAndTipsFollowTheRestingRule)
     rest (centreOfArea (panel().crossover.getName()), 1);
     EXPECT_FALSE (o.tip.isVisible()) << "no source knows this control: the tip of the last one goes";
     EXPECT_EQ (findAlert(), nullptr);
+}
+
+TEST_F (OlderHelpTest, WithoutACompositorTheTipShowsNoBlackFrameOnTheScreen)
+{
+    ASSERT_FALSE (juce::Desktop::canUseSemiTransparentWindows()) << "the test display runs no compositor";
+    editor().setScale (1.5f);
+    runMessageLoopFor (30);
+    UserHelpFile user (R"({"help": {")" + panel().depth.getName() +
+                       R"(": {"title": "Depth", "description": "How far the high band is held down."}}})");
+    auto& o = install();
+    const auto depth = centreOfArea (panel().depth.getName());
+    rest (depth, 7);
+    ASSERT_TRUE (o.tip.isVisible());
+    ASSERT_EQ (o.tip.title, "Depth");
+    const auto b = o.tip.getBubbleBounds();
+
+    const int margin = 21; // 14 × 1.5: the see-through window's margin
+    EXPECT_EQ (pixelsBlackenedBesideBubble (
+                   b, margin, [&] (bool shown) { rest (shown ? depth : juce::Point<int> (-40, -40), shown ? 7 : 1); }),
+               0);
+    EXPECT_EQ (o.tip.getBubbleBounds(), b);
+    EXPECT_EQ (o.tip.title, "Depth");
+    editor().setScale (1.0f);
 }
 
 TEST_F (OlderHelpTest, ABadUserFileIsReportedAndBuiltInHelpStillWorks)

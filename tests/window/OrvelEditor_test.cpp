@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P (Scales, OrvelEditorLayout,
                                            ScaleCase{1.5f, 1280, 282, 42}, ScaleCase{2.0f, 1706, 376, 56}));
 
 //==============================================================================
-TEST (OrvelEditorScale, AStored200OpensAt150UntilAScaleIsPickedAndEveryPickIsStored)
+TEST (OrvelEditorScale, AStored200OpensAt150UntilAScaleIsPickedAndEveryPickIsStoredAndFollowed)
 {
     const auto at150 = juce::Rectangle<int> (1280, 282), at200 = juce::Rectangle<int> (1706, 376);
     // An editor open at 200 %, picked there and stored.
@@ -203,21 +203,42 @@ TEST (OrvelEditorScale, AStored200OpensAt150UntilAScaleIsPickedAndEveryPickIsSto
     instance.open();
     EXPECT_EQ (sizeOf (instance), at150);
     EXPECT_EQ (instance.config ("ui_scale", "scale"), "2.00");
+    const auto followedBoth = [&] (juce::Rectangle<int> size)
+    {
+        for (int i = 0; i < 100 && (sizeOf (instance) != size || sizeOf (other) != size); ++i)
+            runMessageLoopFor (10);
+        return sizeOf (instance) == size && sizeOf (other) == size;
+    };
+
+    // Both clamped at 150 % with 2.00 stored: 200 % picked in one leaves the stored text as it
+    // is, and the other follows all the same.
+    other.close();
+    other.open (juce::Point<int> (0, 400));
+    ASSERT_EQ (sizeOf (other), at150);
+    clickAt (*instance.editor, {instance.editor->getWidth() / 2, 1}, true);
+    ASSERT_TRUE (waitForMenu());
+    auto entries = menuEntries();
+    ASSERT_GE (entries.size(), 7u);
+    EXPECT_EQ (entries[6].text, "200%");
+    ASSERT_TRUE (pickFromMenu (5)); // Shortcuts, 100 %, 125 %, 150 %, 200 %
+    EXPECT_EQ (instance.config ("ui_scale", "scale"), "2.00");
+    EXPECT_TRUE (followedBoth (at200));
 
     // 150 % picked in the menu while 150 % is shown is the user's choice: stored, and the
     // editor at 200 % follows on its next tick.
+    instance.close();
+    instance.open();
+    ASSERT_EQ (sizeOf (instance), at150);
+    ASSERT_EQ (sizeOf (other), at200);
     clickAt (*instance.editor, {instance.editor->getWidth() / 2, 1}, true);
     ASSERT_TRUE (waitForMenu());
-    const auto entries = menuEntries();
+    entries = menuEntries();
     ASSERT_GE (entries.size(), 7u);
     EXPECT_EQ (entries[5].text, "150%");
     EXPECT_TRUE (entries[5].ticked);
     ASSERT_TRUE (pickFromMenu (4)); // Shortcuts, 100 %, 125 %, 150 %
     EXPECT_EQ (instance.config ("ui_scale", "scale"), "1.50");
-    EXPECT_EQ (sizeOf (instance), at150);
-    for (int i = 0; i < 100 && sizeOf (other) != at150; ++i)
-        runMessageLoopFor (10);
-    EXPECT_EQ (sizeOf (other), at150);
+    EXPECT_TRUE (followedBoth (at150));
     other.editor->setScale (1.0f);
 }
 

@@ -30,6 +30,26 @@ namespace
         return 0;
     }
 
+    /** An X image's pixels as an opaque image; invalid when there is none. */
+    juce::Image toImage (XImage* xImage)
+    {
+        if (xImage == nullptr)
+            return {};
+        juce::Image image (juce::Image::ARGB, xImage->width, xImage->height, false);
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < xImage->height; ++y)
+            for (int x = 0; x < xImage->width; ++x)
+            {
+                const auto p = XGetPixel (xImage, x, y);
+                pixels.setPixelColour (x, y,
+                                       juce::Colour ((juce::uint8) ((p & xImage->red_mask) >> 16),
+                                                     (juce::uint8) ((p & xImage->green_mask) >> 8),
+                                                     (juce::uint8) (p & xImage->blue_mask), (juce::uint8) 255));
+            }
+        XDestroyImage (xImage);
+        return image;
+    }
+
     /** Sends one input event to a window and lets the module handle it. */
     void send (::Display* d, ::Window target, XEvent& event, int type, long mask)
     {
@@ -221,23 +241,23 @@ juce::Image HostedEditor::capture() const
     XSync (d, False);
     const auto w = (unsigned int) window->getWidth();
     const auto h = (unsigned int) window->getHeight();
-    auto* xImage =
-        XGetImage (d, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), 0, 0, w, h, AllPlanes, ZPixmap);
-    if (xImage == nullptr)
-        return {};
+    return toImage (
+        XGetImage (d, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), 0, 0, w, h, AllPlanes, ZPixmap));
+}
 
-    juce::Image image (juce::Image::ARGB, (int) w, (int) h, false);
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < (int) h; ++y)
-        for (int x = 0; x < (int) w; ++x)
-        {
-            const auto p = XGetPixel (xImage, x, y);
-            pixels.setPixelColour (x, y,
-                                   juce::Colour ((juce::uint8) ((p & xImage->red_mask) >> 16),
-                                                 (juce::uint8) ((p & xImage->green_mask) >> 8),
-                                                 (juce::uint8) (p & xImage->blue_mask), (juce::uint8) 255));
-        }
-    XDestroyImage (xImage);
+juce::Image HostedEditor::captureScreen (juce::Rectangle<int> area)
+{
+    XSetErrorHandler (ignoreXError);
+    auto* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return {};
+    const auto part =
+        area.getIntersection ({DisplayWidth (d, DefaultScreen (d)), DisplayHeight (d, DefaultScreen (d))});
+    juce::Image image;
+    if (! part.isEmpty())
+        image = toImage (XGetImage (d, DefaultRootWindow (d), part.getX(), part.getY(), (unsigned int) part.getWidth(),
+                                    (unsigned int) part.getHeight(), AllPlanes, ZPixmap));
+    XCloseDisplay (d);
     return image;
 }
 

@@ -33,6 +33,11 @@ public:
     /** The size of the display's screen; empty without a display. */
     static juce::Rectangle<int> screenSize();
 
+    /** The screen's pixels in an area (screen coordinates, cut to the screen) as the X server
+        shows them: every window in it as a display without a compositor puts it together.
+        Invalid without a display or when nothing of the area is on the screen. */
+    static juce::Image captureScreen (juce::Rectangle<int> area);
+
     /** The editor's size in pixels as the host sees it. */
     juce::Rectangle<int> getBounds() const;
     /** The window's pixels; an invalid image when they cannot be read, as when the window does

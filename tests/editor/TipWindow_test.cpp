@@ -1,0 +1,23 @@
+// A tip's own desktop window: see-through only where the desktop can blend windows, opaque (every
+// pixel painted, none left to show black) elsewhere, and never in the way of the mouse.
+
+#include "editor/TipWindow.h"
+
+#include <gtest/gtest.h>
+
+TEST (TipWindow, SeeThroughOnlyWhereTheDesktopBlendsWindows)
+{
+    ASSERT_FALSE (juce::Desktop::canUseSemiTransparentWindows()) << "the test display runs no compositor";
+    TipWindow tip;
+    EXPECT_FALSE (tip.isSeeThrough());
+    EXPECT_TRUE (tip.isOpaque());
+    bool self = true, children = true;
+    tip.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self || children);
+
+    tip.setSeeThrough (true);
+    EXPECT_TRUE (tip.isSeeThrough());
+    EXPECT_FALSE (tip.isOpaque());
+    tip.setSeeThrough (false);
+    EXPECT_TRUE (tip.isOpaque());
+}
