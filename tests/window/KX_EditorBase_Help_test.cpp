@@ -564,6 +564,53 @@ TEST_F (OlderHelpTest, WithoutACompositorTheTipShowsNoBlackFrameOnTheScreen)
     editor().setScale (1.0f);
 }
 
+TEST_F (OlderHelpTest, ABlindTipLeavesTheScreenAsItWas)
+{
+    UserHelpFile user (R"({"help": {")" + panel().depth.getName() + R"(": {"title": "*BLIND*", "description": "x"}}})");
+    auto& o = install();
+    const auto depth = centreOfArea (panel().depth.getName());
+    rest (depth, 7);
+    ASSERT_TRUE (o.tip.isVisible()) << "present, for the resting rule";
+    ASSERT_EQ (o.tip.title, "*BLIND*");
+    const auto area = o.tip.getBubbleBounds().getIntersection (orvel::host::HostedEditor::screenSize());
+    ASSERT_FALSE (area.isEmpty());
+
+    const auto grab = [&] (bool shown)
+    {
+        rest (shown ? depth : juce::Point<int> (-40, -40), shown ? 7 : 1);
+        runMessageLoopFor (200);
+        return orvel::host::HostedEditor::captureScreen (area);
+    };
+    const auto without = grab (false), with = grab (true);
+    ASSERT_TRUE (without.isValid() && with.isValid()) << "the screen cannot be read";
+    ASSERT_TRUE (o.tip.isVisible());
+    // The editor beneath repaints its edges a level or two apart; a bubble is far brighter.
+    const auto differs = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+                   std::abs (a.getBlue() - b.getBlue()) >
+               24;
+    };
+    int changed = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            changed += differs (with.getPixelAt (x, y), without.getPixelAt (x, y));
+    EXPECT_EQ (changed, 0);
+
+    // The next tip that is meant to be seen shows its window again.
+    rest (centreOfArea ("undoRedo"), 7);
+    ASSERT_EQ (o.tip.title, "Undo/Redo");
+    runMessageLoopFor (200);
+    const auto next = o.tip.getBubbleBounds().getIntersection (orvel::host::HostedEditor::screenSize());
+    const auto shown = orvel::host::HostedEditor::captureScreen (next);
+    ASSERT_TRUE (shown.isValid());
+    int white = 0;
+    for (int y = 0; y < next.getHeight(); ++y)
+        for (int x = 0; x < next.getWidth(); ++x)
+            white += shown.getPixelAt (x, y) == juce::Colours::white;
+    EXPECT_GT (white, next.getWidth() * next.getHeight() / 2) << "the white bubble is on the screen";
+}
+
 TEST_F (OlderHelpTest, ABadUserFileIsReportedAndBuiltInHelpStillWorks)
 {
     {
