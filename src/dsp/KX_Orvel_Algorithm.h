@@ -168,9 +168,9 @@ private:
     /** Equalises the recover filter's full blocks into recoverOut. */
     template <int N> void runRecoverBlock (double strength) noexcept;
 
-    /** A frame is a Lane: S_Sample for two channels, double for one. Without keys the
+    /** A Frame is an S_Sample for two channels, a double for one. Without keys the
         sidechain is off; with them it detects, one key per frame. */
-    template <typename Lane> void processBlock (Lane* frames, const Lane* keys, int n) noexcept;
+    template <typename Frame> void processBlock (Frame* frames, const Frame* keys, int n) noexcept;
     /** Whether the next frames may run as a chunk: no parameter change waits, the tilt and the
         detectors' high-passes (the sidechain's too when keyed) hold still, set up for N
         channels. */
@@ -181,7 +181,7 @@ private:
     int chunkLength (int remaining, bool keyed) const noexcept;
     /** processCommon over n frames in place, n from chunkLength; with keys (one per frame) the
         sidechain detects. */
-    template <typename Lane> void runChunk (Lane* frames, int n, const Lane* keys) noexcept;
+    template <typename Frame> void runChunk (Frame* frames, int n, const Frame* keys) noexcept;
     /** The effective threshold's linear factor for the current depth and active value;
         whether the gain stage works at all. */
     bool followThreshold() noexcept;

@@ -53,7 +53,8 @@ static void toMeterDb (double* gains, int n) noexcept
         gains[i] = meterDb (S_Sample (gains[i])).left;
 }
 
-/** A frame of one or two channels: S_Sample lanes or a double. */
+// A Frame holds one instant of one or two channels: a double, or an S_Sample whose two lanes
+// are the channels.
 
 /** Lane c of a frame (a double is its own only lane). */
 [[gnu::always_inline]] inline double laneOf (S_Sample v, int c) noexcept
@@ -67,52 +68,52 @@ static void toMeterDb (double* gains, int n) noexcept
 }
 
 /** A frame from two channels' values; one channel takes the first. */
-template <typename Lane> [[gnu::always_inline]] inline Lane pack (double l, [[maybe_unused]] double r) noexcept
+template <typename Frame> [[gnu::always_inline]] inline Frame pack (double l, [[maybe_unused]] double r) noexcept
 {
-    if constexpr (isStereo<Lane>)
+    if constexpr (isStereo<Frame>)
         return S_Sample (l, r);
     else
         return l;
 }
 
 /** The frame at pos of per-channel columns, and its store. */
-template <typename Lane>
-[[gnu::always_inline]] inline Lane gather (const std::vector<arma::vec>& columns, int pos) noexcept
+template <typename Frame>
+[[gnu::always_inline]] inline Frame gather (const std::vector<arma::vec>& columns, int pos) noexcept
 {
-    if constexpr (isStereo<Lane>)
+    if constexpr (isStereo<Frame>)
         return S_Sample (columns[0][(arma::uword) pos], columns[1][(arma::uword) pos]);
     else
         return columns[0][(arma::uword) pos];
 }
 
-template <typename Lane>
-[[gnu::always_inline]] inline void scatter (std::vector<arma::vec>& columns, int pos, Lane v) noexcept
+template <typename Frame>
+[[gnu::always_inline]] inline void scatter (std::vector<arma::vec>& columns, int pos, Frame v) noexcept
 {
-    for (int c = 0; c < (isStereo<Lane> ? 2 : 1); ++c)
+    for (int c = 0; c < (isStereo<Frame> ? 2 : 1); ++c)
         columns[(size_t) c][(arma::uword) pos] = laneOf (v, c);
 }
 
-/** A delay line for a run of frames (KX_SampleBuffer::FrameRun) taking frames as lanes. */
-template <typename Lane> struct DelayRun : KX_SampleBuffer::FrameRun<isStereo<Lane> ? 2 : 1>
+/** A delay line for a run of frames (KX_SampleBuffer::FrameRun) taking whole frames. */
+template <typename Frame> struct DelayRun : KX_SampleBuffer::FrameRun<isStereo<Frame> ? 2 : 1>
 {
-    using KX_SampleBuffer::FrameRun<isStereo<Lane> ? 2 : 1>::FrameRun;
+    using KX_SampleBuffer::FrameRun<isStereo<Frame> ? 2 : 1>::FrameRun;
 
-    [[gnu::always_inline]] Lane through (Lane v) noexcept
+    [[gnu::always_inline]] Frame through (Frame v) noexcept
     {
         const double in[2] = {laneOf (v, 0), laneOf (v, 1)};
         double out[2] = {0.0, 0.0};
-        KX_SampleBuffer::FrameRun<isStereo<Lane> ? 2 : 1>::through (in, out);
-        return pack<Lane> (out[0], out[1]);
+        KX_SampleBuffer::FrameRun<isStereo<Frame> ? 2 : 1>::through (in, out);
+        return pack<Frame> (out[0], out[1]);
     }
 };
 
 /** A crossover's input through a run of frames, its count of frames held in a local: through
     writes frame i and returns the input delayed to meet the low band, and hands the crossover
     to full once its block is complete, which a chunk allows at its first frame only. */
-template <typename Lane, typename Crossover> struct FeedRun
+template <typename Frame, typename Crossover> struct FeedRun
 {
     Crossover& crossover;
-    DelayRun<Lane> delay;
+    DelayRun<Frame> delay;
     int fill, size;
 
     explicit FeedRun (Crossover& c) noexcept
@@ -121,9 +122,9 @@ template <typename Lane, typename Crossover> struct FeedRun
     }
 
     template <typename Full>
-    [[gnu::always_inline]] Lane through ([[maybe_unused]] int i, Lane e, const Full& full) noexcept
+    [[gnu::always_inline]] Frame through ([[maybe_unused]] int i, Frame e, const Full& full) noexcept
     {
-        const Lane delayed = delay.through (e);
+        const Frame delayed = delay.through (e);
         scatter (crossover.input, fill, e);
         if (++fill >= size)
         {
@@ -153,29 +154,29 @@ template <typename Lane, typename Crossover> struct FeedRun
     return _mm_set1_pd (v);
 }
 
-template <typename Lane> [[gnu::always_inline]] inline Lane fromRegister (__m128d v) noexcept
+template <typename Frame> [[gnu::always_inline]] inline Frame fromRegister (__m128d v) noexcept
 {
-    if constexpr (isStereo<Lane>)
+    if constexpr (isStereo<Frame>)
         return S_Sample (v);
     else
         return _mm_cvtsd_f64 (v);
 }
 
 /** A shelf stage per lane: KX_TiltFilter::Stage::process in each. */
-template <typename Lane> struct TiltStageRun
+template <typename Frame> struct TiltStageRun
 {
-    Lane a1, a2, a3, m0, m1, m2, ic1, ic2;
+    Frame a1, a2, a3, m0, m1, m2, ic1, ic2;
 
     TiltStageRun (const KX_TiltFilter::Stage& l, const KX_TiltFilter::Stage& r) noexcept
-        : a1 (pack<Lane> (l.a1, r.a1)), a2 (pack<Lane> (l.a2, r.a2)), a3 (pack<Lane> (l.a3, r.a3)),
-          m0 (pack<Lane> (l.m0, r.m0)), m1 (pack<Lane> (l.m1, r.m1)), m2 (pack<Lane> (l.m2, r.m2)),
-          ic1 (pack<Lane> (l.ic1, r.ic1)), ic2 (pack<Lane> (l.ic2, r.ic2))
+        : a1 (pack<Frame> (l.a1, r.a1)), a2 (pack<Frame> (l.a2, r.a2)), a3 (pack<Frame> (l.a3, r.a3)),
+          m0 (pack<Frame> (l.m0, r.m0)), m1 (pack<Frame> (l.m1, r.m1)), m2 (pack<Frame> (l.m2, r.m2)),
+          ic1 (pack<Frame> (l.ic1, r.ic1)), ic2 (pack<Frame> (l.ic2, r.ic2))
     {
     }
 
-    [[gnu::always_inline]] Lane process (Lane x) noexcept
+    [[gnu::always_inline]] Frame process (Frame x) noexcept
     {
-        Lane y;
+        Frame y;
         KX_TiltFilter::Stage::step (x, a1, a2, a3, m0, m1, m2, ic1, ic2, y);
         return y;
     }
@@ -189,16 +190,16 @@ template <typename Lane> struct TiltStageRun
 };
 
 /** Three stages of a tilt filter per lane, held locally for a run of frames. */
-template <typename Lane> struct TiltRun
+template <typename Frame> struct TiltRun
 {
-    TiltStageRun<Lane> stages[3];
+    TiltStageRun<Frame> stages[3];
 
     TiltRun (const KX_TiltFilter& l, const KX_TiltFilter& r) noexcept
         : stages{{l.stages[0], r.stages[0]}, {l.stages[1], r.stages[1]}, {l.stages[2], r.stages[2]}}
     {
     }
 
-    [[gnu::always_inline]] Lane process (Lane x) noexcept
+    [[gnu::always_inline]] Frame process (Frame x) noexcept
     {
         return stages[2].process (stages[1].process (stages[0].process (x)));
     }
@@ -212,22 +213,22 @@ template <typename Lane> struct TiltRun
 
 /** The current section of a biquad per lane: KX_RBJ_Filter::process in each while none
     cross-fades. */
-template <typename Lane> struct BiquadRun
+template <typename Frame> struct BiquadRun
 {
-    Lane a1, a2, b0, b1, b2, w0, w1;
+    Frame a1, a2, b0, b1, b2, w0, w1;
 
     BiquadRun (const KX_RBJ_Filter& lf, const KX_RBJ_Filter& rf) noexcept
     {
         const auto l = lf.getSection(), r = rf.getSection();
-        a1 = pack<Lane> (l.a1, r.a1), a2 = pack<Lane> (l.a2, r.a2);
-        b0 = pack<Lane> (l.b0, r.b0), b1 = pack<Lane> (l.b1, r.b1), b2 = pack<Lane> (l.b2, r.b2);
-        w0 = pack<Lane> (l.w0, r.w0), w1 = pack<Lane> (l.w1, r.w1);
+        a1 = pack<Frame> (l.a1, r.a1), a2 = pack<Frame> (l.a2, r.a2);
+        b0 = pack<Frame> (l.b0, r.b0), b1 = pack<Frame> (l.b1, r.b1), b2 = pack<Frame> (l.b2, r.b2);
+        w0 = pack<Frame> (l.w0, r.w0), w1 = pack<Frame> (l.w1, r.w1);
     }
 
-    [[gnu::always_inline]] Lane process (Lane x) noexcept
+    [[gnu::always_inline]] Frame process (Frame x) noexcept
     {
-        const Lane w = x - a1 * w0 - a2 * w1;
-        const Lane y = b0 * w + b1 * w0 + b2 * w1;
+        const Frame w = x - a1 * w0 - a2 * w1;
+        const Frame y = b0 * w + b1 * w0 + b2 * w1;
         w1 = w0;
         w0 = w;
         return y;
@@ -249,6 +250,12 @@ template <typename Lane> struct BiquadRun
     return k * state + (S_Sample (1.0) - k) * input;
 }
 
+/** Per lane, yes where mask is all ones and no where it is all zeros: a choice without a branch. */
+inline __m128d blend (__m128d mask, __m128d yes, __m128d no) noexcept
+{
+    return _mm_or_pd (_mm_and_pd (mask, yes), _mm_andnot_pd (mask, no));
+}
+
 /** Two PeakHolder::process steps side by side, one per lane, without branches: a noisy
     detector makes the scalar form's branches hard to predict. Counters are whole numbers
     held in doubles. */
@@ -263,16 +270,11 @@ struct StereoPeakHold
         const __m128d holding = _mm_cmpgt_pd (counter, _mm_setzero_pd());
         // std::max (v, peak · release) keeps v when either is NaN, as max_pd keeps its second.
         const __m128d decayed = _mm_max_pd (_mm_mul_pd (peak, release), v);
-        const __m128d kept = select (holding, peak, decayed);
-        const __m128d counted = select (holding, _mm_sub_pd (counter, _mm_set1_pd (1.0)), counter);
-        peak = select (rises, v, kept);
-        counter = select (rises, holdLength, counted);
+        const __m128d kept = blend (holding, peak, decayed);
+        const __m128d counted = blend (holding, _mm_sub_pd (counter, _mm_set1_pd (1.0)), counter);
+        peak = blend (rises, v, kept);
+        counter = blend (rises, holdLength, counted);
         return peak;
-    }
-
-    static __m128d select (__m128d mask, __m128d yes, __m128d no) noexcept
-    {
-        return _mm_or_pd (_mm_and_pd (mask, yes), _mm_andnot_pd (mask, no));
     }
 };
 
@@ -309,8 +311,8 @@ public:
         {
             __m128d next1 = ic1[r], next2 = ic2[r];
             KX_TiltFilter::Stage::step (in[r], a1[r], a2[r], a3[r], m0[r], m1[r], m2[r], next1, next2, y[r]);
-            ic1[r] = Masked ? StereoPeakHold::select (keeps[r], next1, ic1[r]) : next1;
-            ic2[r] = Masked ? StereoPeakHold::select (keeps[r], next2, ic2[r]) : next2;
+            ic1[r] = Masked ? blend (keeps[r], next1, ic1[r]) : next1;
+            ic2[r] = Masked ? blend (keeps[r], next2, ic2[r]) : next2;
         }
         earlier = last;
         last = y[0];
@@ -401,12 +403,12 @@ public:
         for (int j = 0; j < n; ++j)
         {
             const double x = input (j);
-            if (j >= depth) [[likely]]
-                output (j - depth, lanes.template step<false> (x));
+            if (j >= length) [[likely]]
+                output (j - length, lanes.template step<false> (x));
             else
                 edge (x, output, j, n);
         }
-        for (int j = n; j < n + depth; ++j)
+        for (int j = n; j < n + length; ++j)
             edge (0.0, output, j, n);
         lanes.storeState (filter);
     }
@@ -417,12 +419,12 @@ private:
     {
         const auto valid = [j, n] (int k) { return j - lag * k >= 0 && j - lag * k < n; };
         const double y = lanes.template step<true> (x, valid (0), valid (1), valid (2));
-        if (j >= depth)
-            output (j - depth, y);
+        if (j >= length)
+            output (j - length, y);
     }
 
-    // Steps from one stage to the next, and from input to output.
-    static constexpr int lag = 2, depth = 2 * lag;
+    // Steps from one stage to the next, and the pipeline's length: from input to output.
+    static constexpr int lag = 2, length = 2 * lag;
 
     KX_TiltFilter& filter;
     Lanes lanes;
@@ -475,8 +477,8 @@ struct MeterRun
 
     /** One frame, whose gain reductions in dB are gains[i] while limiting; push (hold,
         counter) takes each full hold. */
-    template <typename Lane, typename Push>
-    [[gnu::always_inline]] void step (const Lane* gains, int i, const Push& push) noexcept
+    template <typename Frame, typename Push>
+    [[gnu::always_inline]] void step (const Frame* gains, int i, const Push& push) noexcept
     {
         if (limiting)
         {
@@ -484,7 +486,7 @@ struct MeterRun
             const __m128d db = toRegister (gains[i]);
             const __m128d attacked = _mm_add_pd (_mm_mul_pd (attack, level), _mm_mul_pd (attackRest, db));
             const __m128d released = _mm_add_pd (_mm_mul_pd (release, level), _mm_mul_pd (releaseRest, db));
-            level = StereoPeakHold::select (_mm_cmpgt_pd (level, db), attacked, released);
+            level = blend (_mm_cmpgt_pd (level, db), attacked, released);
         }
         else
         {
@@ -555,7 +557,7 @@ template <typename... Args> void deEmphasiseNarrow (Args&&... args) noexcept
 /** The limiters of a chunk, held locally: KX_Limiter::process per channel. Two channels run
     side by side; one channel runs its fast and slow cascades side by side instead, which
     are independent of each other until they are blended. */
-template <typename Lane> struct LimiterRun;
+template <typename Frame> struct LimiterRun;
 
 template <> struct LimiterRun<S_Sample>
 {
@@ -616,9 +618,9 @@ template <> struct LimiterRun<double>
 
 using namespace orvel_limiter::block_runs;
 
-template <typename Lane> void KX_Orvel_Algorithm::processBlock (Lane* frames, const Lane* keys, int n) noexcept
+template <typename Frame> void KX_Orvel_Algorithm::processBlock (Frame* frames, const Frame* keys, int n) noexcept
 {
-    constexpr int N = isStereo<Lane> ? 2 : 1;
+    constexpr int N = isStereo<Frame> ? 2 : 1;
     const bool keyed = keys != nullptr;
     sidechainActive = keyed;
     int i = 0;
@@ -638,7 +640,7 @@ template <typename Lane> void KX_Orvel_Algorithm::processBlock (Lane* frames, co
         for (int c = 0; c < N; ++c)
             frame[c] = laneOf (frames[i], c);
         processCommon<N> (frame, result);
-        frames[i] = pack<Lane> (result[0], result[N - 1]);
+        frames[i] = pack<Frame> (result[0], result[N - 1]);
         ++i;
     }
 }
@@ -679,12 +681,12 @@ int KX_Orvel_Algorithm::chunkLength (int remaining, bool keyed) const noexcept
     return keyed ? std::min (length, framesUntil (scCrossover.fill, crossoverSize)) : length;
 }
 
-template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n, const Lane* keys) noexcept
+template <typename Frame> void KX_Orvel_Algorithm::runChunk (Frame* frames, int n, const Frame* keys) noexcept
 {
     assert (n >= 1 && n <= (int) chunkLevel.size());
-    constexpr bool stereo = isStereo<Lane>;
+    constexpr bool stereo = isStereo<Frame>;
     constexpr int N = stereo ? 2 : 1;
-    auto& work = chunkWork<Lane>();
+    auto& work = chunkWork<Frame>();
     const bool midSide = stereo && channelMode == 1;
     const bool lowSolo = focusListen == 1;
 
@@ -703,7 +705,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             sink (i, e, highPass.process (e));
         }
     };
-    const auto level = [] (Lane h)
+    const auto level = [] (Frame h)
     {
         if constexpr (stereo)
             return (float) ((h.left + h.right) * 0.5);
@@ -713,25 +715,26 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
 
     // Into the crossover, with the input delayed to meet its low band.
     const auto runBlock = [this] (Crossover& c) { runCrossoverBlock<N> (c); };
-    const auto feed = [n, &runBlock] (Crossover& c, const std::vector<Lane>& emphasised, std::vector<Lane>& delayedOut)
+    const auto feed =
+        [n, &runBlock] (Crossover& c, const std::vector<Frame>& emphasised, std::vector<Frame>& delayedOut)
     {
-        FeedRun<Lane, Crossover> input (c);
+        FeedRun<Frame, Crossover> input (c);
         for (int i = 0; i < n; ++i)
             delayedOut[(size_t) i] = input.through (i, emphasised[(size_t) i], runBlock);
         input.store();
     };
-    Crossover& x = mainCrossover;
-    Crossover& y = scCrossover;
+    Crossover& mainBands = mainCrossover;
+    Crossover& keyBands = scCrossover;
 
     if constexpr (stereo)
     {
-        const auto run = [&] (const Lane* input, auto& preState, auto& highPasses, KX_RMS& follower, Crossover& c,
+        const auto run = [&] (const Frame* input, auto& preState, auto& highPasses, KX_RMS& follower, Crossover& c,
                               auto& emphasised, auto& delayed, auto& levels)
         {
-            TiltRun<Lane> pre (preState[0], preState[N - 1]);
-            BiquadRun<Lane> highPass (highPasses[0], highPasses[N - 1]);
+            TiltRun<Frame> pre (preState[0], preState[N - 1]);
+            BiquadRun<Frame> highPass (highPasses[0], highPasses[N - 1]);
             emphasise ([input] (int i) { return input[i]; }, pre, highPass,
-                       [&] (int i, Lane e, Lane h)
+                       [&] (int i, Frame e, Frame h)
                        {
                            emphasised[(size_t) i] = e;
                            levels[(size_t) i] = level (h);
@@ -741,11 +744,12 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             follower.calcBlock (levels.data(), levels.data(), n);
             feed (c, emphasised, delayed);
         };
-        run (frames, preEmphasis, detectHP, detector, x, work.emphasised, work.delayed, chunkLevel);
+        run (frames, preEmphasis, detectHP, detector, mainBands, work.emphasised, work.delayed, chunkLevel);
         // The sidechain's own pre-emphasis, mid/side and high-pass; its level is the one the
         // threshold follows (the main detector keeps running, unheard).
         if (keys != nullptr)
-            run (keys, scPreEmphasis, scDetectHP, scDetector, y, work.keyEmphasised, work.keyDelayed, chunkKeyLevel);
+            run (keys, scPreEmphasis, scDetectHP, scDetector, keyBands, work.keyEmphasised, work.keyDelayed,
+                 chunkKeyLevel);
     }
     else if (keys == nullptr)
     {
@@ -753,9 +757,11 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         float* levels = chunkLevel.data();
         double* delayed = work.delayed.data();
         if (wideRuns)
-            emphasiseWide (preEmphasis[0], detectHP[0], detector, x, runBlock, input, n, lowSolo, levels, delayed);
+            emphasiseWide (preEmphasis[0], detectHP[0], detector, mainBands, runBlock, input, n, lowSolo, levels,
+                           delayed);
         else
-            emphasiseNarrow (preEmphasis[0], detectHP[0], detector, x, runBlock, input, n, lowSolo, levels, delayed);
+            emphasiseNarrow (preEmphasis[0], detectHP[0], detector, mainBands, runBlock, input, n, lowSolo, levels,
+                             delayed);
     }
     else
     {
@@ -774,8 +780,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         highPass.storeState (detectHP[0], scDetectHP[0]);
         detector.calcBlock (chunkLevel.data(), chunkLevel.data(), n);
         scDetector.calcBlock (chunkKeyLevel.data(), chunkKeyLevel.data(), n);
-        feed (x, work.emphasised, work.delayed);
-        feed (y, work.keyEmphasised, work.keyDelayed);
+        feed (mainBands, work.emphasised, work.delayed);
+        feed (keyBands, work.keyEmphasised, work.keyDelayed);
     }
     const float* levels = keys != nullptr ? chunkKeyLevel.data() : chunkLevel.data();
 
@@ -802,7 +808,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             S_Sample ((double) p0.holdLength, (double) p1.holdLength),
             S_Sample (p0.release, p1.release),
         };
-        LimiterRun<Lane> limiter (limiters);
+        LimiterRun<Frame> limiter (limiters);
         double fade = soloFade, gain = makeup;
         // A step that leaves its value's bits unchanged leaves them unchanged for the rest of
         // the chunk, so one channel skips the fade and make-up steps while both sit still.
@@ -810,48 +816,48 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
         { return std::bit_cast<std::uint64_t> (v + (target - v) * coeff) == std::bit_cast<std::uint64_t> (v); };
         const bool settled =
             ! stereo && stillAt (fade, soloTarget, soloCoeff) && stillAt (gain, makeupGoal, makeupCoeff);
-        const int lowSize = (int) x.low.front().n_elem;
-        DelayRun<Lane> lookahead (highLookahead), lowLine (lowDelay);
+        const int lowSize = (int) mainBands.low.front().n_elem;
+        DelayRun<Frame> lookahead (highLookahead), lowLine (lowDelay);
 
         // The read positions and the recover filter's fill, in locals over the chunk.
-        int lowRead = x.readPos, keyRead = y.readPos, fill = recoverFill;
-        bool lowReady = x.hasOutput, keyReady = y.hasOutput;
+        int lowRead = mainBands.readPos, keyRead = keyBands.readPos, fill = recoverFill;
+        bool lowReady = mainBands.hasOutput, keyReady = keyBands.hasOutput;
         const auto frame = [&](int i) __attribute__ ((always_inline))
         {
-            Lane low{}, high{};
+            Frame low{}, high{};
             if (lowReady)
             {
-                low = gather<Lane> (x.low, lowRead);
+                low = gather<Frame> (mainBands.low, lowRead);
                 high = work.delayed[(size_t) i] - low;
                 ++lowRead;
                 lowReady = lowRead < lowSize;
             }
 
             // With a sidechain, its high band is what the peaks are taken from.
-            Lane detected = high;
+            Frame detected = high;
             if (keys != nullptr)
             {
-                detected = Lane{};
+                detected = Frame{};
                 if (keyReady)
                 {
-                    detected = work.keyDelayed[(size_t) i] - gather<Lane> (y.low, keyRead);
+                    detected = work.keyDelayed[(size_t) i] - gather<Frame> (keyBands.low, keyRead);
                     ++keyRead;
                     keyReady = keyRead < lowSize;
                 }
             }
 
-            const Lane hd = lookahead.through (high);
+            const Frame hd = lookahead.through (high);
 
-            Lane hl = hd;
+            Frame hl = hd;
             if (limiting)
             {
                 const double threshold = std::max (gainFloor, (double) levels[i] * thresholdFactor);
                 const __m128d peak = holders.process (abs (S_Sample (toRegister (detected))));
                 // threshold / peak where the peak lies above the threshold, else 1.
                 const __m128d limit = _mm_set1_pd (threshold);
-                const Lane t = fromRegister<Lane> (
-                    StereoPeakHold::select (_mm_cmpgt_pd (peak, limit), _mm_div_pd (limit, peak), _mm_set1_pd (1.0)));
-                Lane g = limiter.process (t, cascadeWeight);
+                const Frame t = fromRegister<Frame> (
+                    blend (_mm_cmpgt_pd (peak, limit), _mm_div_pd (limit, peak), _mm_set1_pd (1.0)));
+                Frame g = limiter.process (t, cascadeWeight);
                 if constexpr (stereo)
                 {
                     double coupled[2] = {g.left, g.right};
@@ -862,7 +868,7 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
                 work.gain[(size_t) i] = g;
             }
 
-            const Lane lowAligned = lowLine.through (low);
+            const Frame lowAligned = lowLine.through (low);
 
             if (! settled)
             {
@@ -873,8 +879,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
             const double lowGain = focusListen == 1 ? 1.0 - f + f * gain : (focusListen == 2 ? 1.0 - f : 1.0);
             const double highGain = f > 0.001 ? (focusListen == 1 ? 1.0 - f : 1.0 - f + f * gain) : 1.0;
 
-            const Lane after = highGain * hl;
-            const Lane before = restores ? highGain * hd : after;
+            const Frame after = highGain * hl;
+            const Frame before = restores ? highGain * hd : after;
             scatter (recoverBefore, fill, before);
             scatter (recoverAfter, fill, after);
             if (++fill >= recoverBlock)
@@ -891,8 +897,8 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
 
         for (int i = 0; i < n; ++i)
             frame (i);
-        x.readPos = lowRead, x.hasOutput = lowReady;
-        y.readPos = keyRead, y.hasOutput = keyReady;
+        mainBands.readPos = lowRead, mainBands.hasOutput = lowReady;
+        keyBands.readPos = keyRead, keyBands.hasOutput = keyReady;
         recoverFill = fill;
 
         // The meters after the audio, so that their logarithms run back to back.
@@ -960,21 +966,21 @@ template <typename Lane> void KX_Orvel_Algorithm::runChunk (Lane* frames, int n,
     // The recover filter's output joins the low band; back from mid/side; de-emphasis.
     if constexpr (stereo)
     {
-        TiltRun<Lane> de (deEmphasis[0], deEmphasis[N - 1]);
+        TiltRun<Frame> de (deEmphasis[0], deEmphasis[N - 1]);
         int readPos = recoverReadPos;
         bool ready = recoverHasOutput;
         for (int i = 0; i < n; ++i)
         {
-            Lane out = work.low[(size_t) i];
+            Frame out = work.low[(size_t) i];
             if (ready)
             {
-                out += gather<Lane> (recoverOut, readPos);
+                out += gather<Frame> (recoverOut, readPos);
                 ++readPos;
                 ready = readPos < recoverBlock;
             }
             if (midSide)
                 out = S_Sample (out.left + out.right, out.left - out.right);
-            const Lane z = de.process (out);
+            const Frame z = de.process (out);
             const double f = chunkFade[(size_t) i];
             frames[i] = (1.0 - f) * z + f * out;
         }

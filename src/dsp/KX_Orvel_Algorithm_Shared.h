@@ -14,7 +14,7 @@
 namespace orvel_limiter
 {
 /** Whether a frame type carries two channels (S_Sample) or one (double). */
-template <typename Lane> constexpr bool isStereo = std::is_same_v<Lane, S_Sample>;
+template <typename Frame> constexpr bool isStereo = std::is_same_v<Frame, S_Sample>;
 
 /** Writes a frame of N channels, held in an array, into a delay line and reads the one it
     delays. */

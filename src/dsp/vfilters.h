@@ -39,7 +39,9 @@ constexpr unsigned roundUp (unsigned n, unsigned multiple) noexcept
 }
 
 /** Marks a function built for AVX alone, called only where cpuHasAvx(); the rest of the build
-    stays on the baseline. Without FMA, every product and sum rounds as in the baseline forms. */
+    stays on the baseline. Without FMA, every product and sum rounds as in the baseline forms.
+    A helper that takes or returns a 256-bit vector is built for AVX too and forced inline:
+    code built without AVX passes such a vector in memory, AVX code in a register. */
 #define ORVEL_AVX __attribute__ ((target ("avx")))
 
 /** Whether this processor and system run AVX. Asked when filters are built, never on the

@@ -1,7 +1,3 @@
-// The AVX sums are the header's templates over a 256-bit vector type, inlined whole into the
-// AVX functions below; only their unused baseline forms would pass such vectors in memory.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "dsp/vfilters_HalfBand.h"
 
 #include <numbers>
@@ -54,13 +50,42 @@ std::vector<double> designHalfBandKernel (unsigned taps)
 
 namespace vfilters_detail
 {
+/** TwoWindows with its stores: the newer window (high lane) to out[0]. */
+struct TwoWindowsRun : TwoWindows
+{
+    static constexpr unsigned windows = 2;
+    static void store (Vec v, double* out, unsigned stride) noexcept
+    {
+        _mm_storeh_pd (out, v);
+        _mm_storel_pd (out + stride, v);
+    }
+};
 
-/** Four doubles of an AVX register, as a plain vector type: these lanes carry no
-    instruction set of their own, the AVX callers below give them theirs when they inline
-    them. */
+// 62: the odd branch of the 125-tap half-band that every chain uses.
+constexpr unsigned usualOddLength = 62;
+
+[[gnu::flatten]] static void convolveMonoRunSse2 (const double* first, const double* kernel, unsigned n, unsigned count,
+                                                  double* out, unsigned stride) noexcept
+{
+    if (n == usualOddLength)
+        symmetricRun<TwoWindowsRun, OneLane, usualOddLength> (first, kernel, n, count, out, stride);
+    else
+        symmetricRun<TwoWindowsRun, OneLane, 0> (first, kernel, n, count, out, stride);
+}
+} // namespace vfilters_detail
+
+// Everything up to pop_options is built for AVX: the runs, their register layouts and their own
+// copy of the folded sums. The sums' 256-bit vectors pass between functions in registers that
+// only AVX code has, so no function here may be called with one from code built without it.
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+namespace vfilters_detail::avx_forms
+{
+/** Four doubles of an AVX register, as a plain vector type. */
 typedef double Quad __attribute__ ((vector_size (32)));
 
-inline Quad loadQuad (const double* p) noexcept
+[[gnu::always_inline]] inline Quad loadQuad (const double* p) noexcept
 {
     Quad v;
     __builtin_memcpy (&v, p, sizeof (v));
@@ -74,14 +99,17 @@ struct StereoPairAvx
     using Elem = S_Sample;
     using Vec = Quad;
     static constexpr unsigned windows = 2;
-    static Vec zero() noexcept { return Vec{}; }
-    static Vec load (const S_Sample* p) noexcept { return loadQuad (&p->left); }
+    [[gnu::always_inline]] static Vec zero() noexcept { return Vec{}; }
+    [[gnu::always_inline]] static Vec load (const S_Sample* p) noexcept { return loadQuad (&p->left); }
     /** A tap holds the same value in both lanes: one broadcast load spreads it. */
-    static Vec tap (const S_Sample* k) noexcept { return Vec{k->left, k->left, k->left, k->left}; }
-    static Vec add (Vec a, Vec b) noexcept { return a + b; }
-    static Vec mul (Vec a, Vec b) noexcept { return a * b; }
+    [[gnu::always_inline]] static Vec tap (const S_Sample* k) noexcept
+    {
+        return Vec{k->left, k->left, k->left, k->left};
+    }
+    [[gnu::always_inline]] static Vec add (Vec a, Vec b) noexcept { return a + b; }
+    [[gnu::always_inline]] static Vec mul (Vec a, Vec b) noexcept { return a * b; }
     /** The newer window (high half) to out[0], the older to out[stride]. */
-    static void store (Vec v, S_Sample* out, unsigned stride) noexcept
+    [[gnu::always_inline]] static void store (Vec v, S_Sample* out, unsigned stride) noexcept
     {
         out[0] = S_Sample (v[2], v[3]);
         out[stride] = S_Sample (v[0], v[1]);
@@ -94,13 +122,13 @@ struct FourWindowsAvx
     using Elem = double;
     using Vec = Quad;
     static constexpr unsigned windows = 4;
-    static Vec zero() noexcept { return Vec{}; }
-    static Vec load (const double* p) noexcept { return loadQuad (p); }
-    static Vec tap (const double* k) noexcept { return Vec{*k, *k, *k, *k}; }
-    static Vec add (Vec a, Vec b) noexcept { return a + b; }
-    static Vec mul (Vec a, Vec b) noexcept { return a * b; }
+    [[gnu::always_inline]] static Vec zero() noexcept { return Vec{}; }
+    [[gnu::always_inline]] static Vec load (const double* p) noexcept { return loadQuad (p); }
+    [[gnu::always_inline]] static Vec tap (const double* k) noexcept { return Vec{*k, *k, *k, *k}; }
+    [[gnu::always_inline]] static Vec add (Vec a, Vec b) noexcept { return a + b; }
+    [[gnu::always_inline]] static Vec mul (Vec a, Vec b) noexcept { return a * b; }
     /** The window of the highest lane to out[0], down to the lowest at out[3 * stride]. */
-    static void store (Vec v, double* out, unsigned stride) noexcept
+    [[gnu::always_inline]] static void store (Vec v, double* out, unsigned stride) noexcept
     {
         out[0] = v[3];
         out[stride] = v[2];
@@ -109,73 +137,36 @@ struct FourWindowsAvx
     }
 };
 
-/** TwoWindows with its stores: the newer window (high lane) to out[0]. */
-struct TwoWindowsRun : TwoWindows
+#include "dsp/vfilters_FoldedSums.h"
+} // namespace vfilters_detail::avx_forms
+
+namespace vfilters_detail
 {
-    static constexpr unsigned windows = 2;
-    static void store (Vec v, double* out, unsigned stride) noexcept
-    {
-        _mm_storeh_pd (out, v);
-        _mm_storel_pd (out + stride, v);
-    }
-};
-
-/** The folded sums of count windows of a run, Wide::windows at a time and the rest one by
-    one in Single; window j starts j values below first, its sum goes to out[j * stride]. A
-    branch length known here (fixed) unrolls fully, every load at a fixed offset. Inlined
-    into the callers below, which give it their instruction set. */
-template <typename Wide, typename Single, unsigned fixed>
-[[gnu::always_inline]] inline void symmetricRun (const typename Wide::Elem* first, const typename Wide::Elem* kernel,
-                                                 unsigned n, unsigned count, typename Wide::Elem* out,
-                                                 unsigned stride) noexcept
-{
-    if constexpr (fixed != 0)
-        n = fixed;
-    constexpr unsigned windows = Wide::windows;
-    unsigned j = 0;
-    for (; j + windows <= count; j += windows)
-    {
-        // The taps' addresses are left to each pass: computed once for the whole run, they
-        // would not all fit the registers and would be reloaded from the stack.
-        const typename Wide::Elem* taps = kernel;
-        __asm__ volatile("" : "+r"(taps));
-        // Windows j to j + windows - 1 lie one value apart: one unaligned load reads them all.
-        Wide::store (foldedSum<Wide> (first - j - (windows - 1), taps, n), out + j * stride, stride);
-    }
-    for (; j < count; ++j)
-        out[j * stride] = typename Wide::Elem (foldedSum<Single> (first - j, kernel, n));
-}
-
-// 62: the odd branch of the 125-tap half-band that every chain uses.
-constexpr unsigned usualOddLength = 62;
-
 [[gnu::flatten]] ORVEL_AVX void convolveSymmetricRunAvx (const S_Sample* first, const S_Sample* kernel, unsigned n,
                                                          unsigned count, S_Sample* out, unsigned stride) noexcept
 {
     if (n == usualOddLength)
-        symmetricRun<StereoPairAvx, StereoLanes, usualOddLength> (first, kernel, n, count, out, stride);
+        avx_forms::symmetricRun<avx_forms::StereoPairAvx, StereoLanes, usualOddLength> (first, kernel, n, count, out,
+                                                                                        stride);
     else
-        symmetricRun<StereoPairAvx, StereoLanes, 0> (first, kernel, n, count, out, stride);
+        avx_forms::symmetricRun<avx_forms::StereoPairAvx, StereoLanes, 0> (first, kernel, n, count, out, stride);
 }
 
 [[gnu::flatten]] ORVEL_AVX static void convolveMonoRunAvx (const double* first, const double* kernel, unsigned n,
                                                            unsigned count, double* out, unsigned stride) noexcept
 {
     if (n == usualOddLength)
-        symmetricRun<FourWindowsAvx, OneLane, usualOddLength> (first, kernel, n, count, out, stride);
+        avx_forms::symmetricRun<avx_forms::FourWindowsAvx, OneLane, usualOddLength> (first, kernel, n, count, out,
+                                                                                     stride);
     else
-        symmetricRun<FourWindowsAvx, OneLane, 0> (first, kernel, n, count, out, stride);
+        avx_forms::symmetricRun<avx_forms::FourWindowsAvx, OneLane, 0> (first, kernel, n, count, out, stride);
 }
+} // namespace vfilters_detail
 
-[[gnu::flatten]] static void convolveMonoRunSse2 (const double* first, const double* kernel, unsigned n, unsigned count,
-                                                  double* out, unsigned stride) noexcept
+#pragma GCC pop_options
+
+namespace vfilters_detail
 {
-    if (n == usualOddLength)
-        symmetricRun<TwoWindowsRun, OneLane, usualOddLength> (first, kernel, n, count, out, stride);
-    else
-        symmetricRun<TwoWindowsRun, OneLane, 0> (first, kernel, n, count, out, stride);
-}
-
 void convolveSymmetricRun (const double* first, const double* kernel, unsigned n, unsigned count, double* out,
                            unsigned stride, bool avx) noexcept
 {

@@ -125,38 +125,8 @@ inline typename L::Vec plainSum (const typename L::Elem* history, const typename
     return L::add (L::add (a2, a3), L::add (a0, a1));
 }
 
-/** (history[i] + mirror[-i]) * kernel[i]: one tap of a kernel that reads the same from both
-    ends, applied to the two values it meets (mirror points at the window's last value). */
-template <typename L>
-inline typename L::Vec foldedTerm (const typename L::Elem* history, const typename L::Elem* mirror,
-                                   const typename L::Elem* kernel, unsigned i) noexcept
-{
-    return L::mul (L::add (L::load (history + i), L::load (mirror - i)), L::tap (kernel + i));
-}
-
-/** The folded sum of a symmetric kernel of n taps: half the products of the plain sum. One
-    order of operations for every register layout, so a window's sum has the same bits in
-    each. */
-template <typename L>
-inline typename L::Vec foldedSum (const typename L::Elem* history, const typename L::Elem* kernel, unsigned n) noexcept
-{
-    const unsigned half = n / 2;
-    const typename L::Elem* mirror = history + n - 1;
-    auto a0 = L::zero(), a1 = L::zero(), a2 = L::zero(), a3 = L::zero();
-    unsigned i = 0;
-    for (; i + 4 <= half; i += 4)
-    {
-        a0 = L::add (a0, foldedTerm<L> (history, mirror, kernel, i));
-        a1 = L::add (a1, foldedTerm<L> (history, mirror, kernel, i + 1));
-        a2 = L::add (a2, foldedTerm<L> (history, mirror, kernel, i + 2));
-        a3 = L::add (a3, foldedTerm<L> (history, mirror, kernel, i + 3));
-    }
-    for (; i < half; ++i)
-        a0 = L::add (a0, foldedTerm<L> (history, mirror, kernel, i));
-    if ((n & 1u) != 0)
-        a1 = L::add (a1, L::mul (L::load (history + half), L::tap (kernel + half)));
-    return L::add (L::add (a2, a3), L::add (a0, a1));
-}
+// The folded sums for the baseline instruction set; the AVX runs build their own copy.
+#include "dsp/vfilters_FoldedSums.h"
 } // namespace vfilters_detail
 
 /** A pair of floats (left, right): the stereo element of the single-precision dot product. */
