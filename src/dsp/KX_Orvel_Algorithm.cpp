@@ -506,8 +506,8 @@ arma::uword KX_Orvel_Algorithm::recoverRatiosRead() const noexcept
     return held ? recoverHoldFrom : ratio.n_elem;
 }
 
-template <typename Lane> void KX_Orvel_Algorithm::ChunkWork<Lane>::setUp (int frames)
+template <typename Frame> void KX_Orvel_Algorithm::ChunkWork<Frame>::setUp (int frames)
 {
     for (auto* v : {&emphasised, &delayed, &low, &keyEmphasised, &keyDelayed, &gain})
-        v->assign ((size_t) frames, Lane{});
+        v->assign ((size_t) frames, Frame{});
 }

@@ -320,17 +320,17 @@ private:
     } makeupFor;
 
     /** Work areas of a chunk, one entry per frame, sized by init to the recover block. */
-    template <typename Lane> struct ChunkWork
+    template <typename Frame> struct ChunkWork
     {
-        std::vector<Lane> emphasised, delayed, low, keyEmphasised, keyDelayed;
+        std::vector<Frame> emphasised, delayed, low, keyEmphasised, keyDelayed;
         // The limiter's gains, then their gain reductions in dB for the meters.
-        std::vector<Lane> gain;
+        std::vector<Frame> gain;
 
         void setUp (int frames);
     };
-    template <typename Lane> ChunkWork<Lane>& chunkWork() noexcept
+    template <typename Frame> ChunkWork<Frame>& chunkWork() noexcept
     {
-        if constexpr (std::is_same_v<Lane, double>)
+        if constexpr (std::is_same_v<Frame, double>)
             return monoChunk;
         else
             return stereoChunk;

@@ -403,12 +403,12 @@ private:
 
     size_t heardInstance() const noexcept { return crossfade.getValue() > 0.5f ? 0 : 1; }
 
-    /** A host frame is a Lane: S_Sample for two channels, double for one. */
-    template <typename Lane> static constexpr bool isStereo = std::is_same_v<Lane, S_Sample>;
+    /** A host frame: S_Sample for two channels, double for one. */
+    template <typename Frame> static constexpr bool isStereo = std::is_same_v<Frame, S_Sample>;
 
-    template <typename Lane> void processFrames (Lane* frames, const Lane* keys, int n) noexcept
+    template <typename Frame> void processFrames (Frame* frames, const Frame* keys, int n) noexcept
     {
-        assert (isStereo<Lane> || monoChains.isBuilt());
+        assert (isStereo<Frame> || monoChains.isBuilt());
         catchUp();
         while (n > 0)
         {
@@ -436,9 +436,9 @@ private:
     }
 
     /** One host frame in place through process, with its key when there is one. */
-    template <typename Lane> void processFrame (Lane& frame, const Lane* key) noexcept
+    template <typename Frame> void processFrame (Frame& frame, const Frame* key) noexcept
     {
-        constexpr bool stereo = isStereo<Lane>;
+        constexpr bool stereo = isStereo<Frame>;
         double in[2], sc[2] = {0.0, 0.0}, out[2];
         if constexpr (stereo)
             in[0] = frame.left, in[1] = frame.right;
@@ -464,25 +464,25 @@ private:
 
     /** The work areas of block runs for one lane type, each of maxBlockFrames * maxFactor
         working-rate frames. */
-    template <typename Lane> struct LaneBuffers
+    template <typename Frame> struct FrameBuffers
     {
         /** The frames of a block run, and the second instance's frames of a crossfade. */
-        std::vector<Lane> work, crossfadeWork;
+        std::vector<Frame> work, crossfadeWork;
         /** The sidechain's key frames of a block run at the working rate. */
-        std::vector<Lane> keys;
+        std::vector<Frame> keys;
         /** Frames (at the working rate) and keys a silent instance runs at the next catchUp. */
-        std::vector<Lane> lag, lagKeys;
+        std::vector<Frame> lag, lagKeys;
 
         void setUp (size_t size)
         {
             for (auto* v : {&work, &crossfadeWork, &keys, &lag, &lagKeys})
-                v->assign (size, Lane{});
+                v->assign (size, Frame{});
         }
     };
 
-    template <typename Lane> LaneBuffers<Lane>& buffers() noexcept
+    template <typename Frame> FrameBuffers<Frame>& buffers() noexcept
     {
-        if constexpr (isStereo<Lane>)
+        if constexpr (isStereo<Frame>)
             return stereoBuffers;
         else
             return monoBuffers;
@@ -490,15 +490,15 @@ private:
 
     /** n host frames into the working-rate frames `work`, and their keys (if any) at the
         working rate, which it returns. */
-    template <typename Lane>
-    const Lane* toWorkingRate (int factor, const Lane* frames, const Lane* keys, Lane* work, int n) noexcept
+    template <typename Frame>
+    const Frame* toWorkingRate (int factor, const Frame* frames, const Frame* keys, Frame* work, int n) noexcept
     {
         if (factor <= 1)
         {
             std::copy (frames, frames + n, work);
             return keys;
         }
-        if constexpr (isStereo<Lane>)
+        if constexpr (isStereo<Frame>)
         {
             stereoChains.upsampleBlock (factor, frames, work, n);
             // A stereo sidechain is held over each frame's sub-samples, as process does.
@@ -518,11 +518,11 @@ private:
     }
 
     /** n * factor working-rate frames back to n host frames. */
-    template <typename Lane> void fromWorkingRate (int factor, const Lane* work, Lane* frames, int n) noexcept
+    template <typename Frame> void fromWorkingRate (int factor, const Frame* work, Frame* frames, int n) noexcept
     {
         if (factor <= 1)
             std::copy (work, work + n, frames);
-        else if constexpr (isStereo<Lane>)
+        else if constexpr (isStereo<Frame>)
             stereoChains.downsampleBlock (factor, work, frames, n);
         else
             downsampleMono (factor, work, frames, n);
@@ -583,7 +583,7 @@ private:
             instance.processMonoBlock (work, n);
     }
 
-    template <typename Lane> void runSteady (Lane* frames, const Lane* keys, int n) noexcept
+    template <typename Frame> void runSteady (Frame* frames, const Frame* keys, int n) noexcept
     {
         auto& instance = instances[heardInstance()];
         const int factor = oversamplingFactor;
@@ -592,8 +592,8 @@ private:
             runInstanceBlock (instance, frames, keys, n);
             return;
         }
-        Lane* work = buffers<Lane>().work.data();
-        const Lane* workKeys = toWorkingRate (factor, frames, keys, work, n);
+        Frame* work = buffers<Frame>().work.data();
+        const Frame* workKeys = toWorkingRate (factor, frames, keys, work, n);
         runInstanceBlock (instance, work, workKeys, n * factor);
         fromWorkingRate (factor, work, frames, n);
     }
@@ -603,7 +603,7 @@ private:
         frame in which the heard instance would change or a pending crossfade would begin,
         runs both instances through the frames before it and mixes them sub-sample by
         sub-sample. Returns the number of frames done (0 when the first frame is such a one). */
-    template <typename Lane> int runCrossfade (Lane* frames, const Lane* keys, int n) noexcept
+    template <typename Frame> int runCrossfade (Frame* frames, const Frame* keys, int n) noexcept
     {
         catchUp();
         const int factor = std::max (1, oversamplingFactor);
@@ -639,10 +639,10 @@ private:
             return 0;
 
         // Both instances hear the same sub-samples.
-        auto& b = buffers<Lane>();
+        auto& b = buffers<Frame>();
         const int subSamples = count * factor;
-        Lane* work[2] = {b.work.data(), b.crossfadeWork.data()};
-        const Lane* keyed = toWorkingRate (factor, frames, keys, work[0], count);
+        Frame* work[2] = {b.work.data(), b.crossfadeWork.data()};
+        const Frame* keyed = toWorkingRate (factor, frames, keys, work[0], count);
         std::copy (work[0], work[0] + subSamples, work[1]);
 
         // While the incoming instance waits unheard, it may finish its frames at the start of
@@ -669,17 +669,17 @@ private:
         if (silentNow < subSamples)
         {
             const int later = subSamples - silentNow;
-            Lane* rest = work[(size_t) silent] + silentNow;
+            Frame* rest = work[(size_t) silent] + silentNow;
             std::copy (rest, rest + later, b.lag.data());
             if (keyed != nullptr)
                 std::copy (keyed + silentNow, keyed + subSamples, b.lagKeys.data());
             lagCount = later;
             lagInstance = silent;
             lagKeyed = keyed != nullptr;
-            lagMono = ! isStereo<Lane>;
+            lagMono = ! isStereo<Frame>;
             ++lagsTaken;
             // Weighted by zero in the mix below.
-            std::fill (rest, rest + later, Lane{});
+            std::fill (rest, rest + later, Frame{});
         }
 
         // The mix of runInstances: an instance that would not have run adds nothing.
@@ -687,8 +687,8 @@ private:
         {
             const double v = (double) fadeValues[(size_t) k];
             const bool running = fadeRunning[(size_t) k];
-            const Lane m0 = v > 0.0 || running ? work[0][k] : Lane{};
-            const Lane m1 = v < 1.0 || running ? work[1][k] : Lane{};
+            const Frame m0 = v > 0.0 || running ? work[0][k] : Frame{};
+            const Frame m1 = v < 1.0 || running ? work[1][k] : Frame{};
             work[0][k] = v * m0 + (1.0 - v) * m1;
         }
 
@@ -951,8 +951,8 @@ private:
 
     std::vector<Algo> instances;
     std::vector<Algo> spare;
-    LaneBuffers<S_Sample> stereoBuffers;
-    LaneBuffers<double> monoBuffers;
+    FrameBuffers<S_Sample> stereoBuffers;
+    FrameBuffers<double> monoBuffers;
     /** The fade's weight and state per sub-sample of a crossfade block run. */
     std::vector<float> fadeValues;
     std::vector<char> fadeRunning;
