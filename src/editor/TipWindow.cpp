@@ -11,3 +11,21 @@ void TipWindow::setSeeThrough (bool shouldBeSeeThrough)
     seeThrough = shouldBeSeeThrough;
     setOpaque (! seeThrough);
 }
+
+void TipWindow::setVisible (bool shouldBeVisible)
+{
+    juce::Component::setVisible (shouldBeVisible);
+    updateWindow();
+}
+
+void TipWindow::alphaChanged()
+{
+    juce::Component::alphaChanged();
+    updateWindow();
+}
+
+void TipWindow::updateWindow()
+{
+    if (auto* peer = getPeer())
+        peer->setVisible (isVisible() && getAlpha() > 0.0f);
+}

@@ -258,13 +258,8 @@ void DynamicHelpOverlay::showHelpItem()
     tip.body.setScrollbarsShown (false);
 
     placeTip();
-    const bool blind = title == "*BLIND*";
-    tip.setAlpha (blind ? 0.0f : 1.0f);
+    tip.setAlpha (title == "*BLIND*" ? 0.0f : 1.0f);
     tip.setVisible (true);
-    // A Linux window ignores its alpha, so a tip that must be present but unseen keeps its
-    // window off the screen.
-    if (auto* peer = tip.getPeer())
-        peer->setVisible (! blind);
     tip.body.setVisible (true);
     tip.repaint();
 }
