@@ -186,6 +186,13 @@ std::vector<DirectoryRecord> readDirectory (const juce::File& package)
     return records;
 }
 
+/** Opens f for reading without waiting on it (a pipe would wait for a writer); -1 when it
+    cannot be opened. */
+int openWithoutWaiting (const juce::File& f)
+{
+    return ::open (f.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
 /** What the export's file streams share: how much the package may still take, and the first
     failure met while reading. */
 struct PackReading
@@ -246,7 +253,7 @@ private:
     bool open()
     {
         using Outcome = KX_LocalDataPackage::Outcome;
-        fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd = openWithoutWaiting (file);
         if (fd < 0)
             return record (Outcome::cannotRead);
         struct stat info = {};
@@ -559,7 +566,7 @@ bool KX_LocalDataPackage::isReadable (const juce::File& item)
         return ::access (path, X_OK) == 0;
     }
     // Without blocking, in case it is a pipe after all.
-    const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openWithoutWaiting (item);
     if (fd < 0)
         return false;
     ::close (fd);
