@@ -250,14 +250,22 @@ void KX_HelpTip::paint (juce::Graphics& g)
     const int m = margin();
     const auto bubble = getLocalBounds().reduced (m).toFloat();
 
-    juce::Path body;
-    body.addRoundedRectangle (bubble, 4.0f * s);
+    const auto edge = background.brighter (0.15f);
     if (isSeeThrough())
+    {
+        juce::Path body;
+        body.addRoundedRectangle (bubble, 4.0f * s);
         paintBubbleWithPointer (g, body, bubble);
+        g.setColour (edge);
+        g.strokePath (body, juce::PathStrokeType (1.0f));
+    }
     else
-        g.fillAll (background); // the corners too: nothing may stay unpainted in an opaque window
-    g.setColour (background.brighter (0.15f));
-    g.strokePath (body, juce::PathStrokeType (1.0f));
+    {
+        // The window is the bubble, square: nothing may stay unpainted, and its edge lies inside.
+        g.fillAll (background);
+        g.setColour (edge);
+        g.drawRect (getLocalBounds());
+    }
 
     const int pad = px (8.0f);
     g.setColour (juce::Colours::white);

@@ -239,6 +239,13 @@ TEST (KX_HelpTipPaint, WithoutACompositorTheWindowIsTheBubblePaintedToItsEdges)
     tip.setBounds (tip.calcBounds());
     const auto image = renderWith (tip.getWidth(), tip.getHeight(), [&] (juce::Graphics& g) { tip.paint (g); });
     EXPECT_EQ (countPixels (image, [] (juce::Colour c) { return c.getAlpha() < 255; }), 0) << "the corners too";
+    // The edge runs round the window's square rim at full strength, corners included.
+    const auto edge = tip.background.brighter (0.15f);
+    for (auto p : {juce::Point<int>{0, 0},
+                   {tip.getWidth() - 1, tip.getHeight() - 1},
+                   {tip.getWidth() / 2, 0},
+                   {0, tip.getHeight() / 2}})
+        EXPECT_TRUE (near (image.getPixelAt (p.x, p.y), edge, 2)) << p.toString();
     EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() - 30, tip.getHeight() - 20), tip.background, 2));
     EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() / 2, 3), tip.background, 2))
         << "no pointer toward the target above: there is no margin to hold it";
