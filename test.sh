@@ -13,8 +13,6 @@ cmake --build "$build_dir"
 test_home=$(mktemp -d)
 trap 'rm -rf "$test_home"' EXIT
 
-# -noreset: by default the server resets whenever its last client leaves, and a test that connects
-# at that moment loses its connection mid-run (it dies of SIGPIPE). Tests start and end all the
-# time, so the server must stay up between them. The screen is xvfb-run's own default.
+scripts_dir=$PWD/scripts
 cd "$build_dir"
-HOME="$test_home" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$(nproc)"
+HOME="$test_home" "$scripts_dir/under-xvfb.sh" ctest --output-on-failure -j "$(nproc)"
