@@ -35,6 +35,11 @@ struct Case
     bool helpMode;
 };
 
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.editors << " editors, help mode " << (c.helpMode ? "on" : "off");
+}
+
 std::string caseName (const testing::TestParamInfo<Case>& info)
 {
     return std::to_string (info.param.editors) + "Editors" + (info.param.helpMode ? "HelpOn" : "HelpOff");
@@ -58,13 +63,15 @@ struct HoverInSeveralEditors : testing::TestWithParam<Case>
         runMessageLoopFor (400);
     }
 
+    // The input goes to the display the editors open on: started first.
+    const bool onPrivateDisplay = usePrivateDisplay();
     ServerInput input;
 };
 } // namespace
 
 TEST_P (HoverInSeveralEditors, OnlyTheEditorUnderThePointerShowsTheDepthValueAndTip)
 {
-    ASSERT_TRUE (usePrivateDisplay());
+    ASSERT_TRUE (onPrivateDisplay);
     ASSERT_TRUE (input.isAvailable()) << "no XTest on the display";
     SeveralEditors open (GetParam().editors);
     auto& editors = open.editors;
