@@ -446,6 +446,7 @@ TEST_F (LocalDataPackageTest, ExportRefusesWhatCannotBeReadAndNamesIt)
             EXPECT_EQ (plain.exportTo (target), Outcome::cannotRead) << item << ", made unreadable";
             EXPECT_EQ (plain.getOutcomeItem(), unreadable) << item << ", made unreadable";
             EXPECT_EQ (plain.getOutcomeDetails().error, EACCES) << item << ", made unreadable";
+            EXPECT_EQ (plain.getOutcomeDetails().isFolder, unreadable.isDirectory()) << item << ", made unreadable";
             EXPECT_FALSE (target.exists()) << item;
             ::chmod (unreadable.getFullPathName().toRawUTF8(), unreadable.isDirectory() ? 0700 : 0600);
         }
