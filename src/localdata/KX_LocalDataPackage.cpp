@@ -564,8 +564,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
             const auto kept = findKeptFolder();
             details.item = move (old, kept) ? kept : old;
             details.kept = findKeptFolders();
-            if (details.item == old)
-                details.kept.add (old);
+            details.kept.addIfNotAlreadyThere (details.item);
         }
     }
 

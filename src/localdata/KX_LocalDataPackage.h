@@ -89,9 +89,8 @@ public:
         bool isFolder = false;
         /** cannotRead: the system's error number (errno); 0 when none was given. */
         int error = 0;
-        /** cannotRestore: every folder the failed imports left beside the folder that is there
-            now, oldest first, ending with item: the first holds the data from before the first
-            failure. */
+        /** cannotRestore: the folders failed imports left beside the folder, oldest first and
+            ending with item; the first holds the data from before the first failure. */
         juce::Array<juce::File> kept;
     };
 
@@ -114,6 +113,7 @@ public:
     /** What the last outcome of findLocalData, findPackagedFiles, exportTo or importFrom names
         and why (specialFile, cannotRead, cannotRestore); empty for the others. */
     const Details& getOutcomeDetails() const noexcept { return details; }
+    /** The item of getOutcomeDetails(). */
     const juce::File& getOutcomeItem() const noexcept { return details.item; }
 
     static constexpr const char* requiredFile = "global.conf";
