@@ -7,9 +7,14 @@
 #   juce-vst3-input-mapping-by-reference.patch: the VST3 wrapper copied a channel mapping (a
 #   vector) per input bus in every process call; it reads it in place instead, so the host's
 #   process call allocates nothing.
+#   juce-file-output-complete-writes.patch: a file stream's write cut short by a full disk stored
+#   part of the data and still reported success (a save then replaced the user's file with a
+#   truncated one); it writes the rest, retries when interrupted, and a write that fails or
+#   stores nothing fails the stream.
 
 set(ORVEL_JUCE_PATCHES
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-output-complete-writes.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake
