@@ -1,4 +1,4 @@
-// The editor's screenshot file: its name from the local time and a file that is replaced, not appended to.
+// The editor's screenshot file: its name from the local time, and a file that is replaced whole or not at all.
 
 #include "FileSizeLimit.h"
 #include "editor/EditorScreenshot.h"
@@ -47,7 +47,7 @@ TEST (EditorScreenshot, UnwritableFolderWritesNothing)
     EXPECT_EQ (EditorScreenshot::save (component, missing, juce::Time::getCurrentTime()), juce::File());
 }
 
-TEST (EditorScreenshot, APictureCutShortByAFullDiskIsNotReportedAsWritten)
+TEST (EditorScreenshot, APictureCutShortByAFullDiskFailsAndKeepsTheEarlierFile)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-shots-full");
     folder.createDirectory();
@@ -57,15 +57,17 @@ TEST (EditorScreenshot, APictureCutShortByAFullDiskIsNotReportedAsWritten)
     } component;
     component.setSize (37, 21);
     const juce::Time when (2026, 2, 2, 15, 4, 5, 0, true);
-    const auto written = EditorScreenshot::save (component, folder, when);
-    ASSERT_NE (written, juce::File());
+    const auto target = EditorScreenshot::save (component, folder, when);
+    ASSERT_NE (target, juce::File());
     // Smaller than the stream's buffer: all of the picture goes in the stream's last write.
-    const auto size = written.getSize();
-    written.deleteFile();
+    const auto size = target.getSize();
+    ASSERT_TRUE (target.replaceWithText ("taken earlier in the same second"));
     {
         orvel::test::FileSizeLimit limit ((rlim_t) (size - 40));
         ASSERT_TRUE (limit.ok);
         EXPECT_EQ (EditorScreenshot::save (component, folder, when), juce::File());
     }
+    EXPECT_EQ (target.loadFileAsString(), "taken earlier in the same second");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file left";
     folder.deleteRecursively();
 }
