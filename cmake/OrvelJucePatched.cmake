@@ -67,6 +67,10 @@ if(orvel_juce_fresh)
     file(REMOVE_RECURSE "${orvel_juce_root}")
     file(MAKE_DIRECTORY "${orvel_juce_root}")
     file(COPY "${orvel_debian_modules}/" DESTINATION "${orvel_juce_modules}")
+    # The copy keeps the package's old file times: a file that a patch no longer changes would
+    # look older than the objects built from its patched text, and those would be kept.
+    file(GLOB_RECURSE orvel_juce_files "${orvel_juce_modules}/*")
+    file(TOUCH_NOCREATE ${orvel_juce_files})
     foreach(patch IN LISTS ORVEL_JUCE_PATCHES)
         execute_process(COMMAND "${ORVEL_PATCH_PROGRAM}" -p1 --forward --dry-run -i "${patch}"
             WORKING_DIRECTORY "${orvel_juce_modules}" RESULT_VARIABLE orvel_result
