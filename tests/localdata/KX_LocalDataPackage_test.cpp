@@ -1,6 +1,7 @@
 // The local-data package: export and import byte for byte, and hostile packages and failing
 // steps that must leave the user's folder exactly as it was.
 
+#include "FileSizeLimit.h"
 #include "LocalDataPackages.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/ParamList.h"
@@ -598,6 +599,65 @@ TEST_F (LocalDataPackageTest, ExportToAnUnwritablePlaceKeepsTheOldFile)
     EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file left";
 
     EXPECT_EQ (package().exportTo (root.getChildFile ("missing-folder/backup.zip")), Outcome::cannotWrite);
+}
+
+TEST_F (LocalDataPackageTest, AnExportCutShortByAFullDiskKeepsTheEarlierPackage)
+{
+    fillData();
+    const auto place = root.getChildFile ("backups");
+    place.createDirectory();
+    const auto target = place.getChildFile ("backup.zip");
+    ASSERT_EQ (package().exportTo (target), Outcome::done);
+    juce::MemoryBlock earlier;
+    target.loadFileAsData (earlier);
+
+    // A package smaller than the stream's buffer: all of it goes in the stream's last write.
+    data.getChildFile ("sub/presets.xml").replaceWithText (presetText (250));
+    const auto sized = root.getChildFile ("sized.zip");
+    ASSERT_EQ (package().exportTo (sized), Outcome::done);
+    const auto size = sized.getSize();
+    ASSERT_LT (size, 16384);
+
+    for (const juce::int64 shortfall : {40, 100, 1000, 8000})
+    {
+        {
+            FileSizeLimit limit ((rlim_t) (size - shortfall));
+            ASSERT_TRUE (limit.ok);
+            EXPECT_EQ (package().exportTo (target), Outcome::cannotWrite) << shortfall << " bytes short";
+        }
+        juce::MemoryBlock now;
+        target.loadFileAsData (now);
+        EXPECT_TRUE (now == earlier) << shortfall << " bytes short: the earlier package byte for byte";
+        EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
+            << shortfall << " bytes short: no temporary file left";
+    }
+}
+
+TEST_F (LocalDataPackageTest, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
+{
+    fillData();
+    package().getOldFolder().createDirectory();
+    package().getOldFolder().getChildFile ("earlier.txt").replaceWithText ("from an earlier import");
+    const auto before = snapshot (data);
+    const auto oldBefore = snapshot (package().getOldFolder());
+    // The last entry smaller than the stream's buffer: all of it goes in the stream's last write.
+    const auto presets = presetText (300);
+    const auto size = (juce::int64) presets.getNumBytesAsUTF8();
+    ASSERT_LT (size, 16384);
+    const auto zip = makeZip ("full.zip", {{"global.conf", "<g/>"}, {"Orvel.conf", presets}});
+
+    for (const juce::int64 shortfall : {40, 1000, 8000})
+    {
+        {
+            FileSizeLimit limit ((rlim_t) (size - shortfall));
+            ASSERT_TRUE (limit.ok);
+            EXPECT_EQ (package().importFrom (zip), Outcome::cannotUnpack) << shortfall << " bytes short";
+        }
+        EXPECT_EQ (snapshot (data), before) << shortfall << " bytes short";
+        EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << shortfall << " bytes short";
+        EXPECT_FALSE (package().getTempFolder().exists()) << shortfall << " bytes short";
+    }
+    EXPECT_EQ (package().importFrom (zip), Outcome::done) << "with room enough";
 }
 
 TEST_F (LocalDataPackageTest, ExportReplacesAnExistingFile)
