@@ -3,11 +3,21 @@
 
 #include "editor/TipWindow.h"
 
+#include "OverlayTestHelpers.h"
+#include "ScreenTestHelpers.h"
+
 #include <gtest/gtest.h>
+
+using namespace orvel::test;
+
+namespace
+{
+[[maybe_unused]] const auto* const privateDisplay = testing::AddGlobalTestEnvironment (new PrivateDisplayEnvironment);
+} // namespace
 
 TEST (TipWindow, SeeThroughOnlyWhereTheDesktopBlendsWindows)
 {
-    ASSERT_FALSE (juce::Desktop::canUseSemiTransparentWindows()) << "the test display runs no compositor";
+    ASSERT_FALSE (juce::Desktop::canUseSemiTransparentWindows()) << "the private display runs no compositor";
     TipWindow tip;
     EXPECT_FALSE (tip.isSeeThrough());
     EXPECT_TRUE (tip.isOpaque());
@@ -20,4 +30,14 @@ TEST (TipWindow, SeeThroughOnlyWhereTheDesktopBlendsWindows)
     EXPECT_FALSE (tip.isOpaque());
     tip.setSeeThrough (false);
     EXPECT_TRUE (tip.isOpaque());
+
+    {
+        orvel::host::Compositor compositor;
+        ASSERT_TRUE (compositor.isRunning());
+        EXPECT_TRUE (juce::Desktop::canUseSemiTransparentWindows());
+        TipWindow composited;
+        EXPECT_TRUE (composited.isSeeThrough());
+        EXPECT_FALSE (composited.isOpaque());
+    }
+    EXPECT_FALSE (juce::Desktop::canUseSemiTransparentWindows()) << "the compositor has gone";
 }
