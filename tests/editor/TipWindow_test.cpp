@@ -41,3 +41,23 @@ TEST (TipWindow, SeeThroughOnlyWhereTheDesktopBlendsWindows)
     }
     EXPECT_FALSE (juce::Desktop::canUseSemiTransparentWindows()) << "the compositor has gone";
 }
+
+// A tip that is not on the desktop itself has no window of its own: hiding it must not hide the
+// window of the component that holds it.
+TEST (TipWindow, HeldInsideAnotherWindowItLeavesThatWindowShown)
+{
+    const juce::Colour green (0xff00c000);
+    Backdrop holder ({200, 200, 240, 120}, green);
+    TipWindow tip;
+    tip.setBounds (10, 10, 50, 30);
+    holder.addAndMakeVisible (tip);
+    const juce::Point<int> probe (200 + 120, 200 + 90);
+    ASSERT_TRUE (near (settledScreen ({probe.x, probe.y, 1, 1}).getPixelAt (0, 0), green));
+
+    tip.setAlpha (0.0f);
+    tip.setVisible (false);
+    EXPECT_TRUE (near (settledScreen ({probe.x, probe.y, 1, 1}).getPixelAt (0, 0), green));
+    tip.setAlpha (1.0f);
+    tip.setVisible (true);
+    EXPECT_TRUE (holder.isShowing());
+}
