@@ -17,7 +17,16 @@ set(ORVEL_JUCE_DEFINITIONS
     JUCE_USE_LAME_AUDIO_FORMAT=0
     JUCE_USE_WINDOWS_MEDIA_FORMAT=0
     JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    # Windows are blended with what is behind them only through XRender: without it JUCE never
+    # finds the compositing manager. libXrender is loaded at run time; only the headers are needed.
+    JUCE_USE_XRENDER=1)
+
+find_package(X11 REQUIRED)
+if(NOT X11_Xrender_INCLUDE_PATH OR NOT X11_Xcomposite_INCLUDE_PATH)
+    message(FATAL_ERROR "JUCE needs the XRender and XComposite headers: install libxrender-dev and "
+                        "libxcomposite-dev (scripts/install-deps.sh).")
+endif()
 
 get_target_property(ORVEL_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 

@@ -7,6 +7,10 @@
 #   juce-vst3-input-mapping-by-reference.patch: the VST3 wrapper copied a channel mapping (a
 #   vector) per input bus in every process call; it reads it in place instead, so the host's
 #   process call allocates nothing.
+#   juce-file-output-complete-writes.patch: a file stream's write cut short by a full disk stored
+#   part of the data and still reported success (a save then replaced the user's file with a
+#   truncated one); it writes the rest, retries when interrupted, and a write that fails or
+#   stores nothing fails the stream.
 #   juce-x11-parent-position-per-window.patch: XWindowSystem kept one parent screen position for
 #   every embedded window of the process, written by whichever it measured last; each peer now
 #   keeps its own, so with several editors open in one host, hover, value labels and tips appear
@@ -18,6 +22,7 @@
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-output-complete-writes.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-parent-position-per-window.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
@@ -72,6 +77,10 @@ if(orvel_juce_fresh)
     file(REMOVE_RECURSE "${orvel_juce_root}")
     file(MAKE_DIRECTORY "${orvel_juce_root}")
     file(COPY "${orvel_debian_modules}/" DESTINATION "${orvel_juce_modules}")
+    # The copy keeps the package's old file times: a file that a patch no longer changes would
+    # look older than the objects built from its patched text, and those would be kept.
+    file(GLOB_RECURSE orvel_juce_files "${orvel_juce_modules}/*")
+    file(TOUCH_NOCREATE ${orvel_juce_files})
     foreach(patch IN LISTS ORVEL_JUCE_PATCHES)
         execute_process(COMMAND "${ORVEL_PATCH_PROGRAM}" -p1 --forward --dry-run -i "${patch}"
             WORKING_DIRECTORY "${orvel_juce_modules}" RESULT_VARIABLE orvel_result

@@ -19,14 +19,17 @@ juce::File EditorScreenshot::save (juce::Component& component, const juce::File&
 
 bool EditorScreenshot::writePng (const juce::Image& image, const juce::File& file)
 {
-    juce::FileOutputStream out (file, streamBufferBytes);
-    // The stream opens an existing file at its end; a picture taken twice in one second must
-    // replace the first, not follow it.
-    if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
-        return false;
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, out))
-        return false;
-    out.flush();
-    return out.getStatus().wasOk();
+    // Written beside the file and moved over it only when complete: a write cut short (a full
+    // disk) leaves no broken picture behind, and one taken earlier in the same second as it was.
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile(), streamBufferBytes);
+        juce::PNGImageFormat png;
+        if (out.failedToOpen() || ! png.writeImageToStream (image, out))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temp.overwriteTargetFileWithTemporary();
 }

@@ -15,7 +15,7 @@ public:
         written (nothing is reported to the user either way). */
     static juce::File save (juce::Component& component, const juce::File& folder, const juce::Time& when);
 
-    /** Writes an image as PNG, replacing the file's previous content. False when the file could
-        not be opened or written. */
+    /** Writes an image as PNG, replacing the file once the whole picture is written. False when
+        it could not be written; the file is then left as it was. */
     static bool writePng (const juce::Image& image, const juce::File& file);
 };

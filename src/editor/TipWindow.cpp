@@ -26,6 +26,9 @@ void TipWindow::alphaChanged()
 
 void TipWindow::updateWindow()
 {
+    // Off the desktop, getPeer() is the window of whatever holds the tip.
+    if (! isOnDesktop())
+        return;
     if (auto* peer = getPeer())
         peer->setVisible (isVisible() && getAlpha() > 0.0f);
 }

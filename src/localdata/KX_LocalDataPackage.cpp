@@ -54,6 +54,32 @@ bool isSameOrInside (const juce::File& f, const juce::File& root)
     return f == root || f.isAChildOf (root);
 }
 
+/** The number of a kept folder's name: 1 for "Quillon.kept", n for "Quillon.kept-n"; 0 for
+    any other name. */
+int keptNumber (const juce::String& name, const juce::String& keptName)
+{
+    if (name == keptName)
+        return 1;
+    const auto number = name.fromFirstOccurrenceOf (keptName + "-", false, false);
+    if (! name.startsWith (keptName + "-") || number.isEmpty() || number.length() > 9 ||
+        ! number.containsOnly ("0123456789") || number.startsWithChar ('0'))
+        return 0;
+    return number.getIntValue() >= 2 ? number.getIntValue() : 0;
+}
+
+/** The entries beside folder named as kept folders are, by their numbers. */
+std::vector<std::pair<int, juce::File>> keptEntries (const juce::File& folder)
+{
+    std::vector<std::pair<int, juce::File>> entries;
+    const auto keptName = folder.getFileName() + keptSuffix;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder.getParentDirectory(), false, keptName + "*",
+                                                            juce::File::findFilesAndDirectories))
+        if (const int n = keptNumber (entry.getFile().getFileName(), keptName); n > 0)
+            entries.emplace_back (n, entry.getFile());
+    std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    return entries;
+}
+
 /** Whether a zip entry name would land outside the folder it is unpacked into ("~" starts a
     home folder for juce::File). */
 bool isUnsafeEntryName (const juce::String& name)
@@ -186,6 +212,14 @@ std::vector<DirectoryRecord> readDirectory (const juce::File& package)
     return records;
 }
 
+/** Whether the entry f is a folder itself, links not followed: what can be told of it when
+    following it failed. */
+bool isFolderEntry (const juce::File& f)
+{
+    struct stat info = {};
+    return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+}
+
 /** Opens f for reading without waiting on it (a pipe would wait for a writer); -1 when it
     cannot be opened. */
 int openWithoutWaiting (const juce::File& f)
@@ -193,13 +227,20 @@ int openWithoutWaiting (const juce::File& f)
     return ::open (f.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
-/** What the export's file streams share: how much the package may still take, and the first
-    failure met while reading. */
+/** What the export's file streams share: how they read, how much the package may still take,
+    and the first failure met while reading with the system's reason. */
 struct PackReading
 {
+    PackReading (const std::function<ssize_t (int fd, void* buffer, size_t size)>& readFileIn, juce::int64 leftIn)
+        : readFile (readFileIn), left (leftIn)
+    {
+    }
+
+    const std::function<ssize_t (int fd, void* buffer, size_t size)>& readFile;
     juce::int64 left = 0;
     KX_LocalDataPackage::Outcome failure = KX_LocalDataPackage::Outcome::done;
     juce::File item;
+    int error = 0;
 };
 
 /** One file of the folder as the package builder reads it. Opened only when its turn comes (a
@@ -231,11 +272,11 @@ public:
 
         ssize_t got = 0;
         do
-            got = ::read (fd, destBuffer, (size_t) maxBytesToRead);
+            got = reading.readFile (fd, destBuffer, (size_t) maxBytesToRead);
         while (got < 0 && errno == EINTR);
 
         if (got < 0)
-            return fail (KX_LocalDataPackage::Outcome::cannotRead);
+            return fail (KX_LocalDataPackage::Outcome::cannotRead, errno);
         if (got == 0)
         {
             finished = true;
@@ -253,30 +294,32 @@ private:
     bool open()
     {
         using Outcome = KX_LocalDataPackage::Outcome;
+        // Gone since the listing, or unreadable now: the system says which.
         fd = openWithoutWaiting (file);
         if (fd < 0)
-            return record (Outcome::cannotRead);
+            return record (Outcome::cannotRead, errno);
         struct stat info = {};
         if (::fstat (fd, &info) != 0)
-            return record (Outcome::cannotRead);
+            return record (Outcome::cannotRead, errno);
         if (! S_ISREG (info.st_mode))
             return record (Outcome::specialFile);
         return true;
     }
 
-    bool record (KX_LocalDataPackage::Outcome outcome)
+    bool record (KX_LocalDataPackage::Outcome outcome, int error = 0)
     {
         if (reading.failure == KX_LocalDataPackage::Outcome::done)
         {
             reading.failure = outcome;
             reading.item = file;
+            reading.error = error;
         }
         return false;
     }
 
-    int fail (KX_LocalDataPackage::Outcome outcome)
+    int fail (KX_LocalDataPackage::Outcome outcome, int error = 0)
     {
-        record (outcome);
+        record (outcome, error);
         finished = failed = true;
         return -1;
     }
@@ -332,9 +375,17 @@ juce::File KX_LocalDataPackage::getOldFolder() const
     return folder.getSiblingFile (folder.getFileName() + ".old");
 }
 
-bool KX_LocalDataPackage::hasLocalData() const
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::findLocalData()
 {
-    return folder.getChildFile (requiredFile).existsAsFile();
+    details = {};
+    // A folder that cannot be entered hides its "global.conf": that is no missing local data.
+    if (folder.isDirectory())
+    {
+        errno = 0;
+        if (! canRead (folder))
+            return refuseReading (folder, true, errno);
+    }
+    return folder.getChildFile (requiredFile).existsAsFile() ? Outcome::done : Outcome::noLocalData;
 }
 
 bool KX_LocalDataPackage::isInsideManagedFolders (const juce::File& f) const
@@ -349,14 +400,22 @@ bool KX_LocalDataPackage::isInsideManagedFolders (const juce::File& f) const
 
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::refuse (Outcome outcome, const juce::File& item)
 {
-    outcomeItem = item;
+    details.item = item;
     return outcome;
+}
+
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::refuseReading (const juce::File& item, bool isFolder, int error)
+{
+    details.item = item;
+    details.isFolder = isFolder;
+    details.error = error;
+    return Outcome::cannotRead;
 }
 
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array<juce::File>& files)
 {
     files.clear();
-    outcomeItem = juce::File();
+    details = {};
     juce::int64 total = 0;
     // The real paths of the folders being walked: a link to one of them, or to a folder that
     // holds one, would never end.
@@ -364,8 +423,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
     std::function<Outcome (const juce::File&)> walk = [&] (const juce::File& dir)
     {
         // A folder that cannot be listed would otherwise be left out without a word.
+        errno = 0;
         if (! canRead (dir))
-            return refuse (Outcome::cannotRead, dir);
+            return refuseReading (dir, true, errno);
         const auto real = resolved (dir);
         for (const auto& open : walking)
             if (isSameOrInside (open, real))
@@ -380,9 +440,10 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
             struct stat info = {};
             if (::stat (child.getFullPathName().toRawUTF8(), &info) != 0)
             {
-                if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+                const int error = errno;
+                if (error == ENOENT || error == ENOTDIR || error == ELOOP)
                     continue;
-                return refuse (Outcome::cannotRead, child);
+                return refuseReading (child, isFolderEntry (child), error);
             }
             if (S_ISDIR (info.st_mode))
             {
@@ -393,8 +454,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
             // Opening a pipe waits for a writer, a device may never end: only regular files.
             if (! S_ISREG (info.st_mode))
                 return refuse (Outcome::specialFile, child);
+            errno = 0;
             if (! canRead (child))
-                return refuse (Outcome::cannotRead, child);
+                return refuseReading (child, false, errno);
             const auto name = child.getRelativePathFrom (folder);
             if (isUnsafeEntryName (name) || name.containsChar ('\\'))
                 return Outcome::unsupportedName;
@@ -414,17 +476,15 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
 
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& target)
 {
-    outcomeItem = juce::File();
-    if (! hasLocalData())
-        return Outcome::noLocalData;
+    if (const auto outcome = findLocalData(); outcome != Outcome::done)
+        return outcome;
     if (isInsideManagedFolders (target))
         return Outcome::targetInsideData;
 
     juce::Array<juce::File> files;
     if (const auto outcome = findPackagedFiles (files); outcome != Outcome::done)
         return outcome;
-    PackReading reading;
-    reading.left = sizeLimit;
+    PackReading reading (readFile, sizeLimit);
     juce::ZipFile::Builder builder;
     // Each file through a stream of its own, which reads a linked file's target as the file.
     for (const auto& file : files)
@@ -439,7 +499,11 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& ta
         if (! out.openedOk())
             return Outcome::cannotWrite;
         if (! builder.writeToStream (out, nullptr))
+        {
+            if (reading.failure == Outcome::cannotRead)
+                return refuseReading (reading.item, false, reading.error);
             return reading.failure != Outcome::done ? refuse (reading.failure, reading.item) : Outcome::cannotWrite;
+        }
         out.flush();
         if (out.getStatus().failed())
             return Outcome::cannotWrite;
@@ -451,7 +515,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& ta
 
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& package)
 {
-    outcomeItem = juce::File();
+    details = {};
     if (isInsideManagedFolders (package))
         return Outcome::packageInsideData;
 
@@ -498,7 +562,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
         if (outcome == Outcome::cannotRestore)
         {
             const auto kept = findKeptFolder();
-            outcomeItem = move (old, kept) ? kept : old;
+            details.item = move (old, kept) ? kept : old;
+            details.kept = findKeptFolders();
+            details.kept.addIfNotAlreadyThere (details.item);
         }
     }
 
@@ -547,10 +613,24 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, co
 
 juce::File KX_LocalDataPackage::findKeptFolder() const
 {
+    // Numbered on from the highest, so the numbers keep the order of the failures even when
+    // an earlier kept folder has been removed.
+    const auto entries = keptEntries (folder);
     const auto name = folder.getFileName() + keptSuffix;
-    auto kept = folder.getSiblingFile (name);
-    for (int i = 2; kept.exists() || kept.isSymbolicLink(); ++i)
+    if (entries.empty())
+        return folder.getSiblingFile (name);
+    auto kept = folder.getSiblingFile (name + "-" + juce::String (entries.back().first + 1));
+    for (int i = entries.back().first + 2; kept.exists() || kept.isSymbolicLink(); ++i)
         kept = folder.getSiblingFile (name + "-" + juce::String (i));
+    return kept;
+}
+
+juce::Array<juce::File> KX_LocalDataPackage::findKeptFolders() const
+{
+    juce::Array<juce::File> kept;
+    for (const auto& [number, f] : keptEntries (folder))
+        if (f.isDirectory())
+            kept.add (f);
     return kept;
 }
 
@@ -578,8 +658,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::deleteAll() const
     return removeWithoutFollowing (folder) ? Outcome::done : Outcome::cannotDelete;
 }
 
-juce::String KX_LocalDataPackage::explain (Outcome outcome, const juce::File& item)
+juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& details)
 {
+    const auto& item = details.item;
     const auto limit = juce::String (maxPackageSize / (1024 * 1024)) + " MB";
     switch (outcome)
     {
@@ -594,9 +675,16 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const juce::File& it
                "\", which is not a regular file (a pipe, socket or device), so it cannot be packed. Nothing was "
                "written. Please remove it and try again.";
     case Outcome::cannotRead:
-        return juce::String (item.isDirectory() ? "The folder \"" : "The file \"") + item.getFullPathName() +
-               "\" of the local data cannot be read. Nothing was written. Please check its access rights and try "
-               "again.";
+    {
+        auto message = juce::String (details.isFolder ? "The folder \"" : "The file \"") + item.getFullPathName() +
+                       "\" of the local data cannot be read";
+        if (details.error != 0)
+            message << ": " << std::strerror (details.error);
+        message << ". Nothing was written. ";
+        // Only a refusal is about access rights; a file deleted meanwhile or a failing disk is not.
+        const bool refused = details.error == EACCES || details.error == EPERM;
+        return message + (refused ? "Please check its access rights and try again." : "Please try again.");
+    }
     case Outcome::unsupportedName:
         return "The local data folder holds a file whose name a package cannot keep (it starts with \"~\", has a "
                "colon as its second character or contains a backslash). Please rename the file and try again.";
@@ -605,14 +693,37 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const juce::File& it
     case Outcome::cannotRestore:
     {
         const auto where = item.getFileName();
-        auto message = "The local data could not be replaced, and your previous local data could not be put back. It "
-                       "is now in the folder \"" +
-                       where +
-                       "\" beside the local data folder. To restore it, close all QLN plugins, delete the folder \"" +
-                       folderName + "\" if it is there again, and rename \"" + where + "\" to \"" + folderName + "\".";
         // Only when it could not be moved on: that folder is the one the next import replaces.
-        if (where.endsWith (".old"))
-            message << " Please do this before importing again, as an import replaces that folder.";
+        const bool replacedNext = where.endsWith (".old");
+        if (details.kept.size() <= 1)
+        {
+            auto message = "The local data could not be replaced, and your previous local data could not be put "
+                           "back. It is now in the folder \"" +
+                           where +
+                           "\" beside the local data folder. To restore it, close all QLN plugins, delete the "
+                           "folder \"" +
+                           folderName + "\" if it is there again, and rename \"" + where + "\" to \"" + folderName +
+                           "\".";
+            if (replacedNext)
+                message << " Please do this before importing again, as an import replaces that folder.";
+            return message;
+        }
+
+        // After an earlier failure an open plugin may have written a fresh folder, which this
+        // failure moved aside: the user's own data is in the first.
+        juce::StringArray names;
+        for (const auto& f : details.kept)
+            names.add ("\"" + f.getFileName() + "\"");
+        const auto first = details.kept.getFirst().getFileName();
+        auto message = "The local data could not be replaced, and the previous local data could not be put back. "
+                       "Failed imports have left these folders beside the local data folder: " +
+                       names.joinIntoString (", ") + ". \"" + first +
+                       "\" holds your local data from before the first failed import; \"" + where +
+                       "\" holds what the local data folder held before this import, which may be settings an open "
+                       "plugin wrote since. To restore your data, close all QLN plugins, delete the folder \"" +
+                       folderName + "\" if it is there again, and rename \"" + first + "\" to \"" + folderName + "\".";
+        if (replacedNext)
+            message << " An import replaces \"" << where << "\": move it elsewhere first if you want to keep it.";
         return message;
     }
     default:

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 /** The maker's local-data folder ("Quillon" in the user's application-data directory, the home
     of "global.conf", the product configurations and the user presets) as a whole: packing it
     into a zip archive, replacing it from one, and deleting it. A package holds every regular
@@ -40,7 +42,8 @@ public:
         /** Export: a pipe, socket or device in the folder, links followed; getOutcomeItem()
             names it. */
         specialFile,
-        /** Export: a file or folder in the folder cannot be read; getOutcomeItem() names it. */
+        /** Export: the folder, or a file or folder in it, cannot be read; getOutcomeDetails()
+            names it and gives the system's reason. */
         cannotRead,
         /** Export: a file name an import would refuse or read otherwise (a leading "~", a
             colon second, a backslash). */
@@ -57,8 +60,8 @@ public:
         /** Import: the folder could not be replaced; it was restored. */
         cannotReplace,
         /** Import: the folder could not be replaced and not be restored either; its previous
-            content is in the folder getOutcomeItem() names: "Quillon.kept" (numbered when that
-            exists), or "Quillon.old" when it could not be moved on either. */
+            content is in the folder getOutcomeItem() names: "Quillon.kept" (numbered on from the
+            highest when one exists), or "Quillon.old" when it could not be moved on either. */
         cannotRestore,
         /** Delete: something of the folder is left. */
         cannotDelete
@@ -77,8 +80,24 @@ public:
     /** "Quillon.old", the content before the last import. */
     juce::File getOldFolder() const;
 
-    /** Whether the folder holds "global.conf". */
-    bool hasLocalData() const;
+    /** What the last outcome names, and why it came about. */
+    struct Details
+    {
+        /** The file or folder the outcome names (specialFile, cannotRead, cannotRestore). */
+        juce::File item;
+        /** cannotRead: whether the item was a folder when it failed; it may be gone since. */
+        bool isFolder = false;
+        /** cannotRead: the system's error number (errno); 0 when none was given. */
+        int error = 0;
+        /** cannotRestore: the folders failed imports left beside the folder, oldest first and
+            ending with item; the first holds the data from before the first failure. */
+        juce::Array<juce::File> kept;
+    };
+
+    /** Whether there is local data to export: done; noLocalData without "global.conf";
+        cannotRead naming the folder when the folder itself cannot be read, which hides its
+        "global.conf". */
+    Outcome findLocalData();
     /** The regular files that a package of the folder holds, in a stable order, links followed;
         done, or why the folder cannot be packed (tooLarge, linkCycle, specialFile, cannotRead,
         unsupportedName). */
@@ -91,18 +110,21 @@ public:
     /** Deletes the folder; a link inside it is removed, never what it points to. */
     Outcome deleteAll() const;
 
-    /** The file or folder the last outcome of findPackagedFiles, exportTo or importFrom names
-        (specialFile, cannotRead, cannotRestore); empty for the others. */
-    const juce::File& getOutcomeItem() const noexcept { return outcomeItem; }
+    /** What the last outcome of findLocalData, findPackagedFiles, exportTo or importFrom names
+        and why (specialFile, cannotRead, cannotRestore); empty for the others. */
+    const Details& getOutcomeDetails() const noexcept { return details; }
+    /** The item of getOutcomeDetails(). */
+    const juce::File& getOutcomeItem() const noexcept { return details.item; }
 
     static constexpr const char* requiredFile = "global.conf";
 
     /** The message both settings dialogs show for tooLarge, linkCycle, specialFile, cannotRead,
-        unsupportedName, cannotUnpack and cannotRestore, naming the outcome's item; empty for the
+        unsupportedName, cannotUnpack and cannotRestore, from the outcome's details; empty for the
         outcomes each dialog words itself. */
-    static juce::String explain (Outcome outcome, const juce::File& item = {});
+    static juce::String explain (Outcome outcome, const Details& details);
 
-    /** Whether a folder can be listed and entered, or a file opened for reading. */
+    /** Whether a folder can be listed and entered, or a file opened for reading; false leaves
+        the reason in errno. */
     static bool isReadable (const juce::File& item);
 
     /** The most an export packs and an import unpacks, in bytes. */
@@ -111,9 +133,14 @@ public:
         tests can make a step of the swap fail. */
     std::function<bool (const juce::File& from, const juce::File& to)> move =
         [] (const juce::File& from, const juce::File& to) { return from.moveFileTo (to); };
-    /** Whether a file or folder below the folder can be read, asked of each before an export
-        packs it; replaceable, so that tests can make one unreadable (root reads everything). */
+    /** Whether the folder, or a file or folder below it, can be read, asked of each before an
+        export packs it; false leaves the reason in errno. Replaceable, so that tests can make one
+        unreadable (root reads everything) or take it away between the listing and the reading. */
     std::function<bool (const juce::File& item)> canRead = isReadable;
+    /** Reads from a file the export packs, as ::read does (−1 with errno set on failure);
+        replaceable, so that tests can make a read fail as a failing disk does. */
+    std::function<ssize_t (int fd, void* buffer, size_t size)> readFile = [] (int fd, void* buffer, size_t size)
+    { return ::read (fd, buffer, size); };
     /** Opens entry index of a package for the import's copy; replaceable, so that tests can hand
         the copy a stream that runs on past the entry's size. */
     std::function<std::unique_ptr<juce::InputStream> (juce::ZipFile& zip, int index)> openEntry =
@@ -127,9 +154,13 @@ private:
     Outcome unpack (juce::ZipFile& zip, const juce::File& package, const juce::File& temp) const;
     /** Where the previous content goes when it cannot be put back: a sibling no import touches. */
     juce::File findKeptFolder() const;
+    /** Every folder a failed import left the previous content in, oldest first. */
+    juce::Array<juce::File> findKeptFolders() const;
     /** Records the item the outcome names. */
     Outcome refuse (Outcome outcome, const juce::File& item);
+    /** Records a cannotRead of item, with the system's reason. */
+    Outcome refuseReading (const juce::File& item, bool isFolder, int error);
 
     juce::File folder;
-    juce::File outcomeItem;
+    Details details;
 };

@@ -28,7 +28,9 @@ public:
                                           int numButtons, juce::Component* associatedComponent) override;
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
-    int getAlertBoxWindowFlags() override { return 0; }
+    /** No title bar and no taskbar entry. The shadow flag draws nothing here, but without it JUCE
+        marks the box as a popup wherever a compositor runs. */
+    int getAlertBoxWindowFlags() override { return juce::ComponentPeer::windowHasDropShadow; }
     int getAlertWindowButtonHeight() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;

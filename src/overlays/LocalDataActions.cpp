@@ -54,8 +54,8 @@ LocalDataActions::LocalDataActions (juce::Component& ownerIn, const juce::File& 
 
 void LocalDataActions::exportData()
 {
-    if (! package.hasLocalData())
-        services.alert (describe (Outcome::noLocalData, Operation::exporting));
+    if (const auto outcome = package.findLocalData(); outcome != Outcome::done)
+        services.alert (describe (outcome, Operation::exporting, package.getOutcomeDetails()));
     else
         withChosenFile ({"File to be exported", true}, Operation::exporting);
 }
@@ -76,7 +76,7 @@ void LocalDataActions::withChosenFile (const FileRequest& request, Operation ope
                                  return;
                              const auto outcome = operation == Operation::importing ? package.importFrom (file)
                                                                                     : package.exportTo (file);
-                             services.alert (describe (outcome, operation, package.getOutcomeItem()));
+                             services.alert (describe (outcome, operation, package.getOutcomeDetails()));
                          });
 }
 
@@ -121,7 +121,8 @@ void LocalDataActions::checkWriteAccess()
     services.reveal (folder);
 }
 
-LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation operation, const juce::File& item) const
+LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation operation,
+                                                    const KX_LocalDataPackage::Details& details) const
 {
     auto alert = [this] (const juce::String& title, const juce::String& message) {
         return Alert{juce::MessageBoxIconType::NoIcon, title, message, okButton, &owner};
@@ -162,13 +163,13 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
     case Outcome::specialFile:
     case Outcome::cannotRead:
     case Outcome::unsupportedName:
-        return alert ("Export failed", KX_LocalDataPackage::explain (outcome, item));
+        return alert ("Export failed", KX_LocalDataPackage::explain (outcome, details));
     case Outcome::cannotUnpack:
-        return alert ("Opening file failed", KX_LocalDataPackage::explain (outcome));
+        return alert ("Opening file failed", KX_LocalDataPackage::explain (outcome, details));
     case Outcome::cannotReplace:
         return alert ("Import failed", "The local data could not be replaced. Your previous local data has been kept.");
     case Outcome::cannotRestore:
-        return alert ("Import failed", KX_LocalDataPackage::explain (outcome, item));
+        return alert ("Import failed", KX_LocalDataPackage::explain (outcome, details));
     case Outcome::cannotDelete:
         return {juce::MessageBoxIconType::NoIcon, "Deletion failed", "Some of the local data could not be deleted.",
                 okButton, nullptr};

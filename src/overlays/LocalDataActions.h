@@ -88,8 +88,9 @@ private:
         deleting
     };
 
-    /** item: the file or folder the outcome names, if any. */
-    Alert describe (KX_LocalDataPackage::Outcome outcome, Operation operation, const juce::File& item = {}) const;
+    /** details: what the outcome names and why, if anything. */
+    Alert describe (KX_LocalDataPackage::Outcome outcome, Operation operation,
+                    const KX_LocalDataPackage::Details& details = {}) const;
     /** Asks for a file, then runs the operation on it and tells the outcome. */
     void withChosenFile (const FileRequest& request, Operation operation);
 

@@ -175,8 +175,8 @@ void KX_LocalDataSectionBody::clearLocalData()
 
 void KX_LocalDataSectionBody::exportZip()
 {
-    if (! package.hasLocalData())
-        showReport (describe (Outcome::noLocalData, Operation::exporting));
+    if (const auto outcome = package.findLocalData(); outcome != Outcome::done)
+        showReport (describe (outcome, Operation::exporting, package.getOutcomeDetails()));
     else
         withChosenFile (true, Operation::exporting);
 }
@@ -196,12 +196,12 @@ void KX_LocalDataSectionBody::withChosenFile (bool saving, Operation operation)
                         return;
                     auto& p = self->package;
                     const auto outcome = operation == Operation::importing ? p.importFrom (file) : p.exportTo (file);
-                    self->showReport (describe (outcome, operation, p.getOutcomeItem()));
+                    self->showReport (describe (outcome, operation, p.getOutcomeDetails()));
                 });
 }
 
 KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outcome, Operation operation,
-                                                                   const juce::File& item)
+                                                                   const KX_LocalDataPackage::Details& details)
 {
     const auto warning = juce::MessageBoxIconType::WarningIcon;
     const auto info = juce::MessageBoxIconType::InfoIcon;
@@ -236,14 +236,14 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
     case Outcome::specialFile:
     case Outcome::cannotRead:
     case Outcome::unsupportedName:
-        return {warning, "Export failed", KX_LocalDataPackage::explain (outcome, item)};
+        return {warning, "Export failed", KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotUnpack:
-        return {warning, "Opening file failed", KX_LocalDataPackage::explain (outcome)};
+        return {warning, "Opening file failed", KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotReplace:
         return {warning, "Import failed",
                 "The local data could not be replaced. Your previous local data has been kept."};
     case Outcome::cannotRestore:
-        return {warning, "Import failed", KX_LocalDataPackage::explain (outcome, item)};
+        return {warning, "Import failed", KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotDelete:
         return {warning, "Deletion failed", "Some of the local data could not be deleted."};
     }

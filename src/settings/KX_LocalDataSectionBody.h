@@ -42,8 +42,9 @@ public:
         importing,
         deleting
     };
-    /** What the user is told about the outcome of an operation; item: the file or folder it names. */
-    static Report describe (KX_LocalDataPackage::Outcome outcome, Operation operation, const juce::File& item = {});
+    /** What the user is told about the outcome of an operation; details: what it names and why. */
+    static Report describe (KX_LocalDataPackage::Outcome outcome, Operation operation,
+                            const KX_LocalDataPackage::Details& details = {});
 
     /** Asks a yes/cancel question; the answer is true for yes. */
     std::function<void (const juce::String& title, const juce::String& message, std::function<void (bool)> answer)>

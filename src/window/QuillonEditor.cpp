@@ -3,6 +3,8 @@
 #include "overlays/SettingsOverlay.h"
 #include "processor/QuillonAudioProcessor.h"
 
+#include <limits>
+
 juce::CriticalSection QuillonEditor::m_valid_editors_lock;
 std::set<QuillonEditor*> QuillonEditor::m_valid_editors;
 std::atomic<int> QuillonEditor::TimerThread::last_release_ms{0};
@@ -18,6 +20,20 @@ constexpr const char* refreshSection = "refreshRate";
 constexpr const char* refreshKey = "fps";
 /** The scale a new editor opens at is at most this; open editors follow up to 2.0. */
 constexpr float maxOpeningScale = 1.5f;
+
+/** The pick count after stored: one more, or 1 when stored is no count (edited by hand) or
+    already the largest a 64-bit count holds, so it never overflows and always changes. */
+juce::String nextScalePick (const juce::String& stored)
+{
+    constexpr auto largest = (juce::uint64) std::numeric_limits<juce::int64>::max();
+    // Up to 19 digits always fit the unsigned count.
+    if (stored.isEmpty() || stored.length() > 19 || ! stored.containsOnly ("0123456789"))
+        return "1";
+    juce::uint64 count = 0;
+    for (const auto digit : stored)
+        count = count * 10 + (juce::uint64) (digit - '0');
+    return count < largest ? juce::String ((juce::int64) count + 1) : juce::String ("1");
+}
 
 juce::String glyph (juce::juce_wchar codePoint)
 {
@@ -191,7 +207,7 @@ void QuillonEditor::storeScalePick (const juce::String& text)
     if (! uberParamManager->setConfigValue (scaleSection, scaleKey, text))
         return;
     seenScaleText = text;
-    const juce::String picks (readStoredScalePicks().getLargeIntValue() + 1);
+    const auto picks = nextScalePick (readStoredScalePicks());
     if (uberParamManager->setConfigValue (scaleSection, scalePicksKey, picks))
         seenScalePicks = picks;
 }

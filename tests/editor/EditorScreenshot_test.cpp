@@ -1,5 +1,6 @@
-// The editor's screenshot file: its name from the local time and a file that is replaced, not appended to.
+// The editor's screenshot file: its name from the local time, and a file that is replaced whole or not at all.
 
+#include "FileSizeLimit.h"
 #include "editor/EditorScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +45,29 @@ TEST (EditorScreenshot, UnwritableFolderWritesNothing)
     component.setSize (10, 10);
     const auto missing = juce::File ("/proc/orvel-no-such-folder");
     EXPECT_EQ (EditorScreenshot::save (component, missing, juce::Time::getCurrentTime()), juce::File());
+}
+
+TEST (EditorScreenshot, APictureCutShortByAFullDiskFailsAndKeepsTheEarlierFile)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-shots-full");
+    folder.createDirectory();
+    struct Red : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+    } component;
+    component.setSize (37, 21);
+    const juce::Time when (2026, 2, 2, 15, 4, 5, 0, true);
+    const auto target = EditorScreenshot::save (component, folder, when);
+    ASSERT_NE (target, juce::File());
+    // Smaller than the stream's buffer: all of the picture goes in the stream's last write.
+    const auto size = target.getSize();
+    ASSERT_TRUE (target.replaceWithText ("taken earlier in the same second"));
+    {
+        orvel::test::FileSizeLimit limit ((rlim_t) (size - 40));
+        ASSERT_TRUE (limit.ok);
+        EXPECT_EQ (EditorScreenshot::save (component, folder, when), juce::File());
+    }
+    EXPECT_EQ (target.loadFileAsString(), "taken earlier in the same second");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file left";
+    folder.deleteRecursively();
 }

@@ -1,6 +1,7 @@
 // The local-data package: export and import byte for byte, and hostile packages and failing
 // steps that must leave the user's folder exactly as it was.
 
+#include "FileSizeLimit.h"
 #include "LocalDataPackages.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/ParamList.h"
@@ -399,7 +400,8 @@ TEST_F (LocalDataPackageTest, ExportRefusesPipesSocketsAndDevicesWithoutWaitingO
         const auto target = root.getChildFile ("refused.zip");
         EXPECT_EQ (exportWithin (exporter, target, pipe), Outcome::specialFile) << c.what;
         EXPECT_EQ (exporter.getOutcomeItem(), item) << c.what;
-        EXPECT_TRUE (KX_LocalDataPackage::explain (Outcome::specialFile, item).contains (item.getFullPathName()))
+        EXPECT_TRUE (KX_LocalDataPackage::explain (Outcome::specialFile, exporter.getOutcomeDetails())
+                         .contains (item.getFullPathName()))
             << c.what;
         EXPECT_FALSE (target.exists()) << c.what;
         outside.deleteRecursively();
@@ -424,25 +426,75 @@ TEST_F (LocalDataPackageTest, ExportRefusesWhatCannotBeReadAndNamesIt)
         fillData();
         const auto unreadable = data.getChildFile (item);
         auto exporter = package();
-        exporter.canRead = [unreadable] (const juce::File& f) { return f != unreadable; };
+        exporter.canRead = [unreadable] (const juce::File& f) { return f != unreadable || refuseWith (EACCES); };
         const auto target = root.getChildFile ("refused.zip");
         target.deleteFile();
         EXPECT_EQ (exporter.exportTo (target), Outcome::cannotRead) << item;
         EXPECT_EQ (exporter.getOutcomeItem(), unreadable) << item;
-        const auto message = KX_LocalDataPackage::explain (Outcome::cannotRead, unreadable);
-        EXPECT_TRUE (message.contains ("\"" + unreadable.getFullPathName() + "\" of the local data cannot be read"))
+        EXPECT_EQ (exporter.getOutcomeDetails().isFolder, unreadable.isDirectory()) << item;
+        const auto message = KX_LocalDataPackage::explain (Outcome::cannotRead, exporter.getOutcomeDetails());
+        EXPECT_TRUE (message.contains ("\"" + unreadable.getFullPathName() +
+                                       "\" of the local data cannot be read: Permission denied."))
             << message;
+        EXPECT_TRUE (message.endsWith ("Please check its access rights and try again.")) << message;
         EXPECT_FALSE (target.exists()) << item;
 
-        if (geteuid() != 0 && *item != 0)
+        if (geteuid() != 0)
         {
+            // The folder itself too: its "global.conf" cannot be seen then, and must not read as missing.
             ::chmod (unreadable.getFullPathName().toRawUTF8(), 0);
             auto plain = package();
             EXPECT_EQ (plain.exportTo (target), Outcome::cannotRead) << item << ", made unreadable";
             EXPECT_EQ (plain.getOutcomeItem(), unreadable) << item << ", made unreadable";
+            EXPECT_EQ (plain.getOutcomeDetails().error, EACCES) << item << ", made unreadable";
+            EXPECT_EQ (plain.getOutcomeDetails().isFolder, unreadable.isDirectory()) << item << ", made unreadable";
             EXPECT_FALSE (target.exists()) << item;
             ::chmod (unreadable.getFullPathName().toRawUTF8(), unreadable.isDirectory() ? 0700 : 0600);
         }
+    }
+}
+
+TEST_F (LocalDataPackageTest, AFolderThatCannotBeReadIsNamedNotTakenForMissingData)
+{
+    // Unreadable, the folder hides its "global.conf"; as root that is shown by taking it away.
+    fillData();
+    data.getChildFile ("global.conf").deleteFile();
+    auto exporter = package();
+    exporter.canRead = [this] (const juce::File& f) { return f != data || refuseWith (EACCES); };
+    EXPECT_EQ (exporter.findLocalData(), Outcome::cannotRead);
+    EXPECT_EQ (exporter.getOutcomeItem(), data);
+    EXPECT_TRUE (exporter.getOutcomeDetails().isFolder);
+    const auto target = root.getChildFile ("refused.zip");
+    EXPECT_EQ (exporter.exportTo (target), Outcome::cannotRead);
+    EXPECT_EQ (exporter.getOutcomeItem(), data);
+    EXPECT_FALSE (target.exists());
+
+    // Readable without "global.conf", or not there at all: no local data.
+    exporter.canRead = KX_LocalDataPackage::isReadable;
+    EXPECT_EQ (exporter.findLocalData(), Outcome::noLocalData);
+    EXPECT_EQ (exporter.getOutcomeItem(), juce::File());
+    EXPECT_EQ (KX_LocalDataPackage (root.getChildFile ("none")).findLocalData(), Outcome::noLocalData);
+}
+
+TEST_F (LocalDataPackageTest, AFolderAPackageCouldNotHoldIsNamedWithWhatHappened)
+{
+    for (const auto& c : unexportableFolders())
+    {
+        data.deleteRecursively();
+        fillData();
+        auto exporter = package();
+        c.make (data, exporter);
+        const auto target = root.getChildFile ("refused.zip");
+        const auto outcome = exporter.exportTo (target);
+        EXPECT_NE (outcome, Outcome::done) << c.what;
+        EXPECT_EQ (KX_LocalDataPackage::explain (outcome, exporter.getOutcomeDetails()),
+                   c.reportFor (data).fromFirstOccurrenceOf ("|", false, false))
+            << c.what;
+        if (juce::String (c.report).contains ("{item}"))
+        {
+            EXPECT_EQ (exporter.getOutcomeItem(), data.getChildFile (c.item)) << c.what;
+        }
+        EXPECT_FALSE (target.exists()) << c.what;
     }
 }
 
@@ -549,6 +601,65 @@ TEST_F (LocalDataPackageTest, ExportToAnUnwritablePlaceKeepsTheOldFile)
     EXPECT_EQ (package().exportTo (root.getChildFile ("missing-folder/backup.zip")), Outcome::cannotWrite);
 }
 
+TEST_F (LocalDataPackageTest, AnExportCutShortByAFullDiskKeepsTheEarlierPackage)
+{
+    fillData();
+    const auto place = root.getChildFile ("backups");
+    place.createDirectory();
+    const auto target = place.getChildFile ("backup.zip");
+    ASSERT_EQ (package().exportTo (target), Outcome::done);
+    juce::MemoryBlock earlier;
+    target.loadFileAsData (earlier);
+
+    // A package smaller than the stream's buffer: all of it goes in the stream's last write.
+    data.getChildFile ("sub/presets.xml").replaceWithText (presetText (250));
+    const auto sized = root.getChildFile ("sized.zip");
+    ASSERT_EQ (package().exportTo (sized), Outcome::done);
+    const auto size = sized.getSize();
+    ASSERT_LT (size, 16384);
+
+    for (const juce::int64 shortfall : {40, 100, 1000, 8000})
+    {
+        {
+            FileSizeLimit limit ((rlim_t) (size - shortfall));
+            ASSERT_TRUE (limit.ok);
+            EXPECT_EQ (package().exportTo (target), Outcome::cannotWrite) << shortfall << " bytes short";
+        }
+        juce::MemoryBlock now;
+        target.loadFileAsData (now);
+        EXPECT_TRUE (now == earlier) << shortfall << " bytes short: the earlier package byte for byte";
+        EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
+            << shortfall << " bytes short: no temporary file left";
+    }
+}
+
+TEST_F (LocalDataPackageTest, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
+{
+    fillData();
+    package().getOldFolder().createDirectory();
+    package().getOldFolder().getChildFile ("earlier.txt").replaceWithText ("from an earlier import");
+    const auto before = snapshot (data);
+    const auto oldBefore = snapshot (package().getOldFolder());
+    // The last entry smaller than the stream's buffer: all of it goes in the stream's last write.
+    const auto presets = presetText (300);
+    const auto size = (juce::int64) presets.getNumBytesAsUTF8();
+    ASSERT_LT (size, 16384);
+    const auto zip = makeZip ("full.zip", {{"global.conf", "<g/>"}, {"Orvel.conf", presets}});
+
+    for (const juce::int64 shortfall : {40, 1000, 8000})
+    {
+        {
+            FileSizeLimit limit ((rlim_t) (size - shortfall));
+            ASSERT_TRUE (limit.ok);
+            EXPECT_EQ (package().importFrom (zip), Outcome::cannotUnpack) << shortfall << " bytes short";
+        }
+        EXPECT_EQ (snapshot (data), before) << shortfall << " bytes short";
+        EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << shortfall << " bytes short";
+        EXPECT_FALSE (package().getTempFolder().exists()) << shortfall << " bytes short";
+    }
+    EXPECT_EQ (package().importFrom (zip), Outcome::done) << "with room enough";
+}
+
 TEST_F (LocalDataPackageTest, ExportReplacesAnExistingFile)
 {
     fillData();
@@ -626,11 +737,12 @@ TEST_F (LocalDataPackageTest, AFailedSwapRestoresTheFolderOrSaysWhereItIs)
         {
             EXPECT_FALSE (data.exists()) << c.what;
             EXPECT_EQ (p.getOutcomeItem(), where) << c.what;
-            EXPECT_TRUE (KX_LocalDataPackage::explain (c.outcome, p.getOutcomeItem())
+            EXPECT_TRUE (KX_LocalDataPackage::explain (c.outcome, p.getOutcomeDetails())
                              .contains ("rename \"" + where.getFileName() + "\" to \"Quillon\""))
                 << c.what << ": the message names it";
-            EXPECT_EQ (KX_LocalDataPackage::explain (c.outcome, p.getOutcomeItem()).contains ("before importing again"),
-                       where == p.getOldFolder())
+            EXPECT_EQ (
+                KX_LocalDataPackage::explain (c.outcome, p.getOutcomeDetails()).contains ("before importing again"),
+                where == p.getOldFolder())
                 << c.what << ": a warning where the next import would take it";
         }
         EXPECT_FALSE (p.getTempFolder().exists()) << c.what;
@@ -659,6 +771,10 @@ TEST_F (LocalDataPackageTest, DataThatCouldNotBePutBackSurvivesWhatFollows)
     const auto fresh = snapshot (data);
     ASSERT_EQ (failing.importFrom (zip), Outcome::cannotRestore) << "a second failure keeps both";
     EXPECT_EQ (snapshot (failing.getOutcomeItem()), fresh);
+    EXPECT_EQ (failing.getOutcomeDetails().kept, juce::Array<juce::File> (kept, root.getChildFile ("Quillon.kept-2")));
+    EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::cannotRestore, failing.getOutcomeDetails()),
+               juce::String (secondFailedRestoreReport).fromFirstOccurrenceOf ("|", false, false))
+        << "names both, and the one with the data from before the first failure";
     tick();
     ASSERT_EQ (package().importFrom (zip), Outcome::done);
     ASSERT_EQ (package().importFrom (zip), Outcome::done);
@@ -672,6 +788,44 @@ TEST_F (LocalDataPackageTest, DataThatCouldNotBePutBackSurvivesWhatFollows)
     EXPECT_EQ (holding[0], kept) << "where the message said";
     EXPECT_EQ (kept.getFileName(), "Quillon.kept");
     EXPECT_EQ (keptFolders (package()).size(), 2);
+}
+
+TEST_F (LocalDataPackageTest, KeptFoldersAreNumberedOnInTheOrderOfTheFailures)
+{
+    // The user removed the first kept folder and left the second: the next goes after it, and
+    // the older one is still named first.
+    fillData();
+    const auto earlier = root.getChildFile ("Quillon.kept-3");
+    ASSERT_TRUE (earlier.getChildFile ("sub").createDirectory().wasOk());
+    root.getChildFile ("Quillon.kept-x").createDirectory(); // not one of them
+    auto failing = package();
+    failRestores (failing);
+    const auto zip = makeZip ("other.zip", {{"global.conf", "<other/>"}});
+    ASSERT_EQ (failing.importFrom (zip), Outcome::cannotRestore);
+    const auto next = root.getChildFile ("Quillon.kept-4");
+    EXPECT_EQ (failing.getOutcomeItem(), next);
+    EXPECT_EQ (failing.getOutcomeDetails().kept, juce::Array<juce::File> (earlier, next));
+    auto message = KX_LocalDataPackage::explain (Outcome::cannotRestore, failing.getOutcomeDetails());
+    EXPECT_TRUE (message.contains ("folders beside the local data folder: \"Quillon.kept-3\", \"Quillon.kept-4\". "
+                                   "\"Quillon.kept-3\" holds your local data from before the first failed import"))
+        << message;
+
+    // Once nothing can move at all, the previous content stays in "Quillon.old", which the
+    // next import replaces: named last, with that warning.
+    ASSERT_TRUE (data.createDirectory().wasOk());
+    data.getChildFile ("global.conf").replaceWithText ("<fresh/>");
+    failing.move = [this] (const juce::File& from, const juce::File& to)
+    { return from == data && from.moveFileTo (to); };
+    ASSERT_EQ (failing.importFrom (zip), Outcome::cannotRestore);
+    EXPECT_EQ (failing.getOutcomeItem(), package().getOldFolder());
+    EXPECT_EQ (failing.getOutcomeDetails().kept, juce::Array<juce::File> (earlier, next, package().getOldFolder()));
+    message = KX_LocalDataPackage::explain (Outcome::cannotRestore, failing.getOutcomeDetails());
+    EXPECT_TRUE (message.contains ("\"Quillon.kept-3\", \"Quillon.kept-4\", \"Quillon.old\". "
+                                   "\"Quillon.kept-3\" holds your local data"))
+        << message;
+    EXPECT_TRUE (
+        message.endsWith ("An import replaces \"Quillon.old\": move it elsewhere first if you want to keep it."))
+        << message;
 }
 
 TEST_F (LocalDataPackageTest, AnImportWithoutAFolderKeepsAnEarlierBackup)

@@ -2,13 +2,18 @@
 
 #include "HelpFileFixtures.h"
 #include "OverlayTestHelpers.h"
+#include "ScreenTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace orvel::test;
 
 namespace
 {
+[[maybe_unused]] const auto* const privateDisplay = testing::AddGlobalTestEnvironment (new PrivateDisplayEnvironment);
+
 /** An overlay over a 600 × 400 editor window near the screen's middle, with its desktop
     readings under the test's control. */
 struct HoverFixture : testing::Test
@@ -307,7 +312,7 @@ TEST_F (HoverFixture, PaintsAWhiteBubbleWithTitleAndAPointerWhereTheWindowIsSeeT
         return ink;
     };
 
-    ASSERT_FALSE (tip.isSeeThrough()) << "the test display runs no compositor";
+    ASSERT_FALSE (tip.isSeeThrough()) << "the private display runs no compositor";
     EXPECT_EQ (tip.getBounds(), tip.getBubbleBounds());
     EXPECT_EQ (tip.body.getPosition(), juce::Point<int> (9, 18 + 20));
     auto image = paint();
@@ -326,4 +331,58 @@ TEST_F (HoverFixture, PaintsAWhiteBubbleWithTitleAndAPointerWhereTheWindowIsSeeT
     // Side 0: the pointer rises from the bubble's top edge to the window's top at the middle.
     EXPECT_TRUE (near (image.getPixelAt (tip.getWidth() / 2, 12), juce::Colours::white));
     EXPECT_EQ (image.getPixelAt (20, 4).getAlpha(), 0);
+}
+
+// On the screen, over a window of a known colour: with a compositor the margin shows that window
+// and holds the pointer; without one the window is the white bubble alone. Never a black band.
+TEST_F (HoverFixture, OnTheScreenTheMarginShowsWhatIsBehindWhereACompositorBlends)
+{
+    const juce::Colour behind (0xff00c000);
+    for (const bool composited : {false, true})
+    {
+        SCOPED_TRACE (composited ? "compositor" : "no compositor");
+        std::optional<orvel::host::Compositor> compositor;
+        if (composited)
+        {
+            compositor.emplace();
+            ASSERT_TRUE (compositor->isRunning());
+        }
+        // Below the editor's window and the tip's.
+        Backdrop backdrop (juce::Desktop::getInstance().getDisplays().getRectangleList (true).getBounds(), behind);
+        make(); // the tip is made after the compositor: it asks the desktop when it is made
+        auto& tip = overlay->tip;
+        ASSERT_EQ (tip.isSeeThrough(), composited);
+        moveTo ({120, 20});
+        for (int i = 0; i < 7; ++i)
+            tick();
+        ASSERT_TRUE (shown());
+        const auto screen = settledScreen (tip.getScreenBounds());
+        const int w = screen.getWidth(), h = screen.getHeight();
+
+        int blackRim = 0; // the texts are black: only the window's rim must not be
+        for (int x = 0; x < w; ++x)
+            blackRim += (screen.getPixelAt (x, 0).getBrightness() < 0.1f) +
+                        (screen.getPixelAt (x, h - 1).getBrightness() < 0.1f);
+        for (int y = 0; y < h; ++y)
+            blackRim += (screen.getPixelAt (0, y).getBrightness() < 0.1f) +
+                        (screen.getPixelAt (w - 1, y).getBrightness() < 0.1f);
+        EXPECT_EQ (blackRim, 0) << "no black band round the window";
+        if (composited)
+        {
+            for (auto p : {juce::Point<int> (1, 1), {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}})
+                EXPECT_TRUE (near (screen.getPixelAt (p.x, p.y), behind, 2)) << "margin at " << p.toString();
+            const int m = 14;
+            const int ax = w / 2 - tip.screenOverlap.x;
+            EXPECT_TRUE (near (screen.getPixelAt (ax, m - 3), juce::Colours::white, 10))
+                << "the pointer rises toward the area above";
+            EXPECT_TRUE (near (screen.getPixelAt (ax + 8, m - 3), behind, 2)) << "beside it";
+            EXPECT_TRUE (near (screen.getPixelAt (w - m - 6, h - m - 6), juce::Colours::white)) << "the bubble";
+        }
+        else
+        {
+            EXPECT_TRUE (near (screen.getPixelAt (w - 6, h - 6), juce::Colours::white)) << "the bubble";
+            EXPECT_EQ (countPixels (screen, [&] (juce::Colour c) { return near (c, behind, 30); }), 0);
+        }
+        TearDown();
+    }
 }

@@ -265,8 +265,11 @@ TEST_F (OlderDialogLocalData, AFolderAPackageCouldNotHoldIsNotExported)
         Dialog dialog (store());
         c.make (settingsFolder(), dialog.overlay.getLocalDataActions().getPackage());
         recorder.alerts.clear();
+        recorder.pendingChoice = nullptr;
         dialog.clickExport();
-        recorder.choose (target);
+        EXPECT_EQ (recorder.pendingChoice == nullptr, c.refusedBeforeChoice) << c.what;
+        if (recorder.pendingChoice != nullptr)
+            recorder.choose (target);
         ASSERT_EQ (recorder.alerts.size(), 1u) << c.what;
         EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, c.reportFor (settingsFolder()))
             << c.what;
@@ -289,6 +292,16 @@ TEST_F (OlderDialogLocalData, AFailedRestoreSaysWhereThePreviousDataIs)
     ASSERT_EQ (recorder.alerts.size(), 1u);
     EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, failedRestoreReport);
     ASSERT_EQ (keptFolders (package).size(), 1);
+    EXPECT_EQ (snapshot (keptFolders (package)[0]), before);
+
+    // A fresh folder, as an open editor's tick writes it, fails the same way: both are named,
+    // and the first as the one with the user's data.
+    ASSERT_TRUE (settingsFolder().createDirectory().wasOk());
+    settingsFolder().getChildFile ("global.conf").replaceWithText ("<fresh/>");
+    dialog.clickImport();
+    recorder.choose (zip);
+    ASSERT_EQ (recorder.alerts.size(), 2u);
+    EXPECT_EQ (recorder.alerts[1].title + "|" + recorder.alerts[1].message, secondFailedRestoreReport);
     EXPECT_EQ (snapshot (keptFolders (package)[0]), before);
 }
 

@@ -1,8 +1,12 @@
+#include "FileSizeLimit.h"
 #include "ProductManager.h"
 #include "params/GlobalParamList.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
 #include <thread>
 
 using namespace orvel::test;
@@ -35,6 +39,37 @@ void ageConfigFile()
     const auto f = configFile();
     f.setLastModificationTime (f.getLastModificationTime() - juce::RelativeTime::seconds (1.0));
 }
+
+/** Every file of the settings folder with its bytes. */
+std::map<juce::String, std::string> settingsFiles()
+{
+    const auto folder = configFile().getParentDirectory();
+    std::map<juce::String, std::string> files;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true))
+    {
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        files[f.getRelativePathFrom (folder)] = bytes.toString().toStdString();
+    }
+    return files;
+}
+
+/** What an editor finds: "global.conf", and "Orvel.conf" with a setting and a user preset, each
+    written by the code under test. Build one only in an emptied settings folder. */
+struct SavedSettings
+{
+    SavedSettings()
+    {
+        global.addParameter (0, new DiscreteParameter ("mouseSensitivity", "", "", 1, 200, 100, "", 0));
+        global.commit();
+        global.setConfigFileName ("global.conf");
+        EXPECT_TRUE (facade->setConfigValue ("theme", "selected", "Light"));
+        EXPECT_TRUE (facade->getParamManager().saveCurrentPresetAs (configName, firstUserSlot, "Earlier"));
+    }
+
+    GlobalParamList global{1};
+    std::unique_ptr<UberParamManager> facade = makeFacade();
+};
 } // namespace
 
 using UberParamManagerTest = SettingsFolderTest;
@@ -456,4 +491,64 @@ TEST_F (UberParamManagerTest, FirstBandSnapValuesReachEveryBandOfItsTemplate)
 
     u.setSnapValues (1, "-12,-6,12", false); // a later band changes only itself
     EXPECT_EQ (u.getParamManager()[0]->getSnapValues(), snap);
+}
+
+TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFile)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::function<bool (SavedSettings&)> save;
+    };
+    const Case cases[] = {
+        {"the shared settings", "global.conf",
+         [] (SavedSettings& s)
+         {
+             s.global[0]->setLogicalValue (150, true);
+             return s.global.saveConfig();
+         }},
+        {"the product settings", configName,
+         [] (SavedSettings&)
+         {
+             auto root = readConfig();
+             root->createNewChildElement ("later")->setAttribute ("key", "value");
+             return ParamManager::saveConfig (configFile(), *root);
+         }},
+        {"a setting", configName,
+         [] (SavedSettings& s) { return s.facade->setConfigValue ("theme", "selected", "Dark"); }},
+        {"a user preset", configName,
+         [] (SavedSettings& s)
+         {
+             auto& m = s.facade->getParamManager();
+             m[tilt]->setLogicalValue (-2.5, false);
+             return m.saveCurrentPresetAs (configName, firstUserSlot + 1, "Mine");
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        // What the save writes with room enough; the file is smaller than the stream's buffer,
+        // so the whole of it goes in the stream's last write.
+        juce::int64 size = 0;
+        {
+            reset();
+            SavedSettings s;
+            ASSERT_TRUE (c.save (s)) << c.what;
+            size = configFile().getSiblingFile (c.file).getSize();
+        }
+        for (const juce::int64 shortfall : {10, 40})
+        {
+            reset();
+            SavedSettings s;
+            const auto before = settingsFiles();
+            {
+                FileSizeLimit limit ((rlim_t) (size - shortfall));
+                ASSERT_TRUE (limit.ok);
+                EXPECT_FALSE (c.save (s)) << c.what << ", " << shortfall << " bytes short";
+            }
+            EXPECT_EQ (settingsFiles(), before)
+                << c.what << ", " << shortfall << " bytes short: the earlier files, and nothing else";
+            EXPECT_FALSE (s.global.isFileUnreadable()) << c.what << ": no message about the file";
+        }
+    }
 }

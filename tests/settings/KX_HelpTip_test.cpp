@@ -4,14 +4,19 @@
 #include "settings/KX_HelpTip.h"
 
 #include "OverlayTestHelpers.h"
+#include "ScreenTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace orvel::test;
 using Style = KX_HelpTip::Style;
 
 namespace
 {
+[[maybe_unused]] const auto* const privateDisplay = testing::AddGlobalTestEnvironment (new PrivateDisplayEnvironment);
+
 /** A line written as "[b]" for a bullet, "~" for a gap, then runs as "p:text", "b:text", "i:text". */
 juce::String describe (const std::vector<KX_HelpTip::Line>& lines)
 {
@@ -221,7 +226,7 @@ TEST (KX_HelpTipPaint, DarkBubbleWithWhitePointerAndTexts)
 TEST (KX_HelpTipPaint, WithoutACompositorTheWindowIsTheBubblePaintedToItsEdges)
 {
     KX_HelpTip tip, seeThrough;
-    ASSERT_FALSE (tip.isSeeThrough()) << "the test display runs no compositor";
+    ASSERT_FALSE (tip.isSeeThrough()) << "the private display runs no compositor";
     seeThrough.setSeeThrough (true);
 
     const auto screen = screenArea();
@@ -253,4 +258,64 @@ TEST (KX_HelpTipPaint, WithoutACompositorTheWindowIsTheBubblePaintedToItsEdges)
     for (int x = 12; x < 120; ++x)
         titleInk += image.getPixelAt (x, 12 + 13).getBrightness() > 0.8f;
     EXPECT_GT (titleInk, 0) << "the title is white, where it is in a see-through bubble";
+}
+
+// On the screen, over a window of a known colour: with a compositor the margin shows that window
+// and holds the pointer; without one the window is the bubble alone. Never a black band.
+TEST (KX_HelpTipOnScreen, MarginShowsWhatIsBehindWhereACompositorBlends)
+{
+    const juce::Colour behind (0xff00c000), background (0xff304050);
+    for (const bool composited : {false, true})
+        for (const float scale : {1.0f, 2.0f})
+        {
+            SCOPED_TRACE (juce::String (composited ? "compositor, " : "no compositor, ") + juce::String (scale));
+            std::optional<orvel::host::Compositor> compositor;
+            if (composited)
+            {
+                compositor.emplace();
+                ASSERT_TRUE (compositor->isRunning());
+            }
+            KX_HelpTip tip; // made after the compositor: it asks the desktop when it is made
+            ASSERT_EQ (tip.isSeeThrough(), composited);
+            tip.title = "Depth";
+            tip.text = "**Bold** words.";
+            tip.background = background;
+            tip.scale = scale;
+            tip.targetBounds = {500, 200, 40, 20};
+            tip.side = 0;
+            const auto window = tip.calcBounds();
+            Backdrop backdrop (window.expanded (40), behind);
+            tip.setBounds (window);
+            tip.addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
+                              juce::ComponentPeer::windowIgnoresKeyPresses);
+            tip.setAlwaysOnTop (true);
+            tip.setVisible (true);
+            const auto shown = settledScreen (window);
+            const int w = shown.getWidth(), h = shown.getHeight();
+
+            EXPECT_EQ (countPixels (shown, [] (juce::Colour c) { return c.getBrightness() < 0.1f; }), 0)
+                << "no black anywhere in the window";
+            const int m = composited ? (int) (12 * scale + 0.5f) : 0;
+            EXPECT_TRUE (
+                near (shown.getPixelAt (w - m - (int) (20 * scale), h - m - (int) (10 * scale)), background, 2))
+                << "the bubble";
+            if (composited)
+            {
+                for (auto p : {juce::Point<int> (1, 1), {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}})
+                    EXPECT_TRUE (near (shown.getPixelAt (p.x, p.y), behind, 2)) << "margin at " << p.toString();
+                const int ax = tip.targetBounds.getCentreX() - window.getX();
+                EXPECT_TRUE (near (shown.getPixelAt (ax, m - (int) (2 * scale)), juce::Colours::white, 10))
+                    << "the pointer rises toward the target above";
+                EXPECT_TRUE (near (shown.getPixelAt (ax + (int) (6 * scale), m - (int) (2 * scale)), behind, 2))
+                    << "beside the pointer";
+            }
+            else
+            {
+                for (auto p : {juce::Point<int> (0, 0), {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+                    EXPECT_TRUE (near (shown.getPixelAt (p.x, p.y), background.brighter (0.15f), 2))
+                        << "the edge at " << p.toString();
+                EXPECT_EQ (countPixels (shown, [&] (juce::Colour c) { return near (c, behind, 30); }), 0);
+            }
+            tip.removeFromDesktop();
+        }
 }

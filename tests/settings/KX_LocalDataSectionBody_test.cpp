@@ -206,7 +206,9 @@ TEST_F (LocalDataSectionTest, AFolderAPackageCouldNotHoldIsNotExported)
         Section s;
         c.make (settingsFolder(), s.body.getPackage());
         s.body.exportZip();
-        s.pendingChoice (target);
+        EXPECT_EQ (s.choices.isEmpty(), c.refusedBeforeChoice) << c.what;
+        if (s.pendingChoice != nullptr)
+            s.pendingChoice (target);
         EXPECT_EQ (s.reports, juce::StringArray ({c.reportFor (settingsFolder())})) << c.what;
         EXPECT_FALSE (target.exists()) << c.what;
     }
@@ -233,13 +235,27 @@ TEST_F (LocalDataSectionTest, AFailedRestoreSaysWhereThePreviousDataIsAndLaterTi
     now += 5000;
     globals.idleCheck();
     ASSERT_TRUE (settingsFolder().getChildFile ("global.conf").existsAsFile());
+    now += 5000;
+    globals.idleCheck(); // sees the fresh file, so it notices the next time it goes
+
+    // Failing again, it moves the fresh folder aside too: both are named, the first as the user's.
+    {
+        Section s;
+        failRestores (s.body.getPackage());
+        s.body.importZip();
+        s.pendingChoice (zip);
+        EXPECT_EQ (s.reports, juce::StringArray ({secondFailedRestoreReport}));
+    }
+    now += 5000;
+    globals.idleCheck();
+    ASSERT_TRUE (settingsFolder().getChildFile ("global.conf").existsAsFile());
 
     Section next;
     next.body.importZip();
     next.pendingChoice (zip);
     EXPECT_EQ (lastTitle (next.reports), "Local data import complete");
     const auto kept = keptFolders (next.body.getPackage());
-    ASSERT_EQ (kept.size(), 1);
+    ASSERT_EQ (kept.size(), 2);
     EXPECT_EQ (kept[0].getFileName(), "Quillon.kept");
     EXPECT_EQ (snapshot (kept[0]), before);
     zip.deleteFile();

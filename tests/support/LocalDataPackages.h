@@ -6,6 +6,7 @@
 
 #include "localdata/KX_LocalDataPackage.h"
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvel::test
 {
@@ -230,6 +232,13 @@ inline std::vector<PackageCase> packageCases (const juce::File& scratch, const K
          {{"global.conf", "<g/>"}}},
     };
 }
+/** What an unreadable item gives: false, with the reason in errno. */
+inline bool refuseWith (int error)
+{
+    errno = error;
+    return false;
+}
+
 /** A folder a package could not hold as it is, and the report both settings dialogs give. */
 struct FolderCase
 {
@@ -239,6 +248,8 @@ struct FolderCase
     /** The report, "{item}" standing for the full path of item in the folder. */
     const char* report;
     const char* item = "";
+    /** Whether the export is refused before a file is asked for. */
+    bool refusedBeforeChoice = false;
 
     juce::String reportFor (const juce::File& folder) const
     {
@@ -283,15 +294,76 @@ inline std::vector<FolderCase> unexportableFolders()
          "Export failed|The local data folder holds \"{item}\", which is not a regular file (a pipe, socket or "
          "device), so it cannot be packed. Nothing was written. Please remove it and try again.",
          "pipe"},
+        // Root reads everything: unreadable items are injected, as the system reports them.
         {"a sub-folder that cannot be read",
          [] (const juce::File& f, KX_LocalDataPackage& p)
          {
              f.getChildFile ("locked").createDirectory();
-             p.canRead = [locked = f.getChildFile ("locked")] (const juce::File& item) { return item != locked; };
+             p.canRead = [locked = f.getChildFile ("locked")] (const juce::File& item)
+             { return item != locked || refuseWith (EACCES); };
          },
-         "Export failed|The folder \"{item}\" of the local data cannot be read. Nothing was written. Please check "
-         "its access rights and try again.",
+         "Export failed|The folder \"{item}\" of the local data cannot be read: Permission denied. Nothing was "
+         "written. Please check its access rights and try again.",
          "locked"},
+        // Its "global.conf" cannot be seen then; as root it is taken away to show that.
+        {"the folder itself cannot be read",
+         [] (const juce::File& f, KX_LocalDataPackage& p)
+         {
+             f.getChildFile ("global.conf").deleteFile();
+             p.canRead = [f] (const juce::File& item) { return item != f || refuseWith (EACCES); };
+         },
+         "Export failed|The folder \"{item}\" of the local data cannot be read: Permission denied. Nothing was "
+         "written. Please check its access rights and try again.",
+         "", true},
+        {"a file deleted between the listing and the reading",
+         [] (const juce::File& f, KX_LocalDataPackage& p)
+         {
+             const auto gone = f.getChildFile ("notes.xml");
+             gone.replaceWithText ("<notes/>");
+             p.canRead = [gone] (const juce::File& item)
+             {
+                 if (item == gone)
+                     gone.deleteFile();
+                 return true;
+             };
+         },
+         "Export failed|The file \"{item}\" of the local data cannot be read: No such file or directory. Nothing was "
+         "written. Please try again.",
+         "notes.xml"},
+        {"a folder deleted between the listing and the reading",
+         [] (const juce::File& f, KX_LocalDataPackage& p)
+         {
+             const auto gone = f.getChildFile ("presets");
+             gone.getChildFile ("mine").createDirectory();
+             gone.getChildFile ("mine/a.xml").replaceWithText ("<a/>");
+             p.canRead = [gone] (const juce::File& item)
+             {
+                 if (item == gone)
+                     gone.deleteRecursively();
+                 return KX_LocalDataPackage::isReadable (item);
+             };
+         },
+         "Export failed|The folder \"{item}\" of the local data cannot be read: No such file or directory. Nothing "
+         "was written. Please try again.",
+         "presets"},
+        {"a read that fails as on a failing disk",
+         [] (const juce::File& f, KX_LocalDataPackage& p)
+         {
+             p.readFile = [failing = f.getChildFile ("global.conf")] (int fd, void* buffer, size_t size) -> ssize_t
+             {
+                 struct stat opened = {}, target = {};
+                 if (::fstat (fd, &opened) == 0 && ::stat (failing.getFullPathName().toRawUTF8(), &target) == 0 &&
+                     opened.st_ino == target.st_ino && opened.st_dev == target.st_dev)
+                 {
+                     errno = EIO;
+                     return -1;
+                 }
+                 return ::read (fd, buffer, size);
+             };
+         },
+         "Export failed|The file \"{item}\" of the local data cannot be read: Input/output error. Nothing was "
+         "written. Please try again.",
+         "global.conf"},
     };
 }
 
@@ -317,4 +389,14 @@ constexpr const char* failedRestoreReport =
     "Import failed|The local data could not be replaced, and your previous local data could not be put back. It is "
     "now in the folder \"Quillon.kept\" beside the local data folder. To restore it, close all QLN plugins, delete "
     "the folder \"Quillon\" if it is there again, and rename \"Quillon.kept\" to \"Quillon\".";
+
+/** What both settings dialogs say when it could not be put back a second time, the user's data
+    still in the first kept folder. */
+constexpr const char* secondFailedRestoreReport =
+    "Import failed|The local data could not be replaced, and the previous local data could not be put back. Failed "
+    "imports have left these folders beside the local data folder: \"Quillon.kept\", \"Quillon.kept-2\". "
+    "\"Quillon.kept\" holds your local data from before the first failed import; \"Quillon.kept-2\" holds what the "
+    "local data folder held before this import, which may be settings an open plugin wrote since. To restore your "
+    "data, close all QLN plugins, delete the folder \"Quillon\" if it is there again, and rename \"Quillon.kept\" "
+    "to \"Quillon\".";
 } // namespace orvel::test

@@ -1,8 +1,11 @@
 // The built module loaded through the same hosting code as orvel-host, as a DAW loads it.
 
+#include "FileSizeLimit.h"
 #include "HostKit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace orvel::host;
 
@@ -72,6 +75,44 @@ TEST_F (HostedOrvel, StateSurvivesASaveAndLoadRoundTrip)
     ASSERT_TRUE (saveState (p, file, err)) << err;
     ASSERT_TRUE (loadState (other->processor(), file, err)) << err;
     file.deleteFile();
+}
+
+TEST_F (HostedOrvel, AWriteCutShortFailsAndKeepsTheEarlierFile)
+{
+    juce::AudioBuffer<float> audio (2, 1000);
+    audio.clear();
+    const juce::Image picture (juce::Image::ARGB, 20, 20, true);
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&, juce::String&)> write;
+    };
+    const Case cases[] = {
+        {"the state", [this] (const juce::File& f, juce::String& e) { return saveState (module->processor(), f, e); }},
+        {"an audio file",
+         [&audio] (const juce::File& f, juce::String& e) { return writeAudioFile (f, audio, 48000.0, e); }},
+        {"a picture", [&picture] (const juce::File& f, juce::String& e) { return writePngFile (picture, f, e); }},
+    };
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("writes", "");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto target = folder.getChildFile ("target");
+    for (const auto& c : cases)
+    {
+        // Each file is smaller than the stream's buffer: all of it goes in the stream's last write.
+        juce::String err;
+        ASSERT_TRUE (c.write (target, err)) << c.what << ": " << err;
+        const auto size = target.getSize();
+        ASSERT_TRUE (target.replaceWithText ("earlier"));
+        {
+            orvel::test::FileSizeLimit limit ((rlim_t) (size - 40));
+            ASSERT_TRUE (limit.ok);
+            EXPECT_FALSE (c.write (target, err)) << c.what << ", 40 bytes short";
+        }
+        EXPECT_EQ (target.loadFileAsString(), "earlier") << c.what;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1) << c.what << ": no temporary file";
+    }
+    folder.deleteRecursively();
 }
 
 TEST_F (HostedOrvel, RendersInSingleAndDoublePrecision)

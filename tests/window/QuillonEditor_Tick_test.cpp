@@ -87,6 +87,44 @@ TEST_F (Tick, AScaleStoredByAnotherInstanceIsFollowedOnTheNextTick)
     opened.reset();
 }
 
+TEST_F (Tick, APickIsCountedAndFollowedWhateverTheStoredCountHolds)
+{
+    // The count in the settings file may be edited by hand: the next pick never runs past what
+    // a 64-bit count holds, and always changes it, so the other editor still follows.
+    struct Case
+    {
+        const char* stored;
+        const char* next;
+    };
+    const Case cases[] = {{"", "1"},
+                          {"41", "42"},
+                          {"9223372036854775806", "9223372036854775807"},
+                          {"9223372036854775807", "1"},
+                          {"18446744073709551615", "1"},
+                          {"99999999999999999999999", "1"},
+                          {"-9223372036854775808", "1"},
+                          {"-1", "1"},
+                          {"12abc", "1"},
+                          {"garbage", "1"}};
+    auto editor = openEditor();
+    for (const auto& c : cases)
+    {
+        // 2.00 stored and followed by one editor, the other opened clamped to 150 %: a pick of
+        // 200 % changes only the count.
+        store().setConfigValue ("ui_scale", "scale", "2.00");
+        store().setConfigValue ("ui_scale", "picks", c.stored);
+        editor->tick();
+        auto opened = std::make_unique<TestEditor> (*processor);
+        opened->stopRefresh();
+        ASSERT_FLOAT_EQ (opened->scale, 1.5f) << c.stored;
+
+        editor->setScale (2.0f);
+        EXPECT_EQ (config ("ui_scale", "picks"), juce::String (c.next)) << c.stored;
+        opened->tick();
+        EXPECT_FLOAT_EQ (opened->scale, 2.0f) << c.stored << ": the other editor follows";
+    }
+}
+
 TEST_F (Tick, PendingChangesGoToTheProcessorOnlyWhenItsLockIsFree)
 {
     auto editor = openEditor();

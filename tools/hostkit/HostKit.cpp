@@ -46,6 +46,22 @@ namespace
         return layout;
     }
 
+    /** Replaces file with the bytes through a temporary file beside it, every write checked: a
+        write cut short (a full disk) leaves the file as it was. */
+    bool replaceFile (const juce::File& file, const void* data, size_t size)
+    {
+        juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+        {
+            juce::FileOutputStream out (temp.getFile());
+            if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
+                return false;
+            out.flush();
+            if (out.getStatus().failed())
+                return false;
+        }
+        return temp.overwriteTargetFileWithTemporary();
+    }
+
     template <typename Sample>
     void processBlocks (juce::AudioPluginInstance& processor, juce::AudioBuffer<Sample>& work, int blockSize)
     {
@@ -378,7 +394,7 @@ bool saveState (juce::AudioPluginInstance& processor, const juce::File& file, ju
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    if (! file.replaceWithData (state.getData(), state.getSize()))
+    if (! replaceFile (file, state.getData(), state.getSize()))
     {
         error = "cannot write state file " + file.getFullPathName();
         return false;
@@ -422,24 +438,27 @@ bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
 bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
                      juce::String& error)
 {
-    file.deleteFile();
-    std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream());
-    if (stream == nullptr)
+    // Made in memory, where the writer's closing header cannot fail unseen, then written checked.
+    juce::MemoryBlock data;
     {
-        error = "cannot write audio file " + file.getFullPathName();
-        return false;
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::MemoryOutputStream> (data, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+        if (writer == nullptr)
+        {
+            error = "cannot write audio file " + file.getFullPathName();
+            return false;
+        }
+        stream.release(); // the writer owns it now
+        // Float WAV of 32 bits: the writer takes float data through the int pointer interface.
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+        {
+            error = "cannot write audio file " + file.getFullPathName();
+            return false;
+        }
     }
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-    {
-        error = "cannot write audio file " + file.getFullPathName();
-        return false;
-    }
-    stream.release(); // the writer owns it now
-    // Float WAV of 32 bits: the writer takes float data through the int pointer interface.
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+    if (! replaceFile (file, data.getData(), data.getSize()))
     {
         error = "cannot write audio file " + file.getFullPathName();
         return false;
@@ -454,20 +473,13 @@ bool writePngFile (const juce::Image& image, const juce::File& file, juce::Strin
         error = "no picture to write";
         return false;
     }
-    juce::FileOutputStream out (file);
-    // An output stream opens an existing file at its end: empty it first.
-    if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream (image, png) ||
+        ! replaceFile (file, png.getData(), png.getDataSize()))
     {
         error = "cannot write " + file.getFullPathName();
         return false;
     }
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, out))
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-    out.flush();
     return true;
 }
 

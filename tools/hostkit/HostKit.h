@@ -98,6 +98,8 @@ bool setParameter (juce::AudioPluginInstance& processor, const juce::String& nam
 /** A report of the module: identity, bus layouts, parameters, programs and latency. */
 juce::String describe (HostedModule& module, const RenderSettings& settings);
 
+/** Writes the module's state into file. This and the writers below replace the file only once
+    everything is written: a write that fails (a full disk) leaves it as it was. */
 bool saveState (juce::AudioPluginInstance& processor, const juce::File& file, juce::String& error);
 bool loadState (juce::AudioPluginInstance& processor, const juce::File& file, juce::String& error);
 

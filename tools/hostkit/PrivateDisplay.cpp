@@ -47,6 +47,11 @@ PrivateDisplay::PrivateDisplay (int width, int height)
                 server.kill();
                 continue;
             }
+            // A desktop's window manager and toolkits have made these known; JUCE gives a window
+            // its type only with names the server already knows.
+            for (auto* atom : {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO"})
+                XInternAtom (static_cast<Display*> (keepAlive), atom, False);
+            XSync (static_cast<Display*> (keepAlive), False);
             setenv ("DISPLAY", name.toRawUTF8(), 1);
             running = true;
         }

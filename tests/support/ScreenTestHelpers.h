@@ -1,0 +1,65 @@
+#pragma once
+
+// What a window shows on a display of the test's own, with or without a compositing manager.
+
+#include "Compositor.h"
+#include "HostedEditor.h"
+#include "MessageLoop.h"
+#include "PrivateDisplay.h"
+#include "RenderTestHelpers.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace orvel::test
+{
+/** Runs every test of an executable on an X server of its own, started before the first test
+    and so before the process's first window: what a tip looks like depends on whether the
+    display runs a compositing manager, and the display the tests are started from may run one.
+    Register it once per executable with testing::AddGlobalTestEnvironment. The server ends
+    with the process. */
+class PrivateDisplayEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        display = std::make_unique<orvel::host::PrivateDisplay> (1280, 1024);
+        ASSERT_TRUE (display->isRunning()) << "Xvfb did not start";
+    }
+
+private:
+    std::unique_ptr<orvel::host::PrivateDisplay> display;
+};
+
+/** A desktop window of one opaque colour, to see what is behind another window. */
+struct Backdrop : juce::Component
+{
+    Backdrop (juce::Rectangle<int> screenArea, juce::Colour c) : colour (c)
+    {
+        setOpaque (true);
+        setBounds (screenArea);
+        addToDesktop (0);
+        setVisible (true);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    juce::Colour colour;
+};
+
+/** The screen's pixels in an area once they have stopped changing: the windows painted by the
+    message loop and, where one runs, blended by the compositing manager a moment later. */
+inline juce::Image settledScreen (juce::Rectangle<int> area)
+{
+    auto previous = orvel::host::HostedEditor::captureScreen (area);
+    for (int i = 0; i < 60; ++i)
+    {
+        runMessageLoopFor (50);
+        auto current = orvel::host::HostedEditor::captureScreen (area);
+        if (i > 0 && samePixels (previous, current))
+            return current;
+        previous = current;
+    }
+    return previous;
+}
+} // namespace orvel::test
