@@ -11,10 +11,20 @@
 #   part of the data and still reported success (a save then replaced the user's file with a
 #   truncated one); it writes the rest, retries when interrupted, and a write that fails or
 #   stores nothing fails the stream.
+#   juce-x11-parent-position-per-window.patch: XWindowSystem kept one parent screen position for
+#   every embedded window of the process, written by whichever it measured last; each peer now
+#   keeps its own, so with several editors open in one host, hover, value labels and tips appear
+#   in the editor under the mouse, not in another.
+#   juce-x11-click-through-windows.patch: a window made with windowIgnoresMouseClicks took the
+#   clicks all the same (the X server handed them to the root window); it now gets an empty input
+#   shape (X Shape extension, from libXext at run time) when it is made, so a tip over part of a
+#   control lets a click or a drag through to the control.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-output-complete-writes.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-output-complete-writes.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-parent-position-per-window.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake
