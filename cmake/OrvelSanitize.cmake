@@ -4,6 +4,11 @@
 # links tests/sanitizers/SanitizerDefaults.cpp, so it reads the suppressions next to it (findings
 # inside system libraries and JUCE, each with its reason) without any variable set.
 #
+# The sanitizer stops at once where a check is built without recovery, before it reads the
+# suppressions: the project's code is built so. JUCE's own sources are built with recovery, so
+# that a finding listed there can be passed over; the runtime's halt_on_error stops the program
+# at any other.
+#
 # Included before any target is made, so the flags reach every target; orvel_sanitize_programs()
 # runs once all of them exist.
 
@@ -19,6 +24,11 @@ function(orvel_sanitize_programs)
     if(NOT ORVEL_SANITIZE)
         return()
     endif()
+    # The targets that compile JUCE's sources: its runtime library, the module's shared code and
+    # the module's wrapper.
+    foreach(target IN ITEMS orvel_juce_runtime Orvel Orvel_VST3)
+        target_compile_options(${target} PRIVATE -fsanitize-recover=undefined)
+    endforeach()
     add_library(orvel_sanitizer_defaults OBJECT "${PROJECT_SOURCE_DIR}/tests/sanitizers/SanitizerDefaults.cpp")
     target_compile_definitions(orvel_sanitizer_defaults PRIVATE
         ORVEL_SANITIZER_DIR="${PROJECT_SOURCE_DIR}/tests/sanitizers")

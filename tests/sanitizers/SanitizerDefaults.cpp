@@ -12,6 +12,8 @@ extern "C"
 
     const char* __ubsan_default_options()
     {
-        return "suppressions=" ORVEL_SANITIZER_DIR "/ubsan.supp:print_stacktrace=1";
+        // JUCE's sources are built to recover, so that a finding there can be suppressed; any
+        // other stops the program as a finding in the project's own code does.
+        return "suppressions=" ORVEL_SANITIZER_DIR "/ubsan.supp:halt_on_error=1:print_stacktrace=1";
     }
 }
