@@ -361,7 +361,7 @@ public:
     {
         const auto all = [] (bool b) { return b ? -1LL : 0LL; };
         const Mask keep{all (stage0), all (stage1), all (stage2), 0};
-        const Wide in = __builtin_shuffle (earlier, Wide{x, 0.0, 0.0, 0.0}, Mask{4, 0, 1, 2});
+        const Wide in = __builtin_shufflevector (earlier, Wide{x, 0.0, 0.0, 0.0}, 4, 0, 1, 2);
         Wide next1 = ic1, next2 = ic2, y;
         KX_TiltFilter::Stage::step (in, a1, a2, a3, m0, m1, m2, next1, next2, y);
         ic1 = Masked ? (keep != 0 ? next1 : ic1) : next1;

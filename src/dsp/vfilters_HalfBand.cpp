@@ -74,11 +74,16 @@ constexpr unsigned usualOddLength = 62;
 }
 } // namespace vfilters_detail
 
-// Everything up to pop_options is built for AVX: the runs, their register layouts and their own
+// Everything up to the pop below is built for AVX: the runs, their register layouts and their own
 // copy of the folded sums. The sums' 256-bit vectors pass between functions in registers that
 // only AVX code has, so no function here may be called with one from code built without it.
+// Clang ignores GCC's target pragma and takes the attribute onto every function instead.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 
 namespace vfilters_detail::avx_forms
 {
@@ -163,7 +168,11 @@ namespace vfilters_detail
 }
 } // namespace vfilters_detail
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace vfilters_detail
 {

@@ -2,8 +2,50 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+
+namespace
+{
+thread_local bool armed = false;
+thread_local std::size_t allocations = 0;
+
+void countOne() noexcept
+{
+    if (armed)
+        ++allocations;
+}
+} // namespace
+
+#if ORVEL_TEST_ADDRESS_SANITIZER
+
+// The sanitizer's allocator stays in place: memory it hands out must go back to it, and it has
+// its own operator new and C allocation functions, which call this hook for every block, in
+// this program and in a module it loads alike. Declared here: GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
+                                                          void (*onRelease) (const volatile void*));
+
+namespace
+{
+void countAllocation (const volatile void*, std::size_t) noexcept
+{
+    countOne();
+}
+
+void ignoreRelease (const volatile void*) noexcept {}
+
+[[maybe_unused]] const bool hooksInstalled = []
+{
+    if (__sanitizer_install_malloc_and_free_hooks (countAllocation, ignoreRelease) != 0)
+        return true;
+    // Without the hook nothing would be counted and every allocation test would pass unseen.
+    std::fputs ("AllocationCounter: the sanitizer's allocation hooks could not be installed\n", stderr);
+    std::abort();
+}();
+} // namespace
+
+#else
 
 // glibc's own allocator entry points, so the C allocation functions below can count and forward.
 extern "C"
@@ -17,15 +59,6 @@ extern "C"
 
 namespace
 {
-thread_local bool armed = false;
-thread_local std::size_t allocations = 0;
-
-void countOne() noexcept
-{
-    if (armed)
-        ++allocations;
-}
-
 bool isPowerOfTwo (std::size_t n) noexcept
 {
     return n != 0 && (n & (n - 1)) == 0;
@@ -171,6 +204,8 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
     std::free (p);
 }
+
+#endif
 
 namespace orvel::test
 {

@@ -2,6 +2,19 @@
 
 #include <cstddef>
 
+// Under AddressSanitizer the allocator is the sanitizer's, and the counter counts through its
+// allocation hook instead of replacing the allocation functions.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEL_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEL_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ORVEL_TEST_ADDRESS_SANITIZER
+#define ORVEL_TEST_ADDRESS_SANITIZER 0
+#endif
+
 namespace orvel::test
 {
 
@@ -9,7 +22,9 @@ namespace orvel::test
     operator new and the C allocation functions (malloc, calloc, realloc, posix_memalign,
     aligned_alloc, memalign) of every test executable are replaced, so that audio-path tests
     can prove they allocate nothing, also inside the libraries they call. They are exported
-    (AllocationExports.list), so a module the test loads binds to them as well:
+    (AllocationExports.list), so a module the test loads binds to them as well. Under
+    AddressSanitizer nothing is replaced: the sanitizer's allocator counts every block through
+    its allocation hook, the module's as well:
 
         AllocationCounter counter;
         processor.processBlock (buffer, midi);

@@ -108,6 +108,9 @@ TEST (AllocationCounter, CountsGrowingAndNotReleasing)
 
 TEST (AllocationCounter, RefusesAnInvalidAlignmentLikeTheCLibrary)
 {
+    if (ORVEL_TEST_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "Under AddressSanitizer posix_memalign is the sanitizer's own, not the counter's; "
+                        "it reports an invalid alignment as a fault";
     void* p = nullptr;
     EXPECT_EQ (posix_memalign (&p, 3, 64), EINVAL);
     EXPECT_EQ (p, nullptr);
