@@ -499,7 +499,7 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
     {
         const char* what;
         const char* file;
-        std::function<bool (SavedSettings&)> save;
+        std::function<juce::Result (SavedSettings&)> save;
     };
     const Case cases[] = {
         {"the shared settings", "global.conf",
@@ -524,6 +524,31 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
              m[tilt]->setLogicalValue (-2.5, false);
              return m.saveCurrentPresetAs (configName, firstUserSlot + 1, "Mine");
          }},
+        // The saves the editor's preset dialogs make.
+        {"a new user preset from the editor", configName,
+         [] (SavedSettings& s) { return s.facade->saveCurrentFactoryPresetAsUserFromUI (firstUserSlot + 1, "Mine"); }},
+        {"a user preset overwritten from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->selectPresetFromUI (firstUserSlot);
+             s.facade->changeParameterFromUI (tilt, 0.9f);
+             s.facade->renameCurrentPresetFromUI ("Later");
+             return s.facade->saveCurrentUserPresetFromUI();
+         }},
+        {"the default preset from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->changeParameterFromUI (tilt, 0.9f);
+             return s.facade->saveCurrentPresetAsDefaultFromUI();
+         }},
+        {"the default preset reverted from the editor", configName,
+         [] (SavedSettings& s) { return s.facade->revertDefaultPresetFromUI(); }},
+        {"a user preset deleted from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->selectPresetFromUI (firstUserSlot);
+             return s.facade->deleteCurrentUserPreset();
+         }},
     };
     for (const auto& c : cases)
     {
@@ -533,7 +558,8 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
         {
             reset();
             SavedSettings s;
-            ASSERT_TRUE (c.save (s)) << c.what;
+            const auto saved = c.save (s);
+            ASSERT_TRUE (saved.wasOk()) << c.what << ": " << saved.getErrorMessage();
             size = configFile().getSiblingFile (c.file).getSize();
         }
         for (const juce::int64 shortfall : {10, 40})
@@ -544,7 +570,10 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
             {
                 FileSizeLimit limit ((rlim_t) (size - shortfall));
                 ASSERT_TRUE (limit.ok);
-                EXPECT_FALSE (c.save (s)) << c.what << ", " << shortfall << " bytes short";
+                const auto saved = c.save (s);
+                EXPECT_TRUE (saved.failed()) << c.what << ", " << shortfall << " bytes short";
+                // The reason reaches the caller, which tells the user.
+                EXPECT_EQ (saved.getErrorMessage(), "File too large") << c.what;
             }
             EXPECT_EQ (settingsFiles(), before)
                 << c.what << ", " << shortfall << " bytes short: the earlier files, and nothing else";
