@@ -2,11 +2,14 @@
 // window, used with simulated clicks and keys, its slot menu, and the main panel obeying what it
 // saved, with the stepped control's value flashed.
 
+#include "FileSizeLimit.h"
 #include "OpenOrvelEditor.h"
 #include "settings/KX_HelpTip.h"
 #include "settings/KX_ShortcutOverlay.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace orvel::test;
 
@@ -121,6 +124,52 @@ TEST_F (ShortcutsTest, TheHostsScaleFactorMultipliesIntoTheWindowOnce)
     EXPECT_EQ (shortcuts().slotBounds.at ({0, 0}).getWidth(), 54);
     EXPECT_EQ (shortcuts().enableBounds.getHeight(), 45);
     window->closeButtonPressed();
+}
+
+TEST_F (ShortcutsTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
+{
+    openFromMenu();
+    std::vector<ProductAlert> alerts;
+    editor().alert = [&alerts] (const ProductAlert& a) { alerts.push_back (a); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the shortcuts switch", [&] { clickIn (shortcuts().enableBounds); }},
+        {"a row's switch", [&] { clickIn (shortcuts().rowEnableBounds.at (2)); }},
+        // Every slot is stored again, each write failing: still one alert.
+        {"a key",
+         [&]
+         {
+             clickSlot (2, 1);
+             press (shortcuts(), juce::KeyPress ('K'));
+         }},
+    };
+    for (const bool full : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (full ? ", disk full" : ", with room"));
+            alerts.clear();
+            {
+                // Orvel.conf is longer than this.
+                std::optional<FileSizeLimit> limit;
+                if (full)
+                    limit.emplace (16);
+                c.change();
+            }
+            runMessageLoopFor (30);
+            if (! full)
+            {
+                EXPECT_TRUE (alerts.empty()) << alerts.front().message;
+                continue;
+            }
+            ASSERT_EQ (alerts.size(), 1u);
+            EXPECT_EQ (alerts[0].title, "Setting not saved");
+            EXPECT_EQ (alerts[0].message, "The setting could not be saved: File too large.");
+            EXPECT_EQ (alerts[0].owner, &editor());
+        }
 }
 
 TEST_F (ShortcutsTest, KeysAssignedInTheWindowAreSavedAndThePanelObeysThem)
