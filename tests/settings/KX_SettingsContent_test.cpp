@@ -2,7 +2,8 @@
 // sections in order, one window per opening, rescaling by the Drawing section, and the AAX
 // Maintenance section under the AAX wrapper.
 
-#include "FileSizeLimit.h"
+#include "MouseClicks.h"
+#include "SaveAlerts.h"
 #include "SettingsTestHelpers.h"
 #include "panel/KX_LookAndFeel.h"
 #include "settings/KX_AboutSectionBody.h"
@@ -13,8 +14,6 @@
 #include "settings/KX_UpdatesSectionBody.h"
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace orvel::test;
 
@@ -261,21 +260,6 @@ TEST_F (SettingsDialogTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
     auto& aax = editor.frame().getSections()[3].items;
     ASSERT_EQ (aax.size(), 4u);
 
-    // A drag of the sensitivity bar through its window, as the mouse makes it: it saves at each step.
-    const auto drag = [] (juce::Slider& bar)
-    {
-        auto* peer = bar.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto start = peer->getComponent().getLocalPoint (&bar, bar.getLocalBounds().getCentre()).toFloat();
-        const auto t = juce::Time::currentTimeMillis();
-        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-        const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        peer->handleMouseEvent (mouse, start, left, 1.0f, 0.0f, t);
-        for (int i = 1; i <= 4; ++i)
-            peer->handleMouseEvent (mouse, start.translated (0, -3.0f * (float) i), left, 1.0f, 0.0f, t + i * 20);
-        peer->handleMouseEvent (mouse, start.translated (0, -12.0f), {}, 1.0f, 0.0f, t + 100);
-        pump (20);
-    };
     struct Case
     {
         const char* what;
@@ -285,7 +269,7 @@ TEST_F (SettingsDialogTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
     const Case cases[] = {
         {"drag mode", [&] { clickAndWait (sliders->getLinearButton()); }, sliders},
         {"drag mode back", [&] { clickAndWait (sliders->getVelocityButton()); }, sliders},
-        {"sensitivity, dragged", [&] { drag (sliders->getSensitivitySlider()); }, sliders},
+        {"sensitivity, dragged", [&] { dragUp (sliders->getSensitivitySlider()); }, sliders},
         {"swap of the mouse buttons", [&] { clickAndWait (sliders->getSwapButton()); }, sliders},
         {"highest quality", [&] { clickAndWait (processing->getHighestQualityToggle()); }, processing},
         {"AAX step mode", [&] { clickAndWait (*aax[2].toggle); }, &editor.frame()},
@@ -297,23 +281,7 @@ TEST_F (SettingsDialogTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
         {
             SCOPED_TRACE (juce::String (c.what) + (full ? ", disk full" : ", with room"));
             editor.alerts.clear();
-            {
-                // Every settings file is longer than this.
-                std::optional<FileSizeLimit> limit;
-                if (full)
-                    limit.emplace (16);
-                c.change();
-            }
-            pump (20);
-            if (! full)
-            {
-                EXPECT_TRUE (editor.alerts.empty()) << editor.alerts.front().message;
-                continue;
-            }
-            ASSERT_EQ (editor.alerts.size(), 1u) << "once, also for the steps of a drag";
-            EXPECT_EQ (editor.alerts[0].title, "Setting not saved");
-            EXPECT_EQ (editor.alerts[0].message, "The setting could not be saved: File too large.");
-            EXPECT_EQ (editor.alerts[0].button, "Ok");
-            EXPECT_EQ (editor.alerts[0].owner, c.owner);
+            withDisk (full, c.change);
+            expectSettingAlerts (full, editor.alerts, c.owner);
         }
 }

@@ -2,14 +2,12 @@
 // window, used with simulated clicks and keys, its slot menu, and the main panel obeying what it
 // saved, with the stepped control's value flashed.
 
-#include "FileSizeLimit.h"
 #include "OpenOrvelEditor.h"
+#include "SaveAlerts.h"
 #include "settings/KX_HelpTip.h"
 #include "settings/KX_ShortcutOverlay.h"
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace orvel::test;
 
@@ -152,23 +150,8 @@ TEST_F (ShortcutsTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
         {
             SCOPED_TRACE (juce::String (c.what) + (full ? ", disk full" : ", with room"));
             alerts.clear();
-            {
-                // Orvel.conf is longer than this.
-                std::optional<FileSizeLimit> limit;
-                if (full)
-                    limit.emplace (16);
-                c.change();
-            }
-            runMessageLoopFor (30);
-            if (! full)
-            {
-                EXPECT_TRUE (alerts.empty()) << alerts.front().message;
-                continue;
-            }
-            ASSERT_EQ (alerts.size(), 1u);
-            EXPECT_EQ (alerts[0].title, "Setting not saved");
-            EXPECT_EQ (alerts[0].message, "The setting could not be saved: File too large.");
-            EXPECT_EQ (alerts[0].owner, &editor());
+            withDisk (full, c.change);
+            expectSettingAlerts (full, alerts, &editor());
         }
 }
 

@@ -2,8 +2,8 @@
 // Delta, theme and right-click menus used through simulated clicks and keys, the shared theme,
 // the screenshot, and closing with a menu open.
 
-#include "FileSizeLimit.h"
 #include "OpenOrvelEditor.h"
+#include "SaveAlerts.h"
 #include "editor/Themes.h"
 
 #include <gtest/gtest.h>
@@ -493,23 +493,8 @@ TEST (OrvelEditorMenus, AChoiceThatCannotBeStoredIsToldOnceWithTheReason)
         {
             SCOPED_TRACE (juce::String (c.what) + (full ? ", disk full" : ", with room"));
             alerts.clear();
-            {
-                // Orvel.conf is longer than this.
-                std::optional<FileSizeLimit> limit;
-                if (full)
-                    limit.emplace (16);
-                c.choose();
-            }
-            runMessageLoopFor (30);
-            if (! full)
-            {
-                EXPECT_TRUE (alerts.empty()) << alerts.front().message;
-                continue;
-            }
-            ASSERT_EQ (alerts.size(), 1u);
-            EXPECT_EQ (alerts[0].title, "Setting not saved");
-            EXPECT_EQ (alerts[0].message, "The setting could not be saved: File too large.");
-            EXPECT_EQ (alerts[0].owner, &editor);
+            withDisk (full, c.choose);
+            expectSettingAlerts (full, alerts, &editor);
         }
 }
 

@@ -3,7 +3,7 @@
 // closing dialogs, and confirmations that must not act on another preset than the one asked about.
 
 #include "EditorFixture.h"
-#include "FileSizeLimit.h"
+#include "SaveAlerts.h"
 #include "editor/ProductAddresses.h"
 #include "overlays/AddUserPresetOverlay.h"
 #include "overlays/CannotCreatePresetOverlay.h"
@@ -13,8 +13,6 @@
 #include "overlays/OverwriteUserPresetOverlay.h"
 #include "overlays/RevertDefaultPresetOverlay.h"
 #include "overlays/SharePresetOverlay.h"
-
-#include <optional>
 
 using namespace orvel::test;
 
@@ -232,29 +230,25 @@ TEST_F (Dialogs, APresetSaveThatCannotBeWrittenIsToldOnceWithTheReason)
         const char* action;
         int openMenuId; // the dialog open when the action arrives; 0 for none
         std::function<void (Dialogs&)> prepare;
-        const char* message;
+        const char* what;
     };
     const Case cases[] = {
         {"addUserPresetOverlay_add", 2, [] (Dialogs& t) { t.overlay<AddUserPresetOverlay>()->presetName = "Airy"; },
-         "The preset \"Airy\" could not be saved: File too large."},
+         "The preset \"Airy\""},
         {"overwriteUserPresetOverlay_add", 3,
-         [] (Dialogs& t) { t.overlay<OverwriteUserPresetOverlay>()->presetName = "Mine"; },
-         "The preset \"Mine\" could not be saved: File too large."},
+         [] (Dialogs& t) { t.overlay<OverwriteUserPresetOverlay>()->presetName = "Mine"; }, "The preset \"Mine\""},
         // A rename is written by the save that follows it.
         {"overwriteUserPresetOverlay_add", 3,
          [] (Dialogs& t) { t.overlay<OverwriteUserPresetOverlay>()->presetName = "Renamed"; },
-         "The preset \"Renamed\" could not be saved: File too large."},
-        {"deleteUserPresetOverlay_delete",
-         4,
-         {},
-         "The deletion of the preset \"Mine\" could not be saved: File too large."},
-        {"revertDefaultPresetOverlay_revert", 9, {}, "The reverted default preset could not be saved: File too large."},
-        {"overwriteDefaultPresetOverlay_overwrite", 8, {}, "The default preset could not be saved: File too large."},
+         "The preset \"Renamed\""},
+        {"deleteUserPresetOverlay_delete", 4, {}, "The deletion of the preset \"Mine\""},
+        {"revertDefaultPresetOverlay_revert", 9, {}, "The reverted default preset"},
+        {"overwriteDefaultPresetOverlay_overwrite", 8, {}, "The default preset"},
     };
     for (const bool full : {true, false})
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (c.action) + ", " + c.message + (full ? ", disk full" : ", with room"));
+            SCOPED_TRACE (juce::String (c.action) + ", " + c.what + (full ? ", disk full" : ", with room"));
             processor.reset();
             resetSettings();
             processor = std::make_unique<OrvelProcessor>();
@@ -266,24 +260,8 @@ TEST_F (Dialogs, APresetSaveThatCannotBeWrittenIsToldOnceWithTheReason)
             open (c.openMenuId);
             if (c.prepare)
                 c.prepare (*this);
-            {
-                // Orvel.conf is longer than this.
-                std::optional<FileSizeLimit> limit;
-                if (full)
-                    limit.emplace (16);
-                editor->actionListenerCallback (c.action);
-            }
-            runMessageLoopFor (30);
-            if (! full)
-            {
-                EXPECT_TRUE (alerts.empty()) << alerts.front().message;
-                continue;
-            }
-            ASSERT_EQ (alerts.size(), 1u);
-            EXPECT_EQ (alerts[0].title, "Preset not saved");
-            EXPECT_EQ (alerts[0].message, c.message);
-            EXPECT_EQ (alerts[0].button, "Ok");
-            EXPECT_EQ (alerts[0].owner, editor.get());
+            withDisk (full, [&] { editor->actionListenerCallback (c.action); });
+            expectSaveAlerts (full, alerts, "Preset not saved", c.what, editor.get());
         }
 }
 
