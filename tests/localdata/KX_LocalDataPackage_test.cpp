@@ -1140,7 +1140,7 @@ TEST_F (LocalDataUnreachableFolder, AParentWithoutRightsIsNamedToAUserWithoutPri
     for (const char* what : {"find ", "export ", "delete "})
         expected.add (what + named);
     expected.add (juce::String (unreachableFolderReport).replace ("{item}", parent.getFullPathName()));
-    EXPECT_EQ (lines, expected);
+    EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
     EXPECT_FALSE (target.exists());
     EXPECT_EQ (snapshot (folder), before);
 }

@@ -174,9 +174,9 @@ TEST_F (LocalDataSectionTest, ADeletionBehindAFolderThatCannotBeEnteredDeletesNo
     refuseToEnter (s.body.getPackage(), blocked);
     s.body.clearLocalData();
     s.pendingAnswer (true);
-    EXPECT_EQ (s.reports, juce::StringArray (
-                              {"Deletion failed|" +
-                               juce::String (unreachableFolderReport).replace ("{item}", blocked.getFullPathName())}));
+    EXPECT_EQ (s.reports.joinIntoString ("\n"),
+               "Deletion failed|" +
+                   juce::String (unreachableFolderReport).replace ("{item}", blocked.getFullPathName()));
     EXPECT_EQ (snapshot (settingsFolder()), before);
 }
 
@@ -211,7 +211,7 @@ TEST_F (LocalDataSectionTest, AnImportThatCannotBeWrittenIsToldApartFromADamaged
             }
             s.pendingChoice (c.zip);
         }
-        EXPECT_EQ (s.reports, juce::StringArray ({c.report})) << c.what;
+        EXPECT_EQ (s.reports.joinIntoString ("\n"), c.report) << c.what;
         EXPECT_EQ (snapshot (settingsFolder()), before) << c.what;
         EXPECT_FALSE (s.body.getPackage().getTempFolder().exists()) << c.what;
     }
