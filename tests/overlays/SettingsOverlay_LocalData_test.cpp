@@ -213,25 +213,10 @@ TEST_F (OlderDialogLocalData, EachPackageIsImportedOrRefusedWithAClearMessage)
 TEST_F (OlderDialogLocalData, AnImportThatCannotBeWrittenIsToldApartFromADamagedPackage)
 {
     makeUserData();
-    scratch.createDirectory();
     const auto before = snapshot (settingsFolder());
     const auto oldBefore = snapshot (package.getOldFolder());
-    struct Case
-    {
-        const char* what;
-        juce::File zip;
-        bool diskFull;
-        const char* report;
-    };
-    const Case cases[] = {
-        {"a sound package on a full disk", packageLargerThanTheFileSizeLimit (scratch.getChildFile ("sound.zip")), true,
-         unwrittenPackageReport},
-        {"a damaged package", packageWithAChangedByte (scratch.getChildFile ("damaged.zip")), false,
-         damagedPackageReport},
-    };
-
     Dialog dialog (store());
-    for (const auto& c : cases)
+    for (const auto& c : unpackFailures (scratch))
     {
         recorder.alerts.clear();
         dialog.clickImport();

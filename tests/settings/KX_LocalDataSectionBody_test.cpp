@@ -184,22 +184,8 @@ TEST_F (LocalDataSectionTest, AnImportThatCannotBeWrittenIsToldApartFromADamaged
 {
     makeUserData();
     const auto scratch = juce::File::createTempFile ("packages");
-    scratch.createDirectory();
     const auto before = snapshot (settingsFolder());
-    struct Case
-    {
-        const char* what;
-        juce::File zip;
-        bool diskFull;
-        const char* report;
-    };
-    const Case cases[] = {
-        {"a sound package on a full disk", packageLargerThanTheFileSizeLimit (scratch.getChildFile ("sound.zip")), true,
-         unwrittenPackageReport},
-        {"a damaged package", packageWithAChangedByte (scratch.getChildFile ("damaged.zip")), false,
-         damagedPackageReport},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : unpackFailures (scratch))
     {
         Section s;
         s.body.importZip();

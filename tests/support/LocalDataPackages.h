@@ -115,6 +115,26 @@ constexpr const char* unwrittenPackageReport =
     "local data is unchanged, and the package itself may be fine.";
 constexpr const char* damagedPackageReport = "Opening file failed|Failed to unzip the provided file.";
 
+/** A package that cannot be unpacked, and what both settings dialogs say of it. */
+struct UnpackFailure
+{
+    const char* what;
+    juce::File zip;
+    /** Whether it is imported under a FileSizeLimit of unpackFileSizeLimit. */
+    bool diskFull;
+    const char* report;
+};
+
+/** A sound package on a full disk and a damaged one, written into scratch. */
+inline std::vector<UnpackFailure> unpackFailures (const juce::File& scratch)
+{
+    scratch.createDirectory();
+    return {{"a sound package on a full disk", packageLargerThanTheFileSizeLimit (scratch.getChildFile ("sound.zip")),
+             true, unwrittenPackageReport},
+            {"a damaged package", packageWithAChangedByte (scratch.getChildFile ("damaged.zip")), false,
+             damagedPackageReport}};
+}
+
 /** The size limit of the package that imports the table's packages. */
 constexpr juce::int64 tableSizeLimit = 64 * 1024;
 
