@@ -475,10 +475,10 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::checkParentsCanBeEntered()
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::findLocalData()
 {
     details = {};
-    // Behind a folder that cannot be entered the folder cannot be seen: that is no missing data.
+    // A folder that cannot be entered hides its "global.conf", and one above it the whole
+    // folder: neither is missing local data.
     if (const auto outcome = checkParentsCanBeEntered(); outcome != Outcome::done)
         return outcome;
-    // A folder that cannot be entered hides its "global.conf": that is no missing local data.
     if (folder.isDirectory())
     {
         errno = 0;
