@@ -3,14 +3,18 @@
 
 #include "FileSizeLimit.h"
 #include "LocalDataPackages.h"
+#include "RenameFailure.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/ParamList.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -631,6 +635,45 @@ TEST_F (LocalDataPackageTest, AnExportCutShortByAFullDiskKeepsTheEarlierPackage)
         EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
             << shortfall << " bytes short: no temporary file left";
     }
+
+    // The rename over the earlier package refused (a full disk, an I/O error), and with a
+    // file-size limit from that moment on, so that a copy made in its place would run short; and
+    // one refused as across filesystems, where a whole copy, or the rename tried again after a
+    // copy that ran short, replaces the package whole.
+    juce::MemoryBlock whole;
+    sized.loadFileAsData (whole);
+    const struct
+    {
+        int error;
+        bool limited, replaced;
+    } renames[] = {{ENOSPC, false, false}, {EIO, false, false}, {ENOSPC, true, false},
+                   {EIO, true, false},     {EXDEV, true, true}, {EXDEV, false, true}};
+    for (const auto& r : renames)
+    {
+        const auto label = juce::String ("rename failing with ") + juce::String (std::strerror (r.error)) +
+                           (r.limited ? ", then a full disk" : "");
+        std::optional<FileSizeLimit> limit;
+        {
+            RenameFailure failure (target, r.error,
+                                   [&]
+                                   {
+                                       if (r.limited)
+                                           limit.emplace ((rlim_t) (size - 40));
+                                   });
+            EXPECT_EQ (package().exportTo (target), r.replaced ? Outcome::done : Outcome::cannotWrite) << label;
+            limit.reset();
+        }
+        juce::MemoryBlock now;
+        target.loadFileAsData (now);
+        EXPECT_TRUE (now == (r.replaced ? whole : earlier))
+            << label << (r.replaced ? ": the new package whole" : ": the earlier package byte for byte");
+        EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
+            << label << ": no temporary file left";
+        if (r.replaced)
+        {
+            ASSERT_TRUE (target.replaceWithData (earlier.getData(), earlier.getSize()));
+        }
+    }
 }
 
 TEST_F (LocalDataPackageTest, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
@@ -656,6 +699,17 @@ TEST_F (LocalDataPackageTest, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
         EXPECT_EQ (snapshot (data), before) << shortfall << " bytes short";
         EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << shortfall << " bytes short";
         EXPECT_FALSE (package().getTempFolder().exists()) << shortfall << " bytes short";
+    }
+
+    // The unpacked folder's rename into place refused: the folder goes back, never half copied.
+    for (const int error : {ENOSPC, EIO, EXDEV})
+    {
+        {
+            RenameFailure failure (data, error);
+            EXPECT_EQ (package().importFrom (zip), Outcome::cannotReplace) << std::strerror (error);
+        }
+        EXPECT_EQ (snapshot (data), before) << std::strerror (error);
+        EXPECT_FALSE (package().getTempFolder().exists()) << std::strerror (error);
     }
     EXPECT_EQ (package().importFrom (zip), Outcome::done) << "with room enough";
 }

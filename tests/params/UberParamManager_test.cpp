@@ -1,11 +1,15 @@
 #include "FileSizeLimit.h"
 #include "ProductManager.h"
+#include "RenameFailure.h"
 #include "params/GlobalParamList.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -530,11 +534,13 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
         // What the save writes with room enough; the file is smaller than the stream's buffer,
         // so the whole of it goes in the stream's last write.
         juce::int64 size = 0;
+        std::map<juce::String, std::string> saved;
         {
             reset();
             SavedSettings s;
             ASSERT_TRUE (c.save (s)) << c.what;
             size = configFile().getSiblingFile (c.file).getSize();
+            saved = settingsFiles();
         }
         for (const juce::int64 shortfall : {10, 40})
         {
@@ -549,6 +555,46 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
             EXPECT_EQ (settingsFiles(), before)
                 << c.what << ", " << shortfall << " bytes short: the earlier files, and nothing else";
             EXPECT_FALSE (s.global.isFileUnreadable()) << c.what << ": no message about the file";
+        }
+
+        // The rename over the earlier file refused (a full disk, an I/O error), and with a file-size
+        // limit from that moment on, so that a copy made in its place would run short; and one
+        // refused as across filesystems, where a whole copy, or the rename tried again after a copy
+        // that ran short, replaces the file whole.
+        const struct
+        {
+            int error;
+            bool limited, replaced;
+        } renames[] = {{ENOSPC, false, false}, {EIO, false, false}, {ENOSPC, true, false},
+                       {EIO, true, false},     {EXDEV, true, true}, {EXDEV, false, true}};
+        for (const auto& r : renames)
+        {
+            reset();
+            SavedSettings s;
+            const auto before = settingsFiles();
+            const auto label = juce::String (c.what) + ", rename failing with " +
+                               juce::String (std::strerror (r.error)) + (r.limited ? ", then a full disk" : "");
+            std::optional<FileSizeLimit> limit;
+            {
+                RenameFailure failure (configFile().getSiblingFile (c.file), r.error,
+                                       [&]
+                                       {
+                                           if (r.limited)
+                                               limit.emplace ((rlim_t) (size - 40));
+                                       });
+                if (r.replaced)
+                {
+                    EXPECT_TRUE (c.save (s)) << label;
+                }
+                else
+                {
+                    EXPECT_FALSE (c.save (s)) << label;
+                }
+                limit.reset();
+                EXPECT_EQ (failure.attempts(), r.replaced ? 2 : 1) << label;
+            }
+            EXPECT_EQ (settingsFiles(), r.replaced ? saved : before)
+                << label << (r.replaced ? ": the new file whole" : ": the earlier files, and nothing else");
         }
     }
 }
