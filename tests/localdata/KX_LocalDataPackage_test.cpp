@@ -9,12 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <future>
-#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -636,32 +633,14 @@ TEST_F (LocalDataPackageTest, AnExportCutShortByAFullDiskKeepsTheEarlierPackage)
             << shortfall << " bytes short: no temporary file left";
     }
 
-    // The rename over the earlier package refused (a full disk, an I/O error), and with a
-    // file-size limit from that moment on, so that a copy made in its place would run short; and
-    // one refused as across filesystems, where a whole copy, or the rename tried again after a
-    // copy that ran short, replaces the package whole.
     juce::MemoryBlock whole;
     sized.loadFileAsData (whole);
-    const struct
+    for (const auto& r : refusedRenames)
     {
-        int error;
-        bool limited, replaced;
-    } renames[] = {{ENOSPC, false, false}, {EIO, false, false}, {ENOSPC, true, false},
-                   {EIO, true, false},     {EXDEV, true, true}, {EXDEV, false, true}};
-    for (const auto& r : renames)
-    {
-        const auto label = juce::String ("rename failing with ") + juce::String (std::strerror (r.error)) +
-                           (r.limited ? ", then a full disk" : "");
-        std::optional<FileSizeLimit> limit;
+        const auto label = r.describe();
         {
-            RenameFailure failure (target, r.error,
-                                   [&]
-                                   {
-                                       if (r.limited)
-                                           limit.emplace ((rlim_t) (size - 40));
-                                   });
+            RenameFailure failure (target, r.error, r.thenFullDisk ? std::optional<rlim_t> (size - 40) : std::nullopt);
             EXPECT_EQ (package().exportTo (target), r.replaced ? Outcome::done : Outcome::cannotWrite) << label;
-            limit.reset();
         }
         juce::MemoryBlock now;
         target.loadFileAsData (now);

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -557,31 +554,15 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
             EXPECT_FALSE (s.global.isFileUnreadable()) << c.what << ": no message about the file";
         }
 
-        // The rename over the earlier file refused (a full disk, an I/O error), and with a file-size
-        // limit from that moment on, so that a copy made in its place would run short; and one
-        // refused as across filesystems, where a whole copy, or the rename tried again after a copy
-        // that ran short, replaces the file whole.
-        const struct
-        {
-            int error;
-            bool limited, replaced;
-        } renames[] = {{ENOSPC, false, false}, {EIO, false, false}, {ENOSPC, true, false},
-                       {EIO, true, false},     {EXDEV, true, true}, {EXDEV, false, true}};
-        for (const auto& r : renames)
+        for (const auto& r : refusedRenames)
         {
             reset();
             SavedSettings s;
             const auto before = settingsFiles();
-            const auto label = juce::String (c.what) + ", rename failing with " +
-                               juce::String (std::strerror (r.error)) + (r.limited ? ", then a full disk" : "");
-            std::optional<FileSizeLimit> limit;
+            const auto label = juce::String (c.what) + ", " + r.describe();
             {
                 RenameFailure failure (configFile().getSiblingFile (c.file), r.error,
-                                       [&]
-                                       {
-                                           if (r.limited)
-                                               limit.emplace ((rlim_t) (size - 40));
-                                       });
+                                       r.thenFullDisk ? std::optional<rlim_t> (size - 40) : std::nullopt);
                 if (r.replaced)
                 {
                     EXPECT_TRUE (c.save (s)) << label;
@@ -590,7 +571,6 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
                 {
                     EXPECT_FALSE (c.save (s)) << label;
                 }
-                limit.reset();
                 EXPECT_EQ (failure.attempts(), r.replaced ? 2 : 1) << label;
             }
             EXPECT_EQ (settingsFiles(), r.replaced ? saved : before)

@@ -1,7 +1,8 @@
 #include "RenameFailure.h"
 
+#include "FileSizeLimit.h"
+
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -13,7 +14,8 @@ struct Planned
 {
     std::string target;
     int error = 0;
-    std::function<void()> atFailure;
+    std::optional<rlim_t> fileSizeLimit;
+    std::optional<orvel::test::FileSizeLimit> limit;
     bool failed = false;
     int attempts = 0;
 };
@@ -31,8 +33,8 @@ extern "C" int rename (const char* from, const char* to) noexcept
         if (! p->failed)
         {
             p->failed = true;
-            if (p->atFailure)
-                p->atFailure();
+            if (p->fileSizeLimit)
+                p->limit.emplace (*p->fileSizeLimit);
             errno = p->error;
             return -1;
         }
@@ -42,10 +44,10 @@ extern "C" int rename (const char* from, const char* to) noexcept
 
 namespace orvel::test
 {
-RenameFailure::RenameFailure (const juce::File& target, int error, std::function<void()> atFailure)
+RenameFailure::RenameFailure (const juce::File& target, int error, std::optional<rlim_t> fileSizeLimit)
 {
     jassert (planned.load() == nullptr);
-    planned.store (new Planned{target.getFullPathName().toStdString(), error, std::move (atFailure)});
+    planned.store (new Planned{target.getFullPathName().toStdString(), error, fileSizeLimit, {}});
 }
 
 RenameFailure::~RenameFailure()

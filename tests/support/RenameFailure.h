@@ -6,17 +6,22 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <sys/resource.h>
 
 namespace orvel::test
 {
 /** While it lives, the next rename() onto `target` fails with `error`, once; every other rename
-    goes through. `atFailure`, when given, runs as that rename fails (before it returns). Only one
+    goes through. With `fileSizeLimit`, every file the process writes is limited to that many
+    bytes from the moment the rename fails until this is destroyed (see FileSizeLimit). Only one
     may live at a time. */
 class RenameFailure
 {
 public:
-    RenameFailure (const juce::File& target, int error, std::function<void()> atFailure = {});
+    RenameFailure (const juce::File& target, int error, std::optional<rlim_t> fileSizeLimit = {});
     ~RenameFailure();
 
     RenameFailure (const RenameFailure&) = delete;
@@ -25,4 +30,24 @@ public:
     /** The renames onto the target so far, the failed one included. */
     int attempts() const;
 };
+
+/** A save's rename over the earlier file refused: by a full disk or an I/O error, alone or with a
+    full disk from then on, so that a copy made in its place would run short; or as across
+    filesystems, where a whole copy, or the rename tried again after a copy that ran short,
+    replaces the file whole. */
+struct RefusedRename
+{
+    int error;
+    bool thenFullDisk;
+    bool replaced;
+
+    juce::String describe() const
+    {
+        return "rename failing with " + juce::String (std::strerror (error)) +
+               (thenFullDisk ? ", then a full disk" : "");
+    }
+};
+
+inline constexpr RefusedRename refusedRenames[] = {{ENOSPC, false, false}, {EIO, false, false}, {ENOSPC, true, false},
+                                                   {EIO, true, false},     {EXDEV, true, true}, {EXDEV, false, true}};
 } // namespace orvel::test

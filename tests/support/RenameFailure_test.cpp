@@ -1,7 +1,6 @@
 // Replacing a file when rename() fails: the target is replaced by a rename or not at all, and the
 // cause stays in errno for the caller.
 
-#include "FileSizeLimit.h"
 #include "RenameFailure.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <optional>
 
 #include <sys/stat.h>
 
@@ -41,11 +39,6 @@ struct RenameFailureTest : ::testing::Test
     const juce::String earlier = "the user's earlier file";
     const juce::String later = juce::String::repeatedString ("the new settings, ", 8);
 };
-
-const char* errorName (int error)
-{
-    return error == ENOSPC ? "ENOSPC" : error == EIO ? "EIO" : error == EROFS ? "EROFS" : "?";
-}
 } // namespace
 
 TEST_F (RenameFailureTest, ARenameThatFailsFailsTheReplacementAtOnceWithItsCause)
@@ -80,7 +73,7 @@ TEST_F (RenameFailureTest, ARenameThatFailsFailsTheReplacementAtOnceWithItsCause
                 seen = errno;
                 attempts = failure.attempts();
             }
-            const auto label = juce::String (way.what) + ", " + errorName (error);
+            const auto label = juce::String (way.what) + ", " + juce::String (std::strerror (error));
             EXPECT_FALSE (replaced) << label;
             EXPECT_EQ (seen, error) << label << ": errno " << std::strerror (seen);
             EXPECT_EQ (attempts, 1) << label << ": not tried again";
@@ -132,14 +125,12 @@ TEST_F (RenameFailureTest, ACopyFromAnotherFileSystemThatRunsShortKeepsTheTarget
 {
     const auto written = folder.getChildFile (".settings.conf.new");
     ASSERT_TRUE (written.replaceWithText (later));
-    std::optional<FileSizeLimit> limit;
     int seen = 0;
     {
-        RenameFailure failure (target, EXDEV, [&] { limit.emplace ((rlim_t) (later.length() - 40)); });
+        RenameFailure failure (target, EXDEV, (rlim_t) (later.length() - 40));
         errno = 0;
         EXPECT_FALSE (written.replaceFileIn (target));
         seen = errno;
-        limit.reset();
     }
     EXPECT_EQ (seen, EFBIG) << std::strerror (seen);
     EXPECT_EQ (target.loadFileAsString(), earlier) << "the earlier file byte for byte";
