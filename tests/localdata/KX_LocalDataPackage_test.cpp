@@ -3,6 +3,7 @@
 
 #include "FileSizeLimit.h"
 #include "LocalDataPackages.h"
+#include "RenameFailure.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/ParamList.h"
 
@@ -635,6 +636,27 @@ TEST_F (LocalDataPackageTest, AnExportCutShortByAFullDiskKeepsTheEarlierPackage)
         EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
             << shortfall << " bytes short: no temporary file left";
     }
+
+    juce::MemoryBlock whole;
+    sized.loadFileAsData (whole);
+    for (const auto& r : refusedRenames)
+    {
+        const auto label = r.describe();
+        {
+            RenameFailure failure (target, r.error, r.thenFullDisk ? std::optional<rlim_t> (size - 40) : std::nullopt);
+            EXPECT_EQ (package().exportTo (target), r.replaced ? Outcome::done : Outcome::cannotWrite) << label;
+        }
+        juce::MemoryBlock now;
+        target.loadFileAsData (now);
+        EXPECT_TRUE (now == (r.replaced ? whole : earlier))
+            << label << (r.replaced ? ": the new package whole" : ": the earlier package byte for byte");
+        EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
+            << label << ": no temporary file left";
+        if (r.replaced)
+        {
+            ASSERT_TRUE (target.replaceWithData (earlier.getData(), earlier.getSize()));
+        }
+    }
 }
 
 TEST_F (LocalDataPackageTest, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
@@ -660,6 +682,17 @@ TEST_F (LocalDataPackageTest, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
         EXPECT_EQ (snapshot (data), before) << shortfall << " bytes short";
         EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << shortfall << " bytes short";
         EXPECT_FALSE (package().getTempFolder().exists()) << shortfall << " bytes short";
+    }
+
+    // The unpacked folder's rename into place refused: the folder goes back, never half copied.
+    for (const int error : {ENOSPC, EIO, EXDEV})
+    {
+        {
+            RenameFailure failure (data, error);
+            EXPECT_EQ (package().importFrom (zip), Outcome::cannotReplace) << std::strerror (error);
+        }
+        EXPECT_EQ (snapshot (data), before) << std::strerror (error);
+        EXPECT_FALSE (package().getTempFolder().exists()) << std::strerror (error);
     }
     EXPECT_EQ (package().importFrom (zip), Outcome::done) << "with room enough";
 }
