@@ -2,6 +2,7 @@
 // compositing manager a see-through window's unpainted pixels show black, so the box must be
 // opaque and painted to its edges there, and keep its see-through rounded corners where one runs.
 
+#include "../overlays/HelpFileFixtures.h"
 #include "OpenOrvelEditor.h"
 #include "OverlayTestHelpers.h"
 #include "ScreenTestHelpers.h"
@@ -15,14 +16,6 @@ using namespace orvel::test;
 namespace
 {
 const juce::Colour behind (0xff20c040);
-
-juce::AlertWindow* findAlert()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* a = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            return a;
-    return nullptr;
-}
 
 /** Settings, then Local Data, as a user clicks them: the section with the delete button. */
 KX_LocalDataSectionBody* openLocalDataSection (OpenOrvelEditor& e)
