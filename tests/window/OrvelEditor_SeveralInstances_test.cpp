@@ -1,7 +1,8 @@
 // Several instances' editors open in one host process, each embedded in a host window of its
 // own, one above the other, used through the X server's pointer and focus: the hover value
 // label and the help tip appear only in the editor under the pointer, at its own place, with
-// help mode off and on, and after a host window has moved once the pointer has entered it.
+// help mode off and on, and after a host window has moved once the pointer has entered it; and
+// a host window moved away leaves no editor deaf where it was.
 
 #include "EmbeddedOrvelEditor.h"
 #include "settings/KX_HelpOverlay.h"
@@ -144,5 +145,58 @@ TEST (HoverAfterTheHostWindowMoved, TheEditorFollowsOnceThePointerHasEnteredIt)
     ASSERT_TRUE (tipShown (moved));
     const auto tip = moved.editor->getKxHelpOverlay()->tip.getBounds();
     EXPECT_LT (tip.getCentre().getDistanceFrom (moved.depthKnob().getCentre()), 400) << tip.toString();
+    input.moveTo (away);
+}
+
+TEST (WheelAfterAnotherHostWindowMovedAway, TheEditorItUncoveredTakesTheWheel)
+{
+    ASSERT_TRUE (usePrivateDisplay());
+    ServerInput input;
+    ASSERT_TRUE (input.isAvailable()) << "no XTest on the display";
+    SeveralEditors open (2);
+    auto& below = *open.editors[0];
+    auto& moved = *open.editors[1];
+    const auto home = moved.at;
+    const auto depthOf = [] (EmbeddedOrvelEditor& e) { return e.panel().depth.getSliders()[0].slider->getValue(); };
+    const auto turnWheel = [&input]
+    {
+        for (int notch = 0; notch < 3; ++notch)
+        {
+            input.press (4);
+            input.release (4);
+        }
+        runMessageLoopFor (100);
+    };
+
+    // The moved editor is clicked last, so it stands above the other in the process's own list.
+    input.click (below.onScreen ({below.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+    input.click (moved.onScreen ({moved.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+    input.focus (moved.focusWindow());
+    input.moveTo (away);
+
+    // Its host window is moved right over the other; the pointer entering it has it measure
+    // where it now is, and the wheel there goes to it alone.
+    moved.moveTo (below.at);
+    input.moveTo (moved.depthKnob().getCentre(), 6);
+    runMessageLoopFor (200);
+    const auto belowDepth = depthOf (below), movedDepth = depthOf (moved);
+    turnWheel();
+    EXPECT_GT (depthOf (moved), movedDepth);
+    EXPECT_EQ (depthOf (below), belowDepth);
+
+    // Moved back without the pointer crossing it: nothing tells its editor, whose last measured
+    // place is still over the other's knob.
+    input.moveTo (away);
+    moved.moveTo (home);
+    const auto knob = below.depthKnob();
+    ASSERT_FALSE (knob.intersects (moved.editor->getLocalBounds() + moved.at));
+    input.moveTo ({4, knob.getCentreY()});
+    input.moveTo (knob.getCentre(), 6);
+    runMessageLoopFor (200);
+    EXPECT_TRUE (below.panel().depth.isMouseOver());
+    const auto movedAway = depthOf (moved);
+    turnWheel();
+    EXPECT_GT (depthOf (below), belowDepth);
+    EXPECT_EQ (depthOf (moved), movedAway);
     input.moveTo (away);
 }
