@@ -46,6 +46,12 @@ std::string caseName (const testing::TestParamInfo<Case>& info)
     return std::to_string (info.param.editors) + "Editors" + (info.param.helpMode ? "HelpOn" : "HelpOff");
 }
 
+/** A click on an empty spot of an editor's toolbar, as a user clicks into it. */
+void clickInto (ServerInput& input, EmbeddedOrvelEditor& e)
+{
+    input.click (e.onScreen ({e.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+}
+
 bool tipShown (EmbeddedOrvelEditor& e)
 {
     auto* overlay = e.editor->getKxHelpOverlay();
@@ -68,6 +74,23 @@ struct HoverInSeveralEditors : testing::TestWithParam<Case>
     const bool onPrivateDisplay = usePrivateDisplay();
     ServerInput input;
 };
+
+/** Two editors, one below the other on the screen, used through the X server's pointer. */
+struct TwoEditors : testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (onPrivateDisplay);
+        ASSERT_TRUE (input.isAvailable()) << "no XTest on the display";
+    }
+
+    const bool onPrivateDisplay = usePrivateDisplay();
+    ServerInput input;
+    SeveralEditors open{2};
+};
+
+using HoverAfterTheHostWindowMoved = TwoEditors;
+using WheelAfterAnotherHostWindowMovedAway = TwoEditors;
 } // namespace
 
 TEST_P (HoverInSeveralEditors, OnlyTheEditorUnderThePointerShowsTheDepthValueAndTip)
@@ -88,7 +111,7 @@ TEST_P (HoverInSeveralEditors, OnlyTheEditorUnderThePointerShowsTheDepthValueAnd
             // A user clicks into one editor (an empty spot of its toolbar), the window manager
             // gives it the focus, and the pointer goes on to the other's knob.
             auto& clicked = *editors[focused];
-            input.click (clicked.onScreen ({clicked.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+            clickInto (input, clicked);
             input.focus (clicked.focusWindow());
             restOnDepth (*editors[under]);
 
@@ -117,19 +140,15 @@ INSTANTIATE_TEST_SUITE_P (Editors, HoverInSeveralEditors,
                           testing::Values (Case{1, true}, Case{2, false}, Case{2, true}, Case{3, false}, Case{3, true}),
                           caseName);
 
-TEST (HoverAfterTheHostWindowMoved, TheEditorFollowsOnceThePointerHasEnteredIt)
+TEST_F (HoverAfterTheHostWindowMoved, TheEditorFollowsOnceThePointerHasEnteredIt)
 {
-    ASSERT_TRUE (usePrivateDisplay());
-    ServerInput input;
-    ASSERT_TRUE (input.isAvailable()) << "no XTest on the display";
-    SeveralEditors open (2);
     auto& moved = *open.editors[0];
     auto& other = *open.editors[1];
     moved.editor->toggleKxHelp();
 
     // Both measured where they were; then the host moves the first window down and right.
-    input.click (other.onScreen ({other.editor->getWidth() / 2, 1, 1, 1}).getPosition());
-    input.click (moved.onScreen ({moved.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+    clickInto (input, other);
+    clickInto (input, moved);
     input.focus (moved.focusWindow());
     input.moveTo (away);
     moved.moveTo (moved.at + juce::Point<int> (170, 520));
@@ -148,17 +167,13 @@ TEST (HoverAfterTheHostWindowMoved, TheEditorFollowsOnceThePointerHasEnteredIt)
     input.moveTo (away);
 }
 
-TEST (WheelAfterAnotherHostWindowMovedAway, TheEditorItUncoveredTakesTheWheel)
+TEST_F (WheelAfterAnotherHostWindowMovedAway, TheEditorItUncoveredTakesTheWheel)
 {
-    ASSERT_TRUE (usePrivateDisplay());
-    ServerInput input;
-    ASSERT_TRUE (input.isAvailable()) << "no XTest on the display";
-    SeveralEditors open (2);
     auto& below = *open.editors[0];
     auto& moved = *open.editors[1];
     const auto home = moved.at;
     const auto depthOf = [] (EmbeddedOrvelEditor& e) { return e.panel().depth.getSliders()[0].slider->getValue(); };
-    const auto turnWheel = [&input]
+    const auto turnWheel = [this]
     {
         for (int notch = 0; notch < 3; ++notch)
         {
@@ -169,8 +184,8 @@ TEST (WheelAfterAnotherHostWindowMovedAway, TheEditorItUncoveredTakesTheWheel)
     };
 
     // The moved editor is clicked last, so it stands above the other in the process's own list.
-    input.click (below.onScreen ({below.editor->getWidth() / 2, 1, 1, 1}).getPosition());
-    input.click (moved.onScreen ({moved.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+    clickInto (input, below);
+    clickInto (input, moved);
     input.focus (moved.focusWindow());
     input.moveTo (away);
 
