@@ -22,8 +22,8 @@
 #   juce-x11-embedded-windows-never-cover.patch: a peer checking a point counted the process's
 #   other embedded windows as covering it at the place each last measured; an embedded window is
 #   told nothing when its host window moves, so an editor moved away left the one beneath deaf to
-#   the pointer and the wheel where it had been. Embedded windows are passed over there: between
-#   host windows the X server has already picked the one under the pointer.
+#   the pointer where it had been, and took that one's wheel. Embedded windows are passed over
+#   there: between host windows the X server has already picked the one under the pointer.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
