@@ -44,4 +44,11 @@ private:
     bool wasArmed = false;
 };
 
+/** Lets the compiler assume `p` is read, so an allocation whose result is otherwise unused is
+    still made: the language allows removing it, and clang does. */
+inline void escape (const void* p)
+{
+    asm volatile("" : : "g"(p) : "memory");
+}
+
 } // namespace orvel::test
