@@ -51,4 +51,8 @@ inline void escape (const void* p)
     asm volatile("" : : "g"(p) : "memory");
 }
 
+/** Makes one heap allocation (operator new) and releases it: planted where a test asserts that
+    nothing allocates, it shows that the counter there sees one. */
+void allocateOnPurpose();
+
 } // namespace orvel::test
