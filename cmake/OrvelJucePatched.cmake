@@ -11,6 +11,12 @@
 #   part of the data and still reported success (a save then replaced the user's file with a
 #   truncated one); it writes the rest, retries when interrupted, and a write that fails or
 #   stores nothing fails the stream.
+#   juce-file-replace-by-rename.patch: a failed rename() fell back to deleting the target and
+#   copying over it, so a rename refused by a full disk or an I/O error cut or lost the user's
+#   file while the save reported success; a file is now replaced by a rename or not at all (only
+#   a file on another filesystem is copied, beside the target, checked and synced, then renamed
+#   in), a full disk, an I/O error or a read-only filesystem is not retried, and the failure's
+#   cause stays in errno for the caller.
 #   juce-x11-parent-position-per-window.patch: XWindowSystem kept one parent screen position for
 #   every embedded window of the process, written by whichever it measured last; each peer now
 #   keeps its own, so with several editors open in one host, hover, value labels and tips appear
@@ -19,12 +25,19 @@
 #   clicks all the same (the X server handed them to the root window); it now gets an empty input
 #   shape (X Shape extension, from libXext at run time) when it is made, so a tip over part of a
 #   control lets a click or a drag through to the control.
+#   juce-x11-embedded-windows-never-cover.patch: a peer checking a point counted the process's
+#   other embedded windows as covering it at the place each last measured; an embedded window is
+#   told nothing when its host window moves, so an editor moved away left the one beneath deaf to
+#   the pointer where it had been, and took that one's wheel. Embedded windows are passed over
+#   there: between host windows the X server has already picked the one under the pointer.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-output-complete-writes.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-replace-by-rename.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-parent-position-per-window.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -331,13 +331,75 @@ private:
     bool finished = false, failed = false;
 };
 
-/** Copies one file entry into target: never more than its declared size, every write checked,
-    and its size and checksum compared with the directory's. */
-bool copyEntry (juce::InputStream& in, const juce::File& target, const DirectoryRecord& record)
+/** How unpacking an entry ended: a damaged package and a file that could not be written are
+    told apart, as only the first is the package's fault. */
+enum class Unpacked
 {
-    juce::FileOutputStream out (target);
-    if (out.failedToOpen())
-        return false;
+    done,
+    damaged,
+    notWritten
+};
+
+/** Whether a write failed only because the package's own entries clash (a file and a folder of
+    one name): they are unpacked into an empty folder, so nothing else can be in the way. */
+bool isClashWithinPackage (int error)
+{
+    return error == EEXIST || error == ENOTDIR || error == EISDIR || error == ENOTEMPTY;
+}
+
+/** What a failed write of the import means: error is the system's reason. */
+Unpacked writeFailed (int error, int& reason)
+{
+    if (isClashWithinPackage (error))
+        return Unpacked::damaged;
+    reason = error;
+    return Unpacked::notWritten;
+}
+
+/** Makes folder and each missing folder above it; 0, or the system's reason. */
+int makeFolders (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return 0;
+    if (const auto parent = folder.getParentDirectory(); parent != folder)
+        if (const int error = makeFolders (parent); error != 0)
+            return error;
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0)
+        return 0;
+    const int error = errno;
+    return error == EEXIST && folder.isDirectory() ? 0 : error;
+}
+
+/** Writes all of data, going on where the system stored only part of it; false leaves the
+    reason in errno. */
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto done = ::write (fd, data, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+        {
+            // A regular file that takes nothing without an error is a failing device.
+            if (done == 0)
+                errno = EIO;
+            return false;
+        }
+        data += done;
+        size -= (size_t) done;
+    }
+    return true;
+}
+
+/** Copies one file entry into target: never more than its declared size, every write checked,
+    and its size and checksum compared with the directory's. A write that fails leaves the
+    system's reason in reason. */
+Unpacked copyEntry (juce::InputStream& in, const juce::File& target, const DirectoryRecord& record, int& reason)
+{
+    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return writeFailed (errno, reason);
     juce::HeapBlock<char> buffer (copyBufferSize);
     juce::int64 written = 0;
     juce::uint32 crc = 0;
@@ -349,12 +411,23 @@ bool copyEntry (juce::InputStream& in, const juce::File& target, const Directory
         if (got <= 0)
             break;
         written += got;
-        if (written > record.size || ! out.write (buffer, (size_t) got))
-            return false;
+        if (written > record.size)
+        {
+            ::close (fd);
+            return Unpacked::damaged;
+        }
+        if (! writeAll (fd, buffer, (size_t) got))
+        {
+            const int error = errno;
+            ::close (fd);
+            return writeFailed (error, reason);
+        }
         crc = crc32 (crc, buffer, (size_t) got);
     }
-    out.flush();
-    return out.getStatus().wasOk() && written == record.size && crc == record.crc;
+    // Some file systems report a failed write only here.
+    if (::close (fd) != 0)
+        return writeFailed (errno, reason);
+    return written == record.size && crc == record.crc ? Unpacked::done : Unpacked::damaged;
 }
 } // namespace
 
@@ -375,10 +448,37 @@ juce::File KX_LocalDataPackage::getOldFolder() const
     return folder.getSiblingFile (folder.getFileName() + ".old");
 }
 
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::checkParentsCanBeEntered()
+{
+    juce::Array<juce::File> parents;
+    for (auto f = folder; f.getParentDirectory() != f;)
+    {
+        f = f.getParentDirectory();
+        parents.insert (0, f);
+    }
+    // From the root down, so the folder named is the one that stops the way, not one behind it.
+    for (const auto& parent : parents)
+    {
+        errno = 0;
+        if (canEnter (parent))
+            continue;
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return Outcome::done;
+        refuseReading (parent, true, error);
+        details.aboveFolder = true;
+        return Outcome::cannotRead;
+    }
+    return Outcome::done;
+}
+
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::findLocalData()
 {
     details = {};
-    // A folder that cannot be entered hides its "global.conf": that is no missing local data.
+    // A folder that cannot be entered hides its "global.conf", and one above it the whole
+    // folder: neither is missing local data.
+    if (const auto outcome = checkParentsCanBeEntered(); outcome != Outcome::done)
+        return outcome;
     if (folder.isDirectory())
     {
         errno = 0;
@@ -573,7 +673,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
 }
 
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, const juce::File& package,
-                                                          const juce::File& temp) const
+                                                          const juce::File& temp)
 {
     const auto records = readDirectory (package);
     if ((int) records.size() != zip.getNumEntries())
@@ -589,6 +689,14 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, co
     if (total > sizeLimit)
         return Outcome::cannotUnpack;
 
+    // A package that was read correctly but could not be written is not damaged: the reason
+    // goes to the user, who may otherwise throw a good backup away.
+    int reason = 0;
+    const auto unpacked = [this, &reason] (Unpacked u)
+    {
+        details.error = u == Unpacked::notWritten ? reason : 0;
+        return u == Unpacked::done ? Outcome::done : Outcome::cannotUnpack;
+    };
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const auto* entry = zip.getEntry (i);
@@ -596,15 +704,20 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, co
         const auto target = temp.getChildFile (path);
         if (path.endsWithChar ('/'))
         {
-            if (! target.createDirectory().wasOk())
-                return Outcome::cannotUnpack;
+            if (const int error = makeFolders (target); error != 0)
+                return unpacked (writeFailed (error, reason));
             continue;
         }
         const auto in = openEntry (zip, i);
-        // A second entry of the same name replaces the first.
-        if (in == nullptr || (target.exists() && ! target.deleteFile()) ||
-            ! target.getParentDirectory().createDirectory().wasOk() || ! copyEntry (*in, target, records[(size_t) i]))
+        if (in == nullptr)
             return Outcome::cannotUnpack;
+        // A second entry of the same name replaces the first.
+        if (target.exists() && ::remove (target.getFullPathName().toRawUTF8()) != 0)
+            return unpacked (writeFailed (errno, reason));
+        if (const int error = makeFolders (target.getParentDirectory()); error != 0)
+            return unpacked (writeFailed (error, reason));
+        if (const auto u = copyEntry (*in, target, records[(size_t) i], reason); u != Unpacked::done)
+            return unpacked (u);
         target.setLastModificationTime (entry->fileTime);
         target.setLastAccessTime (entry->fileTime);
     }
@@ -653,8 +766,26 @@ bool KX_LocalDataPackage::isReadable (const juce::File& item)
     return true;
 }
 
-KX_LocalDataPackage::Outcome KX_LocalDataPackage::deleteAll() const
+bool KX_LocalDataPackage::canBeEntered (const juce::File& f)
 {
+    const auto path = f.getFullPathName().toRawUTF8();
+    struct stat info = {};
+    if (::stat (path, &info) != 0)
+        return false;
+    if (! S_ISDIR (info.st_mode))
+    {
+        errno = ENOTDIR;
+        return false;
+    }
+    return ::access (path, X_OK) == 0;
+}
+
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::deleteAll()
+{
+    details = {};
+    // Behind a folder that cannot be entered nothing is seen, so nothing would be deleted.
+    if (const auto outcome = checkParentsCanBeEntered(); outcome != Outcome::done)
+        return outcome;
     return removeWithoutFollowing (folder) ? Outcome::done : Outcome::cannotDelete;
 }
 
@@ -676,11 +807,14 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
                "written. Please remove it and try again.";
     case Outcome::cannotRead:
     {
-        auto message = juce::String (details.isFolder ? "The folder \"" : "The file \"") + item.getFullPathName() +
-                       "\" of the local data cannot be read";
+        // Above the folder, nothing was seen, so nothing was written or deleted.
+        auto message = details.aboveFolder ? "The local data cannot be reached, as the folder \"" +
+                                                 item.getFullPathName() + "\" it lies in cannot be entered"
+                                           : juce::String (details.isFolder ? "The folder \"" : "The file \"") +
+                                                 item.getFullPathName() + "\" of the local data cannot be read";
         if (details.error != 0)
             message << ": " << std::strerror (details.error);
-        message << ". Nothing was written. ";
+        message << (details.aboveFolder ? ". Nothing was changed. " : ". Nothing was written. ");
         // Only a refusal is about access rights; a file deleted meanwhile or a failing disk is not.
         const bool refused = details.error == EACCES || details.error == EPERM;
         return message + (refused ? "Please check its access rights and try again." : "Please try again.");
@@ -689,41 +823,46 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
         return "The local data folder holds a file whose name a package cannot keep (it starts with \"~\", has a "
                "colon as its second character or contains a backslash). Please rename the file and try again.";
     case Outcome::cannotUnpack:
-        return "Failed to unzip the provided file.";
+    {
+        juce::String message ("Failed to unzip the provided file.");
+        // Read correctly but not written: the package is not to blame.
+        if (details.error != 0)
+            message << " Its files could not be written: " << std::strerror (details.error)
+                    << ". Your local data is unchanged, and the package itself may be fine.";
+        return message;
+    }
     case Outcome::cannotRestore:
     {
         const auto where = item.getFileName();
         // Only when it could not be moved on: that folder is the one the next import replaces.
         const bool replacedNext = where.endsWith (".old");
+        juce::String message;
         if (details.kept.size() <= 1)
         {
-            auto message = "The local data could not be replaced, and your previous local data could not be put "
-                           "back. It is now in the folder \"" +
-                           where +
-                           "\" beside the local data folder. To restore it, close all QLN plugins, delete the "
-                           "folder \"" +
-                           folderName + "\" if it is there again, and rename \"" + where + "\" to \"" + folderName +
-                           "\".";
-            if (replacedNext)
-                message << " Please do this before importing again, as an import replaces that folder.";
-            return message;
+            message << "The local data could not be replaced, and your previous local data could not be put back. "
+                       "It is now in the folder \""
+                    << where << "\" beside the local data folder. To restore it";
         }
-
-        // After an earlier failure an open plugin may have written a fresh folder, which this
-        // failure moved aside: the user's own data is in the first.
-        juce::StringArray names;
-        for (const auto& f : details.kept)
-            names.add ("\"" + f.getFileName() + "\"");
-        const auto first = details.kept.getFirst().getFileName();
-        auto message = "The local data could not be replaced, and the previous local data could not be put back. "
-                       "Failed imports have left these folders beside the local data folder: " +
-                       names.joinIntoString (", ") + ". \"" + first +
-                       "\" holds your local data from before the first failed import; \"" + where +
-                       "\" holds what the local data folder held before this import, which may be settings an open "
-                       "plugin wrote since. To restore your data, close all QLN plugins, delete the folder \"" +
-                       folderName + "\" if it is there again, and rename \"" + first + "\" to \"" + folderName + "\".";
+        else
+        {
+            // Only this import's folder is known: since an earlier failure the user may have put
+            // a kept folder back, or an open plugin may have written a fresh one.
+            juce::StringArray earlier;
+            for (const auto& f : details.kept)
+                if (f != item)
+                    earlier.add ("\"" + f.getFileName() + "\"");
+            message << "The local data could not be replaced, and the previous local data could not be put back. "
+                       "What the local data folder held before this import is now in the folder \""
+                    << where << "\" beside it. "
+                    << (earlier.size() == 1 ? "An earlier failed import has left the folder "
+                                            : "Earlier failed imports have left the folders ")
+                    << earlier.joinIntoString (", ")
+                    << " there as well. To put back what the folder held before this import";
+        }
+        message << ", close all QLN plugins, delete the folder \"" << folderName
+                << "\" if it is there again, and rename \"" << where << "\" to \"" << folderName << "\".";
         if (replacedNext)
-            message << " An import replaces \"" << where << "\": move it elsewhere first if you want to keep it.";
+            message << " Please do this before importing again, as an import replaces that folder.";
         return message;
     }
     default:

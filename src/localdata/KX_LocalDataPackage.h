@@ -42,8 +42,9 @@ public:
         /** Export: a pipe, socket or device in the folder, links followed; getOutcomeItem()
             names it. */
         specialFile,
-        /** Export: the folder, or a file or folder in it, cannot be read; getOutcomeDetails()
-            names it and gives the system's reason. */
+        /** Export or delete: the folder, or a file or folder in it, cannot be read, or a folder
+            it lies in cannot be entered; getOutcomeDetails() names it and gives the system's
+            reason. */
         cannotRead,
         /** Export: a file name an import would refuse or read otherwise (a leading "~", a
             colon second, a backslash). */
@@ -55,7 +56,8 @@ public:
         /** Import: no zip entries, or no "global.conf" at the root. */
         invalidPackage,
         /** Import: the package expands beyond the size limit, an entry's data is damaged, cut
-            short or longer than its directory says, or an entry could not be written. */
+            short or longer than its directory says, or an entry could not be written (then
+            getOutcomeDetails() gives the system's reason). The folder is left as it was. */
         cannotUnpack,
         /** Import: the folder could not be replaced; it was restored. */
         cannotReplace,
@@ -87,16 +89,20 @@ public:
         juce::File item;
         /** cannotRead: whether the item was a folder when it failed; it may be gone since. */
         bool isFolder = false;
-        /** cannotRead: the system's error number (errno); 0 when none was given. */
+        /** cannotRead: the system's error number (errno); 0 when none was given. cannotUnpack:
+            why an entry could not be written; 0 when the package itself is damaged. */
         int error = 0;
+        /** cannotRead: item is a folder the local-data folder lies in, which cannot be entered,
+            so the local-data folder itself could not be reached. */
+        bool aboveFolder = false;
         /** cannotRestore: the folders failed imports left beside the folder, oldest first and
-            ending with item; the first holds the data from before the first failure. */
+            ending with item, which holds what the folder held before this import. */
         juce::Array<juce::File> kept;
     };
 
     /** Whether there is local data to export: done; noLocalData without "global.conf";
-        cannotRead naming the folder when the folder itself cannot be read, which hides its
-        "global.conf". */
+        cannotRead naming the folder when the folder itself cannot be read, or naming a folder
+        above it that cannot be entered: either hides its "global.conf". */
     Outcome findLocalData();
     /** The regular files that a package of the folder holds, in a stable order, links followed;
         done, or why the folder cannot be packed (tooLarge, linkCycle, specialFile, cannotRead,
@@ -107,11 +113,13 @@ public:
     Outcome exportTo (const juce::File& target);
     /** Replaces the folder with the content of the package. */
     Outcome importFrom (const juce::File& package);
-    /** Deletes the folder; a link inside it is removed, never what it points to. */
-    Outcome deleteAll() const;
+    /** Deletes the folder; a link inside it is removed, never what it points to. cannotRead
+        when a folder above it cannot be entered, as then nothing of it can be seen. */
+    Outcome deleteAll();
 
-    /** What the last outcome of findLocalData, findPackagedFiles, exportTo or importFrom names
-        and why (specialFile, cannotRead, cannotRestore); empty for the others. */
+    /** What the last outcome of findLocalData, findPackagedFiles, exportTo, importFrom or
+        deleteAll names and why (specialFile, cannotRead, cannotUnpack, cannotRestore); empty
+        for the others. */
     const Details& getOutcomeDetails() const noexcept { return details; }
     /** The item of getOutcomeDetails(). */
     const juce::File& getOutcomeItem() const noexcept { return details.item; }
@@ -126,6 +134,9 @@ public:
     /** Whether a folder can be listed and entered, or a file opened for reading; false leaves
         the reason in errno. */
     static bool isReadable (const juce::File& item);
+    /** Whether a folder can be entered, so that what lies in it can be reached; false leaves the
+        reason in errno (ENOENT or ENOTDIR when there is no such folder). */
+    static bool canBeEntered (const juce::File& folder);
 
     /** The most an export packs and an import unpacks, in bytes. */
     juce::int64 sizeLimit = maxPackageSize;
@@ -137,6 +148,10 @@ public:
         export packs it; false leaves the reason in errno. Replaceable, so that tests can make one
         unreadable (root reads everything) or take it away between the listing and the reading. */
     std::function<bool (const juce::File& item)> canRead = isReadable;
+    /** Whether a folder above the local-data folder can be entered, asked of each from the
+        root down before an export or a deletion looks for the folder; false leaves the reason
+        in errno. Replaceable, so that tests can make one refuse (root enters everything). */
+    std::function<bool (const juce::File& folder)> canEnter = canBeEntered;
     /** Reads from a file the export packs, as ::read does (−1 with errno set on failure);
         replaceable, so that tests can make a read fail as a failing disk does. */
     std::function<ssize_t (int fd, void* buffer, size_t size)> readFile = [] (int fd, void* buffer, size_t size)
@@ -150,8 +165,12 @@ public:
 private:
     /** Whether f is, or lies inside, the folder or one of its siblings (links resolved too). */
     bool isInsideManagedFolders (const juce::File& f) const;
-    /** Unpacks every entry into the emptied temporary folder, checking each one. */
-    Outcome unpack (juce::ZipFile& zip, const juce::File& package, const juce::File& temp) const;
+    /** Unpacks every entry into the emptied temporary folder, checking each one; a file that
+        could not be written leaves its reason in details.error. */
+    Outcome unpack (juce::ZipFile& zip, const juce::File& package, const juce::File& temp);
+    /** cannotRead naming the outermost folder above the folder that cannot be entered; done
+        when each can, or when one is missing (then there is no folder either). */
+    Outcome checkParentsCanBeEntered();
     /** Where the previous content goes when it cannot be put back: a sibling no import touches. */
     juce::File findKeptFolder() const;
     /** Every folder a failed import left the previous content in, oldest first. */

@@ -5,6 +5,9 @@
 
 namespace
 {
+// The one-pixel edge of an alert box drawn square, where no soft shadow can show.
+constexpr juce::uint32 squareAlertEdge = 0xffa0a0a0;
+
 int trunc (float v)
 {
     return (int) v;
@@ -183,7 +186,9 @@ juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (const juce::String& ti
                                                           juce::Component* associatedComponent)
 {
     auto* window = new juce::AlertWindow (title, message, iconType, associatedComponent);
-    window->setOpaque (false);
+    // Without a compositor a see-through window shows its unpainted corners black, so there the
+    // box is opaque and drawAlertBox paints it square to its edges. Each box decides anew.
+    window->setOpaque (! juce::Desktop::canUseSemiTransparentWindows());
 
     const auto letter = [] (const juce::String& text)
     { return juce::KeyPress (juce::CharacterFunctions::toLowerCase (text[0]), 0, 0); };
@@ -213,26 +218,38 @@ juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (const juce::String& ti
 void LookAndFeelOverlay::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window,
                                        const juce::Rectangle<int>& textArea, juce::TextLayout& layout)
 {
-    drawAlertFrame (g, window.getWidth(), window.getHeight());
+    drawAlertFrame (g, window.getWidth(), window.getHeight(), window.isOpaque());
     layout.draw (g, textArea.toFloat().translated (0.0f, (float) trunc (0.5f * scale)));
 }
 
-void LookAndFeelOverlay::drawAlertFrame (juce::Graphics& g, int width, int height)
+void LookAndFeelOverlay::drawAlertFrame (juce::Graphics& g, int width, int height, bool square)
 {
     const float s = scale;
     const auto W = (float) width;
     const auto H = (float) height;
+    const float corner = square ? 0.0f : s;
 
-    g.setColour (juce::Colour (0x22000000));
-    fillRounded (g, 1.0f, 2.0f, W - 2.0f, H - 2.0f, 6.0f * s);
-    g.setColour (juce::Colours::white);
-    fillRounded (g, 2.0f, 2.0f, W - 4.0f, H - 4.0f, 5.0f * s);
+    if (square)
+    {
+        // Every pixel of an opaque window must be painted: the rim reaches the corners, and a
+        // hairline edge takes the soft shadow's place.
+        g.fillAll (juce::Colours::white);
+        g.setColour (juce::Colour (squareAlertEdge));
+        g.drawRect (0, 0, width, height);
+    }
+    else
+    {
+        g.setColour (juce::Colour (0x22000000));
+        fillRounded (g, 1.0f, 2.0f, W - 2.0f, H - 2.0f, 6.0f * s);
+        g.setColour (juce::Colours::white);
+        fillRounded (g, 2.0f, 2.0f, W - 4.0f, H - 4.0f, 5.0f * s);
+    }
     g.setColour (juce::Colour (0xffeeeeee));
-    fillRounded (g, 3.0f, 3.0f, W - 6.0f, H - 6.0f, 4.0f * s);
+    fillRounded (g, 3.0f, 3.0f, W - 6.0f, H - 6.0f, 4.0f * corner);
 
     g.setGradientFill (
         verticalGradient (0xffeeeeee, 2.0f + (float) trunc (6.5f * s), 0xffd1d1d1, 2.0f + (float) trunc (32.5f * s)));
-    fillRounded (g, 3.0f, 3.0f, W - 6.0f, (float) trunc (40.5f * s), 4.0f * s);
+    fillRounded (g, 3.0f, 3.0f, W - 6.0f, (float) trunc (40.5f * s), 4.0f * corner);
 
     g.setColour (juce::Colour (0xffeeeeee));
     g.fillRect (3.5f, 2.0f + 33.0f * s, juce::jmax (0.0f, W - 6.0f), 40.0f * s);

@@ -88,8 +88,9 @@ public:
     juce::TextLayout layoutTooltipText (const juce::String& text, const juce::Colour& colour);
 
 protected:
-    /** The alert box's rounded frame and shaded header band, without its text. */
-    void drawAlertFrame (juce::Graphics&, int width, int height);
+    /** The alert box's frame and shaded header band, without its text: rounded over a
+        see-through window, or square to the edges, every pixel painted, for an opaque one. */
+    void drawAlertFrame (juce::Graphics&, int width, int height, bool square = false);
 
     /** The embossed two-pass button text in the given font: white one pixel low, then the on or off
         colour, at half alpha when the button is disabled. */

@@ -99,7 +99,9 @@ void LocalDataActions::deleteData()
                                     {
                                         if (guard == nullptr || ! sure)
                                             return;
-                                        services.alert (describe (package.deleteAll(), Operation::deleting));
+                                        const auto outcome = package.deleteAll();
+                                        services.alert (
+                                            describe (outcome, Operation::deleting, package.getOutcomeDetails()));
                                     });
                   });
 }
@@ -158,10 +160,14 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
         return alert ("Invalid local data package",
                       "The file doesn't appear to be a valid local data package. Only packages created via the "
                       "export function can be imported.");
+    case Outcome::cannotRead:
+        if (operation == Operation::deleting)
+            return {juce::MessageBoxIconType::NoIcon, "Deletion failed",
+                    KX_LocalDataPackage::explain (outcome, details), okButton, nullptr};
+        return alert ("Export failed", KX_LocalDataPackage::explain (outcome, details));
     case Outcome::tooLarge:
     case Outcome::linkCycle:
     case Outcome::specialFile:
-    case Outcome::cannotRead:
     case Outcome::unsupportedName:
         return alert ("Export failed", KX_LocalDataPackage::explain (outcome, details));
     case Outcome::cannotUnpack:

@@ -169,7 +169,8 @@ void KX_LocalDataSectionBody::clearLocalData()
                  {
                      if (self == nullptr || ! yes)
                          return;
-                     self->showReport (describe (self->package.deleteAll(), Operation::deleting));
+                     const auto outcome = self->package.deleteAll();
+                     self->showReport (describe (outcome, Operation::deleting, self->package.getOutcomeDetails()));
                  });
 }
 
@@ -236,7 +237,8 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
     case Outcome::specialFile:
     case Outcome::cannotRead:
     case Outcome::unsupportedName:
-        return {warning, "Export failed", KX_LocalDataPackage::explain (outcome, details)};
+        return {warning, operation == Operation::deleting ? "Deletion failed" : "Export failed",
+                KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotUnpack:
         return {warning, "Opening file failed", KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotReplace:

@@ -5,6 +5,7 @@
 #include "DftReference.h"
 #include "dsp/KX_FFT.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -370,4 +371,14 @@ TEST (KX_FFT, TransformsMinimumPhaseAndFlushAllocateNothing)
         fft.flush();
         EXPECT_EQ (counter.count(), 0u);
     }
+}
+
+TEST (KX_FFT, TheCounterSeesAnAllocationInsideTheTransformLibrary)
+{
+    // The single-precision transforms run in a shared library: the test above means something
+    // only if what that library allocates is counted.
+    AllocationCounter counter;
+    void* p = fftwf_malloc (256);
+    EXPECT_GT (counter.count(), 0u);
+    fftwf_free (p);
 }

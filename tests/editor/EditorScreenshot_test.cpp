@@ -1,9 +1,12 @@
 // The editor's screenshot file: its name from the local time, and a file that is replaced whole or not at all.
 
 #include "FileSizeLimit.h"
+#include "RenameFailure.h"
 #include "editor/EditorScreenshot.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 TEST (EditorScreenshot, FileNameCarriesTheLocalTime)
 {
@@ -65,6 +68,14 @@ TEST (EditorScreenshot, APictureCutShortByAFullDiskFailsAndKeepsTheEarlierFile)
     {
         orvel::test::FileSizeLimit limit ((rlim_t) (size - 40));
         ASSERT_TRUE (limit.ok);
+        EXPECT_EQ (EditorScreenshot::save (component, folder, when), juce::File());
+    }
+    EXPECT_EQ (target.loadFileAsString(), "taken earlier in the same second");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file left";
+
+    // The rename over the earlier picture refused by a full disk.
+    {
+        orvel::test::RenameFailure failure (target, ENOSPC);
         EXPECT_EQ (EditorScreenshot::save (component, folder, when), juce::File());
     }
     EXPECT_EQ (target.loadFileAsString(), "taken earlier in the same second");

@@ -129,6 +129,13 @@ TEST_F (PollerTest, NothingChangedCallsNoListenerAndAllocatesNothing)
     poller.checkForUpdates();
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_TRUE (log.empty());
+
+    // The same counter sees an allocation made inside a poll.
+    store->setParameterFromHost (KXP.depth, 0.3f);
+    panel.onChange = [] { orvel::test::allocateOnPurpose(); };
+    poller.checkForUpdates();
+    EXPECT_EQ (counter.count(), 1u);
+    EXPECT_EQ (log.size(), 2u);
 }
 
 TEST_F (PollerTest, ReportsTheSourceOfEachChangeWithTheLogicalValue)

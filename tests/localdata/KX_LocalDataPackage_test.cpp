@@ -3,21 +3,26 @@
 
 #include "FileSizeLimit.h"
 #include "LocalDataPackages.h"
+#include "RenameFailure.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/ParamList.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orvel::test;
@@ -631,6 +636,27 @@ TEST_F (LocalDataPackageTest, AnExportCutShortByAFullDiskKeepsTheEarlierPackage)
         EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
             << shortfall << " bytes short: no temporary file left";
     }
+
+    juce::MemoryBlock whole;
+    sized.loadFileAsData (whole);
+    for (const auto& r : refusedRenames)
+    {
+        const auto label = r.describe();
+        {
+            RenameFailure failure (target, r.error, r.thenFullDisk ? std::optional<rlim_t> (size - 40) : std::nullopt);
+            EXPECT_EQ (package().exportTo (target), r.replaced ? Outcome::done : Outcome::cannotWrite) << label;
+        }
+        juce::MemoryBlock now;
+        target.loadFileAsData (now);
+        EXPECT_TRUE (now == (r.replaced ? whole : earlier))
+            << label << (r.replaced ? ": the new package whole" : ": the earlier package byte for byte");
+        EXPECT_EQ (place.findChildFiles (juce::File::findFiles, false, "*").size(), 1)
+            << label << ": no temporary file left";
+        if (r.replaced)
+        {
+            ASSERT_TRUE (target.replaceWithData (earlier.getData(), earlier.getSize()));
+        }
+    }
 }
 
 TEST_F (LocalDataPackageTest, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
@@ -656,6 +682,17 @@ TEST_F (LocalDataPackageTest, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
         EXPECT_EQ (snapshot (data), before) << shortfall << " bytes short";
         EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << shortfall << " bytes short";
         EXPECT_FALSE (package().getTempFolder().exists()) << shortfall << " bytes short";
+    }
+
+    // The unpacked folder's rename into place refused: the folder goes back, never half copied.
+    for (const int error : {ENOSPC, EIO, EXDEV})
+    {
+        {
+            RenameFailure failure (data, error);
+            EXPECT_EQ (package().importFrom (zip), Outcome::cannotReplace) << std::strerror (error);
+        }
+        EXPECT_EQ (snapshot (data), before) << std::strerror (error);
+        EXPECT_FALSE (package().getTempFolder().exists()) << std::strerror (error);
     }
     EXPECT_EQ (package().importFrom (zip), Outcome::done) << "with room enough";
 }
@@ -774,7 +811,7 @@ TEST_F (LocalDataPackageTest, DataThatCouldNotBePutBackSurvivesWhatFollows)
     EXPECT_EQ (failing.getOutcomeDetails().kept, juce::Array<juce::File> (kept, root.getChildFile ("Quillon.kept-2")));
     EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::cannotRestore, failing.getOutcomeDetails()),
                juce::String (secondFailedRestoreReport).fromFirstOccurrenceOf ("|", false, false))
-        << "names both, and the one with the data from before the first failure";
+        << "names this import's folder to put back, and the older one as left by the earlier failure";
     tick();
     ASSERT_EQ (package().importFrom (zip), Outcome::done);
     ASSERT_EQ (package().importFrom (zip), Outcome::done);
@@ -793,7 +830,7 @@ TEST_F (LocalDataPackageTest, DataThatCouldNotBePutBackSurvivesWhatFollows)
 TEST_F (LocalDataPackageTest, KeptFoldersAreNumberedOnInTheOrderOfTheFailures)
 {
     // The user removed the first kept folder and left the second: the next goes after it, and
-    // the older one is still named first.
+    // the older one is still named, as left by an earlier failure.
     fillData();
     const auto earlier = root.getChildFile ("Quillon.kept-3");
     ASSERT_TRUE (earlier.getChildFile ("sub").createDirectory().wasOk());
@@ -806,8 +843,8 @@ TEST_F (LocalDataPackageTest, KeptFoldersAreNumberedOnInTheOrderOfTheFailures)
     EXPECT_EQ (failing.getOutcomeItem(), next);
     EXPECT_EQ (failing.getOutcomeDetails().kept, juce::Array<juce::File> (earlier, next));
     auto message = KX_LocalDataPackage::explain (Outcome::cannotRestore, failing.getOutcomeDetails());
-    EXPECT_TRUE (message.contains ("folders beside the local data folder: \"Quillon.kept-3\", \"Quillon.kept-4\". "
-                                   "\"Quillon.kept-3\" holds your local data from before the first failed import"))
+    EXPECT_TRUE (message.contains ("before this import is now in the folder \"Quillon.kept-4\" beside it. An earlier "
+                                   "failed import has left the folder \"Quillon.kept-3\" there as well."))
         << message;
 
     // Once nothing can move at all, the previous content stays in "Quillon.old", which the
@@ -820,11 +857,11 @@ TEST_F (LocalDataPackageTest, KeptFoldersAreNumberedOnInTheOrderOfTheFailures)
     EXPECT_EQ (failing.getOutcomeItem(), package().getOldFolder());
     EXPECT_EQ (failing.getOutcomeDetails().kept, juce::Array<juce::File> (earlier, next, package().getOldFolder()));
     message = KX_LocalDataPackage::explain (Outcome::cannotRestore, failing.getOutcomeDetails());
-    EXPECT_TRUE (message.contains ("\"Quillon.kept-3\", \"Quillon.kept-4\", \"Quillon.old\". "
-                                   "\"Quillon.kept-3\" holds your local data"))
+    EXPECT_TRUE (message.contains ("now in the folder \"Quillon.old\" beside it. Earlier failed imports have left the "
+                                   "folders \"Quillon.kept-3\", \"Quillon.kept-4\" there as well."))
         << message;
-    EXPECT_TRUE (
-        message.endsWith ("An import replaces \"Quillon.old\": move it elsewhere first if you want to keep it."))
+    EXPECT_TRUE (message.endsWith ("rename \"Quillon.old\" to \"Quillon\". Please do this before importing again, as "
+                                   "an import replaces that folder."))
         << message;
 }
 
@@ -862,4 +899,281 @@ TEST (LocalDataPackage, DefaultFolderIsTheSettingsFolder)
     EXPECT_EQ (KX_LocalDataPackage::getDefaultFolder(), juce::File (ParamList::getConfigFileFullPath ("")));
     EXPECT_EQ (KX_LocalDataPackage().getTempFolder().getFileName(), "Quillon.temp");
     EXPECT_EQ (KX_LocalDataPackage().getOldFolder().getFileName(), "Quillon.old");
+}
+
+// After several failed roll-backs only the newest kept folder's content is known.
+
+namespace
+{
+class LocalDataKeptFolders : public LocalDataPackageTest
+{
+};
+} // namespace
+
+TEST_F (LocalDataKeptFolders, AfterAKeptFolderWasPutBackOnlyThisImportsFolderIsNamedToPutBack)
+{
+    fillData();
+    const auto users = snapshot (data);
+    auto failing = package();
+    failRestores (failing);
+    const auto zip = makeZip ("other.zip", {{"global.conf", "<other/>"}});
+    ASSERT_EQ (failing.importFrom (zip), Outcome::cannotRestore);
+    // An open plugin writes a fresh folder, and the next import fails as well.
+    ASSERT_TRUE (data.createDirectory().wasOk());
+    data.getChildFile ("global.conf").replaceWithText ("<fresh/>");
+    ASSERT_EQ (failing.importFrom (zip), Outcome::cannotRestore);
+
+    // The user puts the first kept folder back; the fresh one stays as "Quillon.kept-2".
+    ASSERT_TRUE (root.getChildFile ("Quillon.kept").moveFileTo (data));
+    ASSERT_EQ (failing.importFrom (zip), Outcome::cannotRestore);
+    const auto newest = root.getChildFile ("Quillon.kept-3");
+    EXPECT_EQ (failing.getOutcomeItem(), newest);
+    EXPECT_EQ (snapshot (newest), users) << "what the folder held before this import";
+    EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::cannotRestore, failing.getOutcomeDetails()),
+               "The local data could not be replaced, and the previous local data could not be put back. What the "
+               "local data folder held before this import is now in the folder \"Quillon.kept-3\" beside it. An "
+               "earlier failed import has left the folder \"Quillon.kept-2\" there as well. To put back what the "
+               "folder held before this import, close all QLN plugins, delete the folder \"Quillon\" if it is there "
+               "again, and rename \"Quillon.kept-3\" to \"Quillon\".");
+}
+
+// An import whose package was read correctly but whose files could not be written is not told
+// that the package is damaged.
+
+namespace
+{
+class LocalDataImportWriteFailure : public LocalDataPackageTest
+{
+};
+} // namespace
+
+TEST_F (LocalDataImportWriteFailure, ASoundPackageThatCannotBeWrittenGivesTheReasonAndKeepsTheFolder)
+{
+    fillData();
+    const auto old = package().getOldFolder();
+    old.createDirectory();
+    old.getChildFile ("earlier.txt").replaceWithText ("from an earlier import");
+    const auto before = snapshot (data);
+    const auto oldBefore = snapshot (old);
+    const auto zip = packageLargerThanTheFileSizeLimit (root.getChildFile ("sound.zip"));
+
+    // Cut short in the middle of a file, and refused from the first byte.
+    for (const rlim_t limit : {unpackFileSizeLimit, (rlim_t) 0})
+    {
+        auto importer = package();
+        {
+            FileSizeLimit sizeLimit (limit);
+            ASSERT_TRUE (sizeLimit.ok);
+            EXPECT_EQ (importer.importFrom (zip), Outcome::cannotUnpack) << limit;
+        }
+        EXPECT_EQ (importer.getOutcomeDetails().error, EFBIG) << limit;
+        EXPECT_EQ ("Opening file failed|" +
+                       KX_LocalDataPackage::explain (Outcome::cannotUnpack, importer.getOutcomeDetails()),
+                   juce::String (unwrittenPackageReport))
+            << limit;
+        EXPECT_EQ (snapshot (data), before) << limit;
+        EXPECT_EQ (snapshot (old), oldBefore) << limit;
+        EXPECT_FALSE (importer.getTempFolder().exists()) << limit;
+    }
+    EXPECT_EQ (package().importFrom (zip), Outcome::done) << "the same package, with room";
+}
+
+TEST_F (LocalDataImportWriteFailure, ADamagedPackageKeepsTheTextThatBlamesIt)
+{
+    fillData();
+    const auto before = snapshot (data);
+    const auto scratch = root.getChildFile ("scratch");
+    auto importer = package();
+    importer.sizeLimit = tableSizeLimit;
+    std::vector<std::pair<juce::String, juce::File>> damaged;
+    for (const auto& c : packageCases (scratch, importer, PackageTargets (scratch, importer)))
+        if (c.outcome == Outcome::cannotUnpack)
+            damaged.emplace_back (c.what, c.zip);
+    // Entries that clash with each other fail as writes, but the package is at fault.
+    damaged.emplace_back ("a file, then a folder of its name",
+                          makeZip ("clash1.zip", {{"global.conf", "<g/>"}, {"a", "x"}, {"a/b", "y"}}));
+    damaged.emplace_back ("a folder, then a file of its name",
+                          makeZip ("clash2.zip", {{"global.conf", "<g/>"}, {"a/b", "y"}, {"a", "x"}}));
+    damaged.emplace_back ("a file, then a folder entry of its name",
+                          makeZip ("clash3.zip", {{"global.conf", "<g/>"}, {"a", "x"}, {"a/", ""}}));
+    ASSERT_EQ (damaged.size(), 7u);
+
+    for (const auto& [what, zip] : damaged)
+    {
+        EXPECT_EQ (importer.importFrom (zip), Outcome::cannotUnpack) << what;
+        EXPECT_EQ (importer.getOutcomeDetails().error, 0) << what;
+        EXPECT_EQ ("Opening file failed|" +
+                       KX_LocalDataPackage::explain (Outcome::cannotUnpack, importer.getOutcomeDetails()),
+                   juce::String (damagedPackageReport))
+            << what;
+        EXPECT_EQ (snapshot (data), before) << what;
+    }
+}
+
+// A folder above the local-data folder that cannot be entered hides it: that is neither missing
+// local data nor a deletion done.
+
+namespace
+{
+class LocalDataUnreachableFolder : public LocalDataPackageTest
+{
+};
+
+/** Runs body as a user without privileges, and gives back its lines: here when the tests run as
+    a user, else in a child process that drops to uid and gid. Empty when the child failed. */
+juce::StringArray runUnprivileged (uid_t uid, gid_t gid, const std::function<juce::StringArray()>& body)
+{
+    if (geteuid() != 0)
+        return body();
+    int fds[2];
+    if (::pipe (fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid < 0)
+    {
+        ::close (fds[0]);
+        ::close (fds[1]);
+        return {};
+    }
+    if (pid == 0)
+    {
+        ::close (fds[0]);
+        int code = 1;
+        if (::setgroups (0, nullptr) == 0 && ::setgid (gid) == 0 && ::setuid (uid) == 0 && ::setuid (0) != 0)
+        {
+            const auto text = body().joinIntoString ("\n");
+            const auto* bytes = text.toRawUTF8();
+            auto left = std::strlen (bytes);
+            while (left > 0)
+            {
+                const auto done = ::write (fds[1], bytes, left);
+                if (done <= 0)
+                    ::_exit (1);
+                bytes += done;
+                left -= (size_t) done;
+            }
+            code = 0;
+        }
+        ::_exit (code);
+    }
+    ::close (fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read (fds[0], buffer, sizeof (buffer))) != 0;)
+        if (got > 0)
+            text.append (buffer, (size_t) got);
+        else if (errno != EINTR)
+            break;
+    ::close (fds[0]);
+    int status = 0;
+    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return {};
+    return juce::StringArray::fromLines (juce::String::fromUTF8 (text.data(), (int) text.size()));
+}
+} // namespace
+
+TEST_F (LocalDataUnreachableFolder, AFolderAboveThatCannotBeEnteredIsNamedForExportAndDeletion)
+{
+    fillData();
+    const auto before = snapshot (data);
+    const auto target = outside.getChildFile ("backup.zip");
+    struct Case
+    {
+        juce::File blocked;
+        int error;
+        const char* advice;
+    };
+    // A folder refused hides every folder below it too: the outermost is the one to name.
+    for (const auto& c : {Case{root, EACCES, "Please check its access rights and try again."},
+                          Case{root.getParentDirectory(), EACCES, "Please check its access rights and try again."},
+                          Case{root, EIO, "Please try again."}})
+    {
+        const auto what = c.blocked.getFullPathName() + ", " + juce::String (std::strerror (c.error));
+        auto p = package();
+        p.canEnter = [c] (const juce::File& f)
+        { return (f != c.blocked && ! f.isAChildOf (c.blocked)) || refuseWith (c.error); };
+        EXPECT_EQ (p.findLocalData(), Outcome::cannotRead) << what;
+        EXPECT_EQ (p.exportTo (target), Outcome::cannotRead) << what;
+        EXPECT_FALSE (target.exists()) << what;
+        EXPECT_EQ (p.deleteAll(), Outcome::cannotRead) << what;
+        EXPECT_EQ (snapshot (data), before) << what << ": nothing deleted";
+
+        const auto& details = p.getOutcomeDetails();
+        EXPECT_EQ (details.item, c.blocked) << what;
+        EXPECT_EQ (details.error, c.error) << what;
+        EXPECT_TRUE (details.aboveFolder) << what;
+        EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::cannotRead, details),
+                   "The local data cannot be reached, as the folder \"" + c.blocked.getFullPathName() +
+                       "\" it lies in cannot be entered: " + juce::String (std::strerror (c.error)) +
+                       ". Nothing was changed. " + c.advice)
+            << what;
+    }
+
+    // A folder above that is missing, or a file, leaves no local data and nothing to delete.
+    const auto plain = root.getChildFile ("plain.txt");
+    plain.replaceWithText ("not a folder");
+    for (const auto& above : {root.getChildFile ("none"), plain})
+    {
+        auto p = KX_LocalDataPackage (above.getChildFile ("Quillon"));
+        EXPECT_EQ (p.findLocalData(), Outcome::noLocalData) << above.getFullPathName();
+        EXPECT_EQ (p.deleteAll(), Outcome::done) << above.getFullPathName();
+    }
+}
+
+TEST_F (LocalDataUnreachableFolder, AParentWithoutRightsIsNamedToAUserWithoutPrivileges)
+{
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    if (geteuid() == 0)
+    {
+        const auto* nobody = ::getpwnam ("nobody");
+        if (nobody == nullptr)
+            GTEST_SKIP() << "no user \"nobody\" to run as";
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+    }
+    // The user's own folders, the one above the local data without any rights.
+    const auto parent = root.getChildFile ("config");
+    const auto folder = parent.getChildFile ("Quillon");
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory().wasOk());
+    folder.getChildFile ("global.conf").replaceWithText ("<global/>");
+    folder.getChildFile ("sub/presets.xml").replaceWithText ("<presets/>");
+    const auto before = snapshot (folder);
+    const auto target = outside.getChildFile ("backup.zip");
+    for (const auto& f : {root, outside})
+        ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), 0755), 0);
+    for (const auto& f : {parent, folder, folder.getChildFile ("sub"), folder.getChildFile ("global.conf"),
+                          folder.getChildFile ("sub/presets.xml"), outside})
+        ASSERT_EQ (::lchown (f.getFullPathName().toRawUTF8(), uid, gid), 0) << f.getFullPathName();
+    ASSERT_EQ (::chmod (parent.getFullPathName().toRawUTF8(), 0), 0);
+
+    const auto lines =
+        runUnprivileged (uid, gid,
+                         [&]
+                         {
+                             KX_LocalDataPackage p (folder);
+                             juce::StringArray seen;
+                             const auto tell = [&seen, &p] (const char* what, Outcome outcome) {
+                                 seen.add (juce::String (what) + " " + juce::String ((int) outcome) + " " +
+                                           p.getOutcomeItem().getFullPathName());
+                             };
+                             tell ("find", p.findLocalData());
+                             tell ("export", p.exportTo (target));
+                             tell ("delete", p.deleteAll());
+                             seen.add (KX_LocalDataPackage::explain (Outcome::cannotRead, p.getOutcomeDetails()));
+                             return seen;
+                         });
+    ::chmod (parent.getFullPathName().toRawUTF8(), 0700);
+
+    const auto named = juce::String ((int) Outcome::cannotRead) + " " + parent.getFullPathName();
+    juce::StringArray expected;
+    for (const char* what : {"find ", "export ", "delete "})
+        expected.add (what + named);
+    expected.add (juce::String (unreachableFolderReport).replace ("{item}", parent.getFullPathName()));
+    EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (snapshot (folder), before);
 }

@@ -293,6 +293,41 @@ TEST (LookAndFeelOverlay, AlertHeaderHasFourShadingLinesOnlyAtTheDesignScale)
     }
 }
 
+// An opaque window shows every pixel it is given: drawn square, the frame leaves none unpainted
+// and none dark at its edge, and keeps its header; drawn round, its corners stay see-through.
+TEST (LookAndFeelOverlay, AlertFrameDrawnSquarePaintsEveryPixelAndKeepsItsHeader)
+{
+    struct Frame : LookAndFeelOverlay
+    {
+        using LookAndFeelOverlay::drawAlertFrame;
+    };
+    for (const float s : {1.0f, 1.25f, 1.5f, 2.0f})
+    {
+        Frame lf;
+        lf.scale = s;
+        const int w = 300, h = 160;
+        auto square = blankImage (w, h), round = blankImage (w, h);
+        {
+            juce::Graphics g (square);
+            lf.drawAlertFrame (g, w, h, true);
+        }
+        {
+            juce::Graphics g (round);
+            lf.drawAlertFrame (g, w, h);
+        }
+        EXPECT_EQ (countPixels (square, [] (juce::Colour c) { return c.getAlpha() < 255; }), 0) << s;
+        const auto edge = square.getPixelAt (w / 2, 0);
+        EXPECT_GT (edge.getBrightness(), 0.5f) << s;
+        for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+        {
+            EXPECT_EQ (square.getPixelAt (x, y), edge) << s << " " << x << "," << y;
+            EXPECT_EQ (round.getPixelAt (x, y).getAlpha(), 0) << s << " " << x << "," << y;
+        }
+        for (const int y : {(int) (32.0f * s + 2.0f), (int) (32.0f * s + 2.0f) + 3, h / 2})
+            EXPECT_EQ (square.getPixelAt (w / 2, y), round.getPixelAt (w / 2, y)) << s << " at y " << y;
+    }
+}
+
 TEST (LookAndFeelOverlay, TextFieldOutlineIsOnlyTheBevelAndTooltipsAreFramed)
 {
     LookAndFeelOverlay lf;

@@ -4,6 +4,7 @@
 
 #include "overlays/SettingsOverlay.h"
 
+#include "FileSizeLimit.h"
 #include "LocalDataPackages.h"
 #include "MouseClicks.h"
 #include "OverlayTestHelpers.h"
@@ -12,6 +13,8 @@
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,6 +211,33 @@ TEST_F (OlderDialogLocalData, EachPackageIsImportedOrRefusedWithAClearMessage)
     }
 }
 
+TEST_F (OlderDialogLocalData, AnImportThatCannotBeWrittenIsToldApartFromADamagedPackage)
+{
+    makeUserData();
+    const auto before = snapshot (settingsFolder());
+    const auto oldBefore = snapshot (package.getOldFolder());
+    Dialog dialog (store());
+    for (const auto& c : unpackFailures (scratch))
+    {
+        recorder.alerts.clear();
+        dialog.clickImport();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.diskFull)
+            {
+                ASSERT_TRUE (limit.emplace (unpackFileSizeLimit).ok);
+            }
+            recorder.choose (c.zip);
+        }
+        ASSERT_EQ (recorder.alerts.size(), 1u) << c.what;
+        EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, c.report) << c.what;
+        EXPECT_EQ (recorder.alerts[0].owner, dialog.owner()) << c.what;
+        EXPECT_EQ (snapshot (settingsFolder()), before) << c.what;
+        EXPECT_EQ (snapshot (package.getOldFolder()), oldBefore) << c.what;
+        EXPECT_FALSE (package.getTempFolder().exists()) << c.what;
+    }
+}
+
 TEST_F (OlderDialogLocalData, ExportRefusalsFailuresAndCancels)
 {
     Dialog dialog (store());
@@ -295,8 +325,8 @@ TEST_F (OlderDialogLocalData, AFailedRestoreSaysWhereThePreviousDataIs)
     ASSERT_EQ (keptFolders (package).size(), 1);
     EXPECT_EQ (snapshot (keptFolders (package)[0]), before);
 
-    // A fresh folder, as an open editor's tick writes it, fails the same way: both are named,
-    // and the first as the one with the user's data.
+    // A fresh folder, as an open editor's tick writes it, fails the same way: the one moved
+    // aside now is named to put back, the older one as left by the earlier failure.
     ASSERT_TRUE (settingsFolder().createDirectory().wasOk());
     settingsFolder().getChildFile ("global.conf").replaceWithText ("<fresh/>");
     dialog.clickImport();
@@ -341,6 +371,24 @@ TEST_F (OlderDialogLocalData, DeletionNeedsBothAnswersAndRemovesOnlyTheFolder)
     EXPECT_EQ (recorder.alerts.back().owner, nullptr);
     EXPECT_EQ (package.getOldFolder().getChildFile ("kept.txt").loadFileAsString(), "backup");
     EXPECT_EQ (package.getTempFolder().getChildFile ("left.txt").loadFileAsString(), "left over");
+}
+
+TEST_F (OlderDialogLocalData, ADeletionBehindAFolderThatCannotBeEnteredDeletesNothingAndSaysWhy)
+{
+    makeUserData();
+    const auto before = snapshot (settingsFolder());
+    const auto blocked = settingsFolder().getParentDirectory();
+    Dialog dialog (store());
+    refuseToEnter (dialog.overlay.getLocalDataActions().getPackage(), blocked);
+    dialog.clickDelete();
+    recorder.answer (true);
+    recorder.answer (true);
+    ASSERT_EQ (recorder.alerts.size(), 1u);
+    EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message,
+               "Deletion failed|" +
+                   juce::String (unreachableFolderReport).replace ("{item}", blocked.getFullPathName()));
+    EXPECT_EQ (recorder.alerts[0].owner, nullptr);
+    EXPECT_EQ (snapshot (settingsFolder()), before);
 }
 
 TEST_F (OlderDialogLocalData, AnswersAfterTheDialogWentAreIgnored)

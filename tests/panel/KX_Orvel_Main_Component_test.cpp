@@ -517,6 +517,15 @@ TEST_F (MainPanel, MeterFeedTakesTheNewestPairFromTheBridge)
     }
     EXPECT_FLOAT_EQ (panel->getTopMeterValue(), 0.25f);
 
+    // A longer payload makes the copy grow inside the tick, and the counter sees it.
+    push (payload ({-4.5, -9.0, -1.0, -1.0}));
+    {
+        AllocationCounter counter;
+        tick();
+        EXPECT_GT (counter.count(), 0u);
+    }
+    EXPECT_FLOAT_EQ (panel->getTopMeterValue(), 0.25f);
+
     push (payload ({-27.0}));
     tick();
     EXPECT_FALSE (bridge.isFresh()) << "a single column is taken and dropped";
@@ -546,7 +555,7 @@ TEST_F (MainPanel, MetersFollowAudioOnAnotherThreadWhichNeitherAllocatesNorWaits
     const auto noise = gaussianNoise (2, 48000, 0.3, 11);
     std::atomic<bool> silent{false}, stop{false}, measuring{false};
     std::atomic<int> blocks{0};
-    std::atomic<size_t> allocations{0};
+    std::atomic<size_t> allocations{0}, planted{0};
     std::thread audio (
         [&]
         {
@@ -572,6 +581,12 @@ TEST_F (MainPanel, MetersFollowAudioOnAnotherThreadWhichNeitherAllocatesNorWaits
                     allocations = counter->count();
                 ++blocks;
                 std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+            // The counter that measured sees an allocation made on this thread.
+            if (counter != nullptr)
+            {
+                allocateOnPurpose();
+                planted = counter->count() - allocations;
             }
         });
 
@@ -608,6 +623,7 @@ TEST_F (MainPanel, MetersFollowAudioOnAnotherThreadWhichNeitherAllocatesNorWaits
     stop = true;
     audio.join();
     EXPECT_EQ (allocations.load(), 0u);
+    EXPECT_EQ (planted.load(), 1u);
 }
 
 TEST_F (MainPanel, KeysActOverThePanelAndDuringADragOnly)

@@ -603,7 +603,12 @@ TEST (ParameterTexts, DecimalPointUnderACommaLocale)
 TEST (ParameterValues, AudioThreadOperationsAllocateNothing)
 {
     auto crossover = makeProductParameter (orvel::test::crossover);
-    crossover->setInterpolationMap ("500,1000,2000,4000,6000,9000,15000");
+    {
+        // The counter sees what setting a parameter up allocates.
+        orvel::test::AllocationCounter setUp;
+        crossover->setInterpolationMap ("500,1000,2000,4000,6000,9000,15000");
+        EXPECT_GT (setUp.count(), 0u);
+    }
     auto tilt = makeProductParameter (orvel::test::tilt);
     tilt->setNewVisualRange (-6, 6, 0, 1);
     auto focus = makeProductParameter (focus_listen);

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "ProductManager.h"
+#include "RenameFailure.h"
 #include "params/GlobalParamList.h"
 
 #include <gtest/gtest.h>
@@ -555,12 +556,14 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
         // What the save writes with room enough; the file is smaller than the stream's buffer,
         // so the whole of it goes in the stream's last write.
         juce::int64 size = 0;
+        std::map<juce::String, std::string> saved;
         {
             reset();
             SavedSettings s;
             const auto saved = c.save (s);
             ASSERT_TRUE (saved.wasOk()) << c.what << ": " << saved.getErrorMessage();
             size = configFile().getSiblingFile (c.file).getSize();
+            saved = settingsFiles();
         }
         for (const juce::int64 shortfall : {10, 40})
         {
@@ -578,6 +581,29 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
             EXPECT_EQ (settingsFiles(), before)
                 << c.what << ", " << shortfall << " bytes short: the earlier files, and nothing else";
             EXPECT_FALSE (s.global.isFileUnreadable()) << c.what << ": no message about the file";
+        }
+
+        for (const auto& r : refusedRenames)
+        {
+            reset();
+            SavedSettings s;
+            const auto before = settingsFiles();
+            const auto label = juce::String (c.what) + ", " + r.describe();
+            {
+                RenameFailure failure (configFile().getSiblingFile (c.file), r.error,
+                                       r.thenFullDisk ? std::optional<rlim_t> (size - 40) : std::nullopt);
+                if (r.replaced)
+                {
+                    EXPECT_TRUE (c.save (s)) << label;
+                }
+                else
+                {
+                    EXPECT_FALSE (c.save (s)) << label;
+                }
+                EXPECT_EQ (failure.attempts(), r.replaced ? 2 : 1) << label;
+            }
+            EXPECT_EQ (settingsFiles(), r.replaced ? saved : before)
+                << label << (r.replaced ? ": the new file whole" : ": the earlier files, and nothing else");
         }
     }
 }

@@ -407,8 +407,11 @@ TEST_F (SettingsFolderTest, AFloatBlockRunsThroughTheDoubleVariantWithoutAllocat
         {
             lastBypassed = bypassed;
             buffer.applyGain (2.0);
+            if (allocateInBlock)
+                allocateOnPurpose();
         }
         bool lastBypassed = false;
+        bool allocateInBlock = false;
     } p;
     p.prepare (64);
 
@@ -427,4 +430,10 @@ TEST_F (SettingsFolderTest, AFloatBlockRunsThroughTheDoubleVariantWithoutAllocat
     p.processBlockBypassed (buffer, midi);
     EXPECT_TRUE (p.lastBypassed);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 10), 4.0f * 0.010f);
+
+    // Counted in the same place, an allocation made inside the block is seen.
+    p.allocateInBlock = true;
+    AllocationCounter planted;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (planted.count(), 1u);
 }

@@ -1,6 +1,7 @@
 // The Local Data section with its questions, file choices and reports answered through their
 // callbacks, on the real settings folder of a real processor.
 
+#include "FileSizeLimit.h"
 #include "LocalDataPackages.h"
 #include "ProductUserData.h"
 #include "SettingsTestHelpers.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace orvel::test;
 
@@ -163,6 +165,45 @@ TEST_F (LocalDataSectionTest, ADeletionThatFailsIsReported)
         stuck.setReadOnly (false, false);
 }
 
+TEST_F (LocalDataSectionTest, ADeletionBehindAFolderThatCannotBeEnteredDeletesNothingAndSaysWhy)
+{
+    makeUserData();
+    const auto before = snapshot (settingsFolder());
+    const auto blocked = settingsFolder().getParentDirectory();
+    Section s;
+    refuseToEnter (s.body.getPackage(), blocked);
+    s.body.clearLocalData();
+    s.pendingAnswer (true);
+    EXPECT_EQ (s.reports.joinIntoString ("\n"),
+               "Deletion failed|" +
+                   juce::String (unreachableFolderReport).replace ("{item}", blocked.getFullPathName()));
+    EXPECT_EQ (snapshot (settingsFolder()), before);
+}
+
+TEST_F (LocalDataSectionTest, AnImportThatCannotBeWrittenIsToldApartFromADamagedPackage)
+{
+    makeUserData();
+    const auto scratch = juce::File::createTempFile ("packages");
+    const auto before = snapshot (settingsFolder());
+    for (const auto& c : unpackFailures (scratch))
+    {
+        Section s;
+        s.body.importZip();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.diskFull)
+            {
+                ASSERT_TRUE (limit.emplace (unpackFileSizeLimit).ok);
+            }
+            s.pendingChoice (c.zip);
+        }
+        EXPECT_EQ (s.reports.joinIntoString ("\n"), c.report) << c.what;
+        EXPECT_EQ (snapshot (settingsFolder()), before) << c.what;
+        EXPECT_FALSE (s.body.getPackage().getTempFolder().exists()) << c.what;
+    }
+    scratch.deleteRecursively();
+}
+
 TEST_F (LocalDataSectionTest, EachPackageIsImportedOrRefusedWithAClearMessage)
 {
     makeUserData();
@@ -238,7 +279,8 @@ TEST_F (LocalDataSectionTest, AFailedRestoreSaysWhereThePreviousDataIsAndLaterTi
     now += 5000;
     globals.idleCheck(); // sees the fresh file, so it notices the next time it goes
 
-    // Failing again, it moves the fresh folder aside too: both are named, the first as the user's.
+    // Failing again, it moves the fresh folder aside too: that one is named to put back, the
+    // first as left by the earlier failure.
     {
         Section s;
         failRestores (s.body.getPackage());

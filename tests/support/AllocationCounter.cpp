@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace
@@ -223,6 +224,12 @@ AllocationCounter::~AllocationCounter()
 std::size_t AllocationCounter::count() const
 {
     return allocations - start;
+}
+
+void allocateOnPurpose()
+{
+    auto planted = std::make_unique<int> (1);
+    escape (planted.get());
 }
 
 } // namespace orvel::test

@@ -44,4 +44,15 @@ private:
     bool wasArmed = false;
 };
 
+/** Lets the compiler assume `p` is read, so an allocation whose result is otherwise unused is
+    still made: the language allows removing it, and clang does. */
+inline void escape (const void* p)
+{
+    asm volatile("" : : "g"(p) : "memory");
+}
+
+/** Makes one heap allocation (operator new) and releases it: planted where a test asserts that
+    nothing allocates, it shows that the counter there sees one. */
+void allocateOnPurpose();
+
 } // namespace orvel::test

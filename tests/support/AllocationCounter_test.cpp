@@ -12,6 +12,7 @@
 #include <vector>
 
 using orvel::test::AllocationCounter;
+using orvel::test::escape;
 
 TEST (AllocationCounter, CountsAllocationsOnItsOwnThreadOnly)
 {
@@ -20,6 +21,8 @@ TEST (AllocationCounter, CountsAllocationsOnItsOwnThreadOnly)
 
     auto a = std::make_unique<int> (1);
     std::vector<double> v (16);
+    escape (a.get());
+    escape (v.data());
     EXPECT_EQ (counter.count(), 2u);
 
     std::size_t otherThread = 0;
@@ -28,6 +31,7 @@ TEST (AllocationCounter, CountsAllocationsOnItsOwnThreadOnly)
         {
             AllocationCounter inner;
             auto b = std::make_unique<int> (2);
+            escape (b.get());
             otherThread = inner.count();
         })
         .join();
@@ -40,22 +44,15 @@ TEST (AllocationCounter, NestedCountersSeeTheirOwnSpan)
 {
     AllocationCounter outer;
     auto a = std::make_unique<int> (1);
+    escape (a.get());
     {
         AllocationCounter inner;
         auto b = std::make_unique<int> (2);
+        escape (b.get());
         EXPECT_EQ (inner.count(), 1u);
     }
     EXPECT_EQ (outer.count(), 2u);
 }
-
-namespace
-{
-// Keeps the compiler from pairing up and removing an allocation and its release.
-void escape (void* p)
-{
-    asm volatile("" : : "g"(p) : "memory");
-}
-} // namespace
 
 TEST (AllocationCounter, CountsTheCAllocationFunctions)
 {

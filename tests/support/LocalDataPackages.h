@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,49 @@ inline juce::String presetText (int presets)
     return text;
 }
 
+/** A package with one byte of an entry's data changed: read correctly, its checksum fails. */
+inline juce::File packageWithAChangedByte (const juce::File& zip)
+{
+    return editZip (writeZip (zip, {{"Orvel.conf", presetText (200)}, {"global.conf", "<g/>"}}),
+                    [] (char* b, size_t data, size_t) { b[data + 100] ^= 1; });
+}
+
+/** The most a file may take while a sound package is imported that cannot be written whole. */
+constexpr rlim_t unpackFileSizeLimit = 4096;
+
+/** A sound package with a file larger than unpackFileSizeLimit. */
+inline juce::File packageLargerThanTheFileSizeLimit (const juce::File& zip)
+{
+    return writeZip (zip, {{"global.conf", "<g/>"}, {"Orvel.conf", presetText (300)}});
+}
+
+/** What both settings dialogs say when a sound package could not be written under the file-size
+    limit, and when a package is damaged. */
+constexpr const char* unwrittenPackageReport =
+    "Opening file failed|Failed to unzip the provided file. Its files could not be written: File too large. Your "
+    "local data is unchanged, and the package itself may be fine.";
+constexpr const char* damagedPackageReport = "Opening file failed|Failed to unzip the provided file.";
+
+/** A package that cannot be unpacked, and what both settings dialogs say of it. */
+struct UnpackFailure
+{
+    const char* what;
+    juce::File zip;
+    /** Whether it is imported under a FileSizeLimit of unpackFileSizeLimit. */
+    bool diskFull;
+    const char* report;
+};
+
+/** A sound package on a full disk and a damaged one, written into scratch. */
+inline std::vector<UnpackFailure> unpackFailures (const juce::File& scratch)
+{
+    scratch.createDirectory();
+    return {{"a sound package on a full disk", packageLargerThanTheFileSizeLimit (scratch.getChildFile ("sound.zip")),
+             true, unwrittenPackageReport},
+            {"a damaged package", packageWithAChangedByte (scratch.getChildFile ("damaged.zip")), false,
+             damagedPackageReport}};
+}
+
 /** The size limit of the package that imports the table's packages. */
 constexpr juce::int64 tableSizeLimit = 64 * 1024;
 
@@ -161,10 +205,8 @@ inline std::vector<PackageCase> packageCases (const juce::File& scratch, const K
     zeroBytes.create();
 
     // Damaged entries: each package lists them first, ahead of a sound "global.conf".
-    const auto settings = presetText (200);
-    const ZipEntries damageable = {{"Orvel.conf", settings}, {"global.conf", "<g/>"}};
-    const auto changedByte =
-        editZip (zip ("changed.zip", damageable), [] (char* b, size_t data, size_t) { b[data + 100] ^= 1; });
+    const ZipEntries damageable = {{"Orvel.conf", presetText (200)}, {"global.conf", "<g/>"}};
+    const auto changedByte = packageWithAChangedByte (scratch.getChildFile ("changed.zip"));
     const auto damagedDeflate = editZip (zip ("damaged.zip", damageable, 9),
                                          [] (char* b, size_t data, size_t)
                                          {
@@ -239,6 +281,20 @@ inline bool refuseWith (int error)
     return false;
 }
 
+/** Makes blocked, a folder above the package's folder, refuse to be entered, as a folder without
+    search rights refuses a user (root enters everything). */
+inline void refuseToEnter (KX_LocalDataPackage& package, const juce::File& blocked)
+{
+    package.canEnter = [blocked] (const juce::File& f)
+    { return f != blocked ? KX_LocalDataPackage::canBeEntered (f) : refuseWith (EACCES); };
+}
+
+/** What both settings dialogs say after their title when a folder above the local-data folder,
+    "{item}", cannot be entered. */
+constexpr const char* unreachableFolderReport =
+    "The local data cannot be reached, as the folder \"{item}\" it lies in cannot be entered: Permission denied. "
+    "Nothing was changed. Please check its access rights and try again.";
+
 /** A folder a package could not hold as it is, and the report both settings dialogs give. */
 struct FolderCase
 {
@@ -246,14 +302,14 @@ struct FolderCase
     /** Adds the fault to a folder of the user's data, or to the package that exports it. */
     std::function<void (const juce::File& folder, KX_LocalDataPackage& package)> make;
     /** The report, "{item}" standing for the full path of item in the folder. */
-    const char* report;
+    juce::String report;
     const char* item = "";
     /** Whether the export is refused before a file is asked for. */
     bool refusedBeforeChoice = false;
 
     juce::String reportFor (const juce::File& folder) const
     {
-        return juce::String (report).replace ("{item}", folder.getChildFile (item).getFullPathName());
+        return report.replace ("{item}", folder.getChildFile (item).getFullPathName());
     }
 };
 
@@ -315,6 +371,10 @@ inline std::vector<FolderCase> unexportableFolders()
          "Export failed|The folder \"{item}\" of the local data cannot be read: Permission denied. Nothing was "
          "written. Please check its access rights and try again.",
          "", true},
+        // Then the folder cannot even be looked at: that is no missing local data either.
+        {"a folder above it cannot be entered",
+         [] (const juce::File& f, KX_LocalDataPackage& p) { refuseToEnter (p, f.getParentDirectory()); },
+         juce::String ("Export failed|") + unreachableFolderReport, "..", true},
         {"a file deleted between the listing and the reading",
          [] (const juce::File& f, KX_LocalDataPackage& p)
          {
@@ -390,13 +450,12 @@ constexpr const char* failedRestoreReport =
     "now in the folder \"Quillon.kept\" beside the local data folder. To restore it, close all QLN plugins, delete "
     "the folder \"Quillon\" if it is there again, and rename \"Quillon.kept\" to \"Quillon\".";
 
-/** What both settings dialogs say when it could not be put back a second time, the user's data
-    still in the first kept folder. */
+/** What both settings dialogs say when it could not be put back a second time: only what this
+    import's folder holds is known. */
 constexpr const char* secondFailedRestoreReport =
-    "Import failed|The local data could not be replaced, and the previous local data could not be put back. Failed "
-    "imports have left these folders beside the local data folder: \"Quillon.kept\", \"Quillon.kept-2\". "
-    "\"Quillon.kept\" holds your local data from before the first failed import; \"Quillon.kept-2\" holds what the "
-    "local data folder held before this import, which may be settings an open plugin wrote since. To restore your "
-    "data, close all QLN plugins, delete the folder \"Quillon\" if it is there again, and rename \"Quillon.kept\" "
-    "to \"Quillon\".";
+    "Import failed|The local data could not be replaced, and the previous local data could not be put back. What "
+    "the local data folder held before this import is now in the folder \"Quillon.kept-2\" beside it. An earlier "
+    "failed import has left the folder \"Quillon.kept\" there as well. To put back what the folder held before this "
+    "import, close all QLN plugins, delete the folder \"Quillon\" if it is there again, and rename "
+    "\"Quillon.kept-2\" to \"Quillon\".";
 } // namespace orvel::test

@@ -33,14 +33,15 @@ private:
     std::unique_ptr<orvel::host::PrivateDisplay> display;
 };
 
-/** A desktop window of one opaque colour, to see what is behind another window. */
+/** A desktop window of one opaque colour, to see what is behind another window. With
+    windowIgnoresMouseClicks it lets the clicks through to the windows beneath it. */
 struct Backdrop : juce::Component
 {
-    Backdrop (juce::Rectangle<int> screenArea, juce::Colour c) : colour (c)
+    Backdrop (juce::Rectangle<int> screenArea, juce::Colour c, int windowStyleFlags = 0) : colour (c)
     {
         setOpaque (true);
         setBounds (screenArea);
-        addToDesktop (0);
+        addToDesktop (windowStyleFlags);
         setVisible (true);
     }
     void paint (juce::Graphics& g) override { g.fillAll (colour); }

@@ -1,7 +1,8 @@
 // Several instances' editors open in one host process, each embedded in a host window of its
 // own, one above the other, used through the X server's pointer and focus: the hover value
 // label and the help tip appear only in the editor under the pointer, at its own place, with
-// help mode off and on, and after a host window has moved once the pointer has entered it.
+// help mode off and on, and after a host window has moved once the pointer has entered it; and
+// a host window moved away leaves no editor deaf where it was.
 
 #include "EmbeddedOrvelEditor.h"
 #include "settings/KX_HelpOverlay.h"
@@ -45,6 +46,12 @@ std::string caseName (const testing::TestParamInfo<Case>& info)
     return std::to_string (info.param.editors) + "Editors" + (info.param.helpMode ? "HelpOn" : "HelpOff");
 }
 
+/** A click on an empty spot of an editor's toolbar, as a user clicks into it. */
+void clickInto (ServerInput& input, EmbeddedOrvelEditor& e)
+{
+    input.click (e.onScreen ({e.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+}
+
 bool tipShown (EmbeddedOrvelEditor& e)
 {
     auto* overlay = e.editor->getKxHelpOverlay();
@@ -67,6 +74,23 @@ struct HoverInSeveralEditors : testing::TestWithParam<Case>
     const bool onPrivateDisplay = usePrivateDisplay();
     ServerInput input;
 };
+
+/** Two editors, one below the other on the screen, used through the X server's pointer. */
+struct TwoEditors : testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (onPrivateDisplay);
+        ASSERT_TRUE (input.isAvailable()) << "no XTest on the display";
+    }
+
+    const bool onPrivateDisplay = usePrivateDisplay();
+    ServerInput input;
+    SeveralEditors open{2};
+};
+
+using HoverAfterTheHostWindowMoved = TwoEditors;
+using WheelAfterAnotherHostWindowMovedAway = TwoEditors;
 } // namespace
 
 TEST_P (HoverInSeveralEditors, OnlyTheEditorUnderThePointerShowsTheDepthValueAndTip)
@@ -87,7 +111,7 @@ TEST_P (HoverInSeveralEditors, OnlyTheEditorUnderThePointerShowsTheDepthValueAnd
             // A user clicks into one editor (an empty spot of its toolbar), the window manager
             // gives it the focus, and the pointer goes on to the other's knob.
             auto& clicked = *editors[focused];
-            input.click (clicked.onScreen ({clicked.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+            clickInto (input, clicked);
             input.focus (clicked.focusWindow());
             restOnDepth (*editors[under]);
 
@@ -116,19 +140,15 @@ INSTANTIATE_TEST_SUITE_P (Editors, HoverInSeveralEditors,
                           testing::Values (Case{1, true}, Case{2, false}, Case{2, true}, Case{3, false}, Case{3, true}),
                           caseName);
 
-TEST (HoverAfterTheHostWindowMoved, TheEditorFollowsOnceThePointerHasEnteredIt)
+TEST_F (HoverAfterTheHostWindowMoved, TheEditorFollowsOnceThePointerHasEnteredIt)
 {
-    ASSERT_TRUE (usePrivateDisplay());
-    ServerInput input;
-    ASSERT_TRUE (input.isAvailable()) << "no XTest on the display";
-    SeveralEditors open (2);
     auto& moved = *open.editors[0];
     auto& other = *open.editors[1];
     moved.editor->toggleKxHelp();
 
     // Both measured where they were; then the host moves the first window down and right.
-    input.click (other.onScreen ({other.editor->getWidth() / 2, 1, 1, 1}).getPosition());
-    input.click (moved.onScreen ({moved.editor->getWidth() / 2, 1, 1, 1}).getPosition());
+    clickInto (input, other);
+    clickInto (input, moved);
     input.focus (moved.focusWindow());
     input.moveTo (away);
     moved.moveTo (moved.at + juce::Point<int> (170, 520));
@@ -144,5 +164,54 @@ TEST (HoverAfterTheHostWindowMoved, TheEditorFollowsOnceThePointerHasEnteredIt)
     ASSERT_TRUE (tipShown (moved));
     const auto tip = moved.editor->getKxHelpOverlay()->tip.getBounds();
     EXPECT_LT (tip.getCentre().getDistanceFrom (moved.depthKnob().getCentre()), 400) << tip.toString();
+    input.moveTo (away);
+}
+
+TEST_F (WheelAfterAnotherHostWindowMovedAway, TheEditorItUncoveredTakesTheWheel)
+{
+    auto& below = *open.editors[0];
+    auto& moved = *open.editors[1];
+    const auto home = moved.at;
+    const auto depthOf = [] (EmbeddedOrvelEditor& e) { return e.panel().depth.getSliders()[0].slider->getValue(); };
+    const auto turnWheel = [this]
+    {
+        for (int notch = 0; notch < 3; ++notch)
+        {
+            input.press (4);
+            input.release (4);
+        }
+        runMessageLoopFor (100);
+    };
+
+    // The moved editor is clicked last, so it stands above the other in the process's own list.
+    clickInto (input, below);
+    clickInto (input, moved);
+    input.focus (moved.focusWindow());
+    input.moveTo (away);
+
+    // Its host window is moved right over the other; the pointer entering it has it measure
+    // where it now is, and the wheel there goes to it alone.
+    moved.moveTo (below.at);
+    input.moveTo (moved.depthKnob().getCentre(), 6);
+    runMessageLoopFor (200);
+    const auto belowDepth = depthOf (below), movedDepth = depthOf (moved);
+    turnWheel();
+    EXPECT_GT (depthOf (moved), movedDepth);
+    EXPECT_EQ (depthOf (below), belowDepth);
+
+    // Moved back without the pointer crossing it: nothing tells its editor, whose last measured
+    // place is still over the other's knob.
+    input.moveTo (away);
+    moved.moveTo (home);
+    const auto knob = below.depthKnob();
+    ASSERT_FALSE (knob.intersects (moved.editor->getLocalBounds() + moved.at));
+    input.moveTo ({4, knob.getCentreY()});
+    input.moveTo (knob.getCentre(), 6);
+    runMessageLoopFor (200);
+    EXPECT_TRUE (below.panel().depth.isMouseOver());
+    const auto movedAway = depthOf (moved);
+    turnWheel();
+    EXPECT_GT (depthOf (below), belowDepth);
+    EXPECT_EQ (depthOf (moved), movedAway);
     input.moveTo (away);
 }
