@@ -560,8 +560,8 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
         {
             reset();
             SavedSettings s;
-            const auto saved = c.save (s);
-            ASSERT_TRUE (saved.wasOk()) << c.what << ": " << saved.getErrorMessage();
+            const auto result = c.save (s);
+            ASSERT_TRUE (result.wasOk()) << c.what << ": " << result.getErrorMessage();
             size = configFile().getSiblingFile (c.file).getSize();
             saved = settingsFiles();
         }
@@ -573,10 +573,10 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
             {
                 FileSizeLimit limit ((rlim_t) (size - shortfall));
                 ASSERT_TRUE (limit.ok);
-                const auto saved = c.save (s);
-                EXPECT_TRUE (saved.failed()) << c.what << ", " << shortfall << " bytes short";
+                const auto result = c.save (s);
+                EXPECT_TRUE (result.failed()) << c.what << ", " << shortfall << " bytes short";
                 // The reason reaches the caller, which tells the user.
-                EXPECT_EQ (saved.getErrorMessage(), "File too large") << c.what;
+                EXPECT_EQ (result.getErrorMessage(), "File too large") << c.what;
             }
             EXPECT_EQ (settingsFiles(), before)
                 << c.what << ", " << shortfall << " bytes short: the earlier files, and nothing else";
@@ -598,7 +598,10 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
                 }
                 else
                 {
-                    EXPECT_FALSE (c.save (s)) << label;
+                    const auto result = c.save (s);
+                    EXPECT_TRUE (result.failed()) << label;
+                    // The rename's own reason, for the user.
+                    EXPECT_EQ (result.getErrorMessage(), juce::String (std::strerror (r.error))) << label;
                 }
                 EXPECT_EQ (failure.attempts(), r.replaced ? 2 : 1) << label;
             }
