@@ -69,9 +69,9 @@ juce::String onOff (bool on)
 }
 
 /** The flags' confirmation, owned by no component: it outlives the dialog. */
-void showFlagAlert (const juce::String& message)
+ProductAlert flagAlert (const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Flag updated", message, "Ok", nullptr);
+    return {"Flag updated", message, "Ok", nullptr};
 }
 
 juce::String glyph (juce::juce_wchar codePoint)
@@ -154,6 +154,8 @@ SettingsOverlay::SettingsOverlay (const juce::String& title, juce::AudioProcesso
     addLabel (sliders, dragSensitivityLabel, "Drag Sensitivity");
     addBar (sliders, dragSensitivitySlider, 200.0, 100.0, "%");
     dragSensitivitySlider.setTooltip ("Linear mode mouse sensivity.");
+    sensitivitySaves.attach (dragSensitivitySlider, [this] (const juce::Result& failure)
+                             { showAlert (ProductAlert::settingNotSaved (failure, this)); });
     addLabel (sliders, mouseConfigurationLabel, "Mouse Configuration");
     addToggle (sliders, invertButtonsBox, checkboxLookAndFeel, 0);
     addToggle (sliders, mouseToggle, overlayLookAndFeel, 0);
@@ -693,13 +695,15 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
     else if (button == &aaxStepModeBox)
     {
         const bool on = aaxStepModeBox.getToggleState();
-        storeAaxFlag ("AAX_stepped_force_old_behavior", on);
-        showFlagAlert ("Old step mode is now " + onOff (on) + ". Please reload the affected session.");
+        if (const auto stored = storeAaxFlag ("AAX_stepped_force_old_behavior", on); stored.failed())
+            showAlert (ProductAlert::settingNotSaved (stored, this));
+        else
+            showAlert (flagAlert ("Old step mode is now " + onOff (on) + ". Please reload the affected session."));
     }
     else if (button == &aaxPluginIdBox)
     {
         const bool on = aaxPluginIdBox.getToggleState();
-        storeAaxFlag ("AAX_useLegacyPluginID", on);
+        const auto stored = storeAaxFlag ("AAX_useLegacyPluginID", on);
         // The host's cache of installed plug-ins still holds the old ID; it rebuilds it on start.
         const auto cache = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                                .getChildFile ("Avid")
@@ -707,8 +711,11 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
                                .getChildFile ("InstalledAAXPlugIns");
         if (cache.existsAsFile())
             cache.deleteFile();
-        showFlagAlert ("Legacy Plugin ID support is now " + onOff (on) +
-                       ". Please restart Pro Tools and reload the affected session.");
+        if (stored.failed())
+            showAlert (ProductAlert::settingNotSaved (stored, this));
+        else
+            showAlert (flagAlert ("Legacy Plugin ID support is now " + onOff (on) +
+                                  ". Please restart Pro Tools and reload the affected session."));
     }
     else if (button == &manualButton || button == &websiteButton)
     {
@@ -750,8 +757,17 @@ void SettingsOverlay::launch (const juce::URL& url) const
         launchUrl (url);
 }
 
-void SettingsOverlay::storeAaxFlag (const char* key, bool on)
+juce::Result SettingsOverlay::storeAaxFlag (const char* key, bool on)
 {
-    if (manager != nullptr)
-        manager->setConfigValue ("on_load", key, on ? "1" : "0");
+    if (manager == nullptr)
+        return juce::Result::fail ("There is no settings file to store it in");
+    return manager->setConfigValue ("on_load", key, on ? "1" : "0");
+}
+
+void SettingsOverlay::showAlert (const ProductAlert& alert) const
+{
+    if (editor != nullptr)
+        editor->showAlert (alert);
+    else
+        ProductAlert::showAsync (alert);
 }

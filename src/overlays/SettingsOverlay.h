@@ -2,6 +2,7 @@
 
 #include "editor/AsyncUrl.h"
 #include "editor/ProductAddresses.h"
+#include "editor/SliderSaveReport.h"
 #include "lookandfeel/LfTextEditor.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
@@ -123,6 +124,10 @@ public:
     void asyncUrlResult (AsyncUrl*, const juce::String&) override;
     void asyncUrlFault (AsyncUrl*, const juce::String&) override;
 
+    /** The outcome of the editor's save of the drag sensitivity: a failure is told once per drag
+        of the bar. */
+    void sensitivitySaved (const juce::Result& result) { sensitivitySaves.saved (result); }
+
     int getCurrentView() const noexcept { return currentView; }
     juce::ToggleButton& getNavigationEntry (int index) { return navigationEntries[(size_t) index]; }
     juce::Component& getView (int index) { return views[(size_t) index]; }
@@ -215,7 +220,9 @@ private:
     void layoutViews (int W, int H);
     void setFieldFont (juce::TextEditor& field);
     void launch (const juce::URL& url) const;
-    void storeAaxFlag (const char* key, bool on);
+    juce::Result storeAaxFlag (const char* key, bool on);
+    /** Through the editor when there is one. */
+    void showAlert (const ProductAlert& alert) const;
     juce::String readConfig (const char* section, const char* key, const juce::String& fallback) const;
     bool isAax() const noexcept { return wrapperType == juce::AudioProcessor::wrapperType_AAX; }
 
@@ -232,6 +239,7 @@ private:
     double sampleRate = 44100.0;
     juce::AudioProcessor::WrapperType wrapperType;
     UberParamManager* manager = nullptr;
+    SliderSaveReport sensitivitySaves;
 
     juce::Viewport contentArea;
     std::array<juce::Component, numViews> views;

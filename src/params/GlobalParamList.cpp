@@ -25,16 +25,16 @@ void GlobalParamList::setConfigFileName (const juce::String& name)
     lastModificationTime = juce::File (fullPath).getLastModificationTime();
 }
 
-bool GlobalParamList::saveConfig()
+juce::Result GlobalParamList::saveConfig()
 {
-    if (! saveState (fileName, true))
+    if (auto saved = saveState (fileName, true); saved.failed())
     {
         fileUnreadable = isSettingsFileUnreadable (fileName);
-        return false;
+        return saved;
     }
     fileUnreadable = false;
     lastModificationTime = juce::File (fullPath).getLastModificationTime();
-    return true;
+    return juce::Result::ok();
 }
 
 void GlobalParamList::idleCheck()

@@ -26,8 +26,9 @@ public:
     /** Binds the list to its file: loads it (creating it with the current values when it is
         missing) and records its modification time. */
     void setConfigFileName (const juce::String& name);
-    /** Writes the values into the file, keeping what others wrote there. True when written. */
-    bool saveConfig();
+    /** Writes the values into the file, keeping what others wrote there. A failure says why;
+        the values stay in memory either way. */
+    juce::Result saveConfig();
     /** Reloads the file when its modification time differs from the recorded one, looking
         at most once per second. Call it on every editor refresh tick. */
     void idleCheck();

@@ -1,5 +1,8 @@
 #include "params/ParamList.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 // The root element of every settings file and the maker's folder.
@@ -113,13 +116,10 @@ void ParamList::loadState (const juce::XmlElement& root)
                 p->setValueText (child->getAllSubText());
 }
 
-bool ParamList::saveState (const juce::String& fileName, bool update) const
+juce::Result ParamList::saveState (const juce::String& fileName, bool update) const
 {
-    const juce::File folder (getConfigFileFullPath ({}));
-    if (! folder.isDirectory())
-        folder.createDirectory();
-    if (! folder.isDirectory())
-        return false;
+    if (const auto made = createFolder (juce::File (getConfigFileFullPath ({}))); made.failed())
+        return made;
 
     const juce::File file (getConfigFileFullPath (fileName));
 
@@ -128,18 +128,55 @@ bool ParamList::saveState (const juce::String& fileName, bool update) const
         bool unreadable = false;
         auto root = readSettings (file, unreadable);
         if (unreadable)
-            return false;
+            return unreadableFileFailure (file);
 
         if (root != nullptr && root->hasTagName (settingsRootTag))
         {
             saveState (*root);
-            return root->writeTo (file, WRITE_TO_FILE_PARAMS);
+            return writeSettingsFile (*root, file);
         }
     }
 
     juce::XmlElement root (settingsRootTag);
     saveState (root);
-    return root.writeTo (file, WRITE_TO_FILE_PARAMS);
+    return writeSettingsFile (root, file);
+}
+
+juce::Result ParamList::writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
+{
+    // As XmlElement::writeTo (File) writes, byte for byte, but keeping the reason of a failure.
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk())
+            return out.getStatus();
+        root.writeTo (out, WRITE_TO_FILE_PARAMS);
+        out.flush();
+        if (out.getStatus().failed())
+            return out.getStatus();
+    }
+
+    errno = 0;
+    if (temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::ok();
+    const int error = errno;
+    return juce::Result::fail (error != 0 ? juce::String (std::strerror (error))
+                                          : juce::String ("The file could not be replaced"));
+}
+
+juce::Result ParamList::createFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return juce::Result::ok();
+    const auto made = folder.createDirectory();
+    if (folder.isDirectory())
+        return juce::Result::ok();
+    return made.failed() ? made : juce::Result::fail ("The folder could not be made");
+}
+
+juce::Result ParamList::unreadableFileFailure (const juce::File& file)
+{
+    return juce::Result::fail ("The file \"" + file.getFullPathName() + "\" cannot be read, so it was kept as it is");
 }
 
 void ParamList::loadState (const juce::String& fileName)

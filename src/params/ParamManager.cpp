@@ -34,12 +34,9 @@ juce::File configFileFor (const juce::String& name)
     return juce::File (ParamList::getConfigFileFullPath (name));
 }
 
-bool ensureConfigFolder()
+juce::Result ensureConfigFolder()
 {
-    const auto folder = configFileFor ({});
-    if (! folder.isDirectory())
-        folder.createDirectory();
-    return folder.isDirectory();
+    return ParamList::createFolder (configFileFor ({}));
 }
 
 // The stored presets list of a configuration file, when the file parses with the root "Quillon".
@@ -630,7 +627,7 @@ std::vector<std::pair<int, float>> ParamManager::orderGroupHelper (const std::ve
 bool ParamManager::openConfig (const juce::String& name, juce::File& file, std::unique_ptr<juce::XmlElement>& root,
                                bool create)
 {
-    if (create && ! ensureConfigFolder())
+    if (create && ensureConfigFolder().failed())
         return false;
 
     file = configFileFor (name);
@@ -647,9 +644,9 @@ bool ParamManager::openConfig (const juce::String& name, juce::File& file, std::
     return false;
 }
 
-bool ParamManager::saveConfig (const juce::File& file, const juce::XmlElement& root)
+juce::Result ParamManager::saveConfig (const juce::File& file, const juce::XmlElement& root)
 {
-    const bool written = root.writeTo (file, WRITE_TO_FILE_PARAMS);
+    auto written = writeSettingsFile (root, file);
     // The configuration cache must parse the file again, even when this write fell into the
     // same second as its last load.
     UberParamManager::invalidateConfigFileModification();
@@ -764,7 +761,7 @@ void ParamManager::loadGlobalPresets (const juce::String& file)
         (*this)[j]->setDefaultValueLogical (slots[0].getSavedValue (j));
 }
 
-bool ParamManager::writeSlotsToFile (const juce::String& file, const std::vector<int>& indices)
+juce::Result ParamManager::writeSlotsToFile (const juce::String& file, const std::vector<int>& indices)
 {
     const auto f = configFileFor (file);
     std::unique_ptr<juce::XmlElement> root;
@@ -772,7 +769,7 @@ bool ParamManager::writeSlotsToFile (const juce::String& file, const std::vector
     {
         root = juce::parseXML (f);
         if (root == nullptr)
-            return false; // never replace a file we cannot read
+            return unreadableFileFailure (f); // never replace a file we cannot read
     }
     else
     {
@@ -803,7 +800,7 @@ bool ParamManager::writeSlotsToFile (const juce::String& file, const std::vector
     return saveConfig (f, *root);
 }
 
-bool ParamManager::saveCurrentPreset (const juce::String& file)
+juce::Result ParamManager::saveCurrentPreset (const juce::String& file)
 {
     auto& slot = currentPreset();
     if (! slot.occupied)
@@ -811,16 +808,16 @@ bool ParamManager::saveCurrentPreset (const juce::String& file)
         slot.occupied = true;
         presetListChanged = true;
     }
-    if (! ensureConfigFolder())
-        return false;
+    if (auto folder = ensureConfigFolder(); folder.failed())
+        return folder;
     storeLiveState (false);
     return writeSlotsToFile (file, {getCurrentPreset()});
 }
 
-bool ParamManager::saveCurrentPresetAs (const juce::String& file, int index, const juce::String& name)
+juce::Result ParamManager::saveCurrentPresetAs (const juce::String& file, int index, const juce::String& name)
 {
     if (! isUserPresetIndex (index))
-        return false;
+        return juce::Result::fail ("There is no user preset slot " + juce::String (index));
 
     auto& target = slots[(size_t) index];
     copyStateToPreset (target);
@@ -844,21 +841,23 @@ bool ParamManager::saveCurrentPresetAs (const juce::String& file, int index, con
     }
 
     setCurrentPreset (index, false);
-    const bool written = saveCurrentPreset (file);
+    auto written = saveCurrentPreset (file);
     target.occupied = true;
     presetListChanged = true;
     return written;
 }
 
-bool ParamManager::saveGlobalPresets (const juce::String& file)
+juce::Result ParamManager::saveGlobalPresets (const juce::String& file)
 {
     std::vector<int> occupied;
     for (int i = factorySlotCount; i < getNumPresets(); ++i)
         if (slots[(size_t) i].occupied)
             occupied.push_back (i);
     if (occupied.empty())
-        return true;
-    return ensureConfigFolder() && writeSlotsToFile (file, occupied);
+        return juce::Result::ok();
+    if (auto folder = ensureConfigFolder(); folder.failed())
+        return folder;
+    return writeSlotsToFile (file, occupied);
 }
 
 void ParamManager::selectSlotZero()
@@ -875,37 +874,37 @@ void ParamManager::selectSlotZero()
     presetSelected = true;
 }
 
-bool ParamManager::saveCurrentPresetAsDefault (const juce::String& file)
+juce::Result ParamManager::saveCurrentPresetAsDefault (const juce::String& file)
 {
     copyStateToPreset (slots[0]);
     selectSlotZero();
-    const bool written = saveCurrentPreset (file);
+    auto written = saveCurrentPreset (file);
     slots[0].occupied = true;
     return written;
 }
 
-bool ParamManager::revertDefaultPresetFromUI (const juce::String& file, bool* written)
+bool ParamManager::revertDefaultPresetFromUI (const juce::String& file, juce::Result* written)
 {
     selectSlotZero();
-    const bool deleted = deleteUserPreset (file, 0);
+    const auto deleted = deleteUserPreset (file, 0);
     if (written != nullptr)
         *written = deleted;
     return resetCurrentPreset();
 }
 
-bool ParamManager::deleteUserPreset (const juce::String& file, int index)
+juce::Result ParamManager::deleteUserPreset (const juce::String& file, int index)
 {
     if (! isValidPresetIndex (index))
-        return false;
+        return juce::Result::fail ("There is no preset slot " + juce::String (index));
     const auto f = configFileFor (file);
     if (! f.existsAsFile())
-        return true; // nothing stored, nothing to mark
+        return juce::Result::ok(); // nothing stored, nothing to mark
     auto root = juce::parseXML (f);
     if (root == nullptr)
-        return false;
+        return unreadableFileFailure (f);
     auto* presets = root->getChildByName (PRESETS_TAG);
     if (presets == nullptr)
-        return true;
+        return juce::Result::ok();
     if (auto* element = findStoredPreset (*presets, presetIndexToAttribute (index), false))
         element->setAttribute (PRESET_DELETED_ATTRIBUTE, 1);
     return saveConfig (f, *root);

@@ -191,8 +191,8 @@ public:
     static bool openConfig (const juce::String& name, juce::File& file, std::unique_ptr<juce::XmlElement>& root,
                             bool create);
     /** Writes root in the settings text format through a temporary file, so a failed write
-        leaves the old file whole; returns whether it was written. */
-    static bool saveConfig (const juce::File& file, const juce::XmlElement& root);
+        leaves the old file whole; a failure says why. */
+    static juce::Result saveConfig (const juce::File& file, const juce::XmlElement& root);
     /** Sets attribute key of the first child named section (appended when missing); names
         that are not valid XML names are refused. */
     static bool setConfigValue_xml (juce::XmlElement& root, const juce::String& section, const juce::String& key,
@@ -218,20 +218,23 @@ public:
     bool hasGlobalPresets (const juce::String& file) const;
     /** Loads every stored preset into its slot, applies the current slot, defaults from slot 0. */
     void loadGlobalPresets (const juce::String& file);
-    /** Writes the current slot under its number; false when nothing was written. */
-    bool saveCurrentPreset (const juce::String& file);
-    /** Stores the live state into user slot index under name, makes it current and writes it. */
-    bool saveCurrentPresetAs (const juce::String& file, int index, const juce::String& name);
+    /** Writes the current slot under its number; a failure says why nothing was written. The
+        slot is marked occupied either way. */
+    juce::Result saveCurrentPreset (const juce::String& file);
+    /** Stores the live state into user slot index under name, makes it current and writes it;
+        in memory the slot is occupied whether or not the write succeeded. */
+    juce::Result saveCurrentPresetAs (const juce::String& file, int index, const juce::String& name);
     /** Writes every occupied user slot; the live state is not stored. */
-    bool saveGlobalPresets (const juce::String& file);
+    juce::Result saveGlobalPresets (const juce::String& file);
     /** The live state becomes slot 0, which becomes current and is written as number 1. */
-    bool saveCurrentPresetAsDefault (const juce::String& file);
+    juce::Result saveCurrentPresetAsDefault (const juce::String& file);
     /** Slot 0 becomes current, its stored copy is marked deleted and it returns to its factory
         content; returns what resetCurrentPreset returns, and in written whether the file was
-        updated. */
-    bool revertDefaultPresetFromUI (const juce::String& file, bool* written = nullptr);
-    /** Marks the stored element of slot index deleted; false when the file could not be updated. */
-    bool deleteUserPreset (const juce::String& file, int index);
+        updated (and if not, why). */
+    bool revertDefaultPresetFromUI (const juce::String& file, juce::Result* written = nullptr);
+    /** Marks the stored element of slot index deleted; a failure says why the file could not
+        be updated. */
+    juce::Result deleteUserPreset (const juce::String& file, int index);
     /** The first user slot whose number no undeleted stored element uses; −1 when all are used. */
     int getFreeUserPreset (const juce::String& file) const;
     /** The current slot back to its stored content, or its factory content when none is stored. */
@@ -270,7 +273,7 @@ private:
     Preset& activeState() { return isBActive() ? stateB : stateA; }
     void storeLiveState (bool forceCurrent);
     void selectSlotZero();
-    bool writeSlotsToFile (const juce::String& file, const std::vector<int>& indices);
+    juce::Result writeSlotsToFile (const juce::String& file, const std::vector<int>& indices);
     template <typename Fn> void forEachDynamicBandParameter (Fn&& fn) const
     {
         for (const auto& [key, t] : templates)

@@ -111,28 +111,35 @@ bool UberParamManager::getConfigValue (const juce::String& section, const juce::
     return getConfigValue (section, key, {}, value);
 }
 
-bool UberParamManager::setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value)
+juce::Result UberParamManager::setConfigValue (const juce::String& section, const juce::String& key,
+                                               const juce::String& value)
 {
     const juce::ScopedLock guard (config_root_guard);
     juce::String current;
     if (config_root != nullptr && ParamManager::getConfigValue_xml (*config_root, section, key, current) &&
         current == value)
-        return true;
+        return juce::Result::ok();
 
     // Whatever others wrote into the file since the last load is kept by this write, and no
     // preset write of another instance may slip in between the reload and the write.
     const juce::ScopedLock files (file_guard);
     syncConfigValues();
-    if (config_root == nullptr || ! ParamManager::setConfigValue_xml (*config_root, section, key, value))
-        return false;
-    if (! config_root->writeTo (configFile, ParamList::WRITE_TO_FILE_PARAMS))
+    if (config_root == nullptr)
+    {
+        if (const auto folder = ParamList::createFolder (configFile.getParentDirectory()); folder.failed())
+            return folder;
+        return ParamList::unreadableFileFailure (configFile);
+    }
+    if (! ParamManager::setConfigValue_xml (*config_root, section, key, value))
+        return juce::Result::fail ("\"" + section + "/" + key + "\" is not a valid setting name");
+    if (auto written = ParamList::writeSettingsFile (*config_root, configFile); written.failed())
     {
         // Not saved must not look saved: the next access reads what the file still holds.
         config_root.reset();
-        return false;
+        return written;
     }
     ++config_root_revision;
-    return true;
+    return juce::Result::ok();
 }
 
 bool UberParamManager::isConfigModified (bool markSeen, bool memoryOnly)
@@ -237,6 +244,6 @@ void UberParamManager::dumpSnapValues (bool overwrite)
             ParamManager::setConfigValue_xml (*config_root, SNAP_SECTION, p->getInternalName(), snap);
     }
 
-    if (touchedAny && config_root->writeTo (configFile, ParamList::WRITE_TO_FILE_PARAMS))
+    if (touchedAny && ParamList::writeSettingsFile (*config_root, configFile).wasOk())
         ++config_root_revision;
 }

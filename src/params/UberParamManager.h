@@ -91,9 +91,10 @@ public:
     bool getConfigValue (const juce::String& section, const juce::String& key, const juce::String& fallbackKey,
                          juce::String& value);
     bool getConfigValue (const juce::String& section, const juce::String& key, juce::String& value);
-    /** Stores and writes a value (nothing when it is already there). False when the value could
-        not be stored or written; the file on disk is then left as it was. */
-    bool setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
+    /** Stores and writes a value (nothing when it is already there). A failure says why the
+        value could not be stored or written; the file on disk is then left as it was, and the
+        value read back is the one it holds. */
+    juce::Result setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
     /** (Re)loads the cache when it is empty or the file changed since its last load. */
     void syncConfigValues();
     /** Whether the settings changed since this instance last looked. */
@@ -161,16 +162,20 @@ public:
     bool nextPresetFromUI();
     void renameCurrentPresetFromUI (const juce::String& name);
     void renamePresetFromHost (int slot, const juce::String& name);
-    void saveCurrentUserPresetFromUI();
-    void saveCurrentFactoryPresetAsUserFromUI (int slot, const juce::String& name);
-    void saveCurrentPresetAsDefaultFromUI();
-    void revertDefaultPresetFromUI();
+    /** The saves the user asks for in the editor. Each result says why the file could not be
+        written; in memory the presets, their marks and the history change as after a
+        successful write, so the editor has only to tell the user. */
+    juce::Result saveCurrentUserPresetFromUI();
+    juce::Result saveCurrentFactoryPresetAsUserFromUI (int slot, const juce::String& name);
+    juce::Result saveCurrentPresetAsDefaultFromUI();
+    juce::Result revertDefaultPresetFromUI();
     void resetCurrentPresetFromUI();
     /** Parameters first..last (−1 for every parameter) back to the current preset's factory values. */
     void resetCurrentPresetFromUIPartially (int first, int last);
     /** Deletes the current user preset from the file, resets it, removes its steps from the
-        history and selects the preset that was current before it. Nothing on a factory slot. */
-    void deleteCurrentUserPreset();
+        history and selects the preset that was current before it. Nothing on a factory slot.
+        A failure says why the file could not be updated; in memory the preset is gone all the same. */
+    juce::Result deleteCurrentUserPreset();
     void setStateFromPreset (const ParamManager::Preset& preset);
     void copyStateToPreset (ParamManager::Preset& preset);
     /** Applies the changes that order a group of band parameters by value, as editor edits. */

@@ -267,43 +267,44 @@ void UberParamManager::renamePresetFromHost (int slot, const juce::String& name)
     renamePreset (slot, name);
 }
 
-void UberParamManager::saveCurrentUserPresetFromUI()
+juce::Result UberParamManager::saveCurrentUserPresetFromUI()
 {
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
-    paramManager->saveCurrentPreset (configFileName);
+    auto written = paramManager->saveCurrentPreset (configFileName);
     changedByUser = false;
+    return written;
 }
 
-void UberParamManager::saveCurrentFactoryPresetAsUserFromUI (int slot, const juce::String& name)
-{
-    const juce::ScopedLock sl (lock);
-    if (! paramManager->isUserPresetIndex (slot))
-        return;
-    const juce::ScopedLock files (file_guard);
-    paramManager->saveCurrentPresetAs (configFileName, slot, name);
-}
-
-void UberParamManager::saveCurrentPresetAsDefaultFromUI()
+juce::Result UberParamManager::saveCurrentFactoryPresetAsUserFromUI (int slot, const juce::String& name)
 {
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
-    paramManager->saveCurrentPresetAsDefault (configFileName);
+    return paramManager->saveCurrentPresetAs (configFileName, slot, name);
 }
 
-void UberParamManager::revertDefaultPresetFromUI()
+juce::Result UberParamManager::saveCurrentPresetAsDefaultFromUI()
+{
+    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock files (file_guard);
+    return paramManager->saveCurrentPresetAsDefault (configFileName);
+}
+
+juce::Result UberParamManager::revertDefaultPresetFromUI()
 {
     const juce::ScopedLock sl (lock);
     recordResetPreset();
+    auto written = juce::Result::ok();
     {
         const juce::ScopedLock files (file_guard);
         paramManager->setCurrentPreset (0, false);
-        paramManager->deleteUserPreset (configFileName, 0);
+        written = paramManager->deleteUserPreset (configFileName, 0);
         paramManager->resetCurrentPreset();
     }
     abEqual = paramManager->isABEqual();
     changedByUser = false;
     setParamChangeFlags (SELECT_PRESET, -1);
+    return written;
 }
 
 void UberParamManager::resetCurrentPresetFromUI()
@@ -341,18 +342,19 @@ void UberParamManager::resetCurrentPresetFromUIPartially (int first, int last)
         setParamChangeFlags (RESET_PRESET_FROM_UI, i);
 }
 
-void UberParamManager::deleteCurrentUserPreset()
+juce::Result UberParamManager::deleteCurrentUserPreset()
 {
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
     const int slot = paramManager->getCurrentPreset();
     if (! paramManager->isUserPresetIndex (slot))
-        return;
-    paramManager->deleteUserPreset (configFileName, slot);
+        return juce::Result::ok();
+    auto written = paramManager->deleteUserPreset (configFileName, slot);
     resetCurrentPresetFromUI();
     const int previous = undoInfo.erradicatePresetFromHistory (slot);
     undoChanged = true;
     paramManager->setCurrentPreset (previous, true);
+    return written;
 }
 
 void UberParamManager::setStateFromPreset (const ParamManager::Preset& preset)

@@ -198,7 +198,7 @@ void OrvelProcessor::initAlgoSpecific (int numChannels)
     alignmentBuffer.flush();
 }
 
-void OrvelProcessor::setDeltaRecoverIncluded (bool include)
+juce::Result OrvelProcessor::setDeltaRecoverIncluded (bool include)
 {
     includeRecover = include;
     pendingIncludeRecover = include ? 1 : 0;
@@ -207,7 +207,7 @@ void OrvelProcessor::setDeltaRecoverIncluded (bool include)
         applyPendingIncludeRecover();
         getCallbackLock().exit();
     }
-    getUberParamManager().setConfigValue ("delta", "include_recover", include ? "1" : "0");
+    return getUberParamManager().setConfigValue ("delta", "include_recover", include ? "1" : "0");
 }
 
 void OrvelProcessor::applyPendingIncludeRecover() noexcept

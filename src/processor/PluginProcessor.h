@@ -51,8 +51,9 @@ public:
     bool isDeltaRecoverIncluded() const noexcept { return includeRecover.load(); }
     /** Message thread: the editor's "Include Recover" option. The value reaches the algorithm
         now when no block runs, else at the start of the next block; it is kept in the
-        product configuration for new instances. */
-    void setDeltaRecoverIncluded (bool include);
+        product configuration for new instances; a failure says why it could not be stored
+        (the value applies here all the same). */
+    juce::Result setDeltaRecoverIncluded (bool include);
 
     /** The meter hand-over the editor's panel reads. */
     KX_Algorithm_GUI_Bridge* getBridge() const noexcept { return algorithmHost.getBridge(); }

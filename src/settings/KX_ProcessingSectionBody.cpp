@@ -1,10 +1,12 @@
 #include "settings/KX_ProcessingSectionBody.h"
 
 #include "processor/QuillonAudioProcessor.h"
+#include "settings/KX_SettingsEditor.h"
 #include "settings/KX_SettingsStyle.h"
 
-KX_ProcessingSectionBody::KX_ProcessingSectionBody (KX_SettingsLF* lookAndFeel, QuillonAudioProcessor* processorIn)
-    : processor (processorIn), settingsLookAndFeel (lookAndFeel)
+KX_ProcessingSectionBody::KX_ProcessingSectionBody (KX_SettingsLF* lookAndFeel, QuillonAudioProcessor* processorIn,
+                                                    KX_SettingsEditor* editorIn)
+    : processor (processorIn), editor (editorIn), settingsLookAndFeel (lookAndFeel)
 {
     kx_prepareHeading (*this, title, "Processing", settingsLookAndFeel);
 
@@ -20,7 +22,10 @@ KX_ProcessingSectionBody::KX_ProcessingSectionBody (KX_SettingsLF* lookAndFeel, 
             return;
         const bool on = highestQuality.getToggleState();
         processor->setAlwaysHighestQuality (on);
-        processor->getUberParamManager().setConfigValue ("rendering", "always_highest_quality", on ? "yes" : "no");
+        const auto saved =
+            processor->getUberParamManager().setConfigValue ("rendering", "always_highest_quality", on ? "yes" : "no");
+        if (saved.failed() && editor != nullptr)
+            editor->showAlert (ProductAlert::settingNotSaved (saved, this));
     };
     addAndMakeVisible (highestQuality);
 

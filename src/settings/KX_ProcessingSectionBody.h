@@ -3,6 +3,7 @@
 #include "settings/KX_SettingsLF.h"
 #include "settings/KX_StaticTextEditor.h"
 
+class KX_SettingsEditor;
 class QuillonAudioProcessor;
 
 /** The "Processing" section: the processor's latency and sample rate, and the switch that makes
@@ -11,8 +12,10 @@ class QuillonAudioProcessor;
 class KX_ProcessingSectionBody : public juce::Component
 {
 public:
-    /** `processor` may be null: the text then stays empty and the switch stores nothing. */
-    KX_ProcessingSectionBody (KX_SettingsLF* lookAndFeel, QuillonAudioProcessor* processor);
+    /** `processor` may be null: the text then stays empty and the switch stores nothing. The
+        editor (may be null) is told when the switch could not be stored. */
+    KX_ProcessingSectionBody (KX_SettingsLF* lookAndFeel, QuillonAudioProcessor* processor,
+                              KX_SettingsEditor* editor = nullptr);
     ~KX_ProcessingSectionBody() override;
 
     /** Writes the latency and rate text from the processor's current values. */
@@ -26,6 +29,7 @@ public:
 
 private:
     QuillonAudioProcessor* processor = nullptr;
+    KX_SettingsEditor* editor = nullptr;
     KX_SettingsLF* settingsLookAndFeel = nullptr;
     juce::Label title;
     KX_StaticTextEditor info;

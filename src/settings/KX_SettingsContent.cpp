@@ -108,7 +108,7 @@ void KX_SettingsContent::buildSettingsContent (KX_SettingsOverlay& frame, const 
     }
 
     {
-        auto body = std::make_unique<KX_ProcessingSectionBody> (lf, context.processor);
+        auto body = std::make_unique<KX_ProcessingSectionBody> (lf, context.processor, context.editor);
         auto* b = body.get();
         b->setTheme (theme);
         frame.addCustomComponent (frame.addSection ("Processing"), std::move (body), processingHeight,
@@ -161,6 +161,9 @@ std::unique_ptr<KX_SettingsOverlay> KX_SettingsContent::createFrame (const Conte
     }
 
     auto frame = std::make_unique<KX_SettingsOverlay> (processorStore);
+    if (auto* editor = context.editor)
+        frame->onSaveFailed = [editor, owner = frame.get()] (const juce::Result& failure)
+        { editor->showAlert (ProductAlert::settingNotSaved (failure, owner)); };
     frame->setThemeLookAndFeel (context.editorLookAndFeel);
     frame->setScale (S);
     frame->setSize (frameWidth (S), frameHeight (S));

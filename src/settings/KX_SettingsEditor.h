@@ -1,9 +1,9 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "editor/ProductAlert.h"
 
 /** What the settings sections ask of the editor that opened them: its UI scale, the slider
-    modes and the version lookup. The editor implements it; the sections hold a pointer that may
+    modes, the version lookup and its alerts. The editor implements it; the sections hold a pointer that may
     be null. Message thread only. */
 class KX_SettingsEditor
 {
@@ -28,4 +28,7 @@ public:
     /** Counts the lookups that failed: no connection, an HTTP error status, or a reply that is
         not a version. */
     virtual int getLookupFailureCount() const = 0;
+
+    /** Shows one of the product's alert boxes, without waiting. */
+    virtual void showAlert (const ProductAlert& alert) = 0;
 };

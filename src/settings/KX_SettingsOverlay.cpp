@@ -138,14 +138,16 @@ void KX_SettingsOverlay::addToggle (int section, const juce::String& label, bool
     toggle->setToggleState (on, juce::dontSendNotification);
     auto* button = toggle.get();
     auto* store = bound ? configManager : nullptr;
-    toggle->onClick = [button, store, configSection, configKey, onToggle]
+    toggle->onClick = [this, button, store, configSection, configKey, onToggle]
     {
         const bool state = button->getToggleState();
         // Stored before the callback, so the callback reads the new value.
-        if (store != nullptr)
-            store->setConfigValue (configSection, configKey, state ? "1" : "0");
+        const auto saved =
+            store != nullptr ? store->setConfigValue (configSection, configKey, state ? "1" : "0") : juce::Result::ok();
         if (onToggle)
             onToggle (state);
+        if (saved.failed() && onSaveFailed)
+            onSaveFailed (saved);
     };
 
     content.addAndMakeVisible (*toggle);

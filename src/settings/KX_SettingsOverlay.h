@@ -76,6 +76,9 @@ public:
 
     /** `configManager` (may be null) stores the toggles' settings. */
     explicit KX_SettingsOverlay (UberParamManager* configManager);
+
+    /** Told when a toggle's setting could not be stored. */
+    std::function<void (const juce::Result&)> onSaveFailed;
     ~KX_SettingsOverlay() override;
 
     /** The editor's look-and-feel, whose colours, scale and host factor the list and the

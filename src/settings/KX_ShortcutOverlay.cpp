@@ -48,10 +48,17 @@ int KX_ShortcutOverlay::storedCode (const SlotDef& slot) const
     return slot.defaultCode;
 }
 
-void KX_ShortcutOverlay::store (const juce::String& key, const juce::String& value)
+juce::Result KX_ShortcutOverlay::store (const juce::String& key, const juce::String& value)
 {
-    if (configManager != nullptr)
-        configManager->setConfigValue (section, key, value);
+    if (configManager == nullptr)
+        return juce::Result::ok();
+    return configManager->setConfigValue (section, key, value);
+}
+
+void KX_ShortcutOverlay::tellIfNotSaved (const juce::Result& saved)
+{
+    if (saved.failed() && onSaveFailed)
+        onSaveFailed (saved);
 }
 
 void KX_ShortcutOverlay::addRow (const juce::String& label, std::initializer_list<std::pair<juce::String, int>> slots)
@@ -92,17 +99,22 @@ void KX_ShortcutOverlay::loadAll()
         mouseFocus = value == "1";
 }
 
-void KX_ShortcutOverlay::saveAll()
+juce::Result KX_ShortcutOverlay::saveAll()
 {
-    if (configManager == nullptr)
-        return;
+    auto saved = juce::Result::ok();
+    const auto keep = [&saved] (const juce::Result& r)
+    {
+        if (saved.wasOk())
+            saved = r;
+    };
     for (const auto& row : rows)
     {
         for (const auto& slot : row.slots)
-            store (slot.key, juce::String (slot.code));
+            keep (store (slot.key, juce::String (slot.code)));
         if (row.enabledKey.isNotEmpty())
-            store (row.enabledKey, row.enabled ? "1" : "0");
+            keep (store (row.enabledKey, row.enabled ? "1" : "0"));
     }
+    return saved;
 }
 
 void KX_ShortcutOverlay::endCapture()
@@ -122,10 +134,11 @@ void KX_ShortcutOverlay::assignKey (int code)
         juce::isPositiveAndBelow (selectedSlot, (int) rows[(size_t) selectedRow].slots.size()))
         rows[(size_t) selectedRow].slots[(size_t) selectedSlot].code = code;
     endCapture();
-    saveAll();
+    const auto saved = saveAll();
     if (onChange)
         onChange();
     repaint();
+    tellIfNotSaved (saved);
 }
 
 int KX_ShortcutOverlay::codeOf (const juce::String& key) const
@@ -194,10 +207,11 @@ juce::Rectangle<int> KX_ShortcutOverlay::getPreferredBounds (float s) const
 void KX_ShortcutOverlay::toggleSwitch (bool& flag, const char* key)
 {
     flag = ! flag;
-    store (key, flag ? "1" : "0");
+    const auto saved = store (key, flag ? "1" : "0");
     if (onChange)
         onChange();
     repaint();
+    tellIfNotSaved (saved);
 }
 
 void KX_ShortcutOverlay::mouseDown (const juce::MouseEvent& e)
@@ -216,11 +230,12 @@ void KX_ShortcutOverlay::mouseDown (const juce::MouseEvent& e)
             continue;
         auto& row = rows[(size_t) index];
         row.enabled = ! row.enabled;
-        if (row.enabledKey.isNotEmpty())
-            store (row.enabledKey, row.enabled ? "1" : "0");
+        const auto saved =
+            row.enabledKey.isNotEmpty() ? store (row.enabledKey, row.enabled ? "1" : "0") : juce::Result::ok();
         if (onChange)
             onChange();
         repaint();
+        tellIfNotSaved (saved);
         return;
     }
 
@@ -250,10 +265,11 @@ void KX_ShortcutOverlay::mouseDown (const juce::MouseEvent& e)
                               return;
                           auto& s = self->rows[(size_t) row].slots[(size_t) slot];
                           s.code = result == 1 ? s.defaultCode : 0;
-                          self->saveAll();
+                          const auto saved = self->saveAll();
                           if (self->onChange)
                               self->onChange();
                           self->repaint();
+                          self->tellIfNotSaved (saved);
                       });
         }
         else

@@ -49,8 +49,9 @@ public:
     /** Re-reads every code, row switch and global switch from the store; a slot missing from
         the settings returns to its default. Neither repaints nor notifies. */
     void loadAll();
-    /** Stores every slot code and row switch (not the three global switches). */
-    void saveAll();
+    /** Stores every slot code and row switch (not the three global switches); the first
+        failure says why a value could not be stored. */
+    juce::Result saveAll();
     /** Gives code to the slot being captured, after taking it away from every other slot when
         it is a key; ends the capture, stores, notifies and repaints. */
     void assignKey (int code);
@@ -74,6 +75,8 @@ public:
     const RowDef* rowOf (const juce::String& key) const;
 
     std::function<void()> onChange;
+    /** Told once per change the user made whose values could not all be stored. */
+    std::function<void (const juce::Result&)> onSaveFailed;
     UberParamManager* configManager = nullptr;
     KX_LookAndFeel* themeLookAndFeel = nullptr;
     KX_LookAndFeel menuLookAndFeel;
@@ -97,7 +100,8 @@ public:
 private:
     bool readStored (const juce::String& key, juce::String& value) const;
     int storedCode (const SlotDef& slot) const;
-    void store (const juce::String& key, const juce::String& value);
+    juce::Result store (const juce::String& key, const juce::String& value);
+    void tellIfNotSaved (const juce::Result& saved);
     void endCapture();
     void toggleSwitch (bool& flag, const char* key);
 

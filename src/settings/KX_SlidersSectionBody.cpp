@@ -28,7 +28,13 @@ KX_SlidersSectionBody::KX_SlidersSectionBody (KX_SettingsLF* lookAndFeel, Quillo
     {
         b->setLookAndFeel (settingsLookAndFeel);
         b->setRadioGroupId (radioGroup, juce::sendNotification);
-        b->onClick = [this] { dragModeClicked(); };
+        // The toggle turned off by the other's click sends a click of its own; the choice is the
+        // one that came on, saved and told once.
+        b->onClick = [this, b]
+        {
+            if (b->getToggleState())
+                dragModeClicked();
+        };
         addAndMakeVisible (*b);
     }
 
@@ -64,6 +70,7 @@ KX_SlidersSectionBody::KX_SlidersSectionBody (KX_SettingsLF* lookAndFeel, Quillo
 
     // Connected after the values are shown, so showing them changes nothing.
     sensitivity.onValueChange = [this] { sensitivityChanged(); };
+    sensitivitySaves.attach (sensitivity, [this] (const juce::Result& failure) { tellIfNotSaved (failure); });
     swapButton.onClick = [this] { swapClicked(); };
 }
 
@@ -91,7 +98,7 @@ void KX_SlidersSectionBody::dragModeClicked()
     const int mode = linearButton.getToggleState() ? 1 : 0;
     setShared (QuillonAudioProcessor::sliderMode, mode);
     editor->updateSliderMode (mode, shared (QuillonAudioProcessor::mouseSensitivity), swapState());
-    processor->getGlobalParams().saveConfig();
+    tellIfNotSaved (processor->getGlobalParams().saveConfig());
 }
 
 void KX_SlidersSectionBody::sensitivityChanged()
@@ -101,16 +108,25 @@ void KX_SlidersSectionBody::sensitivityChanged()
     const int s = (int) sensitivity.getValue();
     setShared (QuillonAudioProcessor::mouseSensitivity, s);
     editor->updateSliderMode (shared (QuillonAudioProcessor::sliderMode), s, swapState());
-    processor->getGlobalParams().saveConfig();
+    // Saved at each step of a drag; a failure is told once, when the drag ends.
+    sensitivitySaves.saved (processor->getGlobalParams().saveConfig());
 }
 
 void KX_SlidersSectionBody::swapClicked()
 {
     if (! canAct())
         return;
-    processor->getUberParamManager().setConfigValue (incrementSection, incrementKey, swapState() == 1 ? "1" : "0");
+    const auto saved =
+        processor->getUberParamManager().setConfigValue (incrementSection, incrementKey, swapState() == 1 ? "1" : "0");
     editor->updateSliderMode (shared (QuillonAudioProcessor::sliderMode),
                               shared (QuillonAudioProcessor::mouseSensitivity), swapState());
+    tellIfNotSaved (saved);
+}
+
+void KX_SlidersSectionBody::tellIfNotSaved (const juce::Result& saved)
+{
+    if (saved.failed() && editor != nullptr)
+        editor->showAlert (ProductAlert::settingNotSaved (saved, this));
 }
 
 void KX_SlidersSectionBody::setTheme (const KX_SettingsTheme& t)

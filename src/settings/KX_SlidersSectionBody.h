@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/SliderSaveReport.h"
+
 #include "settings/KX_SettingsLF.h"
 
 class KX_SettingsEditor;
@@ -35,6 +37,7 @@ private:
     int swapState() const { return swapButton.getToggleState() ? 1 : 0; }
     void dragModeClicked();
     void sensitivityChanged();
+    void tellIfNotSaved (const juce::Result& saved);
     void swapClicked();
 
     KX_SettingsLF* settingsLookAndFeel = nullptr;
@@ -44,6 +47,8 @@ private:
     juce::ToggleButton velocityButton, linearButton;
     juce::Label sensitivityHeading;
     juce::Slider sensitivity;
+    /** A failed save of the sensitivity is told once per drag. */
+    SliderSaveReport sensitivitySaves;
     juce::Label mouseHeading;
     juce::Label swapDescription;
     juce::ToggleButton swapButton;

@@ -47,7 +47,8 @@ KX_UpdatesSectionBody::KX_UpdatesSectionBody (KX_SettingsLF* lookAndFeel, KX_Set
         auto* entry = processor->getGlobalParams()[QuillonAudioProcessor::checkForUpdate];
         entry->setNormalizedValue (entry->logicalToNormalized (lookupToggle.getToggleState() ? 1.0 : 0.0), true,
                                    0xffff);
-        processor->getGlobalParams().saveConfig();
+        if (const auto saved = processor->getGlobalParams().saveConfig(); saved.failed() && editor != nullptr)
+            editor->showAlert (ProductAlert::settingNotSaved (saved, this));
     };
     addAndMakeVisible (lookupToggle);
 

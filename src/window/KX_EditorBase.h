@@ -219,6 +219,7 @@ public:
     {
         shortcutOverlay.configManager = uberParamManager;
         shortcutOverlay.onChange = [this] { applyShortcutsToPanel(); };
+        shortcutOverlay.onSaveFailed = [this] (const juce::Result& failure) { tellIfSettingNotSaved (failure); };
         shortcutOverlay.loadAll();
         applyShortcutsToPanel();
         product().getMainPanel().shortcuts.onStepKey = [this] (int index) { flashSteppedSlider (index); };
@@ -620,7 +621,8 @@ private:
             getProcessor().setParameterNotifyingHost (
                 KXP.oversampling, quality.logicalToNormalized ((double) (result - menuQualityFirst)));
         else if (result == menuSetDefaultQuality)
-            uberParamManager->setConfigValue ("oversampling", "default", juce::String (quality.getValueInt()));
+            tellIfSettingNotSaved (
+                uberParamManager->setConfigValue ("oversampling", "default", juce::String (quality.getValueInt())));
         oversamplingButton.setValue (0.0f);
     }
 
@@ -630,7 +632,7 @@ private:
         if (row >= 0 && row < ThemeMenuItem::themeNames.size())
         {
             const auto& name = ThemeMenuItem::themeNames[row];
-            uberParamManager->setConfigValue ("theme", "selected", name);
+            tellIfSettingNotSaved (uberParamManager->setConfigValue ("theme", "selected", name));
             themeValue = name;
             applyThemeFromConfig (name);
         }

@@ -246,8 +246,8 @@ void OrvelEditor::showDeltaMenu()
                  {
                      // Handed to the audio thread by the processor, which also keeps it for new instances.
                      if (result == deltaMenuIncludeRecover)
-                         editor.orvelProcessor.setDeltaRecoverIncluded (
-                             ! editor.orvelProcessor.isDeltaRecoverIncluded());
+                         editor.tellIfSettingNotSaved (editor.orvelProcessor.setDeltaRecoverIncluded (
+                             ! editor.orvelProcessor.isDeltaRecoverIncluded()));
                  });
 }
 

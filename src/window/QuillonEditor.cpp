@@ -204,11 +204,11 @@ juce::String QuillonEditor::readStoredScalePicks() const
 void QuillonEditor::storeScalePick (const juce::String& text)
 {
     // Not stored (an unwritable file): what is stored is still what was last seen.
-    if (! uberParamManager->setConfigValue (scaleSection, scaleKey, text))
+    if (! tellIfSettingNotSaved (uberParamManager->setConfigValue (scaleSection, scaleKey, text)))
         return;
     seenScaleText = text;
     const auto picks = nextScalePick (readStoredScalePicks());
-    if (uberParamManager->setConfigValue (scaleSection, scalePicksKey, picks))
+    if (tellIfSettingNotSaved (uberParamManager->setConfigValue (scaleSection, scalePicksKey, picks)))
         seenScalePicks = picks;
 }
 

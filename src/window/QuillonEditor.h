@@ -225,6 +225,17 @@ public:
     using Clock = std::function<juce::int64()>;
     void setClock (Clock newClock);
     std::function<void (const juce::URL&)> launchUrl = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    /** Every alert this editor and its dialogs ask for goes through here. */
+    ProductAlert::Show alert = ProductAlert::showAsync;
+
+    void showAlert (const ProductAlert& a) override
+    {
+        if (alert)
+            alert (a);
+    }
+    /** Tells the user when a change of a setting they made could not be saved; returns whether
+        it was saved. */
+    bool tellIfSettingNotSaved (const juce::Result& saved);
 
     //==============================================================================
     /** Horizontal insets of the toolbar layout, for derived editors. */
@@ -302,6 +313,10 @@ private:
     void deleteDialog();
     void openPresetDialog (int id);
     bool handlePresetAction (const juce::String& action);
+    /** "The preset "<name>"", as a preset save's alert names it. */
+    static juce::String presetWhat (const juce::String& name);
+    /** Tells the user when a preset save could not be written; `what` names the preset. */
+    void tellIfPresetNotSaved (const juce::Result& saved, const juce::String& what);
     bool handleSettingsAction (const juce::String& action);
     /** The older settings dialog, loaded with the current settings and shown. */
     void openSettingsOverlay();

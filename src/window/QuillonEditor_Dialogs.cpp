@@ -199,6 +199,24 @@ void QuillonEditor::actionListenerCallback (const juce::String& action)
     }
 }
 
+juce::String QuillonEditor::presetWhat (const juce::String& name)
+{
+    return "The preset \"" + name + "\"";
+}
+
+void QuillonEditor::tellIfPresetNotSaved (const juce::Result& saved, const juce::String& what)
+{
+    if (saved.failed())
+        showAlert (ProductAlert::presetNotSaved (what, saved, this));
+}
+
+bool QuillonEditor::tellIfSettingNotSaved (const juce::Result& saved)
+{
+    if (saved.failed())
+        showAlert (ProductAlert::settingNotSaved (saved, this));
+    return saved.wasOk();
+}
+
 bool QuillonEditor::handlePresetAction (const juce::String& action)
 {
     auto& pm = processor.getParamManager();
@@ -221,7 +239,8 @@ bool QuillonEditor::handlePresetAction (const juce::String& action)
         }
         if (slot != -1)
         {
-            uberParamManager->saveCurrentFactoryPresetAsUserFromUI (slot, name);
+            tellIfPresetNotSaved (uberParamManager->saveCurrentFactoryPresetAsUserFromUI (slot, name),
+                                  presetWhat (name));
             processor.updateHostDisplay();
         }
         return true;
@@ -238,11 +257,11 @@ bool QuillonEditor::handlePresetAction (const juce::String& action)
             if (name.isEmpty() || uberParamManager->isPresetNameTaken (name, true))
                 return true;
             uberParamManager->renameCurrentPresetFromUI (name);
-            uberParamManager->saveCurrentUserPresetFromUI();
+            tellIfPresetNotSaved (uberParamManager->saveCurrentUserPresetFromUI(), presetWhat (name));
             processor.updateHostDisplay();
         }
         else
-            uberParamManager->saveCurrentUserPresetFromUI();
+            tellIfPresetNotSaved (uberParamManager->saveCurrentUserPresetFromUI(), presetWhat (name));
         return true;
     }
 
@@ -251,7 +270,9 @@ bool QuillonEditor::handlePresetAction (const juce::String& action)
         auto* question = dynamic_cast<DeleteUserPresetOverlay*> (dialogOverlay);
         if (question == nullptr || ! sameAsAsked || question->presetIndex != pm.getCurrentPreset())
             return true;
-        uberParamManager->deleteCurrentUserPreset();
+        const auto name = uberParamManager->getCurrentPresetName();
+        tellIfPresetNotSaved (uberParamManager->deleteCurrentUserPreset(),
+                              "The deletion of the preset \"" + name + "\"");
         processor.notifyHost();
         processor.updateHostDisplay();
         return true;
@@ -259,14 +280,14 @@ bool QuillonEditor::handlePresetAction (const juce::String& action)
 
     if (action == "revertDefaultPresetOverlay_revert")
     {
-        uberParamManager->revertDefaultPresetFromUI();
+        tellIfPresetNotSaved (uberParamManager->revertDefaultPresetFromUI(), "The reverted default preset");
         processor.notifyHost();
         return true;
     }
 
     if (action == "overwriteDefaultPresetOverlay_overwrite")
     {
-        uberParamManager->saveCurrentPresetAsDefaultFromUI();
+        tellIfPresetNotSaved (uberParamManager->saveCurrentPresetAsDefaultFromUI(), "The default preset");
         return true;
     }
     return false;
@@ -295,31 +316,33 @@ bool QuillonEditor::handleSettingsAction (const juce::String& action)
     else if (action == "changeSettings_sliderMode")
     {
         setShared (QuillonAudioProcessor::sliderMode, settings->getSelectedSliderMode());
-        shared.saveConfig();
+        tellIfSettingNotSaved (shared.saveConfig());
     }
     else if (action == "changeSettings_sliderIncrementMode")
     {
-        uberParamManager->setConfigValue ("sliderIncrement", "mode",
-                                          settings->getSelectedSliderIncrementMode() == 0 ? "1" : "0");
+        tellIfSettingNotSaved (uberParamManager->setConfigValue (
+            "sliderIncrement", "mode", settings->getSelectedSliderIncrementMode() == 0 ? "1" : "0"));
         sliderModeDirty = true;
     }
     else if (action == "changeSettings_mouseSensitivity")
     {
         setShared (QuillonAudioProcessor::mouseSensitivity, settings->getSelectedMouseSensitivity());
-        shared.saveConfig();
+        // Saved at each step of a drag; a failure is told once, when the drag ends.
+        settings->sensitivitySaved (shared.saveConfig());
     }
     else if (action == "changeSettings_checkForUpdate")
     {
         const int on = settings->checkForUpdateBox.getToggleState() ? 1 : 0;
         setShared (QuillonAudioProcessor::checkForUpdate, on);
         setShared (QuillonAudioProcessor::showUpdateNotifications, on);
-        shared.saveConfig();
+        tellIfSettingNotSaved (shared.saveConfig());
     }
     else if (action == "changeSettings_useHighestQualityRendering")
     {
         const bool on = settings->highestQualityBox.getToggleState();
         processor.setAlwaysHighestQuality (on);
-        uberParamManager->setConfigValue ("rendering", "always_highest_quality", on ? "yes" : "no");
+        tellIfSettingNotSaved (
+            uberParamManager->setConfigValue ("rendering", "always_highest_quality", on ? "yes" : "no"));
     }
     return true;
 }

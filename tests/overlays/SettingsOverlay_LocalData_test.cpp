@@ -82,6 +82,7 @@ struct NoUpdate : SettingsOverlayEditor
 {
     void refreshLocalProductUpdateInfo() override {}
     bool isUpdateAvailable() const override { return false; }
+    void showAlert (const ProductAlert& alert) override { ProductAlert::showAsync (alert); }
 };
 
 /** The dialog in a window of its own, on its Local Data view, clicked as a user clicks. */

@@ -7,6 +7,7 @@
 #include "editor/BuildInfo.h"
 
 #include "../processor/ProcessorFixture.h"
+#include "FileSizeLimit.h"
 #include "OverlayTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ struct UpdateState : SettingsOverlayEditor
 {
     void refreshLocalProductUpdateInfo() override { ++refreshes; }
     bool isUpdateAvailable() const override { return available; }
+    void showAlert (const ProductAlert& alert) override
+    {
+        alerts.push_back (alert);
+        ProductAlert::showAsync (alert);
+    }
+
+    std::vector<ProductAlert> alerts;
 
     bool available = false;
     int refreshes = 0;
@@ -657,6 +665,35 @@ TEST_F (OldSettings, AaxFlagsAreStoredAndConfirmed)
     ASSERT_NE (xml->getChildByName ("on_load"), nullptr);
     EXPECT_EQ (xml->getChildByName ("on_load")->getStringAttribute ("AAX_useLegacyPluginID"), "0");
     EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ");
+}
+
+// "Flag updated" says the flag is stored: where it could not be, the user is told that instead.
+TEST_F (OldSettings, AnAaxFlagThatCannotBeStoredIsNotConfirmed)
+{
+    auto& d = make (juce::AudioProcessor::wrapperType_AAX);
+    resetTypical();
+    for (auto* box : {&d.aaxStepModeBox, &d.aaxPluginIdBox})
+    {
+        SCOPED_TRACE (box->getButtonText());
+        updates.alerts.clear();
+        {
+            FileSizeLimit limit (16); // Orvel.conf is longer
+            ASSERT_TRUE (limit.ok);
+            box->triggerClick();
+            pump (20);
+        }
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (alert = findAlert()) != nullptr; }));
+        ASSERT_EQ (updates.alerts.size(), 1u);
+        EXPECT_EQ (updates.alerts[0].title, "Setting not saved");
+        EXPECT_EQ (updates.alerts[0].message, "The setting could not be saved: File too large.");
+        EXPECT_EQ (updates.alerts[0].owner, dialog.get());
+        EXPECT_EQ (alert->getName(), "Setting not saved") << "the box shown is that one, not \"Flag updated\"";
+        alert->triggerButtonClick ("Ok");
+        ASSERT_TRUE (pumpUntil ([] { return findAlert() == nullptr; }));
+    }
+    EXPECT_EQ (config ("on_load", "AAX_stepped_force_old_behavior"), "");
+    EXPECT_EQ (config ("on_load", "AAX_useLegacyPluginID"), "");
 }
 
 //==============================================================================

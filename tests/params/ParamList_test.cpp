@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ProductParameters.h"
 #include "params/ParamList.h"
 
@@ -153,4 +154,44 @@ TEST (ParamList, ConfigFileFullPath)
     EXPECT_TRUE (folder.startsWith (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()));
     EXPECT_EQ (ParamList::getConfigFileFullPath ("global.conf"), folder + "/global.conf");
     EXPECT_EQ (ParamList::getSeparatorString(), "/");
+}
+
+TEST (ParamList, SettingsFileWritesTheBytesOfAnXmlWriteAndKeepsTheReasonOfAFailure)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("list", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto cleanup = std::unique_ptr<const juce::File, void (*) (const juce::File*)> (
+        &folder, [] (const juce::File* f) { f->deleteRecursively(); });
+
+    // Larger than a stream's buffer, with a line long enough to be wrapped and text that is not ASCII.
+    juce::XmlElement root ("Quillon");
+    for (int i = 0; i < 400; ++i)
+        root.createNewChildElement ("preset")->setAttribute ("name",
+                                                             juce::String::repeatedString ("Grün ", 12 + i % 50));
+    const auto viaElement = folder.getChildFile ("element.conf");
+    const auto viaList = folder.getChildFile ("list.conf");
+    ASSERT_TRUE (root.writeTo (viaElement, ParamList::WRITE_TO_FILE_PARAMS));
+    ASSERT_TRUE (ParamList::writeSettingsFile (root, viaList).wasOk());
+    ASSERT_GT (viaList.getSize(), 16384);
+    juce::MemoryBlock expected, written;
+    ASSERT_TRUE (viaElement.loadFileAsData (expected));
+    ASSERT_TRUE (viaList.loadFileAsData (written));
+    EXPECT_TRUE (written == expected);
+
+    // A write cut short: the earlier file whole, no temporary file left, and the system's reason.
+    {
+        orvel::test::FileSizeLimit limit ((rlim_t) (viaList.getSize() / 2));
+        ASSERT_TRUE (limit.ok);
+        root.createNewChildElement ("later");
+        const auto saved = ParamList::writeSettingsFile (root, viaList);
+        EXPECT_EQ (saved.getErrorMessage(), "File too large");
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE (viaList.loadFileAsData (after));
+    EXPECT_TRUE (after == expected);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+
+    // A file that cannot even be opened names why.
+    const auto saved = ParamList::writeSettingsFile (root, folder.getChildFile ("missing/list.conf"));
+    EXPECT_EQ (saved.getErrorMessage(), "No such file or directory");
 }

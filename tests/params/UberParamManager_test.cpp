@@ -500,7 +500,7 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
     {
         const char* what;
         const char* file;
-        std::function<bool (SavedSettings&)> save;
+        std::function<juce::Result (SavedSettings&)> save;
     };
     const Case cases[] = {
         {"the shared settings", "global.conf",
@@ -525,6 +525,31 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
              m[tilt]->setLogicalValue (-2.5, false);
              return m.saveCurrentPresetAs (configName, firstUserSlot + 1, "Mine");
          }},
+        // The saves the editor's preset dialogs make.
+        {"a new user preset from the editor", configName,
+         [] (SavedSettings& s) { return s.facade->saveCurrentFactoryPresetAsUserFromUI (firstUserSlot + 1, "Mine"); }},
+        {"a user preset overwritten from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->selectPresetFromUI (firstUserSlot);
+             s.facade->changeParameterFromUI (tilt, 0.9f);
+             s.facade->renameCurrentPresetFromUI ("Later");
+             return s.facade->saveCurrentUserPresetFromUI();
+         }},
+        {"the default preset from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->changeParameterFromUI (tilt, 0.9f);
+             return s.facade->saveCurrentPresetAsDefaultFromUI();
+         }},
+        {"the default preset reverted from the editor", configName,
+         [] (SavedSettings& s) { return s.facade->revertDefaultPresetFromUI(); }},
+        {"a user preset deleted from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->selectPresetFromUI (firstUserSlot);
+             return s.facade->deleteCurrentUserPreset();
+         }},
     };
     for (const auto& c : cases)
     {
@@ -535,7 +560,8 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
         {
             reset();
             SavedSettings s;
-            ASSERT_TRUE (c.save (s)) << c.what;
+            const auto result = c.save (s);
+            ASSERT_TRUE (result.wasOk()) << c.what << ": " << result.getErrorMessage();
             size = configFile().getSiblingFile (c.file).getSize();
             saved = settingsFiles();
         }
@@ -547,7 +573,10 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
             {
                 FileSizeLimit limit ((rlim_t) (size - shortfall));
                 ASSERT_TRUE (limit.ok);
-                EXPECT_FALSE (c.save (s)) << c.what << ", " << shortfall << " bytes short";
+                const auto result = c.save (s);
+                EXPECT_TRUE (result.failed()) << c.what << ", " << shortfall << " bytes short";
+                // The reason reaches the caller, which tells the user.
+                EXPECT_EQ (result.getErrorMessage(), "File too large") << c.what;
             }
             EXPECT_EQ (settingsFiles(), before)
                 << c.what << ", " << shortfall << " bytes short: the earlier files, and nothing else";
@@ -569,7 +598,10 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
                 }
                 else
                 {
-                    EXPECT_FALSE (c.save (s)) << label;
+                    const auto result = c.save (s);
+                    EXPECT_TRUE (result.failed()) << label;
+                    // The rename's own reason, for the user.
+                    EXPECT_EQ (result.getErrorMessage(), juce::String (std::strerror (r.error))) << label;
                 }
                 EXPECT_EQ (failure.attempts(), r.replaced ? 2 : 1) << label;
             }

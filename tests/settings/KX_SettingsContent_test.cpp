@@ -2,12 +2,16 @@
 // sections in order, one window per opening, rescaling by the Drawing section, and the AAX
 // Maintenance section under the AAX wrapper.
 
+#include "MouseClicks.h"
+#include "SaveAlerts.h"
 #include "SettingsTestHelpers.h"
 #include "panel/KX_LookAndFeel.h"
 #include "settings/KX_AboutSectionBody.h"
 #include "settings/KX_DrawingSectionBody.h"
 #include "settings/KX_ProcessingSectionBody.h"
 #include "settings/KX_SettingsContent.h"
+#include "settings/KX_SlidersSectionBody.h"
+#include "settings/KX_UpdatesSectionBody.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +243,45 @@ TEST_F (SettingsDialogTest, AaxMaintenanceUnderTheAaxWrapper)
 
     auto* about = editor.body<KX_AboutSectionBody> ("About");
     EXPECT_TRUE (about->getInfoText().contains ("**Format: AAX**"));
+}
+
+TEST_F (SettingsDialogTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
+{
+    processor.reset();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
+    processor = std::make_unique<OrvelProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    EditorStandIn editor (*processor);
+    editor.showSettings();
+    auto* sliders = editor.body<KX_SlidersSectionBody> ("Sliders");
+    auto* processing = editor.body<KX_ProcessingSectionBody> ("Processing");
+    auto* updates = editor.body<KX_UpdatesSectionBody> ("Updates");
+    ASSERT_TRUE (sliders != nullptr && processing != nullptr && updates != nullptr);
+    auto& aax = editor.frame().getSections()[3].items;
+    ASSERT_EQ (aax.size(), 4u);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::Component* owner;
+    };
+    const Case cases[] = {
+        {"drag mode", [&] { clickAndWait (sliders->getLinearButton()); }, sliders},
+        {"drag mode back", [&] { clickAndWait (sliders->getVelocityButton()); }, sliders},
+        {"sensitivity, dragged", [&] { dragUp (sliders->getSensitivitySlider()); }, sliders},
+        {"swap of the mouse buttons", [&] { clickAndWait (sliders->getSwapButton()); }, sliders},
+        {"highest quality", [&] { clickAndWait (processing->getHighestQualityToggle()); }, processing},
+        {"AAX step mode", [&] { clickAndWait (*aax[2].toggle); }, &editor.frame()},
+        {"AAX plug-in ID", [&] { clickAndWait (*aax[3].toggle); }, &editor.frame()},
+        {"daily update lookups", [&] { clickAndWait (updates->getLookupToggle()); }, updates},
+    };
+    for (const bool full : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (full ? ", disk full" : ", with room"));
+            editor.alerts.clear();
+            withDisk (full, c.change);
+            expectSettingAlerts (full, editor.alerts, c.owner);
+        }
 }

@@ -52,11 +52,14 @@ struct TestSettingsEditor : KX_SettingsEditor
     }
     int getLookupAnswerCount() const override { return lookup != nullptr ? lookup->getAnswerCount() : 0; }
     int getLookupFailureCount() const override { return lookup != nullptr ? lookup->getFailureCount() : 0; }
+    void showAlert (const ProductAlert& alert) override { alerts.push_back (alert); }
 
     float uiScale = 1.0f;
     std::function<void (float)> onScale;
     std::vector<float> scaleCalls;
     std::vector<std::array<int, 3>> sliderModes;
+    /** Every alert asked for, in order. */
+    std::vector<ProductAlert> alerts;
     int lookupsStarted = 0;
     bool updateAvailable = false;
     std::unique_ptr<VersionLookup> lookup;

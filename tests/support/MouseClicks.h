@@ -38,4 +38,21 @@ inline void clickOn (juce::Component& child, bool rightButton = false)
     clickAt (*child.getParentComponent(), child.getBounds().getCentre(), rightButton);
 }
 
+/** A drag as the mouse makes it through the window's peer: a press at the slider's centre, four
+    moves of 3 pixels up and a release 12 pixels up, then the messages it posted run. */
+inline void dragUp (juce::Slider& slider)
+{
+    auto* peer = slider.getPeer();
+    jassert (peer != nullptr);
+    const auto start = peer->getComponent().getLocalPoint (&slider, slider.getLocalBounds().getCentre()).toFloat();
+    const auto t = juce::Time::currentTimeMillis();
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    peer->handleMouseEvent (mouse, start, left, 1.0f, 0.0f, t);
+    for (int i = 1; i <= 4; ++i)
+        peer->handleMouseEvent (mouse, start.translated (0, -3.0f * (float) i), left, 1.0f, 0.0f, t + i * 20);
+    peer->handleMouseEvent (mouse, start.translated (0, -12.0f), {}, 1.0f, 0.0f, t + 100);
+    runMessageLoopFor (50);
+}
+
 } // namespace orvel::test

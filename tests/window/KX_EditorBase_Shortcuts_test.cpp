@@ -3,6 +3,7 @@
 // saved, with the stepped control's value flashed.
 
 #include "OpenOrvelEditor.h"
+#include "SaveAlerts.h"
 #include "settings/KX_HelpTip.h"
 #include "settings/KX_ShortcutOverlay.h"
 
@@ -121,6 +122,37 @@ TEST_F (ShortcutsTest, TheHostsScaleFactorMultipliesIntoTheWindowOnce)
     EXPECT_EQ (shortcuts().slotBounds.at ({0, 0}).getWidth(), 54);
     EXPECT_EQ (shortcuts().enableBounds.getHeight(), 45);
     window->closeButtonPressed();
+}
+
+TEST_F (ShortcutsTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
+{
+    openFromMenu();
+    std::vector<ProductAlert> alerts;
+    editor().alert = [&alerts] (const ProductAlert& a) { alerts.push_back (a); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the shortcuts switch", [&] { clickIn (shortcuts().enableBounds); }},
+        {"a row's switch", [&] { clickIn (shortcuts().rowEnableBounds.at (2)); }},
+        // Every slot is stored again, each write failing: still one alert.
+        {"a key",
+         [&]
+         {
+             clickSlot (2, 1);
+             press (shortcuts(), juce::KeyPress ('K'));
+         }},
+    };
+    for (const bool full : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (full ? ", disk full" : ", with room"));
+            alerts.clear();
+            withDisk (full, c.change);
+            expectSettingAlerts (full, alerts, &editor());
+        }
 }
 
 TEST_F (ShortcutsTest, KeysAssignedInTheWindowAreSavedAndThePanelObeysThem)

@@ -3,10 +3,12 @@
 // the screenshot, and closing with a menu open.
 
 #include "OpenOrvelEditor.h"
+#include "SaveAlerts.h"
 #include "editor/Themes.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using namespace orvel::test;
@@ -449,6 +451,79 @@ TEST (OrvelEditorMenus, IncludeRecoverTwiceReturnsToTheFirstStateAndIsStored)
     instance.processor->processBlock (buffer, midi);
     EXPECT_EQ (instance.processor->getMasterValue (KXP.delta_include_recover), first ? 1.0f : 0.0f);
     instance.processor->releaseResources();
+}
+
+TEST (OrvelEditorMenus, AChoiceThatCannotBeStoredIsToldOnceWithTheReason)
+{
+    HostedInstance instance;
+    auto& editor = *instance.editor;
+    std::vector<ProductAlert> alerts;
+    editor.alert = [&alerts] (const ProductAlert& a) { alerts.push_back (a); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"a theme",
+         [&]
+         {
+             clickOn (editor.getThemeButton());
+             ASSERT_TRUE (waitForMenu());
+             ASSERT_TRUE (pickFromMenu (2));
+         }},
+        {"the default quality",
+         [&]
+         {
+             clickOn (editor.getOversamplingButton());
+             ASSERT_TRUE (waitForMenu());
+             ASSERT_TRUE (pickFromMenu (5)); // Set as Default
+         }},
+        {"Include Recover",
+         [&]
+         {
+             clickOn (editor.getDeltaButton(), true);
+             ASSERT_TRUE (waitForMenu());
+             ASSERT_TRUE (pickFromMenu (1));
+         }},
+        {"a scale", [&] { QuillonEditor::contextMenuClicked (QuillonEditor::menuScale125, &editor); }},
+    };
+    for (const bool full : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (full ? ", disk full" : ", with room"));
+            alerts.clear();
+            withDisk (full, c.choose);
+            expectSettingAlerts (full, alerts, &editor);
+        }
+}
+
+// Values stored while an editor opens, ticks and looks up the version were not asked for by the user.
+TEST (OrvelEditorMenus, WhatTheUserDidNotAskForIsNotToldWhenItCannotBeStored)
+{
+    usePrivateDisplay();
+    FreshSettingsFolder fresh;
+    std::optional<FileSizeLimit> limit (16);
+    ASSERT_TRUE (limit->ok);
+    // A processor alone (a host's scan or a project load) and then its editor, on a disk without room.
+    std::unique_ptr<OrvelProcessor> processor (dynamic_cast<OrvelProcessor*> (createPluginFilter()));
+    std::vector<ProductAlert> alerts;
+    {
+        std::unique_ptr<OrvelEditor> editor (dynamic_cast<OrvelEditor*> (processor->createEditorIfNeeded()));
+        editor->alert = [&alerts] (const ProductAlert& a) { alerts.push_back (a); };
+        editor->getVersionLookup().setEndpoint ("http://127.0.0.1:1");
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        for (int i = 0; i < 300 && editor->getTickCount() < 10; ++i)
+            runMessageLoopFor (10);
+        editor->checkProductUpdateExists (true);
+        runMessageLoopFor (200);
+        EXPECT_TRUE (alerts.empty()) << alerts.front().message;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)), nullptr)
+                << "no alert box was shown either, before the test could see the alerts";
+    }
+    limit.reset();
 }
 
 TEST (OrvelEditorMenus, RightClickMenuStartsWithShortcutsAndSavesAScreenshot)

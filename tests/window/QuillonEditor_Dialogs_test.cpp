@@ -3,6 +3,7 @@
 // closing dialogs, and confirmations that must not act on another preset than the one asked about.
 
 #include "EditorFixture.h"
+#include "SaveAlerts.h"
 #include "editor/ProductAddresses.h"
 #include "overlays/AddUserPresetOverlay.h"
 #include "overlays/CannotCreatePresetOverlay.h"
@@ -218,6 +219,50 @@ TEST_F (Dialogs, EachActionStringDoesWhatItsDialogAsked)
         c.check (*this);
         pumpUntil ([&] { return ! editor->getVersionLookup().getFetcher().isThreadRunning(); });
     }
+}
+
+TEST_F (Dialogs, APresetSaveThatCannotBeWrittenIsToldOnceWithTheReason)
+{
+    if (pm().getNumUserPresets() == 0)
+        GTEST_SKIP();
+    struct Case
+    {
+        const char* action;
+        int openMenuId; // the dialog open when the action arrives; 0 for none
+        std::function<void (Dialogs&)> prepare;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"addUserPresetOverlay_add", 2, [] (Dialogs& t) { t.overlay<AddUserPresetOverlay>()->presetName = "Airy"; },
+         "The preset \"Airy\""},
+        {"overwriteUserPresetOverlay_add", 3,
+         [] (Dialogs& t) { t.overlay<OverwriteUserPresetOverlay>()->presetName = "Mine"; }, "The preset \"Mine\""},
+        // A rename is written by the save that follows it.
+        {"overwriteUserPresetOverlay_add", 3,
+         [] (Dialogs& t) { t.overlay<OverwriteUserPresetOverlay>()->presetName = "Renamed"; },
+         "The preset \"Renamed\""},
+        {"deleteUserPresetOverlay_delete", 4, {}, "The deletion of the preset \"Mine\""},
+        {"revertDefaultPresetOverlay_revert", 9, {}, "The reverted default preset"},
+        {"overwriteDefaultPresetOverlay_overwrite", 8, {}, "The default preset"},
+    };
+    for (const bool full : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.action) + ", " + c.what + (full ? ", disk full" : ", with room"));
+            processor.reset();
+            resetSettings();
+            processor = std::make_unique<OrvelProcessor>();
+            editor = openEditor();
+            std::vector<ProductAlert> alerts;
+            editor->alert = [&alerts] (const ProductAlert& a) { alerts.push_back (a); };
+            storeUserPreset ("Mine");
+            store().selectPresetFromUI (firstUserSlot());
+            open (c.openMenuId);
+            if (c.prepare)
+                c.prepare (*this);
+            withDisk (full, [&] { editor->actionListenerCallback (c.action); });
+            expectSaveAlerts (full, alerts, "Preset not saved", c.what, editor.get());
+        }
 }
 
 TEST_F (Dialogs, AConfirmationActsOnlyOnThePresetItAskedAbout)

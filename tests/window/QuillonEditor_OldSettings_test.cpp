@@ -6,6 +6,7 @@
 #include "../editor/LoopbackHttpServer.h"
 #include "EditorFixture.h"
 #include "EditorTestKit.h"
+#include "SaveAlerts.h"
 #include "SettingsFiles.h"
 #include "overlays/SettingsOverlay.h"
 #include "overlays/SharePresetOverlay.h"
@@ -206,22 +207,53 @@ TEST_F (OldSettingsDialog, ClicksAreStoredWhereEveryInstanceReadsThem)
 
     // A drag on the sensitivity bar stores each value it passes through.
     clickOn (d.getNavigationEntry (SettingsOverlay::slidersView));
-    auto& bar = d.dragSensitivitySlider;
-    auto* peer = bar.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto start = peer->getComponent().getLocalPoint (&bar, bar.getLocalBounds().getCentre()).toFloat();
-    const auto t = juce::Time::currentTimeMillis();
-    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    peer->handleMouseEvent (mouse, start, left, 1.0f, 0.0f, t);
-    for (int i = 1; i <= 4; ++i)
-        peer->handleMouseEvent (mouse, start.translated (0, -3.0f * (float) i), left, 1.0f, 0.0f, t + i * 20);
-    peer->handleMouseEvent (mouse, start.translated (0, -12.0f), {}, 1.0f, 0.0f, t + 100);
-    runMessageLoopFor (50);
+    ASSERT_NE (d.dragSensitivitySlider.getPeer(), nullptr);
+    dragUp (d.dragSensitivitySlider);
     EXPECT_NE (d.getSelectedMouseSensitivity(), 100);
     EXPECT_EQ (globalConfOnDisk ("mouseSensitivity"), juce::String (d.getSelectedMouseSensitivity()));
     EXPECT_EQ (processor->getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->getValueInt(),
                d.getSelectedMouseSensitivity());
+}
+
+TEST_F (OldSettingsDialog, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
+{
+    auto* opened = open();
+    ASSERT_NE (opened, nullptr);
+    auto& d = *opened;
+    std::vector<ProductAlert> alerts;
+    editor->alert = [&alerts] (const ProductAlert& a) { alerts.push_back (a); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::Component* owner;
+    };
+    auto* e = editor.get();
+    const Case cases[] = {
+        {"Linear", [&] { click (d, SettingsOverlay::slidersView, d.linearButton); }, e},
+        {"Velocity", [&] { click (d, SettingsOverlay::slidersView, d.velocityButton); }, e},
+        {"mouse toggle", [&] { click (d, SettingsOverlay::slidersView, d.mouseToggle); }, e},
+        // Saved at each step; the dialog tells the failure once.
+        {"sensitivity, dragged",
+         [&]
+         {
+             clickOn (d.getNavigationEntry (SettingsOverlay::slidersView));
+             dragUp (d.dragSensitivitySlider);
+         },
+         &d},
+        {"Highest quality rendering", [&] { click (d, SettingsOverlay::processingView, d.highestQualityBox); }, e},
+        {"Check for updates", [&] { click (d, SettingsOverlay::updatesView, d.checkForUpdateBox); }, e},
+        {"125 %", [&] { click (d, SettingsOverlay::graphicsView, d.scale125Button); }, e},
+        {"100 %", [&] { click (d, SettingsOverlay::graphicsView, d.scale100Button); }, e},
+    };
+    for (const bool full : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (full ? ", disk full" : ", with room"));
+            alerts.clear();
+            withDisk (full, c.change);
+            expectSettingAlerts (full, alerts, c.owner);
+        }
 }
 
 TEST_F (OldSettingsDialog, CheckForUpdatesShowsWhatTheServerAnswered)

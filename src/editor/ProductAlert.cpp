@@ -1,0 +1,32 @@
+#include "editor/ProductAlert.h"
+
+namespace
+{
+/** "<what> could not be saved: <reason>." with the reason as the system gives it. */
+juce::String notSavedMessage (const juce::String& what, const juce::Result& failure)
+{
+    auto reason = failure.getErrorMessage().trim();
+    if (reason.isEmpty())
+        reason = "The file could not be written";
+    if (! reason.endsWithChar ('.'))
+        reason << '.';
+    return what + " could not be saved: " + reason;
+}
+} // namespace
+
+void ProductAlert::showAsync (const ProductAlert& alert)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, alert.title, alert.message, alert.button,
+                                            alert.owner);
+}
+
+ProductAlert ProductAlert::settingNotSaved (const juce::Result& failure, juce::Component* owner)
+{
+    return {"Setting not saved", notSavedMessage ("The setting", failure), "Ok", owner};
+}
+
+ProductAlert ProductAlert::presetNotSaved (const juce::String& what, const juce::Result& failure,
+                                           juce::Component* owner)
+{
+    return {"Preset not saved", notSavedMessage (what, failure), "Ok", owner};
+}
