@@ -356,7 +356,13 @@ TEST_F (HoverFixture, OnTheScreenTheMarginShowsWhatIsBehindWhereACompositorBlend
         for (int i = 0; i < 7; ++i)
             tick();
         ASSERT_TRUE (shown());
-        const auto screen = settledScreen (tip.getScreenBounds());
+        // The bubble's white where it is checked below: the window has been painted.
+        const int inset = composited ? 14 + 6 : 6;
+        const auto screen = settledScreen (
+            tip.getScreenBounds(),
+            [inset] (const juce::Image& shot) {
+                return near (shot.getPixelAt (shot.getWidth() - inset, shot.getHeight() - inset), juce::Colours::white);
+            });
         const int w = screen.getWidth(), h = screen.getHeight();
 
         int blackRim = 0; // the texts are black: only the window's rim must not be

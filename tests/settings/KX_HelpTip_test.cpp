@@ -290,15 +290,18 @@ TEST (KX_HelpTipOnScreen, MarginShowsWhatIsBehindWhereACompositorBlends)
                               juce::ComponentPeer::windowIgnoresKeyPresses);
             tip.setAlwaysOnTop (true);
             tip.setVisible (true);
-            const auto shown = settledScreen (window);
+            const int m = composited ? (int) (12 * scale + 0.5f) : 0;
+            const auto bubbleAt = [m, scale] (const juce::Image& shot) {
+                return shot.getPixelAt (shot.getWidth() - m - (int) (20 * scale),
+                                        shot.getHeight() - m - (int) (10 * scale));
+            };
+            const auto shown =
+                settledScreen (window, [&] (const juce::Image& shot) { return near (bubbleAt (shot), background, 2); });
             const int w = shown.getWidth(), h = shown.getHeight();
 
             EXPECT_EQ (countPixels (shown, [] (juce::Colour c) { return c.getBrightness() < 0.1f; }), 0)
                 << "no black anywhere in the window";
-            const int m = composited ? (int) (12 * scale + 0.5f) : 0;
-            EXPECT_TRUE (
-                near (shown.getPixelAt (w - m - (int) (20 * scale), h - m - (int) (10 * scale)), background, 2))
-                << "the bubble";
+            EXPECT_TRUE (near (bubbleAt (shown), background, 2)) << "the bubble";
             if (composited)
             {
                 for (auto p : {juce::Point<int> (1, 1), {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}})

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace orvel::test
@@ -48,16 +49,19 @@ struct Backdrop : juce::Component
     juce::Colour colour;
 };
 
-/** The screen's pixels in an area once they have stopped changing: the windows painted by the
-    message loop and, where one runs, blended by the compositing manager a moment later. */
-inline juce::Image settledScreen (juce::Rectangle<int> area)
+/** The screen's pixels in an area once they have stopped changing and `painted` holds for them:
+    the windows painted by the message loop and, where one runs, blended by the compositing
+    manager a moment later. A window that is mapped but not yet painted shows black and holds
+    still too, so on a busy machine only a pixel the window paints tells that it is there. */
+inline juce::Image settledScreen (juce::Rectangle<int> area,
+                                  const std::function<bool (const juce::Image&)>& painted = nullptr)
 {
     auto previous = orvel::host::HostedEditor::captureScreen (area);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 100; ++i)
     {
         runMessageLoopFor (50);
         auto current = orvel::host::HostedEditor::captureScreen (area);
-        if (i > 0 && samePixels (previous, current))
+        if (i > 0 && samePixels (previous, current) && (painted == nullptr || painted (current)))
             return current;
         previous = current;
     }
