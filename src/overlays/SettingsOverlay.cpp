@@ -68,12 +68,6 @@ juce::String onOff (bool on)
     return on ? "active" : "inactive";
 }
 
-/** The flags' confirmation, owned by no component: it outlives the dialog. */
-ProductAlert flagAlert (const juce::String& message)
-{
-    return {"Flag updated", message, "Ok", nullptr};
-}
-
 juce::String glyph (juce::juce_wchar codePoint)
 {
     return juce::String::charToString (codePoint);
@@ -695,10 +689,8 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
     else if (button == &aaxStepModeBox)
     {
         const bool on = aaxStepModeBox.getToggleState();
-        if (const auto stored = storeAaxFlag ("AAX_stepped_force_old_behavior", on); stored.failed())
-            showAlert (ProductAlert::settingNotSaved (stored, this));
-        else
-            showAlert (flagAlert ("Old step mode is now " + onOff (on) + ". Please reload the affected session."));
+        confirmFlag (storeAaxFlag ("AAX_stepped_force_old_behavior", on),
+                     "Old step mode is now " + onOff (on) + ". Please reload the affected session.");
     }
     else if (button == &aaxPluginIdBox)
     {
@@ -711,11 +703,8 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
                                .getChildFile ("InstalledAAXPlugIns");
         if (cache.existsAsFile())
             cache.deleteFile();
-        if (stored.failed())
-            showAlert (ProductAlert::settingNotSaved (stored, this));
-        else
-            showAlert (flagAlert ("Legacy Plugin ID support is now " + onOff (on) +
-                                  ". Please restart Pro Tools and reload the affected session."));
+        confirmFlag (stored, "Legacy Plugin ID support is now " + onOff (on) +
+                                 ". Please restart Pro Tools and reload the affected session.");
     }
     else if (button == &manualButton || button == &websiteButton)
     {
@@ -762,6 +751,14 @@ juce::Result SettingsOverlay::storeAaxFlag (const char* key, bool on)
     if (manager == nullptr)
         return juce::Result::fail ("There is no settings file to store it in");
     return manager->setConfigValue ("on_load", key, on ? "1" : "0");
+}
+
+void SettingsOverlay::confirmFlag (const juce::Result& stored, const juce::String& message)
+{
+    if (stored.failed())
+        showAlert (ProductAlert::settingNotSaved (stored, this));
+    else // owned by no component: it outlives the dialog
+        showAlert ({"Flag updated", message, "Ok", nullptr});
 }
 
 void SettingsOverlay::showAlert (const ProductAlert& alert) const

@@ -221,6 +221,8 @@ private:
     void setFieldFont (juce::TextEditor& field);
     void launch (const juce::URL& url) const;
     juce::Result storeAaxFlag (const char* key, bool on);
+    /** A flag's confirmation once it was stored, or why it could not be. */
+    void confirmFlag (const juce::Result& stored, const juce::String& message);
     /** Through the editor when there is one. */
     void showAlert (const ProductAlert& alert) const;
     juce::String readConfig (const char* section, const char* key, const juce::String& fallback) const;
