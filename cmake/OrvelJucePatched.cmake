@@ -30,6 +30,10 @@
 #   told nothing when its host window moves, so an editor moved away left the one beneath deaf to
 #   the pointer where it had been, and took that one's wheel. Embedded windows are passed over
 #   there: between host windows the X server has already picked the one under the pointer.
+#   juce-vst3-run-loop-one-registration-per-editor.patch: closing one editor erased every
+#   registration of its run loop, not its own only; in a host that hands all plug-in windows one
+#   run loop, the module then left it, and every other open editor of the product took no input
+#   and did not repaint until an editor was opened again. One registration goes per editor now.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -37,7 +41,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-replace-by-rename.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-parent-position-per-window.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop-one-registration-per-editor.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orvel::host;
 
 namespace
@@ -157,4 +159,86 @@ TEST_F (HostedOrvelEditor, TwoInstancesFollowOneScaleAndOneTheme)
     ASSERT_TRUE (OrvelMenus::chooseTheme (*a, OrvelMenus::themes.indexOf ("Classic"), 1.0f));
     HostedEditor::pump (300);
     EXPECT_EQ (configValue ("theme", "selected"), "Classic");
+}
+
+// The host hands every editor window the same run loop, and the module's editors all work through
+// it: closing one editor must leave the others registered with it.
+TEST_F (HostedOrvelEditor, ClosingOneEditorLeavesTheOthersAnswering)
+{
+    struct Case
+    {
+        int editors;
+        int closed;
+    };
+    for (const auto c : {Case{2, 0}, Case{3, 1}})
+    {
+        SCOPED_TRACE (juce::String (c.editors) + " editors, editor " + juce::String (c.closed) + " closed");
+        struct Opened
+        {
+            std::unique_ptr<HostedModule> module;
+            std::unique_ptr<HostedEditor> editor;
+        };
+        std::vector<Opened> opened ((size_t) c.editors);
+        for (auto& o : opened)
+        {
+            juce::String error;
+            o.module = HostedModule::load (bundle, 48000.0, 256, error);
+            ASSERT_NE (o.module, nullptr) << error;
+            o.editor = HostedEditor::open (o.module->processor(), error);
+            ASSERT_NE (o.editor, nullptr) << error;
+        }
+        ASSERT_TRUE (OrvelMenus::chooseScale (*opened.front().editor, 0));
+        // One above the other, so that each one's pixels can be read.
+        for (size_t i = 0; i < opened.size(); ++i)
+        {
+            auto& editor = *opened[i].editor;
+            ASSERT_TRUE (
+                HostedEditor::pumpUntil ([&] { return editor.getBounds() == OrvelMenus::windowSize (0); }, 2000));
+            editor.moveTo ({0, (int) i * 300});
+        }
+
+        opened[(size_t) c.closed].editor.reset();
+        HostedEditor::pump (200);
+
+        for (size_t i = 0; i < opened.size(); ++i)
+        {
+            auto& editor = opened[i].editor;
+            if (editor == nullptr)
+                continue;
+            SCOPED_TRACE ("editor " + juce::String ((int) i));
+
+            // A value the host sets shows in the editor.
+            auto& processor = opened[i].module->processor();
+            const auto before = editor->capture();
+            const auto* depth = findParameter (processor, "Depth");
+            ASSERT_NE (depth, nullptr);
+            juce::String error;
+            ASSERT_TRUE (setParameter (processor, "Depth", depth->getValue() < 0.5f ? "0.9" : "0.1", true, error))
+                << error;
+            EXPECT_TRUE (HostedEditor::pumpUntil (
+                [&] { return pixelsDiffering (before, editor->capture(), before.getBounds()) > 0; }, 3000))
+                << "the editor did not repaint after a host-side change";
+
+            // The gear opens the settings dialog; it is closed again, as it is modal.
+            const auto windowsBefore = HostedEditor::topLevelWindows();
+            ASSERT_TRUE (
+                editor->click (OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f), false));
+            std::vector<unsigned long> dialogs;
+            EXPECT_TRUE (HostedEditor::pumpUntil (
+                [&]
+                {
+                    dialogs = HostedEditor::topLevelWindows();
+                    for (const auto w : windowsBefore)
+                        dialogs.erase (std::remove (dialogs.begin(), dialogs.end(), w), dialogs.end());
+                    return dialogs.size() == 1;
+                },
+                3000))
+                << "the gear opened no window";
+            for (const auto w : dialogs)
+                EXPECT_TRUE (OrvelMenus::closeDialog (w));
+            EXPECT_TRUE (HostedEditor::pumpUntil (
+                [&] { return HostedEditor::countTopLevelWindows() == (int) windowsBefore.size(); }, 3000))
+                << "the settings dialog did not close";
+        }
+    }
 }

@@ -58,6 +58,62 @@ namespace
         XSync (d, False);
         HostedEditor::pump (30);
     }
+
+    /** A click (press and release) at a point of a window. */
+    void clickAt (::Display* d, ::Window target, juce::Point<int> position, bool rightButton)
+    {
+        XEvent event{};
+        auto& b = event.xbutton;
+        b.display = d;
+        b.window = target;
+        b.root = DefaultRootWindow (d);
+        b.subwindow = 0;
+        b.time = CurrentTime;
+        b.x = position.x;
+        b.y = position.y;
+        ::Window child = 0;
+        XTranslateCoordinates (d, target, b.root, position.x, position.y, &b.x_root, &b.y_root, &child);
+        b.same_screen = True;
+        b.button = rightButton ? Button3 : Button1;
+
+        // The pointer goes where the click is, so the module's menus open at that place.
+        XWarpPointer (d, 0, target, 0, 0, 0, 0, position.x, position.y);
+        b.state = 0;
+        send (d, target, event, ButtonPress, ButtonPressMask);
+        b.state = rightButton ? Button3Mask : Button1Mask;
+        send (d, target, event, ButtonRelease, ButtonReleaseMask);
+    }
+
+    /** This process's mapped top-level windows, bottom to top: other programs (tests running
+        side by side) share the display. */
+    std::vector<unsigned long> ownTopLevelWindows (::Display* d)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count);
+        const auto pidAtom = XInternAtom (d, "_NET_WM_PID", True);
+        const auto self = (unsigned long) getpid();
+        std::vector<unsigned long> own;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes a;
+            if (XGetWindowAttributes (d, children[i], &a) == 0 || a.map_state != IsViewable || pidAtom == 0)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty (d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                    &remaining, &data) == Success &&
+                data != nullptr && items == 1 && format == 32 && *reinterpret_cast<unsigned long*> (data) == self)
+                own.push_back (children[i]);
+            if (data != nullptr)
+                XFree (data);
+        }
+        if (children != nullptr)
+            XFree (children);
+        return own;
+    }
 } // namespace
 
 /** The host's window: an undecorated desktop component that holds the editor at its size. */
@@ -146,33 +202,44 @@ int HostedEditor::countTopLevelWindows()
     auto* d = XOpenDisplay (nullptr);
     if (d == nullptr)
         return -1;
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count);
-    // Only this process's windows: other programs (tests running side by side) share the display.
-    const auto pidAtom = XInternAtom (d, "_NET_WM_PID", True);
-    const auto self = (unsigned long) getpid();
-    int mapped = 0;
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes a;
-        if (XGetWindowAttributes (d, children[i], &a) == 0 || a.map_state != IsViewable || pidAtom == 0)
-            continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty (d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining,
-                                &data) == Success &&
-            data != nullptr && items == 1 && format == 32 && *reinterpret_cast<unsigned long*> (data) == self)
-            ++mapped;
-        if (data != nullptr)
-            XFree (data);
-    }
-    if (children != nullptr)
-        XFree (children);
+    const auto count = (int) ownTopLevelWindows (d).size();
     XCloseDisplay (d);
-    return mapped;
+    return count;
+}
+
+std::vector<unsigned long> HostedEditor::topLevelWindows()
+{
+    auto* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return {};
+    auto windows = ownTopLevelWindows (d);
+    XCloseDisplay (d);
+    return windows;
+}
+
+bool HostedEditor::clickTopLevelWindow (unsigned long window, juce::Point<int> position)
+{
+    XSetErrorHandler (ignoreXError);
+    auto* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return false;
+    clickAt (d, (::Window) window, position, false);
+    XCloseDisplay (d);
+    return true;
+}
+
+juce::Rectangle<int> HostedEditor::topLevelWindowSize (unsigned long window)
+{
+    XSetErrorHandler (ignoreXError);
+    auto* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return {};
+    XWindowAttributes a;
+    juce::Rectangle<int> size;
+    if (XGetWindowAttributes (d, (::Window) window, &a) != 0)
+        size = {a.width, a.height};
+    XCloseDisplay (d);
+    return size;
 }
 
 juce::Rectangle<int> HostedEditor::screenSize()
@@ -183,6 +250,12 @@ juce::Rectangle<int> HostedEditor::screenSize()
     const juce::Rectangle<int> size (DisplayWidth (d, DefaultScreen (d)), DisplayHeight (d, DefaultScreen (d)));
     XCloseDisplay (d);
     return size;
+}
+
+void HostedEditor::moveTo (juce::Point<int> screenPosition)
+{
+    window->setTopLeftPosition (screenPosition);
+    pump (50);
 }
 
 juce::Rectangle<int> HostedEditor::getBounds() const
@@ -266,28 +339,7 @@ bool HostedEditor::click (juce::Point<int> position, bool rightButton)
     const ::Window target = findModuleWindow();
     if (target == 0)
         return false;
-    auto* d = xDisplay (display);
-
-    XEvent event{};
-    auto& b = event.xbutton;
-    b.display = d;
-    b.window = target;
-    b.root = DefaultRootWindow (d);
-    b.subwindow = 0;
-    b.time = CurrentTime;
-    b.x = position.x;
-    b.y = position.y;
-    ::Window child = 0;
-    XTranslateCoordinates (d, target, b.root, position.x, position.y, &b.x_root, &b.y_root, &child);
-    b.same_screen = True;
-    b.button = rightButton ? Button3 : Button1;
-
-    // The pointer goes where the click is, so the module's menus open at that place.
-    XWarpPointer (d, 0, target, 0, 0, 0, 0, position.x, position.y);
-    b.state = 0;
-    send (d, target, event, ButtonPress, ButtonPressMask);
-    b.state = rightButton ? Button3Mask : Button1Mask;
-    send (d, target, event, ButtonRelease, ButtonReleaseMask);
+    clickAt (xDisplay (display), target, position, rightButton);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace orvel::host
 {
@@ -30,6 +31,12 @@ public:
     /** Mapped top-level windows of this process on the display: an editor that leaves a window
         behind shows up here. -1 without a display. */
     static int countTopLevelWindows();
+    /** The same windows by their X ids, bottom to top; empty without a display. */
+    static std::vector<unsigned long> topLevelWindows();
+    /** A left click at a point of one of those windows (a dialog the module opened). */
+    static bool clickTopLevelWindow (unsigned long window, juce::Point<int> position);
+    /** The size of one of those windows; empty when it is gone. */
+    static juce::Rectangle<int> topLevelWindowSize (unsigned long window);
     /** The size of the display's screen; empty without a display. */
     static juce::Rectangle<int> screenSize();
 
@@ -37,6 +44,10 @@ public:
         shows them: every window in it as a display without a compositor puts it together.
         Invalid without a display or when nothing of the area is on the screen. */
     static juce::Image captureScreen (juce::Rectangle<int> area);
+
+    /** Moves the host's window to a place on the screen, as the user drags it; windows that
+        overlap hide each other's pixels from capture(). */
+    void moveTo (juce::Point<int> screenPosition);
 
     /** The editor's size in pixels as the host sees it. */
     juce::Rectangle<int> getBounds() const;

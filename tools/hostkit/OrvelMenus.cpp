@@ -22,6 +22,12 @@ namespace
                 return false;
         return editor.pressKey (XK_Return);
     }
+
+    /** The left edge of the settings button, the toolbar's rightmost: buttons 24 wide, 25 apart. */
+    int settingsButtonX (int width, float s)
+    {
+        return width - scaled (3, s) - 2 * (scaled (24, s) + scaled (1, s));
+    }
 } // namespace
 
 const juce::StringArray OrvelMenus::themes{"Classic", "Fire & Ice", "Clean",    "Nordic", "Kelvic",
@@ -45,14 +51,25 @@ juce::Rectangle<int> OrvelMenus::windowSize (int step)
 
 juce::Point<int> OrvelMenus::themeButtonCentre (int width, float s)
 {
-    // Settings rightmost, then help, then the theme button; each button 24 wide, 25 apart.
+    // Left of the settings button: help, then the theme button.
     const int y = scaled (3, s);
     const int w = scaled (24, s);
     const int g = scaled (1, s);
-    const int settingsX = width - y - 2 * (w + g);
-    const int helpX = settingsX - w - g;
+    const int helpX = settingsButtonX (width, s) - w - g;
     const int themeX = helpX - scaled (25, s);
     return {themeX + w / 2, y + scaled (11, s)};
+}
+
+juce::Point<int> OrvelMenus::settingsButtonCentre (int width, float s)
+{
+    return {settingsButtonX (width, s) + scaled (24, s) / 2, scaled (3, s) + scaled (11, s)};
+}
+
+bool OrvelMenus::closeDialog (unsigned long window)
+{
+    // The cross sits at the right of the 30 pixel title bar, inside the window's 1 pixel border.
+    const auto size = HostedEditor::topLevelWindowSize (window);
+    return ! size.isEmpty() && HostedEditor::clickTopLevelWindow (window, {size.getWidth() - 24, 16});
 }
 
 bool OrvelMenus::chooseScale (HostedEditor& editor, int step)

@@ -25,10 +25,16 @@ public:
     /** Picks a theme from the theme button's menu. `uiScale` is the editor's current scale. */
     static bool chooseTheme (HostedEditor& editor, int themeIndex, float uiScale);
 
+    /** Closes a dialog the editor opened (a top-level window) with the close button of its title
+        bar, as the user does; the dialog must be at 100 %. False when the window is gone. */
+    static bool closeDialog (unsigned long window);
+
     /** The window size Orvel's editor has at a UI scale step. */
     static juce::Rectangle<int> windowSize (int step);
     /** The centre of the theme button at a UI scale, for a window `width` wide. */
     static juce::Point<int> themeButtonCentre (int width, float uiScale);
+    /** The centre of the settings button (the gear) at a UI scale, for a window `width` wide. */
+    static juce::Point<int> settingsButtonCentre (int width, float uiScale);
 };
 
 } // namespace orvel::host
