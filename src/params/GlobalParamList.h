@@ -33,8 +33,9 @@ public:
         at most once per second. Call it on every editor refresh tick. */
     void idleCheck();
 
-    /** Whether the file was found unreadable when last loaded or saved: it is kept as it is, and
-        no settings can be saved until it is repaired or removed. */
+    /** Whether the file was found unreadable (it could not be opened, read or parsed) when last
+        loaded or saved: it is kept as it is, and no settings can be saved until it can be read
+        or is removed. */
     bool isFileUnreadable() const noexcept { return fileUnreadable; }
     /** The full path of the list's file; empty before setConfigFileName. */
     const juce::String& getConfigFilePath() const noexcept { return fullPath; }

@@ -85,16 +85,23 @@ juce::int64 UberParamManager::configFileTime() const
 
 void UberParamManager::syncConfigValues()
 {
+    syncConfig();
+}
+
+juce::Result UberParamManager::syncConfig()
+{
     const juce::ScopedLock guard (config_root_guard);
     if (config_root != nullptr && configFile.existsAsFile() && configFileTime() == config_file_modification.load())
-        return;
+        return juce::Result::ok();
 
     const juce::ScopedLock files (file_guard);
-    if (ParamManager::openConfig (configFileName, configFile, config_root, true))
+    auto refusal = juce::Result::ok();
+    if (ParamManager::openConfig (configFileName, configFile, config_root, true, &refusal))
     {
         ++config_root_revision;
         config_file_modification = configFileTime();
     }
+    return refusal;
 }
 
 bool UberParamManager::getConfigValue (const juce::String& section, const juce::String& key,
@@ -123,13 +130,8 @@ juce::Result UberParamManager::setConfigValue (const juce::String& section, cons
     // Whatever others wrote into the file since the last load is kept by this write, and no
     // preset write of another instance may slip in between the reload and the write.
     const juce::ScopedLock files (file_guard);
-    syncConfigValues();
-    if (config_root == nullptr)
-    {
-        if (const auto folder = ParamList::createFolder (configFile.getParentDirectory()); folder.failed())
-            return folder;
-        return ParamList::unreadableFileFailure (configFile);
-    }
+    if (const auto synced = syncConfig(); config_root == nullptr)
+        return synced.failed() ? synced : juce::Result::fail ("The settings could not be read");
     if (! ParamManager::setConfigValue_xml (*config_root, section, key, value))
         return juce::Result::fail ("\"" + section + "/" + key + "\" is not a valid setting name");
     if (auto written = ParamList::writeSettingsFile (*config_root, configFile); written.failed())

@@ -298,5 +298,8 @@ private:
     std::map<int, float> dawFactors;
 
     juce::int64 configFileTime() const;
+    /** syncConfigValues, telling why the cache is left empty: the folder cannot be made or the
+        file cannot be read. */
+    juce::Result syncConfig();
     int numParams() const;
 };

@@ -1,6 +1,15 @@
+#include "ReadFailure.h"
+#include "Unprivileged.h"
 #include "params/GlobalParamList.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+using namespace orvel::test;
 
 namespace
 {
@@ -144,6 +153,79 @@ TEST_F (GlobalParamListTest, UnparsableFileIsLeftAloneAndDefaultsAreUsed)
     EXPECT_FALSE (settings.list.isFileUnreadable());
     EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 42);
     EXPECT_TRUE (settings.list.saveConfig());
+}
+
+// A file that exists but cannot be opened or read (left by a host once run as root, or on a failing
+// disk) is no empty file: it holds the maker's other products' settings too, so it is kept byte
+// for byte, and the save says why.
+TEST_F (GlobalParamListTest, AFileThatCannotBeReadIsKeptAndTheSaveSaysWhy)
+{
+    const juce::String stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quillon><otherProduct a=\"1\">keep "
+                                "me</otherProduct><mouseSensitivity>130</mouseSensitivity><sliderMode>linear</"
+                                "sliderMode></Quillon>\n";
+    // An instance binds the list, the user changes the sensitivity to 150 and it is saved: what the
+    // save said, whether the list holds the file unreadable, and the sensitivity it loaded.
+    const auto changeTo150 = []
+    {
+        Settings settings;
+        settings.bind();
+        const int loaded = settings.list[mouseSensitivity]->getValueInt();
+        settings.list[mouseSensitivity]->setLogicalValue (150, true);
+        const auto saved = settings.list.saveConfig();
+        return juce::StringArray{saved.wasOk() ? "saved" : saved.getErrorMessage(),
+                                 settings.list.isFileUnreadable() ? "unreadable" : "readable", juce::String (loaded)};
+    };
+    const auto user = unprivilegedUser();
+    if (! user)
+        GTEST_SKIP() << "no user \"nobody\" to run as";
+    const auto path = file().getFullPathName().toStdString();
+
+    for (const int error : {EACCES, EIO})
+    {
+        const juce::String reason (std::strerror (error));
+        SCOPED_TRACE (reason);
+        folder().deleteRecursively();
+        FolderHandedTo handed (folder(), *user);
+        ASSERT_TRUE (handed.ok);
+        ASSERT_TRUE (file().replaceWithText (stored, false, false, "\n"));
+        // Root's with mode 600 for the user; without root, a file of one's own without rights.
+        if (error == EACCES)
+        {
+            ASSERT_EQ (::chmod (path.c_str(), ::geteuid() == 0 ? 0600 : 0), 0);
+        }
+        struct stat was;
+        ASSERT_EQ (::stat (path.c_str(), &was), 0);
+
+        juce::StringArray said;
+        if (error == EACCES)
+        {
+            said = runUnprivileged (*user, changeTo150);
+        }
+        else
+        {
+            ReadFailure failing (file(), EIO);
+            said = changeTo150();
+        }
+        EXPECT_EQ (said.joinIntoString ("|"), "The file \"" + file().getFullPathName() + "\" cannot be read (" +
+                                                  reason + "), so it was kept as it is|unreadable|100");
+
+        struct stat is;
+        ASSERT_EQ (::stat (path.c_str(), &is), 0);
+        EXPECT_EQ (is.st_ino, was.st_ino) << "not replaced";
+        EXPECT_EQ (is.st_uid, was.st_uid);
+        EXPECT_EQ (is.st_mode, was.st_mode);
+        ASSERT_EQ (::chmod (path.c_str(), 0644), 0);
+        EXPECT_EQ (file().loadFileAsString(), stored);
+
+        // Readable again, the same save keeps the other product's element.
+        EXPECT_EQ (runUnprivileged (*user, changeTo150).joinIntoString ("|"), "saved|readable|130");
+        auto root = juce::parseXML (file());
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getChildElement (0)->getTagName(), "otherProduct");
+        EXPECT_EQ (root->getChildElement (0)->getAllSubText(), "keep me");
+        EXPECT_EQ (childText ("mouseSensitivity"), "150");
+        EXPECT_EQ (childText ("sliderMode"), "linear");
+    }
 }
 
 TEST_F (GlobalParamListTest, EmptyFileOrAnotherRootIsReplaced)
