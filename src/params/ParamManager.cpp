@@ -652,9 +652,8 @@ bool ParamManager::openConfig (const juce::String& name, juce::File& file, std::
 juce::Result ParamManager::saveConfig (const juce::File& file, const juce::XmlElement& root)
 {
     auto written = writeSettingsFile (root, file);
-    // The configuration cache must parse the file again, even when this write fell into the
-    // same second as its last load.
-    UberParamManager::invalidateConfigFileModification();
+    // The configuration cache must parse the file again.
+    UberParamManager::invalidateConfigFileStamp();
     return written;
 }
 

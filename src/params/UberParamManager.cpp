@@ -2,7 +2,8 @@
 
 std::unique_ptr<juce::XmlElement> UberParamManager::config_root;
 std::atomic<int> UberParamManager::config_root_revision{0};
-std::atomic<juce::int64> UberParamManager::config_file_modification{0};
+SettingsFileStamp UberParamManager::config_file_stamp;
+std::atomic<bool> UberParamManager::config_file_stale{false};
 juce::CriticalSection UberParamManager::config_root_guard;
 juce::CriticalSection UberParamManager::file_guard;
 const juce::String UberParamManager::SNAP_SECTION ("snap");
@@ -78,11 +79,6 @@ void UberParamManager::resetParamChangeFlags (int index)
 }
 
 //==============================================================================
-juce::int64 UberParamManager::configFileTime() const
-{
-    return configFile.getLastModificationTime().toMilliseconds();
-}
-
 void UberParamManager::syncConfigValues()
 {
     syncConfig();
@@ -91,7 +87,9 @@ void UberParamManager::syncConfigValues()
 juce::Result UberParamManager::syncConfig()
 {
     const juce::ScopedLock guard (config_root_guard);
-    if (config_root != nullptr && configFile.existsAsFile() && configFileTime() == config_file_modification.load())
+    // Taken before the file is read: a replacement while it is read shows at the next look.
+    const auto stamp = SettingsFileStamp::of (configFile);
+    if (config_root != nullptr && stamp.exists() && ! config_file_stale.load() && stamp == config_file_stamp)
         return juce::Result::ok();
 
     const juce::ScopedLock files (file_guard);
@@ -99,7 +97,8 @@ juce::Result UberParamManager::syncConfig()
     if (ParamManager::openConfig (configFileName, configFile, config_root, true, &refusal))
     {
         ++config_root_revision;
-        config_file_modification = configFileTime();
+        config_file_stamp = stamp;
+        config_file_stale = false;
     }
     return refusal;
 }
@@ -156,7 +155,8 @@ bool UberParamManager::isConfigModified (bool markSeen, bool memoryOnly)
     }
 
     const juce::ScopedLock guard (config_root_guard);
-    if (configFile.existsAsFile() && configFileTime() != config_file_modification.load())
+    if (const auto stamp = SettingsFileStamp::of (configFile);
+        stamp.exists() && (config_file_stale.load() || stamp != config_file_stamp))
     {
         if (markSeen)
         {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace orvel::test;
@@ -67,6 +68,23 @@ protected:
     {
         file().setLastModificationTime (juce::Time::getCurrentTime() +
                                         juce::RelativeTime::seconds ((double) secondsAhead));
+    }
+
+    static struct stat statOf (const juce::File& f)
+    {
+        struct stat info
+        {
+        };
+        EXPECT_EQ (::stat (f.getFullPathName().toRawUTF8(), &info), 0) << f.getFullPathName();
+        return info;
+    }
+
+    /** Gives the file the very modification time seen before, to the nanosecond: as a save made
+        in the same second (and clock tick) as that look. */
+    static void setModificationTime (const juce::File& f, const struct stat& seen)
+    {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, seen.st_mtim};
+        ASSERT_EQ (::utimensat (AT_FDCWD, f.getFullPathName().toRawUTF8(), times, 0), 0);
     }
 
     static juce::String childText (const juce::String& tag)
@@ -273,6 +291,66 @@ TEST_F (GlobalParamListTest, IdleCheckReloadsAtMostOncePerSecond)
     EXPECT_EQ (theirs.list[sliderMode]->getValueInt(), 1);
     EXPECT_TRUE (theirs.list[mouseSensitivity]->isChanged (Parameter::editorBit));
     EXPECT_TRUE (theirs.list[useOpenGL]->isChanged (Parameter::editorBit)); // every entry is reloaded
+}
+
+// Another instance saves within the second this one last looked: seen at the next look, so this
+// instance's next save does not write its old value back.
+TEST_F (GlobalParamListTest, IdleCheckSeesAnotherSaveMadeInTheSameSecond)
+{
+    Settings mine, theirs;
+    mine.bind();
+    theirs.bind();
+    theirs.list.idleCheck();
+    const auto seen = statOf (file());
+
+    mine.set (mouseSensitivity, 150);
+    setModificationTime (file(), seen);
+    for (int i = 0; i < globalCount; ++i)
+        theirs.list[i]->changedMask = 0;
+    theirs.now += 1000;
+    theirs.list.idleCheck();
+    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 150);
+    EXPECT_TRUE (theirs.list[mouseSensitivity]->isChanged (Parameter::editorBit));
+
+    theirs.set (sliderMode, 1);
+    EXPECT_EQ (childText ("mouseSensitivity"), "150");
+    EXPECT_EQ (childText ("sliderMode"), "linear");
+}
+
+// A file made readable by a change of its rights alone (its modification time stays) is read at
+// the next look.
+TEST_F (GlobalParamListTest, AFileMadeReadableByItsRightsAloneIsReadAtTheNextLook)
+{
+    const auto user = unprivilegedUser();
+    if (! user)
+        GTEST_SKIP() << "no user \"nobody\" to run as";
+    FolderHandedTo handed (folder(), *user);
+    ASSERT_TRUE (handed.ok);
+    ASSERT_TRUE (file().replaceWithText ("<Quillon><mouseSensitivity>130</mouseSensitivity></Quillon>"));
+    const auto path = file().getFullPathName().toStdString();
+    ASSERT_EQ (::lchown (path.c_str(), user->uid, user->gid), 0);
+    ASSERT_EQ (::chmod (path.c_str(), 0), 0);
+
+    // The user's own file, without any rights until the user gives them back.
+    const auto said = runUnprivileged (*user,
+                                       [&path]
+                                       {
+                                           Settings settings;
+                                           settings.bind();
+                                           juce::StringArray seen;
+                                           const auto look = [&]
+                                           {
+                                               seen.add (settings.list.isFileUnreadable() ? "unreadable" : "readable");
+                                               seen.add (juce::String (settings.list[mouseSensitivity]->getValueInt()));
+                                           };
+                                           look();
+                                           ::chmod (path.c_str(), 0644);
+                                           settings.now += 1000;
+                                           settings.list.idleCheck();
+                                           look();
+                                           return seen;
+                                       });
+    EXPECT_EQ (said.joinIntoString ("|"), "unreadable|100|readable|130");
 }
 
 TEST_F (GlobalParamListTest, OwnWritesAreNotReadBack)

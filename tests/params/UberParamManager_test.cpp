@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace orvel::test;
@@ -454,6 +455,39 @@ TEST_F (UberParamManagerTest, PresetWrittenInTheSecondOfTheCacheLoadSurvivesTheN
         for (int k = 0; k <= i; ++k)
             EXPECT_NE (storedPreset (*root, 1000 + k), nullptr) << i << " " << k;
     }
+}
+
+// Another process saves a preset within the second (and clock tick) this one loaded the file: its
+// replacement of the file is seen, so the next setting stored keeps the preset.
+TEST_F (UberParamManagerTest, APresetSavedByAnotherWriterInTheSecondOfTheLoadSurvivesTheNextSettingsWrite)
+{
+    auto u = makeFacade();
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    u->syncConfigValues(); // the cache holds this file
+    u->isConfigModified (true, true);
+    EXPECT_FALSE (u->isConfigModified (false, false));
+    struct stat seen;
+    ASSERT_EQ (::stat (configFile().getFullPathName().toRawUTF8(), &seen), 0);
+
+    // The other writer's save: a new file renamed over it, with the modification time seen.
+    auto theirs = readConfig();
+    auto* preset = theirs->createNewChildElement ("presets")->createNewChildElement ("preset");
+    preset->setAttribute ("_No_", 1001);
+    preset->setAttribute ("_Name_", "Theirs");
+    const auto written = configFile().getSiblingFile ("theirs.tmp");
+    ASSERT_TRUE (theirs->writeTo (written));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, seen.st_mtim};
+    ASSERT_EQ (::utimensat (AT_FDCWD, written.getFullPathName().toRawUTF8(), times, 0), 0);
+    ASSERT_EQ (::rename (written.getFullPathName().toRawUTF8(), configFile().getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_TRUE (u->isConfigModified (false, false));
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Light"));
+    auto root = readConfig();
+    ASSERT_NE (root, nullptr);
+    auto* kept = storedPreset (*root, 1001);
+    ASSERT_NE (kept, nullptr) << "the other writer's preset";
+    EXPECT_EQ (kept->getStringAttribute ("_Name_"), "Theirs");
+    EXPECT_EQ (root->getChildByName ("theme")->getStringAttribute ("selected"), "Light");
 }
 
 TEST_F (UberParamManagerTest, TwoInstancesOnTwoThreadsShareOneFile)
