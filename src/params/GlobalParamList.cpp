@@ -19,10 +19,14 @@ void GlobalParamList::addParameter (int, Parameter*) {}
 void GlobalParamList::setConfigFileName (const juce::String& name)
 {
     fileName = name;
+    fullPath = getConfigFileFullPath (name);
+    // Taken before the file is read, so that a replacement while it is read shows at the next
+    // look; a file the load had to create is this list's own write.
+    lastStamp = SettingsFileStamp::of (juce::File (fullPath));
     loadState (name);
     fileUnreadable = isSettingsFileUnreadable (name);
-    fullPath = getConfigFileFullPath (name);
-    lastModificationTime = juce::File (fullPath).getLastModificationTime();
+    if (! lastStamp.exists())
+        lastStamp = SettingsFileStamp::of (juce::File (fullPath));
 }
 
 juce::Result GlobalParamList::saveConfig()
@@ -33,7 +37,7 @@ juce::Result GlobalParamList::saveConfig()
         return saved;
     }
     fileUnreadable = false;
-    lastModificationTime = juce::File (fullPath).getLastModificationTime();
+    lastStamp = SettingsFileStamp::of (juce::File (fullPath));
     return juce::Result::ok();
 }
 
@@ -44,12 +48,13 @@ void GlobalParamList::idleCheck()
         return;
 
     lastCheck = now;
-    const auto modified = juce::File (fullPath).getLastModificationTime();
-    if (modified != lastModificationTime)
+    // Taken before the file is read: a replacement while it is read shows at the next look.
+    const auto stamp = SettingsFileStamp::of (juce::File (fullPath));
+    if (stamp != lastStamp)
     {
         loadState (fileName);
         fileUnreadable = isSettingsFileUnreadable (fileName);
-        lastModificationTime = modified;
+        lastStamp = stamp;
     }
 }
 

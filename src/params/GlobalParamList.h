@@ -2,6 +2,7 @@
 
 #include "params/DiscreteParameter.h"
 #include "params/ParamList.h"
+#include "params/SettingsFileStamp.h"
 
 #include <functional>
 
@@ -24,17 +25,19 @@ public:
     void addParameter (int index, Parameter* p) override;
 
     /** Binds the list to its file: loads it (creating it with the current values when it is
-        missing) and records its modification time. */
+        missing) and records its stamp. */
     void setConfigFileName (const juce::String& name);
     /** Writes the values into the file, keeping what others wrote there. A failure says why;
         the values stay in memory either way. */
     juce::Result saveConfig();
-    /** Reloads the file when its modification time differs from the recorded one, looking
-        at most once per second. Call it on every editor refresh tick. */
+    /** Reloads the file when another writer replaced or changed it since this list last loaded
+        or wrote it (its stamp differs from the recorded one), looking at most once per second.
+        Call it on every editor refresh tick. */
     void idleCheck();
 
-    /** Whether the file was found unreadable when last loaded or saved: it is kept as it is, and
-        no settings can be saved until it is repaired or removed. */
+    /** Whether the file was found unreadable (it could not be opened, read or parsed) when last
+        loaded or saved: it is kept as it is, and no settings can be saved until it can be read
+        or is removed. */
     bool isFileUnreadable() const noexcept { return fileUnreadable; }
     /** The full path of the list's file; empty before setConfigFileName. */
     const juce::String& getConfigFilePath() const noexcept { return fullPath; }
@@ -49,7 +52,7 @@ public:
 private:
     juce::String fileName;
     juce::String fullPath;
-    juce::Time lastModificationTime;
+    SettingsFileStamp lastStamp;
     juce::int64 lastCheck = 0;
     bool fileUnreadable = false;
     Clock clock{[] { return juce::Time::currentTimeMillis(); }};

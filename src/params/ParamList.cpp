@@ -1,5 +1,7 @@
 #include "params/ParamList.h"
 
+#include "params/SettingsFileContent.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,15 +10,6 @@ namespace
 // The root element of every settings file and the maker's folder.
 const char* const settingsRootTag = "Quillon";
 const char* const makerFolderName = "Quillon";
-
-std::unique_ptr<juce::XmlElement> readSettings (const juce::File& file, bool& unreadable)
-{
-    auto root = juce::parseXML (file);
-    // An empty file holds nothing worth keeping; anything else that does not parse may be
-    // a settings file damaged or edited by hand and must not be overwritten.
-    unreadable = root == nullptr && file.loadFileAsString().trim().isNotEmpty();
-    return root;
-}
 } // namespace
 
 ParamList::ParamListTextFormat::ParamListTextFormat()
@@ -123,14 +116,15 @@ juce::Result ParamList::saveState (const juce::String& fileName, bool update) co
 
     const juce::File file (getConfigFileFullPath (fileName));
 
-    if (update && file.existsAsFile())
+    if (update)
     {
-        bool unreadable = false;
-        auto root = readSettings (file, unreadable);
-        if (unreadable)
-            return unreadableFileFailure (file);
+        // A blank file holds nothing worth keeping; one that cannot be read or parsed may hold
+        // settings of the user's or of the maker's other products and must not be overwritten.
+        const auto content = SettingsFileContent::read (file);
+        if (content.isUnreadable())
+            return content.refusal();
 
-        if (root != nullptr && root->hasTagName (settingsRootTag))
+        if (auto* root = content.getRoot(); root != nullptr && root->hasTagName (settingsRootTag))
         {
             saveState (*root);
             return writeSettingsFile (*root, file);
@@ -174,33 +168,18 @@ juce::Result ParamList::createFolder (const juce::File& folder)
     return made.failed() ? made : juce::Result::fail ("The folder could not be made");
 }
 
-juce::Result ParamList::unreadableFileFailure (const juce::File& file)
-{
-    return juce::Result::fail ("The file \"" + file.getFullPathName() + "\" cannot be read, so it was kept as it is");
-}
-
 void ParamList::loadState (const juce::String& fileName)
 {
-    const juce::File file (getConfigFileFullPath (fileName));
-
-    if (! file.existsAsFile())
-    {
+    const auto content = SettingsFileContent::read (juce::File (getConfigFileFullPath (fileName)));
+    if (! content.exists())
         saveState (fileName, true);
-        return;
-    }
-
-    bool unreadable = false;
-    if (auto root = readSettings (file, unreadable); root != nullptr && root->hasTagName (settingsRootTag))
+    else if (auto* root = content.getRoot(); root != nullptr && root->hasTagName (settingsRootTag))
         loadState (*root);
 }
 
 bool ParamList::isSettingsFileUnreadable (const juce::String& fileName)
 {
-    const juce::File file (getConfigFileFullPath (fileName));
-    bool unreadable = false;
-    if (file.existsAsFile())
-        readSettings (file, unreadable);
-    return unreadable;
+    return SettingsFileContent::read (juce::File (getConfigFileFullPath (fileName))).isUnreadable();
 }
 
 juce::String ParamList::getConfigFileFullPath (const juce::String& fileName)

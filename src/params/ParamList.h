@@ -54,12 +54,12 @@ public:
 
     /** Writes the settings file fileName in the maker's folder, creating the folder. With
         update, a file holding our root keeps everything else it holds; a file that cannot be
-        parsed is left untouched and the save fails. On failure the result says why. */
+        read or parsed is left untouched and the save fails. On failure the result says why. */
     juce::Result saveState (const juce::String& fileName, bool update) const;
     /** Reads the settings file, or creates it with the current values when it is missing. */
     void loadState (const juce::String& fileName);
-    /** Whether the settings file exists with content that cannot be parsed: such a file is kept,
-        so nothing can be saved into it until it is repaired or removed. */
+    /** Whether the settings file exists but cannot be opened, read or parsed: such a file is
+        kept, so nothing can be saved into it until it can be read or is removed. */
     static bool isSettingsFileUnreadable (const juce::String& fileName);
 
     /** Writes root in the settings text format into a temporary file beside file, then renames
@@ -68,8 +68,6 @@ public:
     static juce::Result writeSettingsFile (const juce::XmlElement& root, const juce::File& file);
     /** Makes folder when it is missing; the failure says why it could not be made. */
     static juce::Result createFolder (const juce::File& folder);
-    /** The failure of a settings file that exists but cannot be parsed, so it is kept as it is. */
-    static juce::Result unreadableFileFailure (const juce::File& file);
 
     /** The path of fileName in the maker's folder, or of the folder itself (no trailing
         separator) for an empty name. Creates nothing. */

@@ -1,6 +1,7 @@
 #include "params/ParamManager.h"
 
 #include "params/DoubleText.h"
+#include "params/SettingsFileContent.h"
 #include "params/UberParamManager.h"
 
 #include <algorithm>
@@ -42,10 +43,7 @@ juce::Result ensureConfigFolder()
 // The stored presets list of a configuration file, when the file parses with the root "Quillon".
 std::unique_ptr<juce::XmlElement> readStoredPresets (const juce::String& file)
 {
-    const auto f = configFileFor (file);
-    if (! f.existsAsFile())
-        return nullptr;
-    auto root = juce::parseXML (f);
+    auto root = SettingsFileContent::read (configFileFor (file)).takeRoot();
     if (root == nullptr || ! root->hasTagName (ParamManager::XML_ROOT_TAG) ||
         root->getChildByName (PRESETS_TAG) == nullptr)
         return nullptr;
@@ -625,15 +623,22 @@ std::vector<std::pair<int, float>> ParamManager::orderGroupHelper (const std::ve
 
 //==============================================================================
 bool ParamManager::openConfig (const juce::String& name, juce::File& file, std::unique_ptr<juce::XmlElement>& root,
-                               bool create)
+                               bool create, juce::Result* refusal)
 {
-    if (create && ensureConfigFolder().failed())
-        return false;
+    if (create)
+        if (auto folder = ensureConfigFolder(); folder.failed())
+        {
+            if (refusal != nullptr)
+                *refusal = folder;
+            return false;
+        }
 
     file = configFileFor (name);
-    if (file.existsAsFile())
+    if (auto content = SettingsFileContent::read (file); content.exists())
     {
-        root = juce::parseXML (file);
+        root = content.takeRoot();
+        if (root == nullptr && refusal != nullptr)
+            *refusal = content.refusal();
         return root != nullptr && root->hasTagName (XML_ROOT_TAG);
     }
     if (create)
@@ -647,9 +652,8 @@ bool ParamManager::openConfig (const juce::String& name, juce::File& file, std::
 juce::Result ParamManager::saveConfig (const juce::File& file, const juce::XmlElement& root)
 {
     auto written = writeSettingsFile (root, file);
-    // The configuration cache must parse the file again, even when this write fell into the
-    // same second as its last load.
-    UberParamManager::invalidateConfigFileModification();
+    // The configuration cache must parse the file again.
+    UberParamManager::invalidateConfigFileStamp();
     return written;
 }
 
@@ -764,17 +768,12 @@ void ParamManager::loadGlobalPresets (const juce::String& file)
 juce::Result ParamManager::writeSlotsToFile (const juce::String& file, const std::vector<int>& indices)
 {
     const auto f = configFileFor (file);
-    std::unique_ptr<juce::XmlElement> root;
-    if (f.existsAsFile())
-    {
-        root = juce::parseXML (f);
-        if (root == nullptr)
-            return unreadableFileFailure (f); // never replace a file we cannot read
-    }
-    else
-    {
+    auto content = SettingsFileContent::read (f);
+    auto root = content.takeRoot();
+    if (content.exists() && root == nullptr)
+        return content.refusal(); // never replace a file we cannot read
+    if (root == nullptr)
         root = std::make_unique<juce::XmlElement> (XML_ROOT_TAG);
-    }
 
     auto* presets = root->getChildByName (PRESETS_TAG);
     if (presets == nullptr)
@@ -897,11 +896,12 @@ juce::Result ParamManager::deleteUserPreset (const juce::String& file, int index
     if (! isValidPresetIndex (index))
         return juce::Result::fail ("There is no preset slot " + juce::String (index));
     const auto f = configFileFor (file);
-    if (! f.existsAsFile())
+    auto content = SettingsFileContent::read (f);
+    if (! content.exists())
         return juce::Result::ok(); // nothing stored, nothing to mark
-    auto root = juce::parseXML (f);
+    auto root = content.takeRoot();
     if (root == nullptr)
-        return unreadableFileFailure (f);
+        return content.refusal();
     auto* presets = root->getChildByName (PRESETS_TAG);
     if (presets == nullptr)
         return juce::Result::ok();
@@ -913,18 +913,17 @@ juce::Result ParamManager::deleteUserPreset (const juce::String& file, int index
 int ParamManager::getFreeUserPreset (const juce::String& file) const
 {
     std::vector<bool> used ((size_t) getNumPresets(), false);
-    const auto f = configFileFor (file);
-    if (f.existsAsFile())
-        if (const auto root = juce::parseXML (f))
-            if (const auto* presets = root->getChildByName (PRESETS_TAG))
-                for (const auto* e : presets->getChildWithTagNameIterator (PRESET_TAG))
-                {
-                    const int number = e->getIntAttribute (PRESET_NUMBER_ATTRIBUTE, 0);
-                    const int index = presetAttributeToIndex (number);
-                    if (number != 0 && isValidPresetIndex (index) &&
-                        ! e->getBoolAttribute (PRESET_DELETED_ATTRIBUTE, false))
-                        used[(size_t) index] = true;
-                }
+    const auto content = SettingsFileContent::read (configFileFor (file));
+    if (const auto* root = content.getRoot())
+        if (const auto* presets = root->getChildByName (PRESETS_TAG))
+            for (const auto* e : presets->getChildWithTagNameIterator (PRESET_TAG))
+            {
+                const int number = e->getIntAttribute (PRESET_NUMBER_ATTRIBUTE, 0);
+                const int index = presetAttributeToIndex (number);
+                if (number != 0 && isValidPresetIndex (index) &&
+                    ! e->getBoolAttribute (PRESET_DELETED_ATTRIBUTE, false))
+                    used[(size_t) index] = true;
+            }
 
     for (int i = factorySlotCount; i < getNumPresets(); ++i)
         if (! used[(size_t) i])

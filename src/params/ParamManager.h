@@ -187,9 +187,10 @@ public:
     // Configuration files by name (parsed on every call; no cache)
 
     /** Resolves and parses a configuration file; with create the maker's folder is made and a
-        missing file gives a fresh root. True only for a root "Quillon". */
+        missing file gives a fresh root. True only for a root "Quillon". When it gives no root, a
+        refusal given is set to why (the folder cannot be made, or the file cannot be read). */
     static bool openConfig (const juce::String& name, juce::File& file, std::unique_ptr<juce::XmlElement>& root,
-                            bool create);
+                            bool create, juce::Result* refusal = nullptr);
     /** Writes root in the settings text format through a temporary file, so a failed write
         leaves the old file whole; a failure says why. */
     static juce::Result saveConfig (const juce::File& file, const juce::XmlElement& root);

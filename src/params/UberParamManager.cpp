@@ -2,7 +2,8 @@
 
 std::unique_ptr<juce::XmlElement> UberParamManager::config_root;
 std::atomic<int> UberParamManager::config_root_revision{0};
-std::atomic<juce::int64> UberParamManager::config_file_modification{0};
+SettingsFileStamp UberParamManager::config_file_stamp;
+std::atomic<bool> UberParamManager::config_file_stale{false};
 juce::CriticalSection UberParamManager::config_root_guard;
 juce::CriticalSection UberParamManager::file_guard;
 const juce::String UberParamManager::SNAP_SECTION ("snap");
@@ -78,23 +79,28 @@ void UberParamManager::resetParamChangeFlags (int index)
 }
 
 //==============================================================================
-juce::int64 UberParamManager::configFileTime() const
-{
-    return configFile.getLastModificationTime().toMilliseconds();
-}
-
 void UberParamManager::syncConfigValues()
 {
+    syncConfig();
+}
+
+juce::Result UberParamManager::syncConfig()
+{
     const juce::ScopedLock guard (config_root_guard);
-    if (config_root != nullptr && configFile.existsAsFile() && configFileTime() == config_file_modification.load())
-        return;
+    // Taken before the file is read: a replacement while it is read shows at the next look.
+    const auto stamp = SettingsFileStamp::of (configFile);
+    if (config_root != nullptr && stamp.exists() && ! config_file_stale.load() && stamp == config_file_stamp)
+        return juce::Result::ok();
 
     const juce::ScopedLock files (file_guard);
-    if (ParamManager::openConfig (configFileName, configFile, config_root, true))
+    auto refusal = juce::Result::ok();
+    if (ParamManager::openConfig (configFileName, configFile, config_root, true, &refusal))
     {
         ++config_root_revision;
-        config_file_modification = configFileTime();
+        config_file_stamp = stamp;
+        config_file_stale = false;
     }
+    return refusal;
 }
 
 bool UberParamManager::getConfigValue (const juce::String& section, const juce::String& key,
@@ -123,13 +129,8 @@ juce::Result UberParamManager::setConfigValue (const juce::String& section, cons
     // Whatever others wrote into the file since the last load is kept by this write, and no
     // preset write of another instance may slip in between the reload and the write.
     const juce::ScopedLock files (file_guard);
-    syncConfigValues();
-    if (config_root == nullptr)
-    {
-        if (const auto folder = ParamList::createFolder (configFile.getParentDirectory()); folder.failed())
-            return folder;
-        return ParamList::unreadableFileFailure (configFile);
-    }
+    if (const auto synced = syncConfig(); config_root == nullptr)
+        return synced.failed() ? synced : juce::Result::fail ("The settings could not be read");
     if (! ParamManager::setConfigValue_xml (*config_root, section, key, value))
         return juce::Result::fail ("\"" + section + "/" + key + "\" is not a valid setting name");
     if (auto written = ParamList::writeSettingsFile (*config_root, configFile); written.failed())
@@ -154,7 +155,8 @@ bool UberParamManager::isConfigModified (bool markSeen, bool memoryOnly)
     }
 
     const juce::ScopedLock guard (config_root_guard);
-    if (configFile.existsAsFile() && configFileTime() != config_file_modification.load())
+    if (const auto stamp = SettingsFileStamp::of (configFile);
+        stamp.exists() && (config_file_stale.load() || stamp != config_file_stamp))
     {
         if (markSeen)
         {

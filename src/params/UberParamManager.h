@@ -3,6 +3,7 @@
 #include "params/GlobalParamList.h"
 #include "params/ParamManager.h"
 #include "params/ParamSmoother1.h"
+#include "params/SettingsFileStamp.h"
 #include "params/UndoInfo.h"
 
 #include <juce_core/juce_core.h>
@@ -107,9 +108,9 @@ public:
     /** Writes the parameters' snap strings into the section "snap". */
     void dumpSnapValues (bool overwrite);
 
-    /** Forgets the cache's recorded file time, so the next synchronisation parses the file
-        again; called after every direct write of the file. */
-    static void invalidateConfigFileModification() noexcept { config_file_modification.store (-1); }
+    /** Marks the cache's recorded file stamp as stale, so the next synchronisation parses the
+        file again; called after every direct write of the file, with or without any lock. */
+    static void invalidateConfigFileStamp() noexcept { config_file_stale.store (true); }
     static int getConfigRevision() noexcept { return config_root_revision.load(); }
 
     //==============================================================================
@@ -117,7 +118,11 @@ public:
 
     static std::unique_ptr<juce::XmlElement> config_root;
     static std::atomic<int> config_root_revision;
-    static std::atomic<juce::int64> config_file_modification;
+    /** The file's stamp when the cache was last loaded (guarded by config_root_guard). */
+    static SettingsFileStamp config_file_stamp;
+    /** Set by a direct write of the file, which may hold file_guard and so cannot take
+        config_root_guard; cleared by the next load. */
+    static std::atomic<bool> config_file_stale;
     static juce::CriticalSection config_root_guard;
     static juce::CriticalSection file_guard;
     static const juce::String SNAP_SECTION;
@@ -297,6 +302,8 @@ private:
     std::vector<int> internalToDaw;
     std::map<int, float> dawFactors;
 
-    juce::int64 configFileTime() const;
+    /** syncConfigValues, telling why the cache is left empty: the folder cannot be made or the
+        file cannot be read. */
+    juce::Result syncConfig();
     int numParams() const;
 };

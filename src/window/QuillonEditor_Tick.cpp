@@ -229,8 +229,8 @@ void QuillonEditor::tickSettingsFileBanner()
         return;
     settingsFileBannerUp = true;
     showBanner (juce::Colours::orange,
-                "Settings cannot be saved until the unreadable file " + shared.getConfigFilePath() +
-                    " is repaired or removed.",
+                "Settings cannot be saved while the file " + shared.getConfigFilePath() +
+                    " cannot be read: repair it, fix its access rights or remove it.",
                 {}, true, 0);
 }
 

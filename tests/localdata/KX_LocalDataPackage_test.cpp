@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "LocalDataPackages.h"
 #include "RenameFailure.h"
+#include "Unprivileged.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/ParamList.h"
 
@@ -15,14 +16,11 @@
 #include <future>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/fs.h>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orvel::test;
@@ -1018,61 +1016,6 @@ namespace
 class LocalDataUnreachableFolder : public LocalDataPackageTest
 {
 };
-
-/** Runs body as a user without privileges, and gives back its lines: here when the tests run as
-    a user, else in a child process that drops to uid and gid. Empty when the child failed. */
-juce::StringArray runUnprivileged (uid_t uid, gid_t gid, const std::function<juce::StringArray()>& body)
-{
-    if (geteuid() != 0)
-        return body();
-    int fds[2];
-    if (::pipe (fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid < 0)
-    {
-        ::close (fds[0]);
-        ::close (fds[1]);
-        return {};
-    }
-    if (pid == 0)
-    {
-        ::close (fds[0]);
-        int code = 1;
-        if (::setgroups (0, nullptr) == 0 && ::setgid (gid) == 0 && ::setuid (uid) == 0 && ::setuid (0) != 0)
-        {
-            const auto text = body().joinIntoString ("\n");
-            const auto* bytes = text.toRawUTF8();
-            auto left = std::strlen (bytes);
-            while (left > 0)
-            {
-                const auto done = ::write (fds[1], bytes, left);
-                if (done <= 0)
-                    ::_exit (1);
-                bytes += done;
-                left -= (size_t) done;
-            }
-            code = 0;
-        }
-        ::_exit (code);
-    }
-    ::close (fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read (fds[0], buffer, sizeof (buffer))) != 0;)
-        if (got > 0)
-            text.append (buffer, (size_t) got);
-        else if (errno != EINTR)
-            break;
-    ::close (fds[0]);
-    int status = 0;
-    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return {};
-    return juce::StringArray::fromLines (juce::String::fromUTF8 (text.data(), (int) text.size()));
-}
 } // namespace
 
 TEST_F (LocalDataUnreachableFolder, AFolderAboveThatCannotBeEnteredIsNamedForExportAndDeletion)
@@ -1125,16 +1068,10 @@ TEST_F (LocalDataUnreachableFolder, AFolderAboveThatCannotBeEnteredIsNamedForExp
 
 TEST_F (LocalDataUnreachableFolder, AParentWithoutRightsIsNamedToAUserWithoutPrivileges)
 {
-    uid_t uid = geteuid();
-    gid_t gid = getegid();
-    if (geteuid() == 0)
-    {
-        const auto* nobody = ::getpwnam ("nobody");
-        if (nobody == nullptr)
-            GTEST_SKIP() << "no user \"nobody\" to run as";
-        uid = nobody->pw_uid;
-        gid = nobody->pw_gid;
-    }
+    const auto user = unprivilegedUser();
+    if (! user)
+        GTEST_SKIP() << "no user \"nobody\" to run as";
+    const auto [uid, gid] = *user;
     // The user's own folders, the one above the local data without any rights.
     const auto parent = root.getChildFile ("config");
     const auto folder = parent.getChildFile ("Quillon");
@@ -1151,7 +1088,7 @@ TEST_F (LocalDataUnreachableFolder, AParentWithoutRightsIsNamedToAUserWithoutPri
     ASSERT_EQ (::chmod (parent.getFullPathName().toRawUTF8(), 0), 0);
 
     const auto lines =
-        runUnprivileged (uid, gid,
+        runUnprivileged (*user,
                          [&]
                          {
                              KX_LocalDataPackage p (folder);

@@ -1,6 +1,16 @@
+#include "ReadFailure.h"
+#include "Unprivileged.h"
 #include "params/GlobalParamList.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace orvel::test;
 
 namespace
 {
@@ -58,6 +68,23 @@ protected:
     {
         file().setLastModificationTime (juce::Time::getCurrentTime() +
                                         juce::RelativeTime::seconds ((double) secondsAhead));
+    }
+
+    static struct stat statOf (const juce::File& f)
+    {
+        struct stat info
+        {
+        };
+        EXPECT_EQ (::stat (f.getFullPathName().toRawUTF8(), &info), 0) << f.getFullPathName();
+        return info;
+    }
+
+    /** Gives the file the very modification time seen before, to the nanosecond: as a save made
+        in the same second (and clock tick) as that look. */
+    static void setModificationTime (const juce::File& f, const struct stat& seen)
+    {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, seen.st_mtim};
+        ASSERT_EQ (::utimensat (AT_FDCWD, f.getFullPathName().toRawUTF8(), times, 0), 0);
     }
 
     static juce::String childText (const juce::String& tag)
@@ -146,6 +173,79 @@ TEST_F (GlobalParamListTest, UnparsableFileIsLeftAloneAndDefaultsAreUsed)
     EXPECT_TRUE (settings.list.saveConfig());
 }
 
+// A file that exists but cannot be opened or read (left by a host once run as root, or on a failing
+// disk) is no empty file: it holds the maker's other products' settings too, so it is kept byte
+// for byte, and the save says why.
+TEST_F (GlobalParamListTest, AFileThatCannotBeReadIsKeptAndTheSaveSaysWhy)
+{
+    const juce::String stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quillon><otherProduct a=\"1\">keep "
+                                "me</otherProduct><mouseSensitivity>130</mouseSensitivity><sliderMode>linear</"
+                                "sliderMode></Quillon>\n";
+    // An instance binds the list, the user changes the sensitivity to 150 and it is saved: what the
+    // save said, whether the list holds the file unreadable, and the sensitivity it loaded.
+    const auto changeTo150 = []
+    {
+        Settings settings;
+        settings.bind();
+        const int loaded = settings.list[mouseSensitivity]->getValueInt();
+        settings.list[mouseSensitivity]->setLogicalValue (150, true);
+        const auto saved = settings.list.saveConfig();
+        return juce::StringArray{saved.wasOk() ? "saved" : saved.getErrorMessage(),
+                                 settings.list.isFileUnreadable() ? "unreadable" : "readable", juce::String (loaded)};
+    };
+    const auto user = unprivilegedUser();
+    if (! user)
+        GTEST_SKIP() << "no user \"nobody\" to run as";
+    const auto path = file().getFullPathName().toStdString();
+
+    for (const int error : {EACCES, EIO})
+    {
+        const juce::String reason (std::strerror (error));
+        SCOPED_TRACE (reason);
+        folder().deleteRecursively();
+        FolderHandedTo handed (folder(), *user);
+        ASSERT_TRUE (handed.ok);
+        ASSERT_TRUE (file().replaceWithText (stored, false, false, "\n"));
+        // Root's with mode 600 for the user; without root, a file of one's own without rights.
+        if (error == EACCES)
+        {
+            ASSERT_EQ (::chmod (path.c_str(), ::geteuid() == 0 ? 0600 : 0), 0);
+        }
+        struct stat was;
+        ASSERT_EQ (::stat (path.c_str(), &was), 0);
+
+        juce::StringArray said;
+        if (error == EACCES)
+        {
+            said = runUnprivileged (*user, changeTo150);
+        }
+        else
+        {
+            ReadFailure failing (file(), EIO);
+            said = changeTo150();
+        }
+        EXPECT_EQ (said.joinIntoString ("|"), "The file \"" + file().getFullPathName() + "\" cannot be read (" +
+                                                  reason + "), so it was kept as it is|unreadable|100");
+
+        struct stat is;
+        ASSERT_EQ (::stat (path.c_str(), &is), 0);
+        EXPECT_EQ (is.st_ino, was.st_ino) << "not replaced";
+        EXPECT_EQ (is.st_uid, was.st_uid);
+        EXPECT_EQ (is.st_mode, was.st_mode);
+        ASSERT_EQ (::chmod (path.c_str(), 0644), 0);
+        EXPECT_EQ (file().loadFileAsString(), stored);
+
+        // Readable again, the same save keeps the other product's element.
+        EXPECT_EQ (runUnprivileged (*user, changeTo150).joinIntoString ("|"), "saved|readable|130");
+        auto root = juce::parseXML (file());
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getChildElement (0)->getTagName(), "otherProduct");
+        EXPECT_EQ (root->getChildElement (0)->getAllSubText(), "keep me");
+        EXPECT_EQ (childText ("mouseSensitivity"), "150");
+        EXPECT_EQ (childText ("sliderMode"), "linear");
+    }
+}
+
 TEST_F (GlobalParamListTest, EmptyFileOrAnotherRootIsReplaced)
 {
     for (const juce::String content : {"", "<Other><mouseSensitivity>42</mouseSensitivity></Other>"})
@@ -191,6 +291,66 @@ TEST_F (GlobalParamListTest, IdleCheckReloadsAtMostOncePerSecond)
     EXPECT_EQ (theirs.list[sliderMode]->getValueInt(), 1);
     EXPECT_TRUE (theirs.list[mouseSensitivity]->isChanged (Parameter::editorBit));
     EXPECT_TRUE (theirs.list[useOpenGL]->isChanged (Parameter::editorBit)); // every entry is reloaded
+}
+
+// Another instance saves within the second this one last looked: seen at the next look, so this
+// instance's next save does not write its old value back.
+TEST_F (GlobalParamListTest, IdleCheckSeesAnotherSaveMadeInTheSameSecond)
+{
+    Settings mine, theirs;
+    mine.bind();
+    theirs.bind();
+    theirs.list.idleCheck();
+    const auto seen = statOf (file());
+
+    mine.set (mouseSensitivity, 150);
+    setModificationTime (file(), seen);
+    for (int i = 0; i < globalCount; ++i)
+        theirs.list[i]->changedMask = 0;
+    theirs.now += 1000;
+    theirs.list.idleCheck();
+    EXPECT_EQ (theirs.list[mouseSensitivity]->getValueInt(), 150);
+    EXPECT_TRUE (theirs.list[mouseSensitivity]->isChanged (Parameter::editorBit));
+
+    theirs.set (sliderMode, 1);
+    EXPECT_EQ (childText ("mouseSensitivity"), "150");
+    EXPECT_EQ (childText ("sliderMode"), "linear");
+}
+
+// A file made readable by a change of its rights alone (its modification time stays) is read at
+// the next look.
+TEST_F (GlobalParamListTest, AFileMadeReadableByItsRightsAloneIsReadAtTheNextLook)
+{
+    const auto user = unprivilegedUser();
+    if (! user)
+        GTEST_SKIP() << "no user \"nobody\" to run as";
+    FolderHandedTo handed (folder(), *user);
+    ASSERT_TRUE (handed.ok);
+    ASSERT_TRUE (file().replaceWithText ("<Quillon><mouseSensitivity>130</mouseSensitivity></Quillon>"));
+    const auto path = file().getFullPathName().toStdString();
+    ASSERT_EQ (::lchown (path.c_str(), user->uid, user->gid), 0);
+    ASSERT_EQ (::chmod (path.c_str(), 0), 0);
+
+    // The user's own file, without any rights until the user gives them back.
+    const auto said = runUnprivileged (*user,
+                                       [&path]
+                                       {
+                                           Settings settings;
+                                           settings.bind();
+                                           juce::StringArray seen;
+                                           const auto look = [&]
+                                           {
+                                               seen.add (settings.list.isFileUnreadable() ? "unreadable" : "readable");
+                                               seen.add (juce::String (settings.list[mouseSensitivity]->getValueInt()));
+                                           };
+                                           look();
+                                           ::chmod (path.c_str(), 0644);
+                                           settings.now += 1000;
+                                           settings.list.idleCheck();
+                                           look();
+                                           return seen;
+                                       });
+    EXPECT_EQ (said.joinIntoString ("|"), "unreadable|100|readable|130");
 }
 
 TEST_F (GlobalParamListTest, OwnWritesAreNotReadBack)

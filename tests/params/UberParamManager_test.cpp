@@ -1,6 +1,8 @@
 #include "FileSizeLimit.h"
 #include "ProductManager.h"
+#include "ReadFailure.h"
 #include "RenameFailure.h"
+#include "Unprivileged.h"
 #include "params/GlobalParamList.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,10 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace orvel::test;
 
@@ -71,6 +77,72 @@ struct SavedSettings
     GlobalParamList global{1};
     std::unique_ptr<UberParamManager> facade = makeFacade();
 };
+
+/** A save of each kind the product makes, of "global.conf" or of "Orvel.conf", from what an
+    editor finds. */
+struct SaveCase
+{
+    const char* what;
+    const char* file;
+    std::function<juce::Result (SavedSettings&)> save;
+    /** The save reads the file first (not one of a root the caller holds). */
+    bool readsTheFile = true;
+};
+
+const std::vector<SaveCase>& saveCases()
+{
+    static const std::vector<SaveCase> cases = {
+        {"the shared settings", "global.conf",
+         [] (SavedSettings& s)
+         {
+             s.global[0]->setLogicalValue (150, true);
+             return s.global.saveConfig();
+         }},
+        {"the product settings", configName,
+         [] (SavedSettings&)
+         {
+             auto root = readConfig();
+             root->createNewChildElement ("later")->setAttribute ("key", "value");
+             return ParamManager::saveConfig (configFile(), *root);
+         },
+         false},
+        {"a setting", configName,
+         [] (SavedSettings& s) { return s.facade->setConfigValue ("theme", "selected", "Dark"); }},
+        {"a user preset", configName,
+         [] (SavedSettings& s)
+         {
+             auto& m = s.facade->getParamManager();
+             m[tilt]->setLogicalValue (-2.5, false);
+             return m.saveCurrentPresetAs (configName, firstUserSlot + 1, "Mine");
+         }},
+        // The saves the editor's preset dialogs make.
+        {"a new user preset from the editor", configName,
+         [] (SavedSettings& s) { return s.facade->saveCurrentFactoryPresetAsUserFromUI (firstUserSlot + 1, "Mine"); }},
+        {"a user preset overwritten from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->selectPresetFromUI (firstUserSlot);
+             s.facade->changeParameterFromUI (tilt, 0.9f);
+             s.facade->renameCurrentPresetFromUI ("Later");
+             return s.facade->saveCurrentUserPresetFromUI();
+         }},
+        {"the default preset from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->changeParameterFromUI (tilt, 0.9f);
+             return s.facade->saveCurrentPresetAsDefaultFromUI();
+         }},
+        {"the default preset reverted from the editor", configName,
+         [] (SavedSettings& s) { return s.facade->revertDefaultPresetFromUI(); }},
+        {"a user preset deleted from the editor", configName,
+         [] (SavedSettings& s)
+         {
+             s.facade->selectPresetFromUI (firstUserSlot);
+             return s.facade->deleteCurrentUserPreset();
+         }},
+    };
+    return cases;
+}
 } // namespace
 
 using UberParamManagerTest = SettingsFolderTest;
@@ -385,6 +457,39 @@ TEST_F (UberParamManagerTest, PresetWrittenInTheSecondOfTheCacheLoadSurvivesTheN
     }
 }
 
+// Another process saves a preset within the second (and clock tick) this one loaded the file: its
+// replacement of the file is seen, so the next setting stored keeps the preset.
+TEST_F (UberParamManagerTest, APresetSavedByAnotherWriterInTheSecondOfTheLoadSurvivesTheNextSettingsWrite)
+{
+    auto u = makeFacade();
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    u->syncConfigValues(); // the cache holds this file
+    u->isConfigModified (true, true);
+    EXPECT_FALSE (u->isConfigModified (false, false));
+    struct stat seen;
+    ASSERT_EQ (::stat (configFile().getFullPathName().toRawUTF8(), &seen), 0);
+
+    // The other writer's save: a new file renamed over it, with the modification time seen.
+    auto theirs = readConfig();
+    auto* preset = theirs->createNewChildElement ("presets")->createNewChildElement ("preset");
+    preset->setAttribute ("_No_", 1001);
+    preset->setAttribute ("_Name_", "Theirs");
+    const auto written = configFile().getSiblingFile ("theirs.tmp");
+    ASSERT_TRUE (theirs->writeTo (written));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, seen.st_mtim};
+    ASSERT_EQ (::utimensat (AT_FDCWD, written.getFullPathName().toRawUTF8(), times, 0), 0);
+    ASSERT_EQ (::rename (written.getFullPathName().toRawUTF8(), configFile().getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_TRUE (u->isConfigModified (false, false));
+    ASSERT_TRUE (u->setConfigValue ("theme", "selected", "Light"));
+    auto root = readConfig();
+    ASSERT_NE (root, nullptr);
+    auto* kept = storedPreset (*root, 1001);
+    ASSERT_NE (kept, nullptr) << "the other writer's preset";
+    EXPECT_EQ (kept->getStringAttribute ("_Name_"), "Theirs");
+    EXPECT_EQ (root->getChildByName ("theme")->getStringAttribute ("selected"), "Light");
+}
+
 TEST_F (UberParamManagerTest, TwoInstancesOnTwoThreadsShareOneFile)
 {
     auto a = makeFacade();
@@ -496,62 +601,7 @@ TEST_F (UberParamManagerTest, FirstBandSnapValuesReachEveryBandOfItsTemplate)
 
 TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFile)
 {
-    struct Case
-    {
-        const char* what;
-        const char* file;
-        std::function<juce::Result (SavedSettings&)> save;
-    };
-    const Case cases[] = {
-        {"the shared settings", "global.conf",
-         [] (SavedSettings& s)
-         {
-             s.global[0]->setLogicalValue (150, true);
-             return s.global.saveConfig();
-         }},
-        {"the product settings", configName,
-         [] (SavedSettings&)
-         {
-             auto root = readConfig();
-             root->createNewChildElement ("later")->setAttribute ("key", "value");
-             return ParamManager::saveConfig (configFile(), *root);
-         }},
-        {"a setting", configName,
-         [] (SavedSettings& s) { return s.facade->setConfigValue ("theme", "selected", "Dark"); }},
-        {"a user preset", configName,
-         [] (SavedSettings& s)
-         {
-             auto& m = s.facade->getParamManager();
-             m[tilt]->setLogicalValue (-2.5, false);
-             return m.saveCurrentPresetAs (configName, firstUserSlot + 1, "Mine");
-         }},
-        // The saves the editor's preset dialogs make.
-        {"a new user preset from the editor", configName,
-         [] (SavedSettings& s) { return s.facade->saveCurrentFactoryPresetAsUserFromUI (firstUserSlot + 1, "Mine"); }},
-        {"a user preset overwritten from the editor", configName,
-         [] (SavedSettings& s)
-         {
-             s.facade->selectPresetFromUI (firstUserSlot);
-             s.facade->changeParameterFromUI (tilt, 0.9f);
-             s.facade->renameCurrentPresetFromUI ("Later");
-             return s.facade->saveCurrentUserPresetFromUI();
-         }},
-        {"the default preset from the editor", configName,
-         [] (SavedSettings& s)
-         {
-             s.facade->changeParameterFromUI (tilt, 0.9f);
-             return s.facade->saveCurrentPresetAsDefaultFromUI();
-         }},
-        {"the default preset reverted from the editor", configName,
-         [] (SavedSettings& s) { return s.facade->revertDefaultPresetFromUI(); }},
-        {"a user preset deleted from the editor", configName,
-         [] (SavedSettings& s)
-         {
-             s.facade->selectPresetFromUI (firstUserSlot);
-             return s.facade->deleteCurrentUserPreset();
-         }},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : saveCases())
     {
         // What the save writes with room enough; the file is smaller than the stream's buffer,
         // so the whole of it goes in the stream's last write.
@@ -607,6 +657,69 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
             }
             EXPECT_EQ (settingsFiles(), r.replaced ? saved : before)
                 << label << (r.replaced ? ": the new file whole" : ": the earlier files, and nothing else");
+        }
+    }
+}
+
+// A settings file that exists but cannot be opened or read is kept byte for byte by every save
+// that reads it, and the save says why, for the user to be told.
+TEST_F (UberParamManagerTest, ASaveIntoAFileThatCannotBeReadFailsWithTheReasonAndKeepsTheFile)
+{
+    const auto user = unprivilegedUser();
+    if (! user)
+        GTEST_SKIP() << "no user \"nobody\" to run as";
+    for (const auto& c : saveCases())
+    {
+        if (! c.readsTheFile)
+            continue;
+        for (const int error : {EACCES, EIO})
+        {
+            const juce::String reason (std::strerror (error));
+            const auto label = juce::String (c.what) + ", " + reason;
+            reset();
+            const auto target = configFile().getSiblingFile (c.file);
+            const auto path = target.getFullPathName().toStdString();
+            std::map<juce::String, std::string> before;
+            struct stat was;
+            juce::StringArray said;
+            {
+                SavedSettings s;
+                // As in a process started after the file became unreadable: nothing of it cached.
+                UberParamManager::cleanupLastInstance();
+                before = settingsFiles();
+                FolderHandedTo handed (target.getParentDirectory(), *user);
+                ASSERT_TRUE (handed.ok);
+                if (error == EACCES)
+                {
+                    ASSERT_EQ (::chmod (path.c_str(), ::geteuid() == 0 ? 0600 : 0), 0);
+                }
+                ASSERT_EQ (::stat (path.c_str(), &was), 0);
+
+                const auto save = [&]
+                {
+                    const auto saved = c.save (s);
+                    return juce::StringArray{saved.wasOk() ? "saved" : saved.getErrorMessage()};
+                };
+                if (error == EACCES)
+                {
+                    said = runUnprivileged (*user, save);
+                }
+                else
+                {
+                    ReadFailure failing (target, EIO);
+                    said = save();
+                }
+            }
+            EXPECT_EQ (said.joinIntoString ("\n"), "The file \"" + target.getFullPathName() + "\" cannot be read (" +
+                                                       reason + "), so it was kept as it is")
+                << label;
+            struct stat is;
+            ASSERT_EQ (::stat (path.c_str(), &is), 0);
+            EXPECT_EQ (is.st_ino, was.st_ino) << label << ": not replaced";
+            EXPECT_EQ (is.st_uid, was.st_uid) << label;
+            EXPECT_EQ (is.st_mode, was.st_mode) << label;
+            ::chmod (path.c_str(), 0644);
+            EXPECT_EQ (settingsFiles(), before) << label << ": the earlier files, and nothing else";
         }
     }
 }

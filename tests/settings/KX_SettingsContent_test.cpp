@@ -3,6 +3,7 @@
 // Maintenance section under the AAX wrapper.
 
 #include "MouseClicks.h"
+#include "ReadFailure.h"
 #include "SaveAlerts.h"
 #include "SettingsTestHelpers.h"
 #include "panel/KX_LookAndFeel.h"
@@ -284,4 +285,29 @@ TEST_F (SettingsDialogTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
             withDisk (full, c.change);
             expectSettingAlerts (full, editor.alerts, c.owner);
         }
+}
+
+// The shared settings file on a failing disk: it is kept, and the user is told why the change is
+// not saved.
+TEST_F (SettingsDialogTest, AChangeIntoASettingsFileThatCannotBeReadIsToldWithTheReason)
+{
+    EditorStandIn editor (*processor);
+    editor.showSettings();
+    auto* sliders = editor.body<KX_SlidersSectionBody> ("Sliders");
+    ASSERT_NE (sliders, nullptr);
+    const auto file = settingsFolder().getChildFile ("global.conf");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+    {
+        ReadFailure failing (file, EIO);
+        clickAndWait (sliders->getLinearButton());
+    }
+    ASSERT_EQ (editor.alerts.size(), 1u);
+    EXPECT_EQ (editor.alerts[0].title, "Setting not saved");
+    EXPECT_EQ (editor.alerts[0].message, "The setting could not be saved: The file \"" + file.getFullPathName() +
+                                             "\" cannot be read (Input/output error), so it was kept as it is.");
+    EXPECT_EQ (editor.alerts[0].owner, sliders);
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    EXPECT_EQ (after, before);
 }

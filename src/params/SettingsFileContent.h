@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** A settings file of the maker's folder as read from disk, for every reader of "global.conf"
+    and of the product configuration file. A file counts as empty only when it was read whole and
+    holds nothing but white space; one that exists but cannot be opened or read is unreadable,
+    with the system's reason, and must be kept as it is. */
+class SettingsFileContent
+{
+public:
+    /** Reads file whole through one descriptor and parses it as XML the way juce::parseXML
+        parses a file. Any thread; allocates. */
+    static SettingsFileContent read (const juce::File& file);
+
+    /** Whether the file was there when it was read. */
+    bool exists() const noexcept { return found; }
+    /** Read whole and nothing but white space. */
+    bool isBlank() const noexcept { return blank; }
+    /** There, not blank, and yet no document: it could not be read or parsed. */
+    bool isUnreadable() const noexcept { return found && root == nullptr && ! blank; }
+    /** The document element; null when the file is missing, blank, unreadable or unparsable. */
+    juce::XmlElement* getRoot() const noexcept { return root.get(); }
+    std::unique_ptr<juce::XmlElement> takeRoot() noexcept { return std::move (root); }
+
+    /** Why a save into this file was refused: it cannot be read (with the system's reason when it
+        could not be opened or read), so it was kept as it is. */
+    juce::Result refusal() const;
+
+private:
+    juce::File file;
+    std::unique_ptr<juce::XmlElement> root;
+    int readError = 0;
+    bool found = false;
+    bool blank = false;
+};
