@@ -30,6 +30,12 @@
 #   told nothing when its host window moves, so an editor moved away left the one beneath deaf to
 #   the pointer where it had been, and took that one's wheel. Embedded windows are passed over
 #   there: between host windows the X server has already picked the one under the pointer.
+#   juce-x11-to-behind-order.patch: a window sent behind another went in front of it (the pair
+#   was handed to XRestackWindows the wrong way round), so when a second modal window opened, the
+#   restacking of JUCE's modal windows put the dialog over the older alert box, which then held
+#   the dialog's clicks unseen; and openbox ignores the sibling of a restack request, putting the
+#   window at the very bottom. The new order is made of raises (the window, the one it goes
+#   behind, then this process's windows above that one), which every window manager carries out.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -37,7 +43,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-replace-by-rename.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-parent-position-per-window.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake
