@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ScreenManagerProcess.h"
 
 #include <vector>
 
@@ -10,24 +10,22 @@ namespace orvel::host
 /** A window manager (openbox, with its default settings) on the current DISPLAY while the object
     lives, as a desktop runs one: it puts each top-level window into a frame of its own and
     carries out the restacking that programs ask for as it sees fit. Starting it waits until it
-    has announced itself on the root window (_NET_SUPPORTING_WM_CHECK); ending it waits until that
-    is gone and the windows are back on the root window. Message thread. */
+    owns the screen's WM_S0 selection (ICCCM); ending it waits until the selection is free, and the
+    X server has put the windows back on the root window. Message thread. */
 class WindowManager
 {
 public:
-    /** Starts openbox; isRunning() tells whether it came up. */
+    /** Starts openbox; isRunning() tells whether it came up. Ending stops it and waits until
+        the screen has no window manager. */
     WindowManager();
-    /** Stops it and waits until the screen has no window manager. */
-    ~WindowManager();
 
-    bool isRunning() const noexcept { return running; }
+    bool isRunning() const noexcept { return process.isRunning(); }
 
     /** Whether a window manager has announced itself on the current display. */
     static bool isActive();
 
 private:
-    juce::ChildProcess process;
-    bool running = false;
+    ScreenManagerProcess process;
 };
 
 /** The top-level windows of the current display as the X server stacks them, bottom first, each
