@@ -34,6 +34,12 @@
 #   registration of its run loop, not its own only; in a host that hands all plug-in windows one
 #   run loop, the module then left it, and every other open editor of the product took no input
 #   and did not repaint until an editor was opened again. One registration goes per editor now.
+#   juce-x11-to-behind-order.patch: a window sent behind another went in front of it (the pair
+#   was handed to XRestackWindows the wrong way round), so when a second modal window opened, the
+#   restacking of JUCE's modal windows put the dialog over the older alert box, which then held
+#   the dialog's clicks unseen; and openbox ignores the sibling of a restack request, putting the
+#   window at the very bottom. The new order is made of raises (the window, the one it goes
+#   behind, then this process's windows above that one), which every window manager carries out.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -42,7 +48,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-parent-position-per-window.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop-one-registration-per-editor.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop-one-registration-per-editor.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -11,7 +11,7 @@ packages=(
     libfreetype-dev libfontconfig-dev libcurl4-openssl-dev libasound2-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth locales
-    libxrender-dev libxcomposite-dev libxtst-dev xcompmgr clang
+    libxrender-dev libxcomposite-dev libxtst-dev xcompmgr openbox clang
     fonts-open-sans fonts-font-awesome
 )
 

@@ -26,7 +26,7 @@ KX_DrawingSectionBody::KX_DrawingSectionBody (KX_SettingsLF* lookAndFeel, KX_Set
         b.setRadioGroupId (radioGroup, juce::sendNotification);
         b.getProperties().set (KX_SettingsLF::styleProperty, KX_SettingsLF::radioCircleStyle);
         // The button that the group turns off reports too, so a click sets the old scale and
-        // then the new one; the editor ends at the new one.
+        // then the new one; the editor ends at the new one and tells a failed store once.
         b.onClick = [this, value]
         {
             if (editor != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ActionSaveReport.h"
 #include "editor/VersionLookup.h"
 #include "lookandfeel/LookAndFeelContextMenu.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
@@ -233,8 +234,8 @@ public:
         if (alert)
             alert (a);
     }
-    /** Tells the user when a change of a setting they made could not be saved; returns whether
-        it was saved. */
+    /** Tells the user when a change of a setting they made could not be saved, once per user
+        action; returns whether it was saved. */
     bool tellIfSettingNotSaved (const juce::Result& saved);
 
     //==============================================================================
@@ -329,6 +330,10 @@ private:
     /** The stored scale's text and count of picks as this editor last saw or wrote them: every
         configuration write raises the revision, but only a new text or a new pick is followed. */
     juce::String seenScaleText, seenScalePicks;
+    /** A click on a scale in the settings dialog stores the scale it turned off, then the new
+        one, each telling its failure: one action, one alert. */
+    ActionSaveReport settingSaves{[this] (const juce::Result& failure)
+                                  { showAlert (ProductAlert::settingNotSaved (failure, this)); }};
 
     std::unique_ptr<QLNDialog> dialog;
     WindowOverlay* dialogOverlay = nullptr;

@@ -212,9 +212,7 @@ void QuillonEditor::tellIfPresetNotSaved (const juce::Result& saved, const juce:
 
 bool QuillonEditor::tellIfSettingNotSaved (const juce::Result& saved)
 {
-    if (saved.failed())
-        showAlert (ProductAlert::settingNotSaved (saved, this));
-    return saved.wasOk();
+    return settingSaves.saved (saved);
 }
 
 bool QuillonEditor::handlePresetAction (const juce::String& action)

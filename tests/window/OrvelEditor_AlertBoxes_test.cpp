@@ -1,15 +1,19 @@
 // An alert box as the editor shows it, on the screen of an X server of the test's own: with no
 // compositing manager a see-through window's unpainted pixels show black, so the box must be
 // opaque and painted to its edges there, and keep its see-through rounded corners where one runs.
+// Boxes over the settings dialog stack newest on top, with and without a window manager.
 
 #include "../overlays/HelpFileFixtures.h"
 #include "OpenOrvelEditor.h"
 #include "OverlayTestHelpers.h"
 #include "ScreenTestHelpers.h"
+#include "WindowManager.h"
 #include "settings/KX_LocalDataSectionBody.h"
 #include "settings/KX_SettingsOverlay.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace orvel::test;
 
@@ -75,6 +79,47 @@ int blackInOuterRing (const juce::Image& image, int width)
         }
     return count;
 }
+
+unsigned long windowOf (juce::Component& c)
+{
+    return (unsigned long) (juce::pointer_sized_uint) c.getPeer()->getNativeHandle();
+}
+
+/** The named windows in a stacking order, bottom first. */
+juce::StringArray named (const std::vector<unsigned long>& order, const std::map<unsigned long, juce::String>& names)
+{
+    juce::StringArray found;
+    for (const auto window : order)
+        if (const auto name = names.find (window); name != names.end())
+            found.add (name->second);
+    return found;
+}
+
+/** The named windows as the X server stacks them and as the window manager lists them (empty
+    without one), once both have held still for a while. */
+struct Stacking
+{
+    juce::StringArray server, manager;
+    bool operator== (const Stacking& other) const { return server == other.server && manager == other.manager; }
+    friend void PrintTo (const Stacking& s, std::ostream* os)
+    {
+        *os << "server: " << s.server.joinIntoString (" ") << "; window manager: " << s.manager.joinIntoString (" ");
+    }
+};
+
+Stacking settledStacking (const std::map<unsigned long, juce::String>& names)
+{
+    Stacking previous;
+    for (int i = 0, still = 0; i < 250 && still < 10; ++i)
+    {
+        runMessageLoopFor (20);
+        const Stacking now{named (orvel::host::serverStackingOrder(), names),
+                           named (orvel::host::managerStackingOrder(), names)};
+        still = now == previous ? still + 1 : 0;
+        previous = now;
+    }
+    return previous;
+}
 } // namespace
 
 TEST (EditorAlertBoxes, OpaqueAndSquareWithoutACompositorRoundAndSeeThroughWithOne)
@@ -105,8 +150,7 @@ TEST (EditorAlertBoxes, OpaqueAndSquareWithoutACompositorRoundAndSeeThroughWithO
                            juce::ComponentPeer::windowIgnoresMouseClicks);
         auto* section = openLocalDataSection (e);
         ASSERT_NE (section, nullptr);
-        // The dialog aside, so that only the backdrop lies behind the box. Both are modal, and JUCE
-        // restacks the box right below the dialog at times, which is still above the backdrop.
+        // The dialog aside, so that only the backdrop lies behind the box.
         e.editor->getSettingsWindow()->setTopLeftPosition (backdrop.getRight(), 0);
         auto* alert = askToDelete (*section);
         ASSERT_NE (alert, nullptr);
@@ -133,5 +177,69 @@ TEST (EditorAlertBoxes, OpaqueAndSquareWithoutACompositorRoundAndSeeThroughWithO
         }
         EXPECT_FALSE (near (shot.getPixelAt (box.getWidth() / 2, box.getHeight() / 2), behind, 8));
         dismiss (alert);
+    }
+}
+
+TEST (EditorAlertBoxes, TheNewestOfTwoBoxesOverTheSettingsDialogIsOnTopAndEachEscapeUncoversTheNext)
+{
+    struct Case
+    {
+        const char* what;
+        bool manager, compositor;
+    };
+    for (const auto& c : {Case{"no window manager", false, false}, Case{"openbox", true, false},
+                          Case{"openbox and a compositor", true, true}})
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (usePrivateDisplay());
+        // openbox puts each window into a frame of its own and carries out restacking its way.
+        std::optional<orvel::host::WindowManager> manager;
+        if (c.manager)
+        {
+            manager.emplace();
+            ASSERT_TRUE (manager->isRunning());
+        }
+        std::optional<orvel::host::Compositor> compositor;
+        if (c.compositor)
+        {
+            compositor.emplace();
+            ASSERT_TRUE (compositor->isRunning());
+        }
+        FreshSettingsFolder settings;
+        OpenOrvelEditor e (juce::Point<int> (0, 0));
+        clickOn (e.editor->getSettingsIconButton());
+        auto* dialog = e.editor->getSettingsWindow();
+        ASSERT_NE (dialog, nullptr);
+        std::map<unsigned long, juce::String> names{{windowOf (*e.editor), "editor"}, {windowOf (*dialog), "settings"}};
+        settledStacking (names);
+
+        for (const auto* name : {"first", "second"})
+        {
+            ProductAlert::showAsync (
+                ProductAlert::settingNotSaved (juce::Result::fail ("No space left on device"), e.editor.get()));
+            auto* box = juce::Component::getCurrentlyModalComponent();
+            ASSERT_NE (box, nullptr);
+            names[windowOf (*box)] = name;
+        }
+        // Under the window manager its list and the server's order agree; without one it lists nothing.
+        const auto stacked = [&c] (juce::StringArray order) {
+            return Stacking{order, c.manager ? order : juce::StringArray()};
+        };
+        EXPECT_EQ (settledStacking (names), stacked ({"editor", "settings", "first", "second"}))
+            << "once the second box is open";
+        // As when a window the boxes block is clicked or gets the focus.
+        juce::ModalComponentManager::getInstance()->bringModalComponentsToFront();
+        EXPECT_EQ (settledStacking (names), stacked ({"editor", "settings", "first", "second"}))
+            << "once JUCE has brought its modal windows forward";
+
+        for (const auto& left :
+             {juce::StringArray{"editor", "settings", "first"}, juce::StringArray{"editor", "settings"}})
+        {
+            auto* box = juce::Component::getCurrentlyModalComponent();
+            ASSERT_NE (dynamic_cast<juce::AlertWindow*> (box), nullptr);
+            box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            EXPECT_EQ (settledStacking (names), stacked (left)) << "after an Escape";
+        }
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), dialog);
     }
 }

@@ -7,62 +7,16 @@ namespace orvel::host
 {
 namespace
 {
-    constexpr int waitStepMs = 10;
-    constexpr int waitLimitMs = 5000;
-
-    bool selectionOwned (Display* display)
-    {
-        const auto name = "_NET_WM_CM_S" + juce::String (DefaultScreen (display));
-        return XGetSelectionOwner (display, XInternAtom (display, name.toRawUTF8(), False)) != None;
-    }
-
-    /** Waits until a compositing manager owns the selection, or until none does. */
-    bool waitForSelection (bool owned)
-    {
-        auto* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return false;
-        bool reached = selectionOwned (display) == owned;
-        for (int waited = 0; waited < waitLimitMs && ! reached; waited += waitStepMs)
-        {
-            juce::Thread::sleep (waitStepMs);
-            reached = selectionOwned (display) == owned;
-        }
-        XCloseDisplay (display);
-        return reached;
-    }
+    constexpr auto selectionPrefix = "_NET_WM_CM_S";
 } // namespace
 
-Compositor::Compositor()
-{
-    if (isActive())
-        return;
-    // Without -c or -s: windows are blended by their alpha, and nothing else (no shadows, no
-    // fading) changes what a window shows.
-    if (! process.start (juce::StringArray{"xcompmgr"}, 0))
-        return;
-    running = waitForSelection (true) && process.isRunning();
-    if (! running)
-        process.kill();
-}
-
-Compositor::~Compositor()
-{
-    if (! running)
-        return;
-    process.kill();
-    process.waitForProcessToFinish (waitLimitMs);
-    waitForSelection (false);
-}
+// Without -c or -s: windows are blended by their alpha, and nothing else (no shadows, no fading)
+// changes what a window shows.
+Compositor::Compositor() : process ({"xcompmgr"}, selectionPrefix) {}
 
 bool Compositor::isActive()
 {
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    const bool owned = selectionOwned (display);
-    XCloseDisplay (display);
-    return owned;
+    return ScreenManagerProcess::isActive (selectionPrefix);
 }
 
 juce::String windowTypeOf (unsigned long window)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ScreenManagerProcess.h"
 
 namespace orvel::host
 {
@@ -13,19 +13,17 @@ namespace orvel::host
 class Compositor
 {
 public:
-    /** Starts xcompmgr; isRunning() tells whether it came up and owns the selection. */
+    /** Starts xcompmgr; isRunning() tells whether it came up and owns the selection. Ending
+        stops it and waits until the screen has no compositing manager. */
     Compositor();
-    /** Stops it and waits until the screen has no compositing manager. */
-    ~Compositor();
 
-    bool isRunning() const noexcept { return running; }
+    bool isRunning() const noexcept { return process.isRunning(); }
 
     /** Whether a compositing manager owns the current display's selection. */
     static bool isActive();
 
 private:
-    juce::ChildProcess process;
-    bool running = false;
+    ScreenManagerProcess process;
 };
 
 /** The name of the first type in a window's _NET_WM_WINDOW_TYPE, as a window manager reads it
