@@ -141,38 +141,76 @@ bool HostedEditor::pumpUntil (const std::function<bool()>& condition, int timeou
     return true;
 }
 
+namespace
+{
+    /** Calls `visit` with every mapped top-level window of this process on the display: other
+        programs (tests running side by side) share it. */
+    void forEachOwnTopLevelWindow (::Display* d, const std::function<void (::Window)>& visit)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count);
+        const auto pidAtom = XInternAtom (d, "_NET_WM_PID", True);
+        const auto self = (unsigned long) getpid();
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes a;
+            if (XGetWindowAttributes (d, children[i], &a) == 0 || a.map_state != IsViewable || pidAtom == 0)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            const bool own = XGetWindowProperty (d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                                 &items, &remaining, &data) == Success &&
+                             data != nullptr && items == 1 && format == 32 &&
+                             *reinterpret_cast<unsigned long*> (data) == self;
+            if (data != nullptr)
+                XFree (data);
+            if (own)
+                visit (children[i]);
+        }
+        if (children != nullptr)
+            XFree (children);
+    }
+} // namespace
+
 int HostedEditor::countTopLevelWindows()
 {
     auto* d = XOpenDisplay (nullptr);
     if (d == nullptr)
         return -1;
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count);
-    // Only this process's windows: other programs (tests running side by side) share the display.
-    const auto pidAtom = XInternAtom (d, "_NET_WM_PID", True);
-    const auto self = (unsigned long) getpid();
     int mapped = 0;
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes a;
-        if (XGetWindowAttributes (d, children[i], &a) == 0 || a.map_state != IsViewable || pidAtom == 0)
-            continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty (d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining,
-                                &data) == Success &&
-            data != nullptr && items == 1 && format == 32 && *reinterpret_cast<unsigned long*> (data) == self)
-            ++mapped;
-        if (data != nullptr)
-            XFree (data);
-    }
-    if (children != nullptr)
-        XFree (children);
+    forEachOwnTopLevelWindow (d, [&] (::Window) { ++mapped; });
     XCloseDisplay (d);
     return mapped;
+}
+
+juce::Rectangle<int> HostedEditor::findTopLevelWindow (const juce::String& title)
+{
+    XSetErrorHandler (ignoreXError);
+    auto* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return {};
+    juce::Rectangle<int> found;
+    forEachOwnTopLevelWindow (d,
+                              [&] (::Window w)
+                              {
+                                  // JUCE names its windows in UTF-8, which XFetchName does not return.
+                                  XTextProperty name{};
+                                  if (XGetWMName (d, w, &name) == 0 || name.value == nullptr)
+                                      return;
+                                  XWindowAttributes a;
+                                  ::Window child = 0;
+                                  int x = 0, y = 0;
+                                  if (juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems) == title &&
+                                      XGetWindowAttributes (d, w, &a) != 0 &&
+                                      XTranslateCoordinates (d, w, DefaultRootWindow (d), 0, 0, &x, &y, &child))
+                                      found = {x, y, a.width, a.height};
+                                  XFree (name.value);
+                              });
+    XCloseDisplay (d);
+    return found;
 }
 
 juce::Rectangle<int> HostedEditor::screenSize()

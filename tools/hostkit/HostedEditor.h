@@ -30,6 +30,9 @@ public:
     /** Mapped top-level windows of this process on the display: an editor that leaves a window
         behind shows up here. -1 without a display. */
     static int countTopLevelWindows();
+    /** Where on the screen a mapped top-level window of this process with that title is; empty
+        when there is none (or no display). */
+    static juce::Rectangle<int> findTopLevelWindow (const juce::String& title);
     /** The size of the display's screen; empty without a display. */
     static juce::Rectangle<int> screenSize();
 
