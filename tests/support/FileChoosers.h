@@ -90,9 +90,18 @@ inline auto everyChooserAtQuit()
                             ChooserAtQuit{false, true});
 }
 
+inline std::string describe (const ChooserAtQuit& c)
+{
+    return std::string (c.exporting ? "Export" : "Import") + (c.zenity ? "WithZenity" : "WithJuceDialogBox");
+}
+
+inline void PrintTo (const ChooserAtQuit& c, std::ostream* os)
+{
+    *os << describe (c);
+}
+
 inline std::string nameOf (const testing::TestParamInfo<ChooserAtQuit>& info)
 {
-    return std::string (info.param.exporting ? "Export" : "Import") +
-           (info.param.zenity ? "WithZenity" : "WithJuceDialogBox");
+    return describe (info.param);
 }
 } // namespace orvel::test
