@@ -21,23 +21,19 @@ void alertWithAlertWindow (const LocalDataActions::Alert& a)
     juce::AlertWindow::showMessageBoxAsync (a.icon, a.title, a.message, a.button, a.owner);
 }
 
-void chooseWithNativeDialog (const LocalDataActions::FileRequest& request,
-                             std::function<void (const juce::File&)> chosen)
+void chooseWithPlatformDialog (const LocalDataActions::FileRequest& request,
+                               std::function<void (const juce::File&)> chosen)
 {
-    auto chooser = std::make_shared<juce::FileChooser> (
-        request.title, juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.zip", true);
-    const int flags = request.saving
-                          ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                juce::FileBrowserComponent::warnAboutOverwriting
-                          : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    // The callback holds the chooser, so it lives until it has answered.
-    chooser->launchAsync (flags, [chooser, chosen] (const juce::FileChooser& fc) { chosen (fc.getResult()); });
+    jassert (request.holder != nullptr);
+    if (request.holder != nullptr)
+        request.holder->open (request.title, juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.zip",
+                              request.saving, std::move (chosen));
 }
 } // namespace
 
 LocalDataActions::Services LocalDataActions::Services::platform()
 {
-    return {askWithAlertWindow, alertWithAlertWindow, chooseWithNativeDialog,
+    return {askWithAlertWindow, alertWithAlertWindow, chooseWithPlatformDialog,
             [] (const juce::File& f) { f.startAsProcess(); }, [] (const juce::File& f) { f.revealToUser(); }};
 }
 
@@ -65,8 +61,9 @@ void LocalDataActions::importData()
     withChosenFile ({"Select local data package to be imported", false}, Operation::importing);
 }
 
-void LocalDataActions::withChosenFile (const FileRequest& request, Operation operation)
+void LocalDataActions::withChosenFile (FileRequest request, Operation operation)
 {
+    request.holder = &fileChooser;
     juce::Component::SafePointer<juce::Component> guard (&owner);
     services.chooseFile (request,
                          [this, guard, operation] (const juce::File& file)

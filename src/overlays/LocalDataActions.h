@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OwnedFileChooser.h"
 #include "localdata/KX_LocalDataPackage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,6 +37,8 @@ public:
         juce::String title;
         /** A file to write (warning before an overwrite), else one to read. */
         bool saving = false;
+        /** Where the platform's chooser lives: the actions' own, so it closes with them. */
+        OwnedFileChooser* holder = nullptr;
     };
 
     struct Services
@@ -92,8 +95,9 @@ private:
     Alert describe (KX_LocalDataPackage::Outcome outcome, Operation operation,
                     const KX_LocalDataPackage::Details& details = {}) const;
     /** Asks for a file, then runs the operation on it and tells the outcome. */
-    void withChosenFile (const FileRequest& request, Operation operation);
+    void withChosenFile (FileRequest request, Operation operation);
 
     juce::Component& owner;
     KX_LocalDataPackage package;
+    OwnedFileChooser fileChooser;
 };

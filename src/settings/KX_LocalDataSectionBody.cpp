@@ -8,7 +8,6 @@ namespace
 {
 constexpr juce::juce_wchar trashGlyph = 0xf1f8;
 constexpr juce::juce_wchar openFolderGlyph = 0xf07c;
-const juce::String packagePattern ("*.zip");
 
 using Outcome = KX_LocalDataPackage::Outcome;
 
@@ -27,22 +26,17 @@ void reportWithAlertWindow (const KX_LocalDataSectionBody::Report& report)
 {
     juce::AlertWindow::showMessageBoxAsync (report.icon, report.title, report.message);
 }
-
-void chooseWithNativeDialog (bool saving, std::function<void (const juce::File&)> chosen)
-{
-    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-    auto chooser = std::make_shared<juce::FileChooser> (saving ? "File to be exported" : "Select local data package",
-                                                        desktop, packagePattern, true);
-    const int flags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                   juce::FileBrowserComponent::warnAboutOverwriting
-                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    // The callback holds the chooser, so it lives until it has answered.
-    chooser->launchAsync (flags, [chooser, chosen] (const juce::FileChooser& fc) { chosen (fc.getResult()); });
-}
 } // namespace
 
 KX_LocalDataSectionBody::KX_LocalDataSectionBody (KX_SettingsLF* lookAndFeel, const juce::File& folder)
-    : askQuestion (askWithAlertWindow), showReport (reportWithAlertWindow), chooseFile (chooseWithNativeDialog),
+    : askQuestion (askWithAlertWindow), showReport (reportWithAlertWindow),
+      chooseFile (
+          [this] (bool saving, std::function<void (const juce::File&)> chosen)
+          {
+              fileChooser.open (saving ? "File to be exported" : "Select local data package",
+                                juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.zip", saving,
+                                std::move (chosen));
+          }),
       openInFileManager ([] (const juce::File& f) { f.startAsProcess(); }), settingsLookAndFeel (lookAndFeel),
       package (folder)
 {

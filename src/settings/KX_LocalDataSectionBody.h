@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OwnedFileChooser.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "settings/KX_InstructionsText.h"
 #include "settings/KX_SettingsLF.h"
@@ -51,7 +52,8 @@ public:
         askQuestion;
     /** Shows a report without waiting. */
     std::function<void (const Report&)> showReport;
-    /** Asks for a file to write (saving) or to read; the callback gets an empty file on cancel. */
+    /** Asks for a file to write (saving) or to read; the callback gets an empty file on cancel.
+        The platform's chooser, the default, belongs to this section and closes with it. */
     std::function<void (bool saving, std::function<void (const juce::File&)> chosen)> chooseFile;
     /** Opens a folder in the desktop's file manager. */
     std::function<void (const juce::File&)> openInFileManager;
@@ -81,4 +83,5 @@ private:
     KX_StaticTextEditor importDescription;
     juce::TextButton importButton;
     KX_SettingsTheme theme;
+    OwnedFileChooser fileChooser;
 };

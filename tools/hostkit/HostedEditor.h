@@ -37,6 +37,9 @@ public:
     static bool clickTopLevelWindow (unsigned long window, juce::Point<int> position);
     /** The size of one of those windows; empty when it is gone. */
     static juce::Rectangle<int> topLevelWindowSize (unsigned long window);
+    /** Where on the screen a mapped top-level window of this process with that title is; empty
+        when there is none (or no display). */
+    static juce::Rectangle<int> findTopLevelWindow (const juce::String& title);
     /** The size of the display's screen; empty without a display. */
     static juce::Rectangle<int> screenSize();
 

@@ -1,5 +1,7 @@
 #include "OrvelMenus.h"
 
+#include "ServerInput.h"
+
 #include <X11/keysym.h>
 
 #include <cmath>
@@ -58,6 +60,51 @@ juce::Point<int> OrvelMenus::themeButtonCentre (int width, float s)
     const int helpX = settingsButtonX (width, s) - w - g;
     const int themeX = helpX - scaled (25, s);
     return {themeX + w / 2, y + scaled (11, s)};
+}
+
+juce::Rectangle<int> OrvelMenus::openLocalDataSettings (HostedEditor& editor, float s)
+{
+    // The first clicks after opening may meet the editor's start-up curtain: click until the
+    // dialog shows.
+    juce::Rectangle<int> dialog;
+    const auto settingsCentre = settingsButtonCentre (editor.getBounds().getWidth(), s);
+    for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt)
+    {
+        if (! editor.click (settingsCentre, false))
+            return {};
+        HostedEditor::pumpUntil ([&] { return ! (dialog = HostedEditor::findTopLevelWindow ("Settings")).isEmpty(); },
+                                 1000);
+    }
+    if (dialog.isEmpty())
+        return {};
+    // The section list: rows 28 high from 8 below the content's top, Local Data the fourth; the
+    // content sits below a title bar 26 high, inside a one-pixel border.
+    const juce::Point<int> content (1, 1 + (int) (26.0f * s));
+    const int rowHeight = (int) (28.0f * s);
+    const juce::Point<int> row ((int) (120.0f * s) / 2, (int) (8.0f * s) + 3 * rowHeight + rowHeight / 2);
+    ServerInput input;
+    if (! input.isAvailable())
+        return {};
+    HostedEditor::pump (200); // the dialog paints its list before it takes clicks on it
+    input.click (dialog.getTopLeft() + content + row);
+    HostedEditor::pump (200);
+    return dialog;
+}
+
+juce::Point<int> OrvelMenus::localDataButton (juce::Rectangle<int> dialog, float s, bool exportButton)
+{
+    // The section's column: right of the 120 list, its divider and a 12 margin, 6 + 8 from the
+    // top, 20 in; within it a heading row, the instructions, then each button below its heading
+    // and description.
+    const auto scaledInt = [s] (float design) { return (int) (design * s); };
+    const int row = scaledInt (22.0f), gap = scaledInt (8.0f), half = gap / 2, description = scaledInt (30.0f);
+    const juce::Point<int> content (1, 1 + scaledInt (26.0f));
+    const juce::Point<int> column (scaledInt (120.0f) + 1 + scaledInt (12.0f) + scaledInt (20.0f),
+                                   scaledInt (8.0f) + scaledInt (12.0f) / 2 + scaledInt (8.0f));
+    int y = row + half + scaledInt (96.0f) + gap + row + half + description + half;
+    if (! exportButton)
+        y += row + gap + row + half + description + half;
+    return dialog.getTopLeft() + content + column + juce::Point<int> (scaledInt (40.0f), y + row / 2);
 }
 
 juce::Point<int> OrvelMenus::settingsButtonCentre (int width, float s)

@@ -35,6 +35,14 @@ public:
     static juce::Point<int> themeButtonCentre (int width, float uiScale);
     /** The centre of the settings button (the gear) at a UI scale, for a window `width` wide. */
     static juce::Point<int> settingsButtonCentre (int width, float uiScale);
+
+    /** Opens the settings dialog with the gear and picks its Local Data section, with clicks
+        the X server places (as a user's); the dialog's window on the screen, or empty when it
+        did not open. `uiScale` is the editor's current scale. */
+    static juce::Rectangle<int> openLocalDataSettings (HostedEditor& editor, float uiScale);
+    /** The screen position of the Local Data section's "Export Zip" (or "Import Zip") button in
+        a settings dialog at `dialogBounds` on the screen. */
+    static juce::Point<int> localDataButton (juce::Rectangle<int> dialogBounds, float uiScale, bool exportButton);
 };
 
 } // namespace orvel::host

@@ -1,0 +1,26 @@
+#include "editor/OwnedFileChooser.h"
+
+OwnedFileChooser::~OwnedFileChooser()
+{
+    close();
+}
+
+void OwnedFileChooser::open (const juce::String& title, const juce::File& folder, const juce::String& pattern,
+                             bool saving, Chosen chosen)
+{
+    close();
+    chooser = std::make_unique<juce::FileChooser> (title, folder, pattern, true);
+    const int flags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                   juce::FileBrowserComponent::warnAboutOverwriting
+                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    // The answer holds nothing of the chooser: the chooser lives exactly as long as this holds it.
+    chooser->launchAsync (flags,
+                          [chosen = std::move (chosen)] (const juce::FileChooser& fc) { chosen (fc.getResult()); });
+}
+
+void OwnedFileChooser::close()
+{
+    // A FileChooser destroyed while open drops its answer, takes its own dialog box off the screen
+    // and kills the process of a native one.
+    chooser.reset();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** A file chooser held by the object that opened it. At most one is open at a time; it closes,
+    without answering, when its holder goes or a new one takes its place: JUCE's own dialog box
+    leaves the screen, a zenity or kdialog process is ended. So an answer never reaches an object
+    that has gone, and no chooser is left open when the editor closes or JUCE shuts down with the
+    last instance. Message thread only. */
+class OwnedFileChooser
+{
+public:
+    using Chosen = std::function<void (const juce::File&)>;
+
+    OwnedFileChooser() = default;
+    /** Closes an open chooser without answering. */
+    ~OwnedFileChooser();
+
+    /** Asks for one file matching `pattern` (as "*.zip"), starting in `folder`: a file to write
+        (with a question before an existing one is replaced) when saving, else one to read. One
+        still open is closed first without answering. `chosen` gets the file, or an empty one on
+        cancel; it is not called for a chooser that was closed. */
+    void open (const juce::String& title, const juce::File& folder, const juce::String& pattern, bool saving,
+               Chosen chosen);
+
+    /** Closes an open chooser without answering; nothing when none is open. */
+    void close();
+
+private:
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE (OwnedFileChooser)
+};

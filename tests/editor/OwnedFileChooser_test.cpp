@@ -1,0 +1,153 @@
+// The file chooser a section or dialog holds: answered through JUCE's own dialog box as a user
+// answers it, and closed without an answer when a new one replaces it or, with zenity as the
+// desktop's dialog, when its holder goes.
+
+#include "ChildExit.h"
+#include "FileChoosers.h"
+#include "MessageLoop.h"
+#include "editor/OwnedFileChooser.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace orvel::test;
+
+namespace
+{
+/** Runs the message loop until `condition` holds, for at most a few seconds. */
+bool pumpUntil (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 500 && ! condition(); ++i)
+        runMessageLoopFor (10);
+    return condition();
+}
+
+juce::Component* findDescendant (juce::Component& parent, const std::function<bool (juce::Component&)>& matches)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (matches (*child))
+            return child;
+        if (auto* found = findDescendant (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+/** Types a file name into the dialog box and presses one of its buttons. */
+void answer (juce::FileChooserDialogBox& box, const juce::String& fileName, const juce::String& buttonText)
+{
+    auto* browser = dynamic_cast<juce::FileBrowserComponent*> (
+        findDescendant (box, [] (juce::Component& c) { return dynamic_cast<juce::FileBrowserComponent*> (&c); }));
+    ASSERT_NE (browser, nullptr);
+    browser->setFileName (fileName);
+    auto* button =
+        dynamic_cast<juce::Button*> (findDescendant (box,
+                                                     [&] (juce::Component& c)
+                                                     {
+                                                         auto* b = dynamic_cast<juce::TextButton*> (&c);
+                                                         return b != nullptr && b->getButtonText() == buttonText;
+                                                     }));
+    ASSERT_NE (button, nullptr) << buttonText;
+    button->triggerClick();
+}
+
+/** Each test works in a folder of its own, with an existing package in it; the file choosers are
+    JUCE's own dialog boxes (none of the desktop's runs here). */
+class OwnedFileChooserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+        folder.createDirectory();
+        folder.getChildFile ("old.zip").replaceWithText ("package");
+    }
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+        pumpUntil ([] { return findChooserBox() == nullptr; });
+    }
+
+    const juce::File folder = juce::File::createTempFile ("chooser");
+};
+
+/** Opens a chooser with a stand-in zenity, then lets its holder go; 0 when the stand-in has ended
+    and no answer came. */
+int closeWhileZenityIsOpen()
+{
+    StubZenity zenity;
+    auto chooser = std::make_unique<OwnedFileChooser>();
+    bool answered = false;
+    chooser->open ("Package", juce::File::getSpecialLocation (juce::File::tempDirectory), "*.zip", true,
+                   [&] (const juce::File&) { answered = true; });
+    if (! pumpUntil ([&] { return zenity.isRunning(); }))
+    {
+        std::fputs ("zenity did not start\n", stderr);
+        return 2;
+    }
+    chooser.reset();
+    const bool ended = pumpUntil ([&] { return ! zenity.isRunning(); });
+    runMessageLoopFor (300); // past the chooser's next look at its process
+    std::fprintf (stderr, "zenity %s, %s\n", ended ? "ended" : "still running", answered ? "answered" : "no answer");
+    return ended && ! answered ? 0 : 1;
+}
+} // namespace
+
+TEST_F (OwnedFileChooserTest, AnswersWithTheFileGivenOrWithNoneOnCancel)
+{
+    struct Case
+    {
+        bool saving;
+        const char* typed;
+        const char* button;
+        const char* answered; // in the folder; "" for no file
+    };
+    const Case cases[] = {{true, "new.zip", "Save", "new.zip"},
+                          {false, "old.zip", "Open", "old.zip"},
+                          {true, "new.zip", "Cancel", ""},
+                          {false, "old.zip", "Cancel", ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.saving ? "saving, " : "opening, ") + c.button);
+        OwnedFileChooser chooser;
+        std::optional<juce::File> answered;
+        chooser.open ("Package", folder, "*.zip", c.saving, [&] (const juce::File& f) { answered = f; });
+        ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr && findChooserBox()->isShowing(); }));
+        answer (*findChooserBox(), c.typed, c.button);
+        ASSERT_TRUE (pumpUntil ([&] { return answered.has_value(); }));
+        EXPECT_EQ (*answered, juce::String (c.answered).isEmpty() ? juce::File() : folder.getChildFile (c.answered));
+        EXPECT_TRUE (pumpUntil ([] { return findChooserBox() == nullptr; })) << "the box stayed on the screen";
+    }
+}
+
+TEST_F (OwnedFileChooserTest, ANewChooserReplacesTheOpenOneWhichNeverAnswers)
+{
+    OwnedFileChooser chooser;
+    juce::StringArray answers;
+    chooser.open ("First", folder, "*.zip", true,
+                  [&] (const juce::File& f) { answers.add ("first " + f.getFileName()); });
+    ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr; }));
+    chooser.open ("Second", folder, "*.zip", false,
+                  [&] (const juce::File& f) { answers.add ("second " + f.getFileName()); });
+    ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr && findChooserBox()->getName() == "Second"; }));
+    runMessageLoopFor (50);
+    int boxes = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        boxes += dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)) != nullptr;
+    EXPECT_EQ (boxes, 1);
+    EXPECT_TRUE (answers.isEmpty()) << answers.joinIntoString (", ");
+
+    answer (*findChooserBox(), "old.zip", "Open");
+    ASSERT_TRUE (pumpUntil ([&] { return ! answers.isEmpty(); }));
+    EXPECT_EQ (answers, juce::StringArray ({"second old.zip"}));
+}
+
+TEST (OwnedFileChooserWithZenity, EndsTheDesktopDialogWithoutAnAnswerWhenItsHolderGoes)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    // In a process of its own: JUCE looks for zenity once per process.
+    EXPECT_EXIT (exitDeathTestChild (closeWhileZenityIsOpen()), testing::ExitedWithCode (0), "zenity ended, no answer");
+}
