@@ -39,7 +39,9 @@
 #   restacking of JUCE's modal windows put the dialog over the older alert box, which then held
 #   the dialog's clicks unseen; and openbox ignores the sibling of a restack request, putting the
 #   window at the very bottom. The new order is made of raises (the window, the one it goes
-#   behind, then this process's windows above that one), which every window manager carries out.
+#   behind, this process's windows above that one, and last the newer modal windows, from JUCE's
+#   own modal order, as the server's order lags behind a window manager), which every window
+#   manager carries out.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
