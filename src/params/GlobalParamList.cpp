@@ -23,8 +23,7 @@ void GlobalParamList::setConfigFileName (const juce::String& name)
     // Taken before the file is read, so that a replacement while it is read shows at the next
     // look; a file the load had to create is this list's own write.
     lastStamp = SettingsFileStamp::of (juce::File (fullPath));
-    loadState (name);
-    fileUnreadable = isSettingsFileUnreadable (name);
+    fileUnreadable = ! loadState (name);
     if (! lastStamp.exists())
         lastStamp = SettingsFileStamp::of (juce::File (fullPath));
 }
@@ -52,8 +51,7 @@ void GlobalParamList::idleCheck()
     const auto stamp = SettingsFileStamp::of (juce::File (fullPath));
     if (stamp != lastStamp)
     {
-        loadState (fileName);
-        fileUnreadable = isSettingsFileUnreadable (fileName);
+        fileUnreadable = ! loadState (fileName);
         lastStamp = stamp;
     }
 }

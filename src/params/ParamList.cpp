@@ -168,13 +168,14 @@ juce::Result ParamList::createFolder (const juce::File& folder)
     return made.failed() ? made : juce::Result::fail ("The folder could not be made");
 }
 
-void ParamList::loadState (const juce::String& fileName)
+bool ParamList::loadState (const juce::String& fileName)
 {
     const auto content = SettingsFileContent::read (juce::File (getConfigFileFullPath (fileName)));
     if (! content.exists())
         saveState (fileName, true);
     else if (auto* root = content.getRoot(); root != nullptr && root->hasTagName (settingsRootTag))
         loadState (*root);
+    return ! content.isUnreadable();
 }
 
 bool ParamList::isSettingsFileUnreadable (const juce::String& fileName)

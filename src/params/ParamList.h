@@ -56,8 +56,9 @@ public:
         update, a file holding our root keeps everything else it holds; a file that cannot be
         read or parsed is left untouched and the save fails. On failure the result says why. */
     juce::Result saveState (const juce::String& fileName, bool update) const;
-    /** Reads the settings file, or creates it with the current values when it is missing. */
-    void loadState (const juce::String& fileName);
+    /** Reads the settings file, or creates it with the current values when it is missing.
+        Returns false when the file exists but cannot be opened, read or parsed (it is kept). */
+    bool loadState (const juce::String& fileName);
     /** Whether the settings file exists but cannot be opened, read or parsed: such a file is
         kept, so nothing can be saved into it until it can be read or is removed. */
     static bool isSettingsFileUnreadable (const juce::String& fileName);
