@@ -229,8 +229,8 @@ void QuillonEditor::tickSettingsFileBanner()
         return;
     settingsFileBannerUp = true;
     showBanner (juce::Colours::orange,
-                "Settings cannot be saved while the file " + shared.getConfigFilePath() +
-                    " cannot be read: repair it, fix its access rights or remove it.",
+                "Settings cannot be saved: " + shared.getConfigFilePath() +
+                    " cannot be read. Repair it, fix its access rights or remove it.",
                 {}, true, 0);
 }
 

@@ -101,8 +101,8 @@ TEST (OrvelEditorHost, AnUnreadableSharedSettingsFileIsReportedOnce)
     EXPECT_EQ (editor.getBanner(), earlier) << "the earlier message stays until it is closed";
 
     clickOn (earlier->getCloseButton());
-    const auto warning = "Settings cannot be saved while the file " + file.getFullPathName() +
-                         " cannot be read: repair it, fix its access rights or remove it.";
+    const auto warning = "Settings cannot be saved: " + file.getFullPathName() +
+                         " cannot be read. Repair it, fix its access rights or remove it.";
     ASSERT_TRUE (HostedEditor::pumpUntil (
         [&] { return editor.getBanner() != nullptr && editor.getBanner()->getText() == warning; }, 3000));
 
