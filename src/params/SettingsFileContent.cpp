@@ -71,7 +71,10 @@ SettingsFileContent SettingsFileContent::read (const juce::File& file)
     }
     content.found = true;
     if (content.readError != 0)
+    {
+        content.problem = std::strerror (content.readError);
         return content;
+    }
 
     juce::XmlDocument document (juce::String{});
     document.setInputSource (new ReadBytes (bytes, file));
@@ -83,7 +86,7 @@ SettingsFileContent SettingsFileContent::read (const juce::File& file)
 
 juce::Result SettingsFileContent::refusal() const
 {
-    const auto reason = readError != 0 ? " (" + juce::String (std::strerror (readError)) + ")" : juce::String();
+    const auto reason = problem.isNotEmpty() ? " (" + problem + ")" : juce::String();
     return juce::Result::fail ("The file \"" + file.getFullPathName() + "\" cannot be read" + reason +
                                ", so it was kept as it is");
 }

@@ -32,6 +32,9 @@ public:
 private:
     juce::File file;
     std::unique_ptr<juce::XmlElement> root;
+    /** Why the file could not be read, when it was there and yet unreadable: the system's
+        reason for a failed open or read, or what was wrong with its content. */
+    juce::String problem;
     int readError = 0;
     bool found = false;
     bool blank = false;
