@@ -771,6 +771,9 @@ juce::Result ParamManager::writeSlotsToFile (const juce::String& file, const std
 {
     const auto f = configFileFor (file);
     const SettingsFileLock lock;
+    // Made again under the lock: another process may have deleted the folder since the caller made it.
+    if (auto folder = ensureConfigFolder(); folder.failed())
+        return folder;
     auto content = SettingsFileContent::read (f);
     auto root = content.takeRoot();
     if (content.exists() && root == nullptr)

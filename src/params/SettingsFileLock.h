@@ -13,8 +13,9 @@
     holder goes on without the lock, as writers did before there was one: a save never fails
     for the lock alone.
 
-    Taken last: inside UberParamManager::config_root_guard and UberParamManager::file_guard,
-    never with either taken while it is held. It may wait, so never on the audio thread. */
+    Taken last: inside UberParamManager::config_root_guard and UberParamManager::file_guard
+    where a writer takes them, so that neither is waited for while it is held. It may wait, so
+    never on the audio thread. */
 class SettingsFileLock
 {
 public:
