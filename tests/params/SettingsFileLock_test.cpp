@@ -3,6 +3,7 @@
 // stops a save.
 
 #include "ProductManager.h"
+#include "Unprivileged.h"
 #include "params/GlobalParamList.h"
 #include "params/SettingsFileLock.h"
 
@@ -97,6 +98,15 @@ struct Writer
     std::function<bool (const juce::XmlElement& root)> stored;
 };
 
+/** The attribute of root's child tag, or its text without an attribute name; "" without the child. */
+juce::String valueAt (const juce::XmlElement& root, const char* tag, const char* attribute = nullptr)
+{
+    const auto* child = root.getChildByName (tag);
+    if (child == nullptr)
+        return {};
+    return attribute != nullptr ? child->getStringAttribute (attribute) : child->getAllSubText();
+}
+
 const juce::XmlElement* storedUserPreset (const juce::XmlElement& root)
 {
     if (const auto* presets = root.getChildByName ("presets"))
@@ -111,10 +121,7 @@ std::vector<Writer> writers (UberParamManager& facade, SharedSettings& shared)
 {
     return {
         {"a setting", configName, [&facade] { return facade.setConfigValue ("theme", "selected", "Dark"); },
-         [] (const juce::XmlElement& root) {
-             return root.getChildByName ("theme") &&
-                    root.getChildByName ("theme")->getStringAttribute ("selected") == "Dark";
-         }},
+         [] (const juce::XmlElement& root) { return valueAt (root, "theme", "selected") == "Dark"; }},
         {"the snap values", configName,
          [&facade]
          {
@@ -135,19 +142,14 @@ std::vector<Writer> writers (UberParamManager& facade, SharedSettings& shared)
                         ? juce::Result::ok()
                         : juce::Result::fail ("not saved");
          },
-         [] (const juce::XmlElement& root)
-         { return root.getChildByName ("ui") && root.getChildByName ("ui")->getStringAttribute ("named") == "yes"; }},
+         [] (const juce::XmlElement& root) { return valueAt (root, "ui", "named") == "yes"; }},
         {"the shared settings", "global.conf",
          [&shared]
          {
              shared.list[0]->setLogicalValue (170, true);
              return shared.list.saveConfig();
          },
-         [] (const juce::XmlElement& root)
-         {
-             return root.getChildByName ("mouseSensitivity") &&
-                    root.getChildByName ("mouseSensitivity")->getAllSubText() == "170";
-         }},
+         [] (const juce::XmlElement& root) { return valueAt (root, "mouseSensitivity") == "170"; }},
     };
 }
 
@@ -236,4 +238,34 @@ TEST_F (SettingsFileLockTest, ALockThatCannotBeHadNeverStopsASave)
                 EXPECT_TRUE (writer.stored (*root));
             }
     }
+}
+
+// A user whose own maker's folder lies in a folder the user cannot write: without a lock file the
+// lock cannot be made and the saves go on; with one made by another user, reading it is enough.
+TEST_F (SettingsFileLockTest, AUserWithoutRightsBesideTheFolderStillSaves)
+{
+    const auto user = unprivilegedUser();
+    if (::geteuid() != 0 || ! user)
+        GTEST_SKIP() << "needs root, to run as a user who cannot write beside the folder";
+    FolderHandedTo handed (makerFolder(), *user);
+    ASSERT_TRUE (handed.ok);
+    const auto saveAsUser = []
+    {
+        const bool locked = SettingsFileLock().isLocked();
+        UberParamManager::cleanupLastInstance();
+        auto facade = makeFacade();
+        SharedSettings shared;
+        juce::StringArray said{locked ? "locked" : "unlocked"};
+        for (auto& writer : writers (*facade, shared))
+            if (juce::String (writer.what) == "a setting" || juce::String (writer.what) == "the shared settings")
+                said.add (writer.write().wasOk() ? "saved" : "not saved");
+        return said;
+    };
+
+    lockFile().deleteFile();
+    EXPECT_EQ (runUnprivileged (*user, saveAsUser).joinIntoString ("|"), "unlocked|saved|saved");
+    EXPECT_FALSE (lockFile().exists());
+
+    ASSERT_TRUE (lockFile().create());
+    EXPECT_EQ (runUnprivileged (*user, saveAsUser).joinIntoString ("|"), "locked|saved|saved");
 }
