@@ -1,5 +1,7 @@
 #include "localdata/KX_LocalDataPackage.h"
 
+#include "params/SettingsFileLock.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -648,6 +650,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
         // The folder is replaced by renames: first the whole folder becomes the backup, then the
         // unpacked copy takes its place; a failed second step puts the backup back. Without a
         // folder to set aside, an earlier backup stays: it may be the only copy left.
+        // A settings save of another process runs wholly before the swap or after it, never
+        // into the folder set aside.
+        const SettingsFileLock lock (folder);
         const auto old = getOldFolder();
         const bool hadFolder = folder.exists() || folder.isSymbolicLink();
         if (hadFolder && ! removeWithoutFollowing (old))
@@ -786,6 +791,8 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::deleteAll()
     // Behind a folder that cannot be entered nothing is seen, so nothing would be deleted.
     if (const auto outcome = checkParentsCanBeEntered(); outcome != Outcome::done)
         return outcome;
+    // A settings save of another process runs wholly before the deletion or after it.
+    const SettingsFileLock lock (folder);
     return removeWithoutFollowing (folder) ? Outcome::done : Outcome::cannotDelete;
 }
 

@@ -24,18 +24,50 @@ void GlobalParamList::setConfigFileName (const juce::String& name)
     // look; a file the load had to create is this list's own write.
     lastStamp = SettingsFileStamp::of (juce::File (fullPath));
     fileUnreadable = ! loadState (name);
+    rememberValues();
     if (! lastStamp.exists())
         lastStamp = SettingsFileStamp::of (juce::File (fullPath));
 }
 
+void GlobalParamList::rememberValues()
+{
+    fileValues.assign (parameters.size(), {});
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i] != nullptr)
+            fileValues[i] = parameters[i]->getValueText();
+}
+
 juce::Result GlobalParamList::saveConfig()
 {
-    if (auto saved = saveState (fileName, true); saved.failed())
+    if (fileValues.size() != parameters.size())
+        rememberValues();
+
+    // Another instance or process may have saved other entries since this list last looked: only
+    // this instance's changes, and entries the file lacks, go over what the file holds now.
+    const auto merge = [this] (juce::XmlElement& root)
+    {
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            auto* p = parameters[i];
+            if (! isSaved (p))
+                continue;
+            const auto* stored = root.getChildByName (p->getInternalName());
+            if (stored == nullptr || p->getValueText() != fileValues[i])
+            {
+                saveValue (*p, root);
+                continue;
+            }
+            if (const auto text = stored->getAllSubText(); text != fileValues[i] && p->setValueText (text))
+                fileValues[i] = p->getValueText();
+        }
+    };
+    if (auto saved = changeSettingsFile (fileName, true, merge); saved.failed())
     {
         fileUnreadable = isSettingsFileUnreadable (fileName);
         return saved;
     }
     fileUnreadable = false;
+    rememberValues();
     lastStamp = SettingsFileStamp::of (juce::File (fullPath));
     return juce::Result::ok();
 }
@@ -52,6 +84,7 @@ void GlobalParamList::idleCheck()
     if (stamp != lastStamp)
     {
         fileUnreadable = ! loadState (fileName);
+        rememberValues();
         lastStamp = stamp;
     }
 }

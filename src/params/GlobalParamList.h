@@ -27,8 +27,10 @@ public:
     /** Binds the list to its file: loads it (creating it with the current values when it is
         missing) and records its stamp. */
     void setConfigFileName (const juce::String& name);
-    /** Writes the values into the file, keeping what others wrote there. A failure says why;
-        the values stay in memory either way. */
+    /** Writes the values this instance changed since it last loaded or saved the file over
+        what the file holds now, and takes the file's other values, so that what other instances
+        and processes saved meanwhile is kept. A failure says why; the changed values stay in
+        memory either way and are written by the next save. */
     juce::Result saveConfig();
     /** Reloads the file when another writer replaced or changed it since this list last loaded
         or wrote it (its stamp differs from the recorded one), looking at most once per second.
@@ -50,7 +52,12 @@ public:
     void setClock (Clock newClock) { clock = std::move (newClock); }
 
 private:
+    /** Records the values as the file now holds them, to tell this instance's changes apart. */
+    void rememberValues();
+
     juce::String fileName;
+    /** Each entry's value text when the file was last loaded or saved. */
+    std::vector<juce::String> fileValues;
     juce::String fullPath;
     SettingsFileStamp lastStamp;
     juce::int64 lastCheck = 0;

@@ -1,6 +1,7 @@
 #include "params/ParamList.h"
 
 #include "params/SettingsFileContent.h"
+#include "params/SettingsFileLock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -87,18 +88,24 @@ void ParamList::forceChanged (juce::uint32 mask)
 void ParamList::saveState (juce::XmlElement& root) const
 {
     for (const auto* p : parameters)
-    {
-        if (p == nullptr || (p->getFlags() & Parameter::notSaved) != 0)
-            continue;
+        if (isSaved (p))
+            saveValue (*p, root);
+}
 
-        const auto tag = p->getInternalName();
-        auto* child = root.getChildByName (tag);
-        if (child == nullptr)
-            child = root.createNewChildElement (tag);
-        else
-            child->deleteAllTextElements();
-        child->addTextElement (p->getValueText());
-    }
+bool ParamList::isSaved (const Parameter* p)
+{
+    return p != nullptr && (p->getFlags() & Parameter::notSaved) == 0;
+}
+
+void ParamList::saveValue (const Parameter& p, juce::XmlElement& root)
+{
+    const auto tag = p.getInternalName();
+    auto* child = root.getChildByName (tag);
+    if (child == nullptr)
+        child = root.createNewChildElement (tag);
+    else
+        child->deleteAllTextElements();
+    child->addTextElement (p.getValueText());
 }
 
 void ParamList::loadState (const juce::XmlElement& root)
@@ -111,6 +118,15 @@ void ParamList::loadState (const juce::XmlElement& root)
 
 juce::Result ParamList::saveState (const juce::String& fileName, bool update) const
 {
+    return changeSettingsFile (fileName, update, [this] (juce::XmlElement& root) { saveState (root); });
+}
+
+juce::Result ParamList::changeSettingsFile (const juce::String& fileName, bool update,
+                                            const std::function<void (juce::XmlElement&)>& change)
+{
+    // Taken before the folder is made: a deletion of the folder by another process must not
+    // come between the two.
+    const SettingsFileLock lock;
     if (const auto made = createFolder (juce::File (getConfigFileFullPath ({}))); made.failed())
         return made;
 
@@ -126,13 +142,13 @@ juce::Result ParamList::saveState (const juce::String& fileName, bool update) co
 
         if (auto* root = content.getRoot(); root != nullptr && root->hasTagName (settingsRootTag))
         {
-            saveState (*root);
+            change (*root);
             return writeSettingsFile (*root, file);
         }
     }
 
     juce::XmlElement root (settingsRootTag);
-    saveState (root);
+    change (root);
     return writeSettingsFile (root, file);
 }
 

@@ -2,6 +2,7 @@
 
 #include "params/Parameter.h"
 
+#include <functional>
 #include <vector>
 
 /** An indexed list of a fixed number of owned parameters, with the list-wide change-mask
@@ -52,7 +53,8 @@ public:
         leave the value. */
     void loadState (const juce::XmlElement& root);
 
-    /** Writes the settings file fileName in the maker's folder, creating the folder. With
+    /** Writes the settings file fileName in the maker's folder, creating the folder; no other
+        process of the product reads and replaces the file in between. With
         update, a file holding our root keeps everything else it holds; a file that cannot be
         read or parsed is left untouched and the save fails. On failure the result says why. */
     juce::Result saveState (const juce::String& fileName, bool update) const;
@@ -76,6 +78,16 @@ public:
     static juce::String getSeparatorString();
 
 protected:
+    /** Whether the list writes p's value into its settings file. */
+    static bool isSaved (const Parameter* p);
+    /** Writes p's value text into root as saveState (root) does for each parameter. */
+    static void saveValue (const Parameter& p, juce::XmlElement& root);
+    /** Reads, changes and replaces the settings file fileName as one step for every process of
+        the product, as saveState (fileName, update) does, with change putting the values into
+        the root: the file's own root when update and it holds ours, else a new one. */
+    static juce::Result changeSettingsFile (const juce::String& fileName, bool update,
+                                            const std::function<void (juce::XmlElement&)>& change);
+
     std::vector<Parameter*> parameters;
     int count = 0;
     bool committed = false;

@@ -2,6 +2,7 @@
 
 #include "params/DoubleText.h"
 #include "params/SettingsFileContent.h"
+#include "params/SettingsFileLock.h"
 #include "params/UberParamManager.h"
 
 #include <algorithm>
@@ -693,6 +694,7 @@ bool ParamManager::getConfigValue_xml (const juce::XmlElement& root, const juce:
 bool ParamManager::setConfigValue_slow (const juce::String& fileName, const juce::String& section,
                                         const juce::String& key, const juce::String& value)
 {
+    const SettingsFileLock lock;
     juce::File file;
     std::unique_ptr<juce::XmlElement> root;
     if (! openConfig (fileName, file, root, true))
@@ -768,6 +770,10 @@ void ParamManager::loadGlobalPresets (const juce::String& file)
 juce::Result ParamManager::writeSlotsToFile (const juce::String& file, const std::vector<int>& indices)
 {
     const auto f = configFileFor (file);
+    const SettingsFileLock lock;
+    // Made again under the lock: another process may have deleted the folder since the caller made it.
+    if (auto folder = ensureConfigFolder(); folder.failed())
+        return folder;
     auto content = SettingsFileContent::read (f);
     auto root = content.takeRoot();
     if (content.exists() && root == nullptr)
@@ -896,6 +902,7 @@ juce::Result ParamManager::deleteUserPreset (const juce::String& file, int index
     if (! isValidPresetIndex (index))
         return juce::Result::fail ("There is no preset slot " + juce::String (index));
     const auto f = configFileFor (file);
+    const SettingsFileLock lock;
     auto content = SettingsFileContent::read (f);
     if (! content.exists())
         return juce::Result::ok(); // nothing stored, nothing to mark

@@ -214,7 +214,8 @@ public:
                                            juce::String& value);
 
     //==============================================================================
-    // User presets in the product configuration file (each call reads and rewrites it)
+    // User presets in the product configuration file (each call reads and rewrites it, as one
+    // step for every process of the product)
 
     bool hasGlobalPresets (const juce::String& file) const;
     /** Loads every stored preset into its slot, applies the current slot, defaults from slot 0. */

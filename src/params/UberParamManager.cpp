@@ -1,5 +1,7 @@
 #include "params/UberParamManager.h"
 
+#include "params/SettingsFileLock.h"
+
 std::unique_ptr<juce::XmlElement> UberParamManager::config_root;
 std::atomic<int> UberParamManager::config_root_revision{0};
 SettingsFileStamp UberParamManager::config_file_stamp;
@@ -121,16 +123,25 @@ juce::Result UberParamManager::setConfigValue (const juce::String& section, cons
                                                const juce::String& value)
 {
     const juce::ScopedLock guard (config_root_guard);
-    juce::String current;
-    if (config_root != nullptr && ParamManager::getConfigValue_xml (*config_root, section, key, current) &&
-        current == value)
+    const auto isStored = [&]
+    {
+        juce::String current;
+        return config_root != nullptr && ParamManager::getConfigValue_xml (*config_root, section, key, current) &&
+               current == value;
+    };
+    // The cache tells what the file holds only while nobody replaced the file since it was loaded.
+    if (isStored() && ! config_file_stale.load() && SettingsFileStamp::of (configFile) == config_file_stamp)
         return juce::Result::ok();
 
     // Whatever others wrote into the file since the last load is kept by this write, and no
-    // preset write of another instance may slip in between the reload and the write.
+    // preset write of another instance, nor any write of another process, may slip in between
+    // the reload and the write.
     const juce::ScopedLock files (file_guard);
+    const SettingsFileLock settingsLock;
     if (const auto synced = syncConfig(); config_root == nullptr)
         return synced.failed() ? synced : juce::Result::fail ("The settings could not be read");
+    if (isStored())
+        return juce::Result::ok();
     if (! ParamManager::setConfigValue_xml (*config_root, section, key, value))
         return juce::Result::fail ("\"" + section + "/" + key + "\" is not a valid setting name");
     if (auto written = ParamList::writeSettingsFile (*config_root, configFile); written.failed())
@@ -225,6 +236,7 @@ void UberParamManager::dumpSnapValues (bool overwrite)
 {
     const juce::ScopedLock guard (config_root_guard);
     const juce::ScopedLock files (file_guard);
+    const SettingsFileLock settingsLock;
     syncConfigValues();
     if (config_root == nullptr)
         return;

@@ -21,7 +21,8 @@
     of the configuration file that all instances of the process share.
 
     Locks, always taken in this order: the instance lock before file_guard; config_root_guard
-    before file_guard; the instance lock and config_root_guard are never held together. Words
+    before file_guard; the instance lock and config_root_guard are never held together; the
+    settings file lock of the product's processes (SettingsFileLock) last of all. Words
     polled by the editor without a lock are relaxed atomics. */
 class UberParamManager
 {
@@ -92,7 +93,7 @@ public:
     bool getConfigValue (const juce::String& section, const juce::String& key, const juce::String& fallbackKey,
                          juce::String& value);
     bool getConfigValue (const juce::String& section, const juce::String& key, juce::String& value);
-    /** Stores and writes a value (nothing when it is already there). A failure says why the
+    /** Stores and writes a value (nothing when the file already holds it). A failure says why the
         value could not be stored or written; the file on disk is then left as it was, and the
         value read back is the one it holds. */
     juce::Result setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);

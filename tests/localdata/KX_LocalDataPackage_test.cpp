@@ -7,6 +7,7 @@
 #include "Unprivileged.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/ParamList.h"
+#include "params/SettingsFileLock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -890,6 +892,44 @@ TEST_F (LocalDataPackageTest, DeletionRemovesLinksNotTheirTargetsAndReportsFailu
     EXPECT_EQ (package().deleteAll(), Outcome::cannotDelete);
     lock.release();
     EXPECT_TRUE (data.getChildFile ("sub/deeper/notes.xml").existsAsFile());
+}
+
+// The settings lock of the folder lies beside it: an export does not pack it, and the import's
+// swap holds it, so that no save of another process lands in the folder set aside.
+TEST_F (LocalDataPackageTest, TheSettingsLockIsNotPackedAndIsHeldWhileTheImportSwapsTheFolder)
+{
+    fillData();
+    const auto lockFile = SettingsFileLock::getLockFile (data);
+    EXPECT_EQ (lockFile.getParentDirectory(), data.getParentDirectory());
+    const auto heldElsewhere = [&lockFile]
+    {
+        const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0)
+            ::close (fd);
+        return held;
+    };
+
+    const auto zip = root.getChildFile ("backup.zip");
+    {
+        const SettingsFileLock lock (data); // made, and held, by a save meanwhile
+        ASSERT_TRUE (lockFile.existsAsFile());
+        ASSERT_EQ (package().exportTo (zip), Outcome::done);
+    }
+    juce::ZipFile reader (zip);
+    for (int i = 0; i < reader.getNumEntries(); ++i)
+        EXPECT_FALSE (reader.getEntry (i)->filename.contains (lockFile.getFileName()));
+
+    auto p = package();
+    juce::StringArray moves;
+    p.move = [&] (const juce::File& from, const juce::File& to)
+    {
+        moves.add (from.getFileName() + " -> " + to.getFileName() + (heldElsewhere() ? " locked" : " unlocked"));
+        return from.moveFileTo (to);
+    };
+    ASSERT_EQ (p.importFrom (zip), Outcome::done);
+    EXPECT_EQ (moves.joinIntoString ("|"), "Quillon -> Quillon.old locked|Quillon.temp -> Quillon locked");
+    EXPECT_FALSE (heldElsewhere()) << "released after the swap";
 }
 
 TEST (LocalDataPackage, DefaultFolderIsTheSettingsFolder)

@@ -1,3 +1,4 @@
+#include "ChildProcesses.h"
 #include "ReadFailure.h"
 #include "Unprivileged.h"
 #include "params/GlobalParamList.h"
@@ -6,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -394,4 +397,37 @@ TEST_F (GlobalParamListTest, OnlyDiscreteEntriesAreTaken)
     delete outside;
     list.addParameter (1, new DiscreteParameter ("y", "", "", 0, 1, 0, "", 0));
     EXPECT_EQ (list[1]->getInternalName(), "y");
+}
+
+// Another writer saves the sensitivity (170) after this instance last looked at the file; this
+// instance then changes the slider mode alone and saves: the file keeps 170, and this instance
+// takes it. Each processor has a list of its own, so the other writer may be another instance of
+// this process as well as another process.
+TEST_F (GlobalParamListTest, ASaveKeepsWhatAnotherWriterSavedSinceTheLastLook)
+{
+    const auto theirsSave170 = []
+    {
+        Settings theirs;
+        theirs.bind();
+        theirs.list[mouseSensitivity]->setLogicalValue (170, true);
+        return juce::StringArray (theirs.list.saveConfig().wasOk() ? "saved" : "not saved");
+    };
+    const std::pair<const char*, std::function<juce::StringArray()>> others[] = {
+        {"another instance of this process", theirsSave170},
+        {"another process", [&theirsSave170] { return runInChildProcesses ({theirsSave170})[0].lines; }}};
+    for (const auto& [who, theirsSave] : others)
+    {
+        SCOPED_TRACE (who);
+        folder().deleteRecursively();
+        Settings mine;
+        mine.bind();
+        mine.set (mouseSensitivity, 120);
+        ASSERT_EQ (theirsSave().joinIntoString ("|"), "saved");
+
+        mine.list[sliderMode]->setLogicalValue (1, true); // before its next look at the file
+        EXPECT_TRUE (mine.list.saveConfig());
+        EXPECT_EQ (childText ("mouseSensitivity"), "170");
+        EXPECT_EQ (childText ("sliderMode"), "linear");
+        EXPECT_EQ (mine.list[mouseSensitivity]->getValueInt(), 170);
+    }
 }

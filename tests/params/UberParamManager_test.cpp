@@ -1,3 +1,4 @@
+#include "ChildProcesses.h"
 #include "FileSizeLimit.h"
 #include "ProductManager.h"
 #include "ReadFailure.h"
@@ -207,11 +208,17 @@ TEST_F (UberParamManagerTest, UnchangedWriteDoesNothingAndTheRevisionCountsWrite
     // One for the write, one for the reload of the missing file before it.
     EXPECT_EQ (UberParamManager::getConfigRevision(), loaded + 2);
 
+    // The file changed since the cache was loaded: read again (one reload), but not written.
     ageConfigFile();
     const auto stamp = configFile().getLastModificationTime();
     const int before = UberParamManager::getConfigRevision();
     EXPECT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
-    EXPECT_EQ (UberParamManager::getConfigRevision(), before);
+    EXPECT_EQ (UberParamManager::getConfigRevision(), before + 1);
+    EXPECT_EQ (configFile().getLastModificationTime(), stamp);
+
+    // Unchanged since that reload: answered from the cache.
+    EXPECT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
+    EXPECT_EQ (UberParamManager::getConfigRevision(), before + 1);
     EXPECT_EQ (configFile().getLastModificationTime(), stamp);
 
     EXPECT_TRUE (u->getConfigValue ("theme", "selected", value));
@@ -722,4 +729,107 @@ TEST_F (UberParamManagerTest, ASaveIntoAFileThatCannotBeReadFailsWithTheReasonAn
             EXPECT_EQ (settingsFiles(), before) << label << ": the earlier files, and nothing else";
         }
     }
+}
+
+//==============================================================================
+// Several processes of the product (two hosts, or a host running each plug-in apart) share the
+// settings file: what one of them saved must survive the others' saves.
+
+namespace
+{
+constexpr int raceRounds = 60;
+
+/** The user slot process `process` saves its round's preset into: two slots per process. */
+int raceSlot (int process, int round)
+{
+    return firstUserSlot + 2 * process + round % 2;
+}
+
+juce::String raceKey (int process, int round)
+{
+    return "p" + juce::String (process) + "_" + juce::String (round);
+}
+
+juce::String racePresetName (int process, int round)
+{
+    return "p" + juce::String (process) + "r" + juce::String (round);
+}
+
+/** One instance of its own process storing a distinct setting and saving a preset into one of
+    its two user slots every round; the failures it was told of. */
+juce::StringArray saveEveryRound (int process)
+{
+    UberParamManager::cleanupLastInstance(); // nothing of the forking process's cache
+    auto facade = makeFacade();
+    juce::StringArray failures;
+    for (int round = 0; round < raceRounds; ++round)
+    {
+        if (const auto stored = facade->setConfigValue ("race", raceKey (process, round), juce::String (round));
+            stored.failed())
+            failures.add (stored.getErrorMessage());
+        if (const auto saved = facade->saveCurrentFactoryPresetAsUserFromUI (raceSlot (process, round),
+                                                                             racePresetName (process, round));
+            saved.failed())
+            failures.add (saved.getErrorMessage());
+    }
+    return failures;
+}
+} // namespace
+
+TEST_F (UberParamManagerTest, TwoProcessesSavingSettingsAndPresetsAtOnceLoseNothing)
+{
+    const auto outcomes = runInChildProcesses ({[] { return saveEveryRound (0); }, [] { return saveEveryRound (1); }});
+    for (const auto& outcome : outcomes)
+    {
+        EXPECT_TRUE (outcome.finished);
+        EXPECT_EQ (outcome.lines.joinIntoString ("|"), "") << "every save said it was saved";
+    }
+
+    auto root = readConfig();
+    ASSERT_NE (root, nullptr);
+    juce::StringArray lost;
+    for (int process = 0; process < 2; ++process)
+    {
+        for (int round = 0; round < raceRounds; ++round)
+        {
+            const auto* race = root->getChildByName ("race");
+            if (race == nullptr || race->getStringAttribute (raceKey (process, round)) != juce::String (round))
+                lost.add ("setting " + raceKey (process, round));
+        }
+        for (const int lastRound : {raceRounds - 2, raceRounds - 1})
+        {
+            const auto* preset = storedPreset (*root, 1000 + raceSlot (process, lastRound) - firstUserSlot);
+            if (preset == nullptr || preset->getStringAttribute ("_Name_") != racePresetName (process, lastRound) ||
+                preset->getBoolAttribute ("_Deleted_"))
+                lost.add ("preset " + racePresetName (process, lastRound));
+        }
+    }
+    EXPECT_TRUE (lost.isEmpty()) << lost.size() << " of " << 2 * (raceRounds + 2)
+                                 << " lost: " << lost.joinIntoString (", ");
+}
+
+// Instance A loaded "light"; another process stored "dark" since; A stores "light" again: the cache
+// still says "light", and yet the file must be written.
+TEST_F (UberParamManagerTest, AValueTheCacheHoldsIsWrittenWhenAnotherProcessStoredAnotherSince)
+{
+    writeConfig ("<Quillon><theme selected=\"light\"/></Quillon>");
+    auto a = makeFacade();
+    juce::String value;
+    ASSERT_TRUE (a->getConfigValue ("theme", "selected", value));
+    ASSERT_EQ (value, "light");
+
+    const auto other = runInChildProcesses ({[]
+                                             {
+                                                 UberParamManager::cleanupLastInstance();
+                                                 const auto stored =
+                                                     makeFacade()->setConfigValue ("theme", "selected", "dark");
+                                                 return juce::StringArray (stored.wasOk() ? "saved" : "not saved");
+                                             }});
+    ASSERT_EQ (other[0].lines.joinIntoString ("|"), "saved");
+    ASSERT_EQ (readConfig()->getChildByName ("theme")->getStringAttribute ("selected"), "dark");
+
+    EXPECT_TRUE (a->setConfigValue ("theme", "selected", "light"));
+    EXPECT_EQ (readConfig()->getChildByName ("theme")->getStringAttribute ("selected"), "light");
+    EXPECT_TRUE (a->getConfigValue ("theme", "selected", value));
+    EXPECT_EQ (value, "light");
 }

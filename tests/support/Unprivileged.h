@@ -3,6 +3,8 @@
 // Parts of a test run as a user without privileges, so that the rights of files and folders
 // apply: in a child process that drops to "nobody" when the tests run as root (as in CI).
 
+#include "ChildProcesses.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
@@ -44,53 +46,14 @@ inline juce::StringArray runUnprivileged (const UnprivilegedUser& user, const st
 {
     if (::geteuid() != 0)
         return body();
-    int fds[2];
-    if (::pipe (fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid < 0)
-    {
-        ::close (fds[0]);
-        ::close (fds[1]);
-        return {};
-    }
-    if (pid == 0)
-    {
-        ::close (fds[0]);
-        int code = 1;
-        if (::setgroups (0, nullptr) == 0 && ::setgid (user.gid) == 0 && ::setuid (user.uid) == 0 && ::setuid (0) != 0)
-        {
-            const auto text = body().joinIntoString ("\n");
-            const auto* bytes = text.toRawUTF8();
-            auto left = std::strlen (bytes);
-            while (left > 0)
-            {
-                const auto done = ::write (fds[1], bytes, left);
-                if (done <= 0)
-                    ::_exit (1);
-                bytes += done;
-                left -= (size_t) done;
-            }
-            code = 0;
-        }
-        ::_exit (code);
-    }
-    ::close (fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read (fds[0], buffer, sizeof (buffer))) != 0;)
-        if (got > 0)
-            text.append (buffer, (size_t) got);
-        else if (errno != EINTR)
-            break;
-    ::close (fds[0]);
-    int status = 0;
-    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return {};
-    return juce::StringArray::fromLines (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    const auto outcomes = runInChildProcesses ({[&user, &body]
+                                                {
+                                                    if (::setgroups (0, nullptr) != 0 || ::setgid (user.gid) != 0 ||
+                                                        ::setuid (user.uid) != 0 || ::setuid (0) == 0)
+                                                        std::_Exit (1);
+                                                    return body();
+                                                }});
+    return outcomes[0].finished ? outcomes[0].lines : juce::StringArray{};
 }
 
 /** While it lives, folder (made when missing) belongs to user, and every folder above it up to
