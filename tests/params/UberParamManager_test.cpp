@@ -1,4 +1,6 @@
+#include "ChildExit.h"
 #include "FileSizeLimit.h"
+#include "HostileXml.h"
 #include "ProductManager.h"
 #include "ReadFailure.h"
 #include "RenameFailure.h"
@@ -142,6 +144,38 @@ const std::vector<SaveCase>& saveCases()
          }},
     };
     return cases;
+}
+/** Each save of a settings file that reads it first, into a file holding a hostile document,
+    and a new instance's load of it; "clean" when every one returned with the refusal and left
+    the settings folder as it was. */
+int saveIntoHostileFiles()
+{
+    boundChild (300);
+    ChildVerdict verdict;
+    for (const auto& c : saveCases())
+    {
+        if (! c.readsTheFile)
+            continue;
+        for (const auto& h : hostileXml ("Quillon"))
+        {
+            const auto label = juce::String (c.what) + ", " + h.what;
+            SettingsFolderTest::reset();
+            SavedSettings s;
+            UberParamManager::cleanupLastInstance(); // as in a process that starts on the file
+            const auto target = configFile().getSiblingFile (c.file);
+            if (! target.replaceWithText (h.text, false, false, "\n"))
+                return ChildVerdict::stop ("cannot write " + target.getFullPathName());
+            const auto before = settingsFiles();
+            if (target == configFile())
+                makeFacade();
+            const auto saved = c.save (s);
+            verdict.check (saved.getErrorMessage() == "The file \"" + target.getFullPathName() + "\" cannot be read (" +
+                                                          h.reason + "), so it was kept as it is",
+                           label + ": " + (saved.wasOk() ? "saved" : saved.getErrorMessage()));
+            verdict.check (settingsFiles() == before, label + ": the files changed");
+        }
+    }
+    return verdict.tell();
 }
 } // namespace
 
@@ -722,4 +756,12 @@ TEST_F (UberParamManagerTest, ASaveIntoAFileThatCannotBeReadFailsWithTheReasonAn
             EXPECT_EQ (settingsFiles(), before) << label << ": the earlier files, and nothing else";
         }
     }
+}
+
+// A settings file made by hand, or taken from elsewhere, that would crash or hang the parser is one
+// that cannot be read: every save refuses it with the reason and keeps it byte for byte.
+TEST_F (UberParamManagerTest, ASettingsFileThatWouldCrashOrHangTheParserIsKeptAndSavesSayWhy)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (saveIntoHostileFiles()), testing::ExitedWithCode (0), "clean");
 }
