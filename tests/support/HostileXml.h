@@ -23,14 +23,8 @@ struct HostileXml
 /** Elements nested levels deep inside <root>. */
 inline juce::String nestedXml (const juce::String& root, int levels)
 {
-    juce::String text;
-    text.preallocateBytes ((size_t) levels * 7 + 64);
-    text << "<" << root << ">";
-    for (int i = 0; i < levels; ++i)
-        text << "<a>";
-    for (int i = 0; i < levels; ++i)
-        text << "</a>";
-    return text << "</" << root << ">";
+    return "<" + root + ">" + juce::String::repeatedString ("<a>", levels) +
+           juce::String::repeatedString ("</a>", levels) + "</" + root + ">";
 }
 
 /** The hostile documents with root as their document element, deep ones levels deep: each would
