@@ -32,7 +32,7 @@ bool isReferenceNameChar (juce::juce_wchar c) noexcept
     skips comments and processing instructions between attributes, takes one character after
     an attribute name as the '=', reads an entity up to any ';'), this reads the same way, so that
     no markup it passes over is markup the parser reads. It may count more open elements than the
-    parser, never fewer. */
+    parser, never fewer, but for one the parser may open as the text runs out, with nothing in it. */
 class Scanner
 {
 public:
