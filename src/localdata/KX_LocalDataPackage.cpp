@@ -1,5 +1,6 @@
 #include "localdata/KX_LocalDataPackage.h"
 
+#include "params/SettingsFileContent.h"
 #include "params/SettingsFileLock.h"
 
 #include <algorithm>
@@ -49,6 +50,17 @@ juce::File resolved (const juce::File& f)
     }
     const auto parent = f.getParentDirectory();
     return parent == f ? f : resolved (parent).getChildFile (f.getFileName());
+}
+
+/** Whether the products can read every settings file at the root of an unpacked package
+    ("global.conf" and each product's configuration): one they refuse or cannot parse would
+    make every later load of a product fail on it, before its settings can be opened. */
+bool settingsFilesReadable (const juce::File& unpacked)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (unpacked, false, "*.conf", juce::File::findFiles))
+        if (SettingsFileContent::read (entry.getFile()).isUnreadable())
+            return false;
+    return true;
 }
 
 bool isSameOrInside (const juce::File& f, const juce::File& root)
@@ -642,7 +654,8 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
         return Outcome::cannotReplace;
 
     auto outcome = unpack (zip, package, temp);
-    if (outcome == Outcome::done && ! temp.getChildFile (requiredFile).existsAsFile())
+    if (outcome == Outcome::done &&
+        (! temp.getChildFile (requiredFile).existsAsFile() || ! settingsFilesReadable (temp)))
         outcome = Outcome::invalidPackage;
 
     if (outcome == Outcome::done)

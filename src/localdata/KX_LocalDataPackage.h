@@ -11,8 +11,9 @@
     of "global.conf", the product configurations and the user presets) as a whole: packing it
     into a zip archive, replacing it from one, and deleting it. A package holds every regular
     file below the folder under its relative path, stored, links followed; it is valid when it
-    has "global.conf" at its root. An export opens nothing but regular files (a pipe would block
-    it for ever) and refuses the whole folder when a part of it cannot be read.
+    has "global.conf" at its root and the products can read every settings file there. An export
+    opens nothing but regular files (a pipe would block it for ever) and refuses the whole folder
+    when a part of it cannot be read.
 
     Nothing the user saved is lost: an import checks the whole package before it touches the
     folder, unpacks into an emptied sibling "Quillon.temp" checking every entry's size and
@@ -53,7 +54,8 @@ public:
         packageInsideData,
         /** Import: an entry is a symbolic link, absolute, starts with "~" or climbs out with "..". */
         unsafeEntry,
-        /** Import: no zip entries, or no "global.conf" at the root. */
+        /** Import: no zip entries, no "global.conf" at the root, or a settings file at the root
+            ("global.conf", a product's configuration) that cannot be read or parsed. */
         invalidPackage,
         /** Import: the package expands beyond the size limit, an entry's data is damaged, cut
             short or longer than its directory says, or an entry could not be written (then

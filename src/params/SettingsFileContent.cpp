@@ -1,5 +1,7 @@
 #include "params/SettingsFileContent.h"
 
+#include "params/OutsideXml.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -43,10 +45,8 @@ public:
     ReadBytes (const juce::MemoryBlock& b, const juce::File& f) : bytes (b), file (f) {}
 
     juce::InputStream* createInputStream() override { return new juce::MemoryInputStream (bytes, false); }
-    juce::InputStream* createInputStreamFor (const juce::String& relatedItemPath) override
-    {
-        return juce::FileInputSource (file).createInputStreamFor (relatedItemPath);
-    }
+    /** Nothing: a file's content never names another file for the parser to open. */
+    juce::InputStream* createInputStreamFor (const juce::String&) override { return nullptr; }
     juce::int64 hashCode() const override { return file.hashCode64(); }
 
 private:
@@ -76,6 +76,11 @@ SettingsFileContent SettingsFileContent::read (const juce::File& file)
         return content;
     }
 
+    if (const auto verdict = OutsideXml::check (bytes.getData(), bytes.getSize()); verdict.failed())
+    {
+        content.problem = verdict.getErrorMessage();
+        return content;
+    }
     juce::XmlDocument document (juce::String{});
     document.setInputSource (new ReadBytes (bytes, file));
     content.root = document.getDocumentElement();

@@ -1,5 +1,6 @@
 #include "processor/QuillonAudioProcessor.h"
 
+#include "params/OutsideXml.h"
 #include "processor/LastInstanceCleanup.h"
 
 juce::CriticalSection QuillonAudioProcessor::m_valid_processors_lock;
@@ -25,6 +26,22 @@ constexpr GlobalSettingEntry globalSettingEntries[] = {
     {"showUpdateNotifications", 0, 1, 0, "no|yes"},
     {"cacheAnalyzedAudioFiles", 0, 1, 0, "no|yes"},
 };
+
+/** The first word of a state copyXmlToBinary writes; the second is the text's length. */
+constexpr juce::uint32 stateMagic = 0x21324356;
+
+/** The document of a host state as getXmlFromBinary reads it, but only when its text passes
+    OutsideXml: a state may come from another machine or be damaged, and JUCE parses at once. */
+std::unique_ptr<juce::XmlElement> stateXml (const void* data, int size)
+{
+    if (size <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return nullptr;
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return nullptr;
+    return OutsideXml::parse (
+        juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length)));
+}
 } // namespace
 
 QuillonAudioProcessor::QuillonAudioProcessor (ParamManager* manager, int numDataSlots, int unused,
@@ -186,7 +203,7 @@ void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
 
 void QuillonAudioProcessor::setStateInformation (const void* data, int size)
 {
-    const auto xml = getXmlFromBinary (data, size);
+    const auto xml = stateXml (data, size);
     const juce::ScopedLock sl (uberParamManager.getLock());
     applyParkedHostValues(); // they came before the state
     if (xml != nullptr && xml->hasTagName (juce::String (productName).removeCharacters (" ")))

@@ -1,5 +1,6 @@
 #include "window/QuillonEditor.h"
 
+#include "params/OutsideXml.h"
 #include "processor/QuillonAudioProcessor.h"
 
 void QuillonEditor::mouseDown (const juce::MouseEvent& e)
@@ -125,7 +126,7 @@ void QuillonEditor::paste()
 
 void QuillonEditor::paste (const juce::String& text)
 {
-    const auto element = juce::XmlDocument::parse (text);
+    const auto element = OutsideXml::parse (text);
     if (element == nullptr ||
         ! element->hasTagName (juce::String (QuillonAudioProcessor::productName).removeCharacters (" ")))
         return;

@@ -2,6 +2,7 @@
 // steps that must leave the user's folder exactly as it was.
 
 #include "FileSizeLimit.h"
+#include "HostileXml.h"
 #include "LocalDataPackages.h"
 #include "RenameFailure.h"
 #include "Unprivileged.h"
@@ -254,6 +255,32 @@ TEST_F (LocalDataPackageTest, GoodPackagesReplaceTheFolderAndHostileOnesLeaveItA
         EXPECT_FALSE (package().getTempFolder().exists()) << c.what;
         EXPECT_TRUE (targets.untouched()) << c.what;
     }
+}
+
+// A package whose settings file the products would refuse, or could not parse, would make every
+// later load of them fail on it, before their settings could be opened to remove it: it is refused
+// whole, before anything changes.
+TEST_F (LocalDataPackageTest, APackageWithASettingsFileTheProductsCannotReadIsInvalid)
+{
+    fillData();
+    package().getOldFolder().createDirectory();
+    auto contents = hostileXml ("Quillon");
+    contents.push_back ({"a document cut short", "<Quillon><presets>", "does not parse"});
+    for (const char* name : {"global.conf", "Orvel.conf"})
+        for (const auto& c : contents)
+        {
+            const auto label = juce::String (name) + ": " + c.what;
+            const ZipEntries entries = {{"global.conf", juce::String (name) == "global.conf" ? c.text : "<g/>"},
+                                        {"Orvel.conf", juce::String (name) == "Orvel.conf" ? c.text : "<o/>"}};
+            const auto before = snapshot (data);
+            const auto oldBefore = snapshot (package().getOldFolder());
+            EXPECT_EQ (package().importFrom (makeZip ("hostile.zip", entries)), Outcome::invalidPackage) << label;
+            EXPECT_EQ (snapshot (data), before) << label;
+            EXPECT_EQ (snapshot (package().getOldFolder()), oldBefore) << label;
+            EXPECT_FALSE (package().getTempFolder().exists()) << label;
+        }
+    EXPECT_EQ (package().importFrom (makeZip ("sound.zip", {{"global.conf", "<g/>"}, {"Orvel.conf", "<o/>"}})),
+               Outcome::done);
 }
 
 TEST_F (LocalDataPackageTest, ALeftoverTempFolderCannotCompleteAPackage)

@@ -1,4 +1,6 @@
+#include "ChildExit.h"
 #include "ChildProcesses.h"
+#include "HostileXml.h"
 #include "ReadFailure.h"
 #include "Unprivileged.h"
 #include "params/GlobalParamList.h"
@@ -174,6 +176,37 @@ TEST_F (GlobalParamListTest, UnparsableFileIsLeftAloneAndDefaultsAreUsed)
     EXPECT_FALSE (settings.list.isFileUnreadable());
     EXPECT_EQ (settings.list[mouseSensitivity]->getValueInt(), 42);
     EXPECT_TRUE (settings.list.saveConfig());
+}
+
+// A file that would crash or hang the parser, or make it read other files, is one that cannot be
+// read: the defaults are used, the banner is told, and saves keep it byte for byte with the reason.
+TEST_F (GlobalParamListTest, AFileThatWouldCrashOrHangTheParserIsLeftAloneAndTheSaveSaysWhy)
+{
+    const auto loadAndSave = []
+    {
+        boundChild (120);
+        ChildVerdict verdict;
+        for (const auto& h : hostileXml ("Quillon"))
+        {
+            folder().createDirectory();
+            if (! file().replaceWithText (h.text, false, false, "\n"))
+                return ChildVerdict::stop ("cannot write the file");
+            Settings settings;
+            settings.bind();
+            verdict.check (settings.list.isFileUnreadable(), juce::String (h.what) + ": not unreadable");
+            verdict.check (settings.list[mouseSensitivity]->getValueInt() == 100,
+                           juce::String (h.what) + ": no default");
+            settings.list[mouseSensitivity]->setLogicalValue (7, true);
+            const auto saved = settings.list.saveConfig();
+            verdict.check (saved.getErrorMessage() == "The file \"" + file().getFullPathName() + "\" cannot be read (" +
+                                                          h.reason + "), so it was kept as it is",
+                           juce::String (h.what) + ": " + (saved.wasOk() ? "saved" : saved.getErrorMessage()));
+            verdict.check (file().loadFileAsString() == h.text, juce::String (h.what) + ": changed");
+        }
+        return verdict.tell();
+    };
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (loadAndSave()), testing::ExitedWithCode (0), "clean");
 }
 
 // A file that exists but cannot be opened or read (left by a host once run as root, or on a failing

@@ -1,5 +1,7 @@
+#include "ChildExit.h"
 #include "ChildProcesses.h"
 #include "FileSizeLimit.h"
+#include "HostileXml.h"
 #include "ProductManager.h"
 #include "ReadFailure.h"
 #include "RenameFailure.h"
@@ -143,6 +145,38 @@ const std::vector<SaveCase>& saveCases()
          }},
     };
     return cases;
+}
+/** Each save of a settings file that reads it first, into a file holding a hostile document,
+    and a new instance's load of it; "clean" when every one returned with the refusal and left
+    the settings folder as it was. */
+int saveIntoHostileFiles()
+{
+    boundChild (300);
+    ChildVerdict verdict;
+    for (const auto& c : saveCases())
+    {
+        if (! c.readsTheFile)
+            continue;
+        for (const auto& h : hostileXml ("Quillon"))
+        {
+            const auto label = juce::String (c.what) + ", " + h.what;
+            SettingsFolderTest::reset();
+            SavedSettings s;
+            UberParamManager::cleanupLastInstance(); // as in a process that starts on the file
+            const auto target = configFile().getSiblingFile (c.file);
+            if (! target.replaceWithText (h.text, false, false, "\n"))
+                return ChildVerdict::stop ("cannot write " + target.getFullPathName());
+            const auto before = settingsFiles();
+            if (target == configFile())
+                makeFacade();
+            const auto saved = c.save (s);
+            verdict.check (saved.getErrorMessage() == "The file \"" + target.getFullPathName() + "\" cannot be read (" +
+                                                          h.reason + "), so it was kept as it is",
+                           label + ": " + (saved.wasOk() ? "saved" : saved.getErrorMessage()));
+            verdict.check (settingsFiles() == before, label + ": the files changed");
+        }
+    }
+    return verdict.tell();
 }
 } // namespace
 
@@ -832,4 +866,12 @@ TEST_F (UberParamManagerTest, AValueTheCacheHoldsIsWrittenWhenAnotherProcessStor
     EXPECT_EQ (readConfig()->getChildByName ("theme")->getStringAttribute ("selected"), "light");
     EXPECT_TRUE (a->getConfigValue ("theme", "selected", value));
     EXPECT_EQ (value, "light");
+}
+
+// A settings file made by hand, or taken from elsewhere, that would crash or hang the parser is one
+// that cannot be read: every save refuses it with the reason and keeps it byte for byte.
+TEST_F (UberParamManagerTest, ASettingsFileThatWouldCrashOrHangTheParserIsKeptAndSavesSayWhy)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (saveIntoHostileFiles()), testing::ExitedWithCode (0), "clean");
 }

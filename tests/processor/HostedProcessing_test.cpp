@@ -2,7 +2,9 @@
 // transparency at Depth 0, delta, output gain, layouts, the sidechain, precision, programs
 // and the host state.
 
+#include "ChildExit.h"
 #include "HostKit.h"
+#include "HostileXml.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -387,4 +389,52 @@ TEST (ProductState, RestoresValuesPresetABAndHistoryInANewInstanceAndDefaultsFor
         EXPECT_EQ (p.getParamManager()[KXP.depth]->getValue(), 5.0);
         EXPECT_EQ (p.getParamManager()[KXP.recover]->getValue(), 100.0);
     }
+}
+
+namespace
+{
+/** A host state as the processor writes one, carrying text in place of its document. */
+juce::MemoryBlock stateCarrying (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356); // the header's first word, as copyXmlToBinary writes it
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** Loads each hostile state over a saved one: the instance must come back at once with the factory
+    defaults, as from a state that does not parse. */
+int loadHostileStates()
+{
+    orvel::test::boundChild (120);
+    orvel::test::SettingsFolderTest::reset();
+    OrvelProcessor p;
+    p.getUberParamManager().selectPresetFromHost (2);
+    p.setParameterNotifyingHost (KXP.depth, 0.25f);
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+
+    orvel::test::ChildVerdict verdict;
+    for (const auto& h : orvel::test::hostileXml ("Orvel"))
+    {
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        verdict.check (p.getCurrentProgram() == 2, juce::String ("own state not loaded before ") + h.what);
+        const auto state = stateCarrying (h.text);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        verdict.check (p.getCurrentProgram() == 0 && p.getParamManager()[KXP.depth]->getValue() == 5.0,
+                       juce::String (h.what) + " not refused");
+    }
+    return verdict.tell();
+}
+} // namespace
+
+// A project made elsewhere, or damaged, may carry any text in the state: what would crash the
+// host's process or hang it is refused like a state that does not parse.
+TEST (ProductState, AStateThatWouldCrashOrHangTheParserGivesTheDefaultsAtOnce)
+{
+    EXPECT_EQ (stateCarrying (orvel::test::hostileXml ("Orvel").front().text).getSize(), 62u);
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (orvel::test::exitDeathTestChild (loadHostileStates()), testing::ExitedWithCode (0), "clean");
 }

@@ -1,7 +1,9 @@
 // The editor's right-click menu, copy and paste of the state line through the system
 // clipboard, and the UI scale steps with their toolbar heights and window sizes.
 
+#include "ChildExit.h"
 #include "EditorFixture.h"
+#include "HostileXml.h"
 
 #include <clocale>
 
@@ -196,6 +198,29 @@ TEST_F (Menus, CopyAndPasteGoThroughTheClipboardAsOneUndoStep)
     auto named = line.replace ("<Orvel ", "<Orvel _preset_name=\"Shared\" ");
     editor->paste (named);
     EXPECT_EQ (store().getValue (KXP.depth), before);
+}
+
+// A line from the clipboard may be anything: one that would crash or hang the parser changes
+// nothing and adds no undo step, as a line that does not parse.
+TEST_F (Menus, APasteThatWouldCrashOrHangTheParserChangesNothing)
+{
+    const auto pasteEach = [this]
+    {
+        boundChild (120);
+        ChildVerdict verdict;
+        processor->setParameterNotifyingHost (KXP.depth, 0.95f);
+        const auto edited = store().getValue (KXP.depth);
+        const auto steps = store().undoInfo.getUndoItemsCount();
+        for (const auto& h : hostileXml ("Orvel"))
+        {
+            editor->paste (h.text);
+            verdict.check (store().getValue (KXP.depth) == edited && store().undoInfo.getUndoItemsCount() == steps,
+                           h.what);
+        }
+        return verdict.tell();
+    };
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (pasteEach()), testing::ExitedWithCode (0), "clean");
 }
 
 TEST_F (Menus, EachScaleStepSetsToolbarHeightWindowSizeAndStoredText)

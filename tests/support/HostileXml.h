@@ -1,0 +1,76 @@
+#pragma once
+
+// Documents that crash or hang JUCE's XML parser, or make it read files, as they reach the
+// product from outside: a host state, the clipboard, a settings file, a settings package.
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace orvel::test
+{
+struct HostileXml
+{
+    const char* what;
+    juce::String text;
+    /** What the refusal says. */
+    const char* reason;
+};
+
+/** Elements nested levels deep inside <root>. */
+inline juce::String nestedXml (const juce::String& root, int levels)
+{
+    return "<" + root + ">" + juce::String::repeatedString ("<a>", levels) +
+           juce::String::repeatedString ("</a>", levels) + "</" + root + ">";
+}
+
+/** The hostile documents with root as their document element, deep ones levels deep: each would
+    be taken if it were harmless. */
+inline std::vector<HostileXml> hostileXml (const juce::String& root, int levels = 100'000)
+{
+    constexpr const char* declaration = "holds a document type declaration";
+    const auto doctype = "<!DOCTYPE " + root + " [";
+    const auto element = "<" + root + " v=\"&e;\"/>";
+    // Seven levels of entities whose values are elements, each ten of the one below.
+    juce::String entities = "<!ENTITY e0 \"<x/>\">";
+    for (int i = 1; i <= 7; ++i)
+    {
+        entities << "<!ENTITY e" << i << " \"<x>";
+        for (int j = 0; j < 10; ++j)
+            entities << "&e" << (i - 1) << ";";
+        entities << "</x>\">";
+    }
+    return {
+        {"a self-referencing entity", doctype + "<!ENTITY a \"x&a;\">]><" + root + " v=\"&a;\"/>", declaration},
+        {"an entity of the escapes", doctype + "<!ENTITY e \"&amp;&lt;&gt;&quot;&apos;\">]>" + element, declaration},
+        {"an entity whose text doubles", doctype + "<!ENTITY e \"ab;cd&\">]>" + element, declaration},
+        {"nested element entities", doctype + entities + "]><" + root + ">&e7;</" + root + ">", declaration},
+        {"an external declaration", "<!DOCTYPE " + root + " SYSTEM \"/dev/zero\">" + element, declaration},
+        {"a declaration after a header, a comment and an instruction",
+         "<?xml version=\"1.0\"?>\n<!-- made elsewhere -->\n<?app x?>\n" + doctype + "<!ENTITY a \"x&a;\">]><" + root +
+             " v=\"&a;\"/>",
+         declaration},
+        {"deep nesting", nestedXml (root, levels), "nested too deeply"},
+        {"deep nesting behind a reference the parser reads past a comment's start",
+         "<" + root + ">&#x<!--" + nestedXml ("a", levels) + "--></" + root + ">",
+         "holds a malformed entity reference"},
+        {"an instruction before text", "<" + root + "><?app x?>text</" + root + ">",
+         "holds a processing instruction within text"},
+    };
+}
+
+/** Bounds a death test's own process, so that a parser that loops or grows without end ends it
+    instead of the test run or the machine: an alarm, and a cap on its address space (not under
+    AddressSanitizer, which reserves far more). */
+inline void boundChild (unsigned seconds)
+{
+    ::alarm (seconds);
+#if ! defined(__SANITIZE_ADDRESS__)
+    const rlimit cap{rlim_t (2) << 30, rlim_t (2) << 30};
+    ::setrlimit (RLIMIT_AS, &cap);
+#endif
+}
+} // namespace orvel::test
