@@ -369,3 +369,40 @@ TEST_F (OldSettingsDialog, NavigationByClicksAndTheNextDialogOpensWhereTheUserLe
     // Outside the AAX wrapper the AAX entry is left out of the column.
     EXPECT_TRUE (next.getNavigationEntry (SettingsOverlay::aaxView).getBounds().isEmpty());
 }
+
+TEST_F (OldSettingsDialog, ABoxOpenWhenTheEditorClosesGoesWithItUnanswered)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<void (SettingsOverlay&)> open;
+    };
+    const Case cases[] = {
+        {"Deletion of local data",
+         [this] (SettingsOverlay& d) { click (d, SettingsOverlay::localDataView, d.deleteButton); }},
+        {"Setting not saved", [this] (SettingsOverlay& d)
+         { withDisk (true, [&] { click (d, SettingsOverlay::slidersView, d.linearButton); }); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        if (editor == nullptr)
+        {
+            editor = openEditor();
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            editor->tick (5);
+        }
+        store().setConfigValue ("sliderIncrement", "mode", "0");
+        auto* opened = open();
+        ASSERT_NE (opened, nullptr);
+        c.open (*opened);
+        ASSERT_NE (findAlert(), nullptr);
+        ASSERT_EQ (findAlert()->getName(), c.title);
+
+        editor.reset();
+        runMessageLoopFor (50);
+        EXPECT_EQ (findAlert(), nullptr) << "a box of the closed editor is still open";
+        EXPECT_TRUE (settingsFolder().isDirectory()) << "local data deleted";
+    }
+}
