@@ -107,6 +107,11 @@ int closeWithBoxOpen (const BoxAtClose& c)
         ! HostedEditor::pumpUntil ([&] { return ! HostedEditor::findTopLevelWindow (c.title).isEmpty(); }, 5000))
         return ChildVerdict::stop (juce::String ("\"") + c.title + "\" did not show");
 
+    // The host's window takes the new size first: its embedding answers a resize of the editor's
+    // window later, on the message loop, and must not find itself gone.
+    if (c.box == Box::settingNotSaved)
+        HostedEditor::pumpUntil ([&] { return a->getBounds() == OrvelMenus::windowSize (1); }, 2000);
+    HostedEditor::pump (300);
     a.reset();
     HostedEditor::pump (300);
     verdict.check (HostedEditor::findTopLevelWindow (c.title).isEmpty(), "the box stayed after its editor closed");
