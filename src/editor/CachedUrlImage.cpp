@@ -54,6 +54,5 @@ void CachedUrlImage::asyncUrlImageResult (AsyncUrl* source, const juce::Image& i
 void CachedUrlImage::asyncUrlFault (AsyncUrl*, const juce::String&)
 {
     spinner.showLoader (false);
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Image data not accessible", {},
-                                            "Ok");
+    boxes.show (juce::MessageBoxIconType::WarningIcon, "Image data not accessible", {}, {"Ok"});
 }

@@ -2,6 +2,7 @@
 
 #include "editor/AsyncUrl.h"
 #include "editor/LoaderSpinner.h"
+#include "editor/OwnedMessageBoxes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,4 +34,6 @@ private:
     juce::String imageUrl;
     LoaderSpinner spinner;
     AsyncUrl fetcher;
+    /** The fault box; it closes with the image. */
+    OwnedMessageBoxes boxes;
 };

@@ -14,10 +14,9 @@ juce::String notSavedMessage (const juce::String& what, const juce::Result& fail
 }
 } // namespace
 
-void ProductAlert::showAsync (const ProductAlert& alert)
+void ProductAlert::showIn (OwnedMessageBoxes& boxes) const
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, alert.title, alert.message, alert.button,
-                                            alert.owner);
+    boxes.show (juce::MessageBoxIconType::NoIcon, title, message, {button.isEmpty() ? "Ok" : button}, owner);
 }
 
 ProductAlert ProductAlert::settingNotSaved (const juce::Result& failure, juce::Component* owner)

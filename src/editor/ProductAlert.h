@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/OwnedMessageBoxes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,9 +18,9 @@ struct ProductAlert
 
     using Show = std::function<void (const ProductAlert&)>;
 
-    /** Shows the alert box without an icon and without waiting; the default look-and-feel
-        draws it. */
-    static void showAsync (const ProductAlert& alert);
+    /** Shows the alert box without an icon and without waiting, held by `boxes`: it closes with
+        them. The owner's look-and-feel draws it. */
+    void showIn (OwnedMessageBoxes& boxes) const;
 
     /** The alert for a change of a setting the user made that could not be saved, with the
         reason of the failure. */

@@ -76,8 +76,8 @@ DynamicHelpOverlay::DynamicHelpOverlay()
             if (result.failed())
             {
                 userHelpJson = juce::var();
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Help.json Error",
-                                                        result.getErrorMessage(), "Ok", this);
+                boxes.show (juce::MessageBoxIconType::NoIcon, "Help.json Error", result.getErrorMessage(), {"Ok"},
+                            this);
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/HoverProbe.h"
+#include "editor/OwnedMessageBoxes.h"
 #include "overlays/AbstractOverlay.h"
 #include "overlays/DynamicHelpTip.h"
 #include "overlays/HelpArea.h"
@@ -69,6 +70,8 @@ private:
     int shownArea = -1;
     int hoverTicks = 5;
     int hiddenTicks = 0;
+    /** The user help file's error box; it closes with the overlay. */
+    OwnedMessageBoxes boxes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicHelpOverlay)
 };

@@ -11,14 +11,17 @@ const juce::String okButton ("Ok");
 
 void askWithAlertWindow (const LocalDataActions::Question& q, std::function<void (bool)> answer)
 {
-    juce::AlertWindow::showOkCancelBox (
-        juce::MessageBoxIconType::QuestionIcon, q.title, q.message, q.yesButton, q.cancelButton, q.owner,
-        juce::ModalCallbackFunction::create ([answer] (int result) { answer (result == 1); }));
+    jassert (q.holder != nullptr);
+    if (q.holder != nullptr)
+        q.holder->show (juce::MessageBoxIconType::QuestionIcon, q.title, q.message, {q.yesButton, q.cancelButton},
+                        q.owner, [answer = std::move (answer)] (int result) { answer (result == 1); });
 }
 
 void alertWithAlertWindow (const LocalDataActions::Alert& a)
 {
-    juce::AlertWindow::showMessageBoxAsync (a.icon, a.title, a.message, a.button, a.owner);
+    jassert (a.holder != nullptr);
+    if (a.holder != nullptr)
+        a.holder->show (a.icon, a.title, a.message, {a.button.isEmpty() ? "OK" : a.button}, a.owner);
 }
 
 void chooseWithPlatformDialog (const LocalDataActions::FileRequest& request,
@@ -51,7 +54,7 @@ LocalDataActions::LocalDataActions (juce::Component& ownerIn, const juce::File& 
 void LocalDataActions::exportData()
 {
     if (const auto outcome = package.findLocalData(); outcome != Outcome::done)
-        services.alert (describe (outcome, Operation::exporting, package.getOutcomeDetails()));
+        tell (describe (outcome, Operation::exporting, package.getOutcomeDetails()));
     else
         withChosenFile ({"File to be exported", true}, Operation::exporting);
 }
@@ -73,7 +76,7 @@ void LocalDataActions::withChosenFile (FileRequest request, Operation operation)
                                  return;
                              const auto outcome = operation == Operation::importing ? package.importFrom (file)
                                                                                     : package.exportTo (file);
-                             services.alert (describe (outcome, operation, package.getOutcomeDetails()));
+                             tell (describe (outcome, operation, package.getOutcomeDetails()));
                          });
 }
 
@@ -86,21 +89,32 @@ void LocalDataActions::deleteData()
     const Question second{"Confirm deletion of local data", "You are absolutely sure?", "Yes, totally!", "Cancel",
                           &owner};
     juce::Component::SafePointer<juce::Component> guard (&owner);
-    services.ask (first,
-                  [this, guard, second] (bool yes)
+    ask (first,
+         [this, guard, second] (bool yes)
+         {
+             if (guard == nullptr || ! yes)
+                 return;
+             ask (second,
+                  [this, guard] (bool sure)
                   {
-                      if (guard == nullptr || ! yes)
+                      if (guard == nullptr || ! sure)
                           return;
-                      services.ask (second,
-                                    [this, guard] (bool sure)
-                                    {
-                                        if (guard == nullptr || ! sure)
-                                            return;
-                                        const auto outcome = package.deleteAll();
-                                        services.alert (
-                                            describe (outcome, Operation::deleting, package.getOutcomeDetails()));
-                                    });
+                      const auto outcome = package.deleteAll();
+                      tell (describe (outcome, Operation::deleting, package.getOutcomeDetails()));
                   });
+         });
+}
+
+void LocalDataActions::ask (Question question, std::function<void (bool)> answer)
+{
+    question.holder = &boxes;
+    services.ask (question, std::move (answer));
+}
+
+void LocalDataActions::tell (Alert alert)
+{
+    alert.holder = &boxes;
+    services.alert (alert);
 }
 
 void LocalDataActions::openFolder()
@@ -113,10 +127,10 @@ void LocalDataActions::checkWriteAccess()
     const auto& folder = package.getFolder();
     if (ConfigFolderAccess::ensureWritable (folder))
         return;
-    services.alert ({juce::MessageBoxIconType::WarningIcon, QuillonAudioProcessor::productName,
-                     "Can't get write access to config directory: " + folder.getFullPathName() + "\n" +
-                         "Please verify the access rights for your computer user.",
-                     "OK", nullptr});
+    tell ({juce::MessageBoxIconType::WarningIcon, QuillonAudioProcessor::productName,
+           "Can't get write access to config directory: " + folder.getFullPathName() + "\n" +
+               "Please verify the access rights for your computer user.",
+           "OK", nullptr});
     services.reveal (folder);
 }
 

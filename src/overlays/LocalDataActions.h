@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/OwnedFileChooser.h"
+#include "editor/OwnedMessageBoxes.h"
 #include "localdata/KX_LocalDataPackage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,12 +25,16 @@ public:
         juce::String title, message, button;
         /** The component the alert is placed over; none for a few of them. */
         juce::Component* owner = nullptr;
+        /** Where the platform's box lives: the actions' own, so it closes with them. */
+        OwnedMessageBoxes* holder = nullptr;
     };
 
     struct Question
     {
         juce::String title, message, yesButton, cancelButton;
         juce::Component* owner = nullptr;
+        /** Where the platform's box lives: the actions' own, so it closes with them. */
+        OwnedMessageBoxes* holder = nullptr;
     };
 
     struct FileRequest
@@ -96,8 +101,12 @@ private:
                     const KX_LocalDataPackage::Details& details = {}) const;
     /** Asks for a file, then runs the operation on it and tells the outcome. */
     void withChosenFile (FileRequest request, Operation operation);
+    /** The services' question and alert, with their boxes held here. */
+    void ask (Question question, std::function<void (bool)> answer);
+    void tell (Alert alert);
 
     juce::Component& owner;
     KX_LocalDataPackage package;
     OwnedFileChooser fileChooser;
+    OwnedMessageBoxes boxes;
 };

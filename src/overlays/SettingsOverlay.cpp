@@ -761,10 +761,10 @@ void SettingsOverlay::confirmFlag (const juce::Result& stored, const juce::Strin
         showAlert ({"Flag updated", message, "Ok", nullptr});
 }
 
-void SettingsOverlay::showAlert (const ProductAlert& alert) const
+void SettingsOverlay::showAlert (const ProductAlert& alert)
 {
     if (editor != nullptr)
         editor->showAlert (alert);
     else
-        ProductAlert::showAsync (alert);
+        alert.showIn (boxes);
 }

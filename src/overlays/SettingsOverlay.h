@@ -224,7 +224,7 @@ private:
     /** A flag's confirmation once it was stored, or why it could not be. */
     void confirmFlag (const juce::Result& stored, const juce::String& message);
     /** Through the editor when there is one. */
-    void showAlert (const ProductAlert& alert) const;
+    void showAlert (const ProductAlert& alert);
     juce::String readConfig (const char* section, const char* key, const juce::String& fallback) const;
     bool isAax() const noexcept { return wrapperType == juce::AudioProcessor::wrapperType_AAX; }
 
@@ -249,6 +249,8 @@ private:
     MenuMarker updateMarker;
     int currentView = 0;
     LocalDataActions localData{*this};
+    /** The alerts of a dialog shown without an editor; they close with it. */
+    OwnedMessageBoxes boxes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
 };

@@ -10,26 +10,16 @@ constexpr juce::juce_wchar trashGlyph = 0xf1f8;
 constexpr juce::juce_wchar openFolderGlyph = 0xf07c;
 
 using Outcome = KX_LocalDataPackage::Outcome;
-
-void askWithAlertWindow (const juce::String& title, const juce::String& message, std::function<void (bool)> answer)
-{
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle (title)
-                       .withMessage (message)
-                       .withButton ("Yes")
-                       .withButton ("Cancel");
-    juce::AlertWindow::showAsync (options, [answer] (int result) { answer (result == 1); });
-}
-
-void reportWithAlertWindow (const KX_LocalDataSectionBody::Report& report)
-{
-    juce::AlertWindow::showMessageBoxAsync (report.icon, report.title, report.message);
-}
 } // namespace
 
 KX_LocalDataSectionBody::KX_LocalDataSectionBody (KX_SettingsLF* lookAndFeel, const juce::File& folder)
-    : askQuestion (askWithAlertWindow), showReport (reportWithAlertWindow),
+    : askQuestion (
+          [this] (const juce::String& title, const juce::String& message, std::function<void (bool)> answer)
+          {
+              boxes.show (juce::MessageBoxIconType::QuestionIcon, title, message, {"Yes", "Cancel"}, nullptr,
+                          [answer = std::move (answer)] (int result) { answer (result == 1); });
+          }),
+      showReport ([this] (const Report& report) { boxes.show (report.icon, report.title, report.message, {"OK"}); }),
       chooseFile (
           [this] (bool saving, std::function<void (const juce::File&)> chosen)
           {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/OwnedFileChooser.h"
+#include "editor/OwnedMessageBoxes.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "settings/KX_InstructionsText.h"
 #include "settings/KX_SettingsLF.h"
@@ -47,10 +48,11 @@ public:
     static Report describe (KX_LocalDataPackage::Outcome outcome, Operation operation,
                             const KX_LocalDataPackage::Details& details = {});
 
-    /** Asks a yes/cancel question; the answer is true for yes. */
+    /** Asks a yes/cancel question; the answer is true for yes. The platform's box, the default,
+        belongs to this section and closes, unanswered, with it. */
     std::function<void (const juce::String& title, const juce::String& message, std::function<void (bool)> answer)>
         askQuestion;
-    /** Shows a report without waiting. */
+    /** Shows a report without waiting; the platform's box, the default, closes with this section. */
     std::function<void (const Report&)> showReport;
     /** Asks for a file to write (saving) or to read; the callback gets an empty file on cancel.
         The platform's chooser, the default, belongs to this section and closes with it. */
@@ -84,4 +86,5 @@ private:
     juce::TextButton importButton;
     KX_SettingsTheme theme;
     OwnedFileChooser fileChooser;
+    OwnedMessageBoxes boxes;
 };

@@ -61,6 +61,8 @@ public:
 
     ~KX_EditorBase() override
     {
+        // Before the dialogs the boxes may be placed over.
+        alertBoxes.close();
         if (kxHelpOverlay != nullptr)
             removeChildComponent (kxHelpOverlay.get());
         kxHelpOverlay.reset();

@@ -136,6 +136,8 @@ QuillonEditor::~QuillonEditor()
         fetcher.stopThread (AsyncUrl::STOP_TIMEOUT_MS);
     }
 
+    // The boxes go first: each keeps a plain pointer to the component it is placed over.
+    alertBoxes.close();
     deleteDialog();
     removeAndDeleteHelpOverlay();
     removeBanner();

@@ -226,8 +226,9 @@ public:
     using Clock = std::function<juce::int64()>;
     void setClock (Clock newClock);
     std::function<void (const juce::URL&)> launchUrl = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
-    /** Every alert this editor and its dialogs ask for goes through here. */
-    ProductAlert::Show alert = ProductAlert::showAsync;
+    /** Every alert this editor and its dialogs ask for goes through here; by default a box
+        that closes with this editor. */
+    ProductAlert::Show alert = [this] (const ProductAlert& a) { a.showIn (alertBoxes); };
 
     void showAlert (const ProductAlert& a) override
     {
@@ -282,6 +283,8 @@ protected:
     int updateBannerPhase = 0;
     unsigned int refreshRate = DEFAULT_REFRESH_RATE;
     std::atomic<int> busyCount{0};
+    /** The alert boxes this editor shows; they close with it. */
+    OwnedMessageBoxes alertBoxes;
 
 private:
     friend class TimerThreadMessage;

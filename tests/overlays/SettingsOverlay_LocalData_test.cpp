@@ -82,7 +82,9 @@ struct NoUpdate : SettingsOverlayEditor
 {
     void refreshLocalProductUpdateInfo() override {}
     bool isUpdateAvailable() const override { return false; }
-    void showAlert (const ProductAlert& alert) override { ProductAlert::showAsync (alert); }
+    void showAlert (const ProductAlert& alert) override { alert.showIn (boxes); }
+
+    OwnedMessageBoxes boxes;
 };
 
 /** The dialog in a window of its own, on its Local Data view, clicked as a user clicks. */

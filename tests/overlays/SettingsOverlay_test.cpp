@@ -24,10 +24,11 @@ struct UpdateState : SettingsOverlayEditor
     void showAlert (const ProductAlert& alert) override
     {
         alerts.push_back (alert);
-        ProductAlert::showAsync (alert);
+        alert.showIn (boxes);
     }
 
     std::vector<ProductAlert> alerts;
+    OwnedMessageBoxes boxes;
 
     bool available = false;
     int refreshes = 0;

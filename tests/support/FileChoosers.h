@@ -28,12 +28,16 @@ inline juce::FileChooserDialogBox* findChooserBox()
 class StubZenity
 {
 public:
-    StubZenity()
+    /** With an `answer`, the stand-in prints it and ends at once, as zenity does when that file is
+        chosen. */
+    explicit StubZenity (const juce::File& answer = {})
     {
         folder.createDirectory();
         const auto script = folder.getChildFile ("zenity");
-        script.replaceWithText ("#!/bin/sh\necho $$ > '" + pidFile().getFullPathName() + "'\nexec sleep 3600\n", false,
-                                false, "\n");
+        const juce::String then =
+            answer == juce::File() ? "exec sleep 3600\n" : "echo '" + answer.getFullPathName() + "'\n";
+        script.replaceWithText ("#!/bin/sh\necho $$ > '" + pidFile().getFullPathName() + "'\n" + then, false, false,
+                                "\n");
         script.setExecutePermission (true);
         if (const char* path = std::getenv ("PATH"))
             previousPath = path;

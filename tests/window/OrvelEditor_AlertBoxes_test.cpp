@@ -4,12 +4,11 @@
 // Boxes over the settings dialog stack newest on top, with and without a window manager.
 
 #include "../overlays/HelpFileFixtures.h"
+#include "LocalDataSection.h"
 #include "OpenOrvelEditor.h"
 #include "OverlayTestHelpers.h"
 #include "ScreenTestHelpers.h"
 #include "WindowManager.h"
-#include "settings/KX_LocalDataSectionBody.h"
-#include "settings/KX_SettingsOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +19,6 @@ using namespace orvel::test;
 namespace
 {
 const juce::Colour behind (0xff20c040);
-
-/** Settings, then Local Data, as a user clicks them: the section with the delete button. */
-KX_LocalDataSectionBody* openLocalDataSection (OpenOrvelEditor& e)
-{
-    clickOn (e.editor->getSettingsIconButton());
-    auto* window = e.editor->getSettingsWindow();
-    if (window == nullptr)
-        return nullptr;
-    auto& frame = *dynamic_cast<KX_SettingsOverlay*> (window->getContentComponent());
-    for (auto& section : frame.getSections())
-        if (section.name == "Local Data")
-        {
-            // The list rows are known once the dialog has painted.
-            pumpUntil ([&] { return ! section.listBounds.isEmpty(); });
-            clickAt (frame, section.listBounds.getCentre());
-            auto* body = dynamic_cast<KX_LocalDataSectionBody*> (section.items[0].component.get());
-            return body != nullptr && body->getDeleteButton().isShowing() ? body : nullptr;
-        }
-    return nullptr;
-}
 
 /** The delete button's question, once its box is on the screen. */
 juce::AlertWindow* askToDelete (KX_LocalDataSectionBody& body)
@@ -148,7 +127,7 @@ TEST (EditorAlertBoxes, OpaqueAndSquareWithoutACompositorRoundAndSeeThroughWithO
         // The whole screen in one colour over the editor; the clicks go through it.
         Backdrop backdrop (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea, behind,
                            juce::ComponentPeer::windowIgnoresMouseClicks);
-        auto* section = openLocalDataSection (e);
+        auto* section = openLocalDataSection (*e.editor);
         ASSERT_NE (section, nullptr);
         // The dialog aside, so that only the backdrop lies behind the box.
         e.editor->getSettingsWindow()->setTopLeftPosition (backdrop.getRight(), 0);
@@ -215,7 +194,7 @@ TEST (EditorAlertBoxes, TheNewestOfTwoBoxesOverTheSettingsDialogIsOnTopAndEachEs
 
         for (const auto* name : {"first", "second"})
         {
-            ProductAlert::showAsync (
+            e.editor->showAlert (
                 ProductAlert::settingNotSaved (juce::Result::fail ("No space left on device"), e.editor.get()));
             auto* box = juce::Component::getCurrentlyModalComponent();
             ASSERT_NE (box, nullptr);

@@ -107,6 +107,23 @@ juce::Point<int> OrvelMenus::localDataButton (juce::Rectangle<int> dialog, float
     return dialog.getTopLeft() + content + column + juce::Point<int> (scaledInt (40.0f), y + row / 2);
 }
 
+juce::Point<int> OrvelMenus::localDataDeleteButton (juce::Rectangle<int> dialog, float s)
+{
+    // The section's column spans the viewport right of the list, less a 16 pixel room for the
+    // scroll bar and 20 on each side; its heading row holds the bin and the folder button (28
+    // wide each, 2 apart) at its right.
+    const auto scaledInt = [s] (float design) { return (int) (design * s); };
+    const int contentWidth = dialog.getWidth() - 2;
+    const int list = scaledInt (120.0f), margin = scaledInt (12.0f), side = scaledInt (20.0f);
+    const int viewport = contentWidth - list - 1 - 2 * margin;
+    const int columnRight = list + 1 + margin + side + (viewport - 16) - 2 * side;
+    const int icon = scaledInt (28.0f);
+    const juce::Point<int> content (1, 1 + scaledInt (26.0f));
+    const juce::Point<int> bin (columnRight - icon - 2 - icon / 2,
+                                scaledInt (8.0f) + margin / 2 + scaledInt (8.0f) + scaledInt (22.0f) / 2);
+    return dialog.getTopLeft() + content + bin;
+}
+
 juce::Point<int> OrvelMenus::settingsButtonCentre (int width, float s)
 {
     return {settingsButtonX (width, s) + scaled (24, s) / 2, scaled (3, s) + scaled (11, s)};

@@ -43,6 +43,9 @@ public:
     /** The screen position of the Local Data section's "Export Zip" (or "Import Zip") button in
         a settings dialog at `dialogBounds` on the screen. */
     static juce::Point<int> localDataButton (juce::Rectangle<int> dialogBounds, float uiScale, bool exportButton);
+    /** The screen position of the Local Data section's delete button (the bin, left of the folder
+        button at the right of its heading) in a settings dialog at `dialogBounds`. */
+    static juce::Point<int> localDataDeleteButton (juce::Rectangle<int> dialogBounds, float uiScale);
 };
 
 } // namespace orvel::host
