@@ -41,7 +41,9 @@
 #   window at the very bottom. The new order is made of raises (the window, the one it goes
 #   behind, this process's windows above that one, and last the newer modal windows, from JUCE's
 #   own modal order, as the server's order lags behind a window manager), which every window
-#   manager carries out.
+#   manager carries out. Without a window manager a raise comes back as an event that JUCE took
+#   for the user's bringing a window forward, which asked for the raises again, for good (the
+#   message thread hung); the events of the process's own raises are told apart by their serial.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"

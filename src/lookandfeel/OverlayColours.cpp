@@ -76,6 +76,10 @@ void applyOverlayColours (juce::LookAndFeel& lf)
                           {TextEditor::textColourId, 0xff101010},
                           {PopupMenu::textColourId, 0xff101010},
                           {ComboBox::textColourId, 0xff101010},
+                          // JUCE's own file chooser colours its name field and folder box by ids of
+                          // its own; V4's light text would vanish on the white face drawn here.
+                          {FileBrowserComponent::filenameBoxTextColourId, 0xff101010},
+                          {FileBrowserComponent::currentPathBoxTextColourId, 0xff101010},
 
                           {TextEditor::highlightColourId, 0x20000000},
                           {CodeEditorComponent::highlightColourId, 0x20000000},
@@ -87,6 +91,7 @@ void applyOverlayColours (juce::LookAndFeel& lf)
                           {TabbedComponent::outlineColourId, 0xff777777},
 
                           {TextEditor::backgroundColourId, 0xfff2f2f2},
+                          {FileBrowserComponent::filenameBoxBackgroundColourId, 0xfff2f2f2},
                           {TextEditor::shadowColourId, 0x30000000},
                           {ScrollBar::thumbColourId, 0xaa222222},
                           {TreeView::dragAndDropIndicatorColourId, 0x80ff0000},
@@ -94,7 +99,9 @@ void applyOverlayColours (juce::LookAndFeel& lf)
                           {PopupMenu::highlightedBackgroundColourId, 0x30222222},
                           {ComboBox::buttonColourId, 0xffbbbbff},
                           {ComboBox::backgroundColourId, 0xfff0f0f0},
+                          {FileBrowserComponent::currentPathBoxBackgroundColourId, 0xfff0f0f0},
                           {ComboBox::arrowColourId, 0x99000000},
+                          {FileBrowserComponent::currentPathBoxArrowColourId, 0x99000000},
                           {Slider::trackColourId, 0x00ffffff},
                           {Slider::rotarySliderFillColourId, 0x7f0000ff},
                           {AlertWindow::backgroundColourId, 0xffededed},

@@ -21,6 +21,19 @@ inline juce::FileChooserDialogBox* findChooserBox()
     return nullptr;
 }
 
+/** The first component of type T inside c, depth first, or null. */
+template <typename T> T* findInside (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+        if (auto* found = findInside<T> (*child))
+            return found;
+    }
+    return nullptr;
+}
+
 /** A stand-in for zenity first on PATH, so that a file chooser made afterwards in this process
     runs it as its desktop dialog (JUCE decides once per process whether there is one: make this
     before the process's first file chooser, as in a death test's own process). The stand-in

@@ -1,18 +1,26 @@
 // An alert box as the editor shows it, on the screen of an X server of the test's own: with no
 // compositing manager a see-through window's unpainted pixels show black, so the box must be
 // opaque and painted to its edges there, and keep its see-through rounded corners where one runs.
-// Boxes over the settings dialog stack newest on top, with and without a window manager.
+// Boxes over the settings dialog stack newest on top, with and without a window manager, and
+// the question of JUCE's own file chooser is answered there by a click or by Escape.
 
 #include "../overlays/HelpFileFixtures.h"
+#include "ChildExit.h"
+#include "FileChoosers.h"
 #include "LocalDataSection.h"
 #include "OpenOrvelEditor.h"
 #include "OverlayTestHelpers.h"
 #include "ScreenTestHelpers.h"
+#include "ServerInput.h"
 #include "WindowManager.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+#include <csignal>
+#include <cstring>
 #include <map>
+#include <unistd.h>
 
 using namespace orvel::test;
 
@@ -222,3 +230,151 @@ TEST (EditorAlertBoxes, TheNewestOfTwoBoxesOverTheSettingsDialogIsOnTopAndEachEs
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), dialog);
     }
 }
+
+namespace
+{
+/** An answer to JUCE's "File already exists" question: a click on a button, or Escape (null). */
+struct OverwriteAnswer
+{
+    const char* button;
+    bool overwrites;
+};
+
+/** What the child process was doing; told when the alarm ends it. */
+const char* overwriteStage = "starting";
+
+void tellHang (int)
+{
+    const char* parts[] = {"hung while: ", overwriteStage, "\n"};
+    for (const auto* p : parts)
+        if (::write (STDERR_FILENO, p, std::strlen (p)) < 0)
+            break;
+    std::_Exit (3);
+}
+
+juce::AlertWindow* findAlertNamed (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* a = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+            a != nullptr && a->getName() == title)
+            return a;
+    return nullptr;
+}
+
+juce::Button* buttonOf (juce::AlertWindow& alert, const juce::String& text)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+    return nullptr;
+}
+
+/** On an X server of its own without a window manager, as a user does through its pointer and
+    keyboard: Settings, Local Data, Export Zip, the name of an existing package typed into JUCE's
+    own chooser, Return, then the question answered. 0 when the answer was taken, the question
+    went and the message loop still answers; else the problems. */
+int answerOverwriteQuestion (const OverwriteAnswer& a)
+{
+    // A restack that causes another spins the message thread for good: a failure, not a stuck run.
+    std::signal (SIGALRM, tellHang);
+    alarm (90);
+    if (! usePrivateDisplay())
+        return ChildVerdict::stop ("no X server");
+    orvel::host::ServerInput input;
+    if (! input.isAvailable())
+        return ChildVerdict::stop ("no XTest on the display");
+    if (orvel::host::WindowManager::isActive())
+        return ChildVerdict::stop ("a window manager runs");
+
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    desktop.createDirectory();
+    const auto existing = desktop.getChildFile ("existing.zip");
+    const juce::String before ("an older package");
+    existing.replaceWithText (before);
+
+    FreshSettingsFolder settings;
+    OpenOrvelEditor e (juce::Point<int> (0, 0));
+    overwriteStage = "opening the Local Data section";
+    auto* section = openLocalDataSection (*e.editor);
+    if (section == nullptr)
+        return ChildVerdict::stop ("no Local Data section");
+    overwriteStage = "opening the chooser";
+    clickOn (section->getExportButton());
+    juce::FileChooserDialogBox* chooser = nullptr;
+    if (! pumpUntil ([&] { return (chooser = findChooserBox()) != nullptr && chooser->isShowing(); }, 5000))
+        return ChildVerdict::stop ("the chooser did not open");
+    auto* name = findInside<juce::TextEditor> (*chooser);
+    if (name == nullptr)
+        return ChildVerdict::stop ("the chooser has no file name field");
+    overwriteStage = "typing the name";
+    input.click (name->getScreenBounds().getCentre());
+    input.type ("existing.zip");
+    input.key (XK_Return);
+
+    const juce::String title ("File already exists");
+    overwriteStage = "waiting for the question";
+    juce::AlertWindow* question = nullptr;
+    if (! pumpUntil ([&] { return (question = findAlertNamed (title)) != nullptr && question->isShowing(); }, 5000))
+        return ChildVerdict::stop ("no overwrite question");
+    runMessageLoopFor (200);
+    overwriteStage = "answering";
+    if (a.button == nullptr)
+    {
+        input.key (XK_Escape);
+    }
+    else
+    {
+        auto* button = buttonOf (*question, a.button);
+        if (button == nullptr)
+            return ChildVerdict::stop (juce::String ("no button ") + a.button);
+        input.click (button->getScreenBounds().getCentre());
+    }
+
+    overwriteStage = "checking the answer";
+    ChildVerdict verdict;
+    verdict.check (pumpUntil ([&] { return findAlertNamed (title) == nullptr; }, 5000), "the question stayed");
+    bool posted = false;
+    juce::MessageManager::callAsync ([&posted] { posted = true; });
+    verdict.check (pumpUntil ([&] { return posted; }, 5000), "a posted message did not run");
+    if (a.overwrites)
+    {
+        verdict.check (pumpUntil ([&] { return existing.loadFileAsString() != before; }, 5000),
+                       "the package was not written");
+        verdict.check (findChooserBox() == nullptr, "the chooser stayed open");
+    }
+    else
+    {
+        runMessageLoopFor (300);
+        verdict.check (existing.loadFileAsString() == before, "the package changed");
+        verdict.check (findChooserBox() != nullptr, "the chooser closed");
+    }
+    return verdict.tell();
+}
+
+void PrintTo (const OverwriteAnswer& a, std::ostream* os)
+{
+    *os << (a.button == nullptr ? "Escape" : a.button);
+}
+
+class OverwriteQuestionWithoutAWindowManager : public testing::TestWithParam<OverwriteAnswer>
+{
+};
+
+std::string answerName (const testing::TestParamInfo<OverwriteAnswer>& info)
+{
+    return info.param.button == nullptr ? "Escape" : info.param.button;
+}
+} // namespace
+
+TEST_P (OverwriteQuestionWithoutAWindowManager, TheAnswerIsTakenAndTheMessageLoopGoesOn)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    // In a process of its own: an X server without a window manager, and an alarm for a hang.
+    EXPECT_EXIT (exitDeathTestChild (answerOverwriteQuestion (GetParam())), testing::ExitedWithCode (0), "clean");
+}
+
+INSTANTIATE_TEST_SUITE_P (EditorAlertBoxes, OverwriteQuestionWithoutAWindowManager,
+                          testing::Values (OverwriteAnswer{"Overwrite", true}, OverwriteAnswer{"Cancel", false},
+                                           OverwriteAnswer{nullptr, false}),
+                          answerName);

@@ -87,6 +87,24 @@ void ServerInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
     release();
 }
 
+void ServerInput::key (unsigned long keysym)
+{
+    if (display == nullptr)
+        return;
+    const auto code = XKeysymToKeycode (xDisplay (display), (KeySym) keysym);
+    XTestFakeKeyEvent (xDisplay (display), code, True, CurrentTime);
+    settle();
+    XTestFakeKeyEvent (xDisplay (display), code, False, CurrentTime);
+    settle();
+}
+
+void ServerInput::type (const juce::String& text)
+{
+    // A printable Latin-1 character's keysym is its own code.
+    for (const auto c : text)
+        key ((unsigned long) c);
+}
+
 void ServerInput::focus (void* nativeWindow)
 {
     if (display == nullptr)

@@ -30,6 +30,13 @@ public:
     /** Presses the left button at `from`, moves to `to` in `steps` steps and releases it there. */
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8);
 
+    /** Presses and releases a key (an X keysym, such as XK_Escape) for the window that has the
+        keyboard focus. */
+    void key (unsigned long keysym);
+    /** Types text of printable ASCII characters that need no Shift (lower-case letters, digits,
+        '.'), a key per character. */
+    void type (const juce::String& text);
+
     /** Gives the keyboard focus to a window (a peer's native handle), as a window manager does
         on a click; null leaves no window focused. */
     void focus (void* nativeWindow);
