@@ -138,6 +138,7 @@ juce::Result UberParamManager::setConfigValue (const juce::String& section, cons
     // the reload and the write.
     const juce::ScopedLock files (file_guard);
     const SettingsFileLock settingsLock;
+    invalidateConfigFileStamp(); // see dumpSnapValues
     if (const auto synced = syncConfig(); config_root == nullptr)
         return synced.failed() ? synced : juce::Result::fail ("The settings could not be read");
     if (isStored())
@@ -237,6 +238,9 @@ void UberParamManager::dumpSnapValues (bool overwrite)
     const juce::ScopedLock guard (config_root_guard);
     const juce::ScopedLock files (file_guard);
     const SettingsFileLock settingsLock;
+    // Read again under the lock whatever the stamp says: another process's file can match it (the
+    // file system hands a freed inode out again and its clock ticks in milliseconds).
+    invalidateConfigFileStamp();
     syncConfigValues();
     if (config_root == nullptr)
         return;
