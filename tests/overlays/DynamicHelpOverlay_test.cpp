@@ -226,30 +226,27 @@ TEST_F (HoverFixture, AUserFileThatCannotBeUsedSafelyIsReportedAndBuiltInHelpSti
 {
     const auto file = DynamicHelpOverlay::getUserHelpFile();
     const auto limit = DynamicHelpOverlay::maxUserFileDepth;
-    // "help" and the entry are two levels; the description's brackets are text.
+    // The root, "help" and the entry are three levels; the description's brackets are text.
     const auto deepEntry = R"({"help": {"undoRedo": {"title": "Deep", "description": "[[{{\"[[", "more": )" +
                            nestedArrays (limit - 3) + "}}}";
     struct Case
     {
         const char* what;
-        std::function<bool()> put;
+        juce::String content;
         juce::String reason; // empty: no alert, the user's help is shown
+        bool fifo = false;
     };
     const Case cases[] = {
-        {"nested to the limit", [&] { return file.replaceWithText (deepEntry); }, {}},
-        {"nested one level too deep", [&] { return file.replaceWithText ("{\"help\": " + nestedArrays (limit) + "}"); },
+        {"nested to the limit", deepEntry, {}},
+        {"nested one level too deep", "{\"help\": " + nestedArrays (limit) + "}",
          "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
+        // Help that parses, padded past the limit.
         {"too large",
-         [&]
-         {
-             // Help that parses, padded past the limit.
-             return file.replaceWithText (
-                 R"({"help": {"undoRedo": {"title": "Large"}}})" +
-                 juce::String::repeatedString (" ", (int) DynamicHelpOverlay::maxUserFileBytes));
-         },
+         R"({"help": {"undoRedo": {"title": "Large"}}})" +
+             juce::String::repeatedString (" ", (int) DynamicHelpOverlay::maxUserFileBytes),
          "cannot be read (larger than " + juce::String (DynamicHelpOverlay::maxUserFileBytes) + " bytes)"},
-        {"a FIFO", [] { return true; }, "cannot be read (not a regular file)"},
-        {"nested 100,000 levels deep", [&] { return file.replaceWithText (nestedArrays (100000)); },
+        {"a FIFO", {}, "cannot be read (not a regular file)", true},
+        {"nested 100,000 levels deep", nestedArrays (100000),
          "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
     };
     for (const auto& c : cases)
@@ -258,12 +255,15 @@ TEST_F (HoverFixture, AUserFileThatCannotBeUsedSafelyIsReportedAndBuiltInHelpSti
         file.getParentDirectory().createDirectory();
         file.deleteFile();
         std::optional<FifoInPlace> fifo;
-        if (juce::String (c.what) == "a FIFO")
+        if (c.fifo)
         {
             fifo.emplace (file);
             ASSERT_TRUE (fifo->ok);
         }
-        ASSERT_TRUE (c.put());
+        else
+        {
+            ASSERT_TRUE (file.replaceWithText (c.content));
+        }
         make();
         if (c.reason.isNotEmpty())
             pumpUntil ([] { return findAlert() != nullptr; });
