@@ -40,6 +40,10 @@ BoundedFileRead::BoundedFileRead (const juce::File& file, std::size_t maxBytes)
         problem = largerThan (maxBytes);
     else
     {
+        // A regular file is read as any other; a file system that honoured O_NONBLOCK for reads
+        // could otherwise cut it short with EAGAIN.
+        if (const int flags = ::fcntl (fd, F_GETFL); flags != -1)
+            ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
         // Past the limit only by one buffer, so that a file growing while it is read is refused too.
         char buffer[8192];
         for (;;)
