@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "editor/FontManager.h"
+#include "params/BoundedFileRead.h"
 #include "params/ParamList.h"
 
 namespace
@@ -21,6 +22,55 @@ juce::var parseEmbeddedJson (const char* resourceName)
     if (juce::JSON::parse (embeddedText (data, size), parsed).failed())
         return {};
     return parsed;
+}
+
+/** Whether JSON text nests arrays and objects deeper than maxDepth, counting brackets outside
+    strings in one pass, as the parser would meet them. */
+bool nestsDeeperThan (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    juce::juce_wchar quote = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (quote != 0)
+        {
+            if (c == '\\' && ! p.isEmpty())
+                p.getAndAdvance();
+            else if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
+/** The user's help parsed into parsed; what is wrong with it otherwise: it cannot be read, nests
+    too deeply or does not parse. Missing, empty or blank, it is no help and nothing is wrong. */
+juce::Result parseUserHelp (const juce::File& file, juce::var& parsed)
+{
+    const auto named = "The file \"" + file.getFullPathName() + "\" ";
+    const BoundedFileRead whole (file, DynamicHelpOverlay::maxUserFileBytes);
+    if (whole.isMissing())
+        return juce::Result::ok();
+    if (! whole.wasRead())
+        return juce::Result::fail (named + "cannot be read (" + whole.getProblem() + ")");
+    // As File::loadFileAsString makes text of the bytes.
+    const auto text = juce::String::createStringFromData (whole.getBytes().getData(), (int) whole.getBytes().getSize());
+    if (text.trim().isEmpty())
+        return juce::Result::ok();
+    if (nestsDeeperThan (text, DynamicHelpOverlay::maxUserFileDepth))
+        return juce::Result::fail (named + "nests arrays and objects deeper than " +
+                                   juce::String (DynamicHelpOverlay::maxUserFileDepth) + " levels");
+    return juce::JSON::parse (text, parsed);
 }
 
 /** Title and text of key in an XML help root; false when the root has no such entry. */
@@ -64,22 +114,12 @@ DynamicHelpOverlay::DynamicHelpOverlay()
     helpJson = parseEmbeddedJson ("help_json");
     defaultHelpJson = parseEmbeddedJson ("defaultHelp_json");
 
-    // An empty or unreadable user file counts as none; one that does not parse is reported and
-    // the built-in help goes on working.
-    const auto userFile = getUserHelpFile();
-    if (userFile.existsAsFile())
+    // An empty user file counts as none; one that cannot be used is reported and the built-in
+    // help goes on working.
+    if (const auto result = parseUserHelp (getUserHelpFile(), userHelpJson); result.failed())
     {
-        const auto content = userFile.loadFileAsString();
-        if (content.trim().isNotEmpty())
-        {
-            const auto result = juce::JSON::parse (content, userHelpJson);
-            if (result.failed())
-            {
-                userHelpJson = juce::var();
-                boxes.show (juce::MessageBoxIconType::NoIcon, "Help.json Error", result.getErrorMessage(), {"Ok"},
-                            this);
-            }
-        }
+        userHelpJson = juce::var();
+        boxes.show (juce::MessageBoxIconType::NoIcon, "Help.json Error", result.getErrorMessage(), {"Ok"}, this);
     }
 
     tip.owner = this;

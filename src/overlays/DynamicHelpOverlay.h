@@ -6,6 +6,7 @@
 #include "overlays/DynamicHelpTip.h"
 #include "overlays/HelpArea.h"
 
+#include <cstddef>
 #include <memory>
 
 /** The editor base's older hover help: a transparent overlay over the editor that takes no
@@ -13,8 +14,8 @@
     it shows a white bubble in its own desktop window with the help found under the area's key
     in the help files: the embedded "help.xml" and "defaultHelp.xml", the embedded JSON help and
     the user's "Orvel_help.json" in the local-data folder, each later source overriding an
-    earlier one. The help files are read once, at construction; a user file that does not parse
-    is reported in an alert and ignored. Message thread only. */
+    earlier one. The help files are read once, at construction; a user file that cannot be read,
+    does not parse or nests too deeply is reported in an alert and ignored. Message thread only. */
 class DynamicHelpOverlay : public AbstractOverlay, private juce::Timer
 {
 public:
@@ -40,6 +41,13 @@ public:
 
     /** The user's help file: "Orvel_help.json" in the local-data folder. */
     static juce::File getUserHelpFile();
+
+    /** A larger user file is refused unread. The embedded help is 13 bytes; a title and text for
+        every key of the editor come to a few tens of KB. */
+    static constexpr std::size_t maxUserFileBytes = 4 * 1024 * 1024;
+    /** A user file that nests arrays and objects deeper is refused before the JSON parser, which
+        recurses once per level. The help format nests three levels. */
+    static constexpr int maxUserFileDepth = 64;
 
     DynamicHelpTip tip;
     float hostScale = 1.0f;

@@ -1,43 +1,10 @@
 #include "params/SettingsFileContent.h"
 
+#include "params/BoundedFileRead.h"
 #include "params/OutsideXml.h"
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
-/** Reads the whole file into bytes; 0, or the errno of the open or read that failed. */
-int readWhole (const juce::File& file, juce::MemoryBlock& bytes)
-{
-    // Not juce::File::loadFileAsString or a FileInputStream: they give an empty text for a file
-    // they cannot open or read, and keep no reason.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-
-    int error = 0;
-    char buffer[8192];
-    for (;;)
-    {
-        const auto got = ::read (fd, buffer, sizeof (buffer));
-        if (got > 0)
-            bytes.append (buffer, (size_t) got);
-        else if (got == 0)
-            break;
-        else if (errno != EINTR)
-        {
-            error = errno;
-            break;
-        }
-    }
-    ::close (fd);
-    return error;
-}
-
 /** The bytes read, offered to the XML parser as the file itself would be. */
 class ReadBytes : public juce::InputSource
 {
@@ -59,22 +26,18 @@ SettingsFileContent SettingsFileContent::read (const juce::File& file)
 {
     SettingsFileContent content;
     content.file = file;
-    if (! file.existsAsFile())
+    // Missing only when the open says so: a failed look beforehand would take a file that is
+    // there for none, and its writer would replace it.
+    const BoundedFileRead whole (file, maxBytes);
+    if (whole.isMissing())
         return content;
-
-    juce::MemoryBlock bytes;
-    content.readError = readWhole (file, bytes);
-    if (content.readError == ENOENT)
-    {
-        content.readError = 0; // gone since it was seen: missing
-        return content;
-    }
     content.found = true;
-    if (content.readError != 0)
+    if (! whole.wasRead())
     {
-        content.problem = std::strerror (content.readError);
+        content.problem = whole.getProblem();
         return content;
     }
+    const auto& bytes = whole.getBytes();
 
     if (const auto verdict = OutsideXml::check (bytes.getData(), bytes.getSize()); verdict.failed())
     {

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 
 /** A settings file of the maker's folder as read from disk, for every reader of "global.conf"
@@ -12,8 +13,15 @@ class SettingsFileContent
 {
 public:
     /** Reads file whole through one descriptor and parses it as XML the way juce::parseXML
-        parses a file. Any thread; allocates. */
+        parses a file. What is not a regular file, or is far larger than any settings file, is
+        unreadable and never waited on. Any thread; allocates. */
     static SettingsFileContent read (const juce::File& file);
+
+    /** Larger than this, a file is no settings file of ours and is unreadable. The largest
+        "Orvel.conf" the product writes, every user slot and the default filled and every setting
+        stored, is about 19 KB, its "global.conf" about 1 KB; the maker's other products keep
+        their own elements in "global.conf" too. */
+    static constexpr std::size_t maxBytes = 16 * 1024 * 1024;
 
     /** Whether the file was there when it was read. */
     bool exists() const noexcept { return found; }
@@ -35,7 +43,6 @@ private:
     /** Why the file could not be read, when it was there and yet unreadable: the system's
         reason for a failed open or read, or what was wrong with its content. */
     juce::String problem;
-    int readError = 0;
     bool found = false;
     bool blank = false;
 };

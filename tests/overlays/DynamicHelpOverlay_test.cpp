@@ -1,5 +1,6 @@
 #include "overlays/DynamicHelpOverlay.h"
 
+#include "FifoInPlace.h"
 #include "HelpFileFixtures.h"
 #include "OverlayTestHelpers.h"
 #include "ScreenTestHelpers.h"
@@ -206,6 +207,91 @@ TEST_F (HoverFixture, BadUserFileIsReportedAndBuiltInHelpStillWorks)
     for (int i = 0; i < 7; ++i)
         tick();
     EXPECT_EQ (overlay->tip.title, "Undo/Redo");
+}
+
+namespace
+{
+/** JSON arrays nested `levels` deep around nothing. */
+juce::String nestedArrays (int levels)
+{
+    return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels);
+}
+} // namespace
+
+// A user file that could hang the editor (a FIFO), exhaust its memory (no end) or its stack (deep
+// nesting) is refused before anything waits on or parses it, told as a file that does not parse,
+// and the built-in help goes on; nesting up to the limit, with brackets inside strings that do
+// not count, is help as any other.
+TEST_F (HoverFixture, AUserFileThatCannotBeUsedSafelyIsReportedAndBuiltInHelpStillWorks)
+{
+    const auto file = DynamicHelpOverlay::getUserHelpFile();
+    const auto limit = DynamicHelpOverlay::maxUserFileDepth;
+    // The root, "help" and the entry are three levels; the description's brackets are text.
+    const auto deepEntry = R"({"help": {"undoRedo": {"title": "Deep", "description": "[[{{\"[[", "more": )" +
+                           nestedArrays (limit - 3) + "}}}";
+    struct Case
+    {
+        const char* what;
+        juce::String content;
+        juce::String reason; // empty: no alert, the user's help is shown
+        bool fifo = false;
+    };
+    const Case cases[] = {
+        {"nested to the limit", deepEntry, {}},
+        {"nested one level too deep", "{\"help\": " + nestedArrays (limit) + "}",
+         "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
+        // Help that parses, padded past the limit.
+        {"too large",
+         R"({"help": {"undoRedo": {"title": "Large"}}})" +
+             juce::String::repeatedString (" ", (int) DynamicHelpOverlay::maxUserFileBytes),
+         "cannot be read (larger than " + juce::String (DynamicHelpOverlay::maxUserFileBytes) + " bytes)"},
+        {"a FIFO", {}, "cannot be read (not a regular file)", true},
+        {"nested 100,000 levels deep", nestedArrays (100000),
+         "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        std::optional<FifoInPlace> fifo;
+        if (c.fifo)
+        {
+            fifo.emplace (file);
+            ASSERT_TRUE (fifo->ok);
+        }
+        else
+        {
+            ASSERT_TRUE (file.replaceWithText (c.content));
+        }
+        make();
+        if (c.reason.isNotEmpty())
+            pumpUntil ([] { return findAlert() != nullptr; });
+        else
+            pump (50);
+        auto* alert = findAlert();
+        EXPECT_EQ (alert != nullptr, c.reason.isNotEmpty());
+        if (alert != nullptr)
+        {
+            EXPECT_EQ (alert->getName(), "Help.json Error");
+            EXPECT_TRUE (alert->getDescription().contains ("The file \"" + file.getFullPathName() + "\" " + c.reason))
+                << alert->getDescription();
+            alert->triggerButtonClick ("Ok");
+            ASSERT_TRUE (pumpUntil ([] { return findAlert() == nullptr; }));
+        }
+        if (fifo)
+        {
+            EXPECT_FALSE (fifo->blockedAReader()) << "the help waited in the FIFO";
+        }
+
+        moveTo ({120, 20});
+        for (int i = 0; i < 7; ++i)
+            tick();
+        EXPECT_EQ (overlay->tip.title, juce::String (c.reason.isEmpty() ? "Deep" : "Undo/Redo"));
+        overlay.reset();
+        editor.removeFromDesktop();
+        file.deleteFile();
+    }
 }
 
 TEST_F (HoverFixture, EmptyUserFileCountsAsNone)

@@ -1,23 +1,28 @@
 #include "ChildExit.h"
 #include "ChildProcesses.h"
+#include "FifoInPlace.h"
 #include "FileSizeLimit.h"
 #include "HostileXml.h"
+#include "OpenFailure.h"
 #include "ProductManager.h"
 #include "ReadFailure.h"
 #include "RenameFailure.h"
 #include "Unprivileged.h"
 #include "params/GlobalParamList.h"
+#include "params/SettingsFileContent.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvel::test;
 
@@ -874,4 +879,181 @@ TEST_F (UberParamManagerTest, ASettingsFileThatWouldCrashOrHangTheParserIsKeptAn
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (exitDeathTestChild (saveIntoHostileFiles()), testing::ExitedWithCode (0), "clean");
+}
+
+namespace
+{
+/** What stands at a path: its kind, inode and size, a file's bytes (as a hash), a link's target. */
+std::string standing (const juce::File& f)
+{
+    const auto path = f.getFullPathName().toStdString();
+    struct stat st;
+    if (::lstat (path.c_str(), &st) != 0)
+        return "nothing";
+    auto s = std::to_string (st.st_mode) + " inode " + std::to_string (st.st_ino) + ", " + std::to_string (st.st_size) +
+             " bytes";
+    if (S_ISREG (st.st_mode))
+    {
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        s += ", hash " + std::to_string (std::hash<std::string_view>{}(
+                             std::string_view ((const char*) bytes.getData(), bytes.getSize())));
+    }
+    if (S_ISLNK (st.st_mode))
+        s += " -> " + f.getLinkedTarget().getFullPathName().toStdString();
+    return s;
+}
+
+/** What a reader or writer of a settings file makes of it, from what an editor finds. */
+struct SettingsAccess
+{
+    juce::String what;
+    const char* file;
+    std::function<juce::String (SavedSettings&)> run;
+    /** What run gives when the file is refused; empty for the save's refusal. */
+    juce::String whenRefused;
+};
+
+juce::String globalListState (const GlobalParamList& list)
+{
+    return list.isFileUnreadable() ? "unreadable" : "read, sensitivity " + list[0]->getValueText();
+}
+
+std::vector<SettingsAccess> settingsAccesses()
+{
+    std::vector<SettingsAccess> all = {
+        {"the shared settings loaded at start", "global.conf",
+         [] (SavedSettings&)
+         {
+             GlobalParamList list{1};
+             list.addParameter (0, new DiscreteParameter ("mouseSensitivity", "", "", 1, 200, 100, "", 0));
+             list.commit();
+             list.setConfigFileName ("global.conf");
+             return globalListState (list);
+         },
+         "unreadable"},
+        {"the shared settings' idle check", "global.conf",
+         [] (SavedSettings& s)
+         {
+             s.global.setClock ([] { return (juce::int64) 1 << 40; });
+             s.global.idleCheck();
+             return globalListState (s.global);
+         },
+         "unreadable"},
+        {"a new instance reading a setting", configName,
+         [] (SavedSettings&)
+         {
+             auto facade = makeFacade();
+             juce::String theme = "none";
+             facade->getConfigValue ("theme", "selected", theme);
+             return theme;
+         },
+         "none"},
+    };
+    for (const auto& c : saveCases())
+        if (c.readsTheFile)
+            all.push_back ({c.what,
+                            c.file,
+                            [save = c.save] (SavedSettings& s)
+                            {
+                                const auto saved = save (s);
+                                return saved.wasOk() ? juce::String ("saved") : saved.getErrorMessage();
+                            },
+                            {}});
+    return all;
+}
+} // namespace
+
+// What stands at a settings file's path and is no file to read: each reader and writer returns at
+// once (none waits on a FIFO or reads a device without end), refuses it with the reason, and
+// leaves it exactly as it was (none takes it for a missing file and writes in its place).
+TEST_F (UberParamManagerTest, WhatIsNoReadableFileIsRefusedAndKeptByEveryReaderAndWriter)
+{
+    enum class Put
+    {
+        fifo,
+        deviceLink,
+        folder,
+        oversized,
+        failingOpen,
+    };
+    struct Standing
+    {
+        const char* what;
+        Put put;
+        juce::String reason;
+        int error = 0;
+    };
+    const Standing cases[] = {
+        {"a folder", Put::folder, "not a regular file"},
+        {"a file too large", Put::oversized, "larger than " + juce::String (SettingsFileContent::maxBytes) + " bytes"},
+        {"a file whose open fails with EIO", Put::failingOpen, std::strerror (EIO), EIO},
+        {"a file whose open fails with ESTALE", Put::failingOpen, std::strerror (ESTALE), ESTALE},
+        {"a FIFO", Put::fifo, "not a regular file"},
+        // Last: a reader without a bound throws once memory runs out, which ends the test.
+        {"a link to /dev/zero", Put::deviceLink, "not a regular file"},
+    };
+    for (const auto& c : cases)
+        for (const auto& a : settingsAccesses())
+        {
+            const auto label = a.what + ", " + c.what;
+            reset();
+            SavedSettings s;
+            // As in a process started after the file was put there: nothing of it cached.
+            UberParamManager::cleanupLastInstance();
+            const auto target = configFile().getSiblingFile (a.file);
+            const auto path = target.getFullPathName().toStdString();
+            std::optional<FifoInPlace> fifo;
+            switch (c.put)
+            {
+            case Put::fifo:
+                ASSERT_TRUE (target.deleteFile());
+                fifo.emplace (target);
+                ASSERT_TRUE (fifo->ok);
+                break;
+            case Put::deviceLink:
+                ASSERT_TRUE (target.deleteFile());
+                ASSERT_EQ (::symlink ("/dev/zero", path.c_str()), 0);
+                break;
+            case Put::folder:
+                ASSERT_TRUE (target.deleteFile());
+                ASSERT_TRUE (target.createDirectory());
+                break;
+            case Put::oversized:
+            {
+                // Still a document that parses: only its size is wrong.
+                juce::FileOutputStream out (target);
+                ASSERT_TRUE (out.openedOk());
+                out << "<!--";
+                out.writeRepeatedByte (' ', SettingsFileContent::maxBytes);
+                out << "-->\n";
+                break;
+            }
+            case Put::failingOpen:
+                // Written again since the last look, so that a watcher reads it.
+                target.setLastModificationTime (target.getLastModificationTime() + juce::RelativeTime::seconds (1));
+                break;
+            }
+            const auto folder = target.getParentDirectory();
+            const auto entriesBefore = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
+            const auto before = standing (target);
+
+            juce::String said;
+            {
+                std::optional<OpenFailure> failing;
+                if (c.error != 0)
+                    failing.emplace (target, c.error);
+                said = a.run (s);
+            }
+            const auto refusal = "The file \"" + target.getFullPathName() + "\" cannot be read (" + c.reason +
+                                 "), so it was kept as it is";
+            EXPECT_EQ (said, a.whenRefused.isNotEmpty() ? a.whenRefused : refusal) << label;
+            EXPECT_EQ (standing (target), before) << label << ": kept as it was";
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false), entriesBefore)
+                << label << ": nothing written beside it";
+            if (fifo)
+            {
+                EXPECT_FALSE (fifo->blockedAReader()) << label << ": a reader waited in the FIFO";
+            }
+        }
 }
