@@ -7,13 +7,14 @@
 
 /** A settings file of the maker's folder as read from disk, for every reader of "global.conf"
     and of the product configuration file. A file counts as empty only when it was read whole and
-    holds nothing but white space; one that exists but cannot be opened or read is unreadable,
-    with the system's reason, and must be kept as it is. */
+    holds nothing but white space; one that exists but cannot be opened, read or parsed safely is
+    unreadable, with the reason, and must be kept as it is. */
 class SettingsFileContent
 {
 public:
     /** Reads file whole through one descriptor and parses it as XML the way juce::parseXML
-        parses a file. What is not a regular file, or is far larger than any settings file, is
+        parses a file, once OutsideXml lets its text through (refused text is unreadable, with
+        the reason). What is not a regular file, or is far larger than any settings file, is
         unreadable and never waited on. Any thread; allocates. */
     static SettingsFileContent read (const juce::File& file);
 
