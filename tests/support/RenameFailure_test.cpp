@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvel::test;
 
@@ -19,7 +20,10 @@ struct RenameFailureTest : ::testing::Test
 {
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("rename", "");
+        // Named by the process: ctest runs the cases in parallel processes, and two that pick the
+        // same free name race each other's mkdir and clean-up.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("rename-" + juce::String (::getpid()), "");
         ASSERT_TRUE (folder.createDirectory());
         target = folder.getChildFile ("settings.conf");
         ASSERT_TRUE (target.replaceWithText (earlier));

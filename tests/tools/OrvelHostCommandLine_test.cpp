@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <unistd.h>
+
 namespace
 {
 struct Result
@@ -110,8 +112,8 @@ TEST (OrvelHost, ReportsTheLevelTheLimiterTakesAway)
 
 TEST (OrvelHost, RendersAFileAndSavesState)
 {
-    const auto dir =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-host", "");
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getNonexistentChildFile ("orvel-host-" + juce::String (::getpid()), "");
     ASSERT_TRUE (dir.createDirectory());
     const auto out = dir.getChildFile ("out.wav");
     const auto state = dir.getChildFile ("state.bin");
@@ -134,8 +136,8 @@ TEST (OrvelHost, SnapshotShowsTheEditorAtTheChosenScaleAndTheme)
 {
     orvel::host::PrivateDisplay display (1920, 1080);
     ASSERT_TRUE (display.isRunning());
-    const auto dir =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvel-host", "");
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getNonexistentChildFile ("orvel-host-" + juce::String (::getpid()), "");
     ASSERT_TRUE (dir.createDirectory());
     const auto picture = dir.getChildFile ("orvel.png");
 
