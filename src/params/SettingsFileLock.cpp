@@ -63,7 +63,10 @@ SettingsFileLock::SettingsFileLock (const juce::File& makerFolder) : path (getLo
 
     while (! (inProcess = processGuard().tryEnter()))
         if (! waitMore())
+        {
+            busy = true;
             return;
+        }
 
     if (const auto held = holds().find (path); held != holds().end())
     {
@@ -83,8 +86,15 @@ SettingsFileLock::SettingsFileLock (const juce::File& makerFolder) : path (getLo
             counted = locked = true;
             return;
         }
-        if (errno != EINTR && ! (errno == EWOULDBLOCK && waitMore()))
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            break; // no lock support here: go on without it
+        if (! waitMore())
+        {
+            busy = true;
             break;
+        }
     }
     ::close (fd);
 }

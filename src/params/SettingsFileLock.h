@@ -8,10 +8,10 @@
     pack it and an import or a deletion that swaps the folder does not leave it on the old one.
 
     Re-entrant within the process: a holder may take it again, and other threads of the process
-    wait for the holder as other processes do. The wait is bounded; past it, or when the lock
-    file cannot be opened or locked (no lock support, no rights, a read-only file system), the
-    holder goes on without the lock, as writers did before there was one: a save never fails
-    for the lock alone.
+    wait for the holder as other processes do. The wait is bounded; past it the lock is busy and
+    the holder must not write (another writer may still put its older copy over the file). Only
+    where the lock cannot be used at all (no lock file can be made or opened, no lock support)
+    does the holder go on without it, as writers did before there was one.
 
     Taken last: inside UberParamManager::config_root_guard and UberParamManager::file_guard
     where a writer takes them, so that neither is waited for while it is held. It may wait, so
@@ -30,8 +30,18 @@ public:
     SettingsFileLock (const SettingsFileLock&) = delete;
     SettingsFileLock& operator= (const SettingsFileLock&) = delete;
 
+    /** Why a write must not go on: another writer held the lock for all of the wait. */
+    static constexpr const char* busyReason = "the settings are being written by another program";
+
     /** Whether other processes of the product are kept out while this lives. */
     bool isLocked() const noexcept { return locked; }
+
+    /** Whether another holder, in this process or another, kept the lock for all of the wait:
+        then nothing may be written. */
+    bool isBusy() const noexcept { return busy; }
+
+    /** Whether a write may go on: the lock is held, or it cannot be used at all here. */
+    bool mayWrite() const noexcept { return ! busy; }
 
     /** The lock file of makerFolder: its sibling with ".lock" appended to the folder's name. */
     static juce::File getLockFile (const juce::File& makerFolder);
@@ -42,4 +52,5 @@ private:
     bool inProcess = false;
     bool counted = false;
     bool locked = false;
+    bool busy = false;
 };
