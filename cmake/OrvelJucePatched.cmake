@@ -44,6 +44,11 @@
 #   manager carries out. Without a window manager a raise comes back as an event that JUCE took
 #   for the user's bringing a window forward, which asked for the raises again, for good (the
 #   message thread hung); the events of the process's own raises are told apart by their serial.
+#   juce-file-chooser-boxes-go-with-the-dialog.patch: JUCE's file chooser dialog box handed its
+#   "File already exists" question (and its new-folder boxes) to the modal manager, so a chooser
+#   closed with its editor left the question behind, modal, holding every other editor's clicks
+#   and wheel until someone answered it; the dialog now holds the box it shows, which goes with
+#   it, unanswered.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -53,7 +58,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop-one-registration-per-editor.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-chooser-boxes-go-with-the-dialog.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

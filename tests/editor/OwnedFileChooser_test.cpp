@@ -74,6 +74,38 @@ protected:
     const juce::File folder = juce::File::createTempFile ("chooser");
 };
 
+juce::TextButton* buttonNamed (juce::Component& parent, const juce::String& text)
+{
+    return dynamic_cast<juce::TextButton*> (findDescendant (parent,
+                                                            [&] (juce::Component& c)
+                                                            {
+                                                                auto* b = dynamic_cast<juce::TextButton*> (&c);
+                                                                return b != nullptr && b->getButtonText() == text;
+                                                            }));
+}
+
+/** The first alert box on the desktop, or the first with a button of that text; null when none. */
+juce::AlertWindow* findAlert (const juce::String& button = {})
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* a = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+            a != nullptr && (button.isEmpty() || buttonNamed (*a, button) != nullptr))
+            return a;
+    return nullptr;
+}
+
+/** The titles of the alert boxes on the desktop. */
+juce::StringArray alertsOnDesktop()
+{
+    juce::StringArray alerts;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* a = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            alerts.add (a->getName());
+    return alerts;
+}
+
 /** Opens a chooser with a stand-in zenity, then lets its holder go; 0 when the stand-in has ended
     and no answer came. */
 int closeWhileZenityIsOpen()
@@ -150,4 +182,57 @@ TEST (OwnedFileChooserWithZenity, EndsTheDesktopDialogWithoutAnAnswerWhenItsHold
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     // In a process of its own: JUCE looks for zenity once per process.
     EXPECT_EXIT (exitDeathTestChild (closeWhileZenityIsOpen()), testing::ExitedWithCode (0), "zenity ended, no answer");
+}
+
+TEST_F (OwnedFileChooserTest, ClosingItTakesTheBoxOpenOverItsDialogAlongUnanswered)
+{
+    struct Case
+    {
+        const char* box;
+        std::function<void (juce::FileChooserDialogBox&)> open;
+    };
+    // The name of an existing file, as a new folder's name, cannot be made.
+    const auto newFolderNamed = [] (juce::FileChooserDialogBox& dialog, const char* name)
+    {
+        auto* newFolder = buttonNamed (dialog, "New Folder");
+        ASSERT_NE (newFolder, nullptr);
+        newFolder->triggerClick();
+        juce::AlertWindow* question = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (question = findAlert()) != nullptr; }));
+        if (name == nullptr)
+            return;
+        question->getTextEditor ("Folder Name")->setText (name);
+        buttonNamed (*question, "Create Folder")->triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return findAlert ("OK") != nullptr; }));
+    };
+    const Case cases[] = {
+        {"File already exists", [] (juce::FileChooserDialogBox& dialog) { answer (dialog, "old.zip", "Save"); }},
+        {"New Folder", [&] (juce::FileChooserDialogBox& dialog) { newFolderNamed (dialog, nullptr); }},
+        {"Couldn't create the folder!",
+         [&] (juce::FileChooserDialogBox& dialog) { newFolderNamed (dialog, "old.zip"); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.box);
+        OwnedFileChooser chooser;
+        bool answered = false;
+        chooser.open ("Package", folder, "*.zip", true, [&] (const juce::File&) { answered = true; });
+        ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr && findChooserBox()->isShowing(); }));
+        ASSERT_NO_FATAL_FAILURE (c.open (*findChooserBox()));
+        ASSERT_TRUE (pumpUntil ([] { return findAlert() != nullptr && findAlert()->isShowing(); }));
+
+        chooser.close();
+        runMessageLoopFor (100);
+        EXPECT_EQ (alertsOnDesktop().joinIntoString (", ").toStdString(), "")
+            << "a box of the closed chooser is still open";
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0)
+            << "a modal box still holds the other windows' input";
+        EXPECT_EQ (findChooserBox(), nullptr);
+        EXPECT_FALSE (answered);
+        EXPECT_EQ (folder.getChildFile ("old.zip").loadFileAsString(), "package");
+
+        // Nothing left for the next case.
+        while (auto* left = findAlert())
+            delete left;
+    }
 }
