@@ -21,6 +21,6 @@ void OwnedFileChooser::open (const juce::String& title, const juce::File& folder
 void OwnedFileChooser::close()
 {
     // A FileChooser destroyed while open drops its answer, takes its own dialog box off the screen
-    // and kills the process of a native one.
+    // with the question the box has open, and kills the process of a native one.
     chooser.reset();
 }

@@ -7,9 +7,9 @@
 
 /** A file chooser held by the object that opened it. At most one is open at a time; it closes,
     without answering, when its holder goes or a new one takes its place: JUCE's own dialog box
-    leaves the screen, a zenity or kdialog process is ended. So an answer never reaches an object
-    that has gone, and no chooser is left open when the editor closes or JUCE shuts down with the
-    last instance. Message thread only. */
+    leaves the screen with any question it has open, a zenity or kdialog process is ended. So an
+    answer never reaches an object that has gone, and no chooser or question of one is left open
+    when the editor closes or JUCE shuts down with the last instance. Message thread only. */
 class OwnedFileChooser
 {
 public:
