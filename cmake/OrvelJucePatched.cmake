@@ -53,7 +53,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-click-through-windows.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop-one-registration-per-editor.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-trap-errors-of-vanishing-windows.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake
