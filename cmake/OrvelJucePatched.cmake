@@ -44,6 +44,12 @@
 #   manager carries out. Without a window manager a raise comes back as an event that JUCE took
 #   for the user's bringing a window forward, which asked for the raises again, for good (the
 #   message thread hung); the events of the process's own raises are told apart by their serial.
+#   juce-x11-trap-errors-of-vanishing-windows.patch: inside a plug-in the X errors of JUCE's
+#   requests went to the host's error handler, which may end the host (a window manager's frame
+#   destroyed as the settings window closed made the focus-out's parent query fail). Each request
+#   about a window another client may destroy at any moment now runs inside an error trap (a
+#   handler for the request, XSync, the previous handler back; errors of other displays, threads
+#   and earlier requests passed on to it), and its callers take a failed one as the window gone.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
