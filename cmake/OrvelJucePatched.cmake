@@ -49,6 +49,12 @@
 #   closed with its editor left the question behind, modal, holding every other editor's clicks
 #   and wheel until someone answered it; the dialog now holds the box it shows, which goes with
 #   it, unanswered.
+#   juce-x11-trap-errors-of-vanishing-windows.patch: inside a plug-in the X errors of JUCE's
+#   requests went to the host's error handler, which may end the host (a window manager's frame
+#   destroyed as the settings window closed made the focus-out's parent query fail). Each request
+#   about a window another client may destroy at any moment now runs inside an error trap (a
+#   handler for the request, XSync, the previous handler back; errors of other displays, threads
+#   and earlier requests passed on to it), and its callers take a failed one as the window gone.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -59,7 +65,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-embedded-windows-never-cover.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop-one-registration-per-editor.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-chooser-boxes-go-with-the-dialog.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-chooser-boxes-go-with-the-dialog.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-trap-errors-of-vanishing-windows.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -1,0 +1,47 @@
+#pragma once
+
+// Another program on the test's X server, and an X error handler as a host installs its own:
+// windows another program makes or destroys come and go without the product's say, and an X
+// error that reaches a host's handler may end the host.
+
+#include <string>
+#include <vector>
+
+namespace orvel::test
+{
+/** A connection of its own to the current display, as another program has. Any window may be
+    destroyed through it, the product's too. One thread at a time. */
+class OtherXClient
+{
+public:
+    OtherXClient();
+    ~OtherXClient();
+
+    bool isConnected() const noexcept { return display != nullptr; }
+    /** A shown top-level window, framed by a window manager if one runs; 0 without a display. */
+    unsigned long makeWindow (int x, int y, int width, int height);
+    /** A shown top-level window with `depth` windows nested in it, the deepest given the keyboard
+        focus; returns the top-level one. */
+    unsigned long makeFocusedChain (int depth);
+    /** Destroys a window and its children, and waits until the server has. */
+    void destroy (unsigned long window);
+
+private:
+    void* display = nullptr;
+};
+
+/** While it lives, the process-wide X error handler, as a host installs its own: it records each
+    error it gets, from any display and thread. One at a time. */
+class HostXErrorHandler
+{
+public:
+    HostXErrorHandler();
+    ~HostXErrorHandler();
+
+    /** The errors recorded so far, each as "error <code> for request <major>.<minor>". */
+    std::vector<std::string> errors() const;
+
+private:
+    void* replaced = nullptr;
+};
+} // namespace orvel::test
