@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 const char* const ParamManager::XML_ROOT_TAG = "Quillon";
 const char* const ParamManager::DEFAULT_DIRECTORY = "Quillon";
@@ -59,6 +60,18 @@ juce::XmlElement* findStoredPreset (juce::XmlElement& presets, int number, bool 
             return e;
     return nullptr;
 }
+
+std::optional<juce::String> nameOf (const juce::XmlElement* stored)
+{
+    if (stored == nullptr)
+        return std::nullopt;
+    return stored->getStringAttribute (ParamManager::PRESET_NAME_ATTRIBUTE);
+}
+
+const char* const changedElsewhereReason =
+    "another instance changed or deleted it since it was loaded here, so it was kept as it is; save the "
+    "settings as a new user preset to keep them";
+const char* const noFreeSlotReason = "every user preset slot is in use";
 } // namespace
 
 //==============================================================================
@@ -115,6 +128,7 @@ ParamManager::ParamManager (int numParamsToUse, int numPresets, int numUserPrese
     // At least the "Default" slot is a factory slot.
     userSlotCount = std::clamp (numUserPresets, 0, getNumPresets() - 1);
     factorySlotCount = getNumPresets() - userSlotCount;
+    storedNames.resize (slots.size());
 }
 
 ParamManager::~ParamManager() = default;
@@ -754,7 +768,11 @@ void ParamManager::loadGlobalPresets (const juce::String& file)
     if (root == nullptr)
         return;
 
-    loadPresetsFromXml (*root->getChildByName (PRESETS_TAG), false);
+    auto& presets = *root->getChildByName (PRESETS_TAG);
+    loadPresetsFromXml (presets, false);
+    for (int i = 0; i < getNumPresets(); ++i)
+        if (i == 0 || isUserPresetIndex (i))
+            storedNames[(size_t) i] = nameOf (findStoredPreset (presets, presetIndexToAttribute (i), true));
     for (auto& slot : slots)
     {
         slot.changed = false;
@@ -767,10 +785,13 @@ void ParamManager::loadGlobalPresets (const juce::String& file)
         (*this)[j]->setDefaultValueLogical (slots[0].getSavedValue (j));
 }
 
-juce::Result ParamManager::writeSlotsToFile (const juce::String& file, const std::vector<int>& indices)
+juce::Result ParamManager::writeSlotsToFile (const juce::String& file, std::vector<int> indices,
+                                             const SlotChoice& choose)
 {
     const auto f = configFileFor (file);
     const SettingsFileLock lock;
+    if (! lock.mayWrite())
+        return juce::Result::fail (SettingsFileLock::busyReason);
     // Made again under the lock: another process may have deleted the folder since the caller made it.
     if (auto folder = ensureConfigFolder(); folder.failed())
         return folder;
@@ -784,6 +805,9 @@ juce::Result ParamManager::writeSlotsToFile (const juce::String& file, const std
     auto* presets = root->getChildByName (PRESETS_TAG);
     if (presets == nullptr)
         presets = root->createNewChildElement (PRESETS_TAG);
+    if (choose)
+        if (auto chosen = choose (*presets, indices); chosen.failed())
+            return chosen;
 
     for (int index : indices)
     {
@@ -802,7 +826,11 @@ juce::Result ParamManager::writeSlotsToFile (const juce::String& file, const std
         element->setAttribute (PRESET_NAME_ATTRIBUTE, slot.name);
         savePresetValuesToXml (slot, *element, true);
     }
-    return saveConfig (f, *root);
+    auto written = saveConfig (f, *root);
+    if (written.wasOk())
+        for (int index : indices)
+            storedNames[(size_t) index] = slots[(size_t) index].name;
+    return written;
 }
 
 juce::Result ParamManager::saveCurrentPreset (const juce::String& file)
@@ -816,40 +844,62 @@ juce::Result ParamManager::saveCurrentPreset (const juce::String& file)
     if (auto folder = ensureConfigFolder(); folder.failed())
         return folder;
     storeLiveState (false);
-    return writeSlotsToFile (file, {getCurrentPreset()});
+    const int index = getCurrentPreset();
+    if (! isUserPresetIndex (index))
+        return writeSlotsToFile (file, {index});
+    // Only over what this instance last saw there: another may have deleted or replaced it since.
+    const auto unchanged = [this, index] (juce::XmlElement& presets, std::vector<int>&)
+    {
+        const auto stored = nameOf (findStoredPreset (presets, presetIndexToAttribute (index), true));
+        return stored == storedNames[(size_t) index] ? juce::Result::ok() : juce::Result::fail (changedElsewhereReason);
+    };
+    return writeSlotsToFile (file, {index}, unchanged);
 }
 
 juce::Result ParamManager::saveCurrentPresetAs (const juce::String& file, int index, const juce::String& name)
 {
     if (! isUserPresetIndex (index))
         return juce::Result::fail ("There is no user preset slot " + juce::String (index));
+    return storeLiveStateAs (file, index, name);
+}
 
-    auto& target = slots[(size_t) index];
-    copyStateToPreset (target);
-    target.setName (name);
+juce::Result ParamManager::saveCurrentPresetAsNew (const juce::String& file, const juce::String& name)
+{
+    return storeLiveStateAs (file, -1, name);
+}
 
-    const int current = getCurrentPreset();
-    if (current == 0)
+juce::Result ParamManager::storeLiveStateAs (const juce::String& file, int index, const juce::String& name)
+{
+    const auto choose = [this, index, &name] (juce::XmlElement& presets, std::vector<int>& indices)
     {
-        // Leaving slot 0 must keep a stored user "Default" (the file has it; reload it).
-        loadCurrentPreset (file);
-        if (slots[0].occupied)
-            slots[0].savedValues = slots[0].values;
-    }
-    else if (current < factorySlotCount)
-    {
-        resetCurrentPreset();
-    }
-    else
-    {
-        loadCurrentPreset (file);
-    }
+        // Picked from the file just read: another process may have taken any slot since.
+        const int slot = index >= 0 ? index : firstFreeUserSlot (presets);
+        if (slot < 0)
+            return juce::Result::fail (noFreeSlotReason);
 
-    setCurrentPreset (index, false);
-    auto written = saveCurrentPreset (file);
-    target.occupied = true;
-    presetListChanged = true;
-    return written;
+        // The preset left keeps what is stored, not the edits saved under the new name.
+        const int left = getCurrentPreset();
+        if (left != slot)
+            restoreSlot (left, presets);
+        if (left == 0 && slots[0].occupied)
+            slots[0].savedValues = slots[0].values; // a stored "Default" still gives the defaults
+
+        auto& target = slots[(size_t) slot];
+        copyStateToPreset (target);
+        target.setName (name);
+        target.occupied = true;
+        if (left != slot)
+        {
+            currentSlot = slot;
+            currentPresetChanged = true;
+        }
+        presetSelected = true;
+        presetListChanged = true;
+        storeLiveState (false);
+        indices = {slot};
+        return juce::Result::ok();
+    };
+    return writeSlotsToFile (file, {}, choose);
 }
 
 juce::Result ParamManager::saveGlobalPresets (const juce::String& file)
@@ -914,23 +964,30 @@ juce::Result ParamManager::deleteUserPreset (const juce::String& file, int index
         return juce::Result::ok();
     if (auto* element = findStoredPreset (*presets, presetIndexToAttribute (index), false))
         element->setAttribute (PRESET_DELETED_ATTRIBUTE, 1);
-    return saveConfig (f, *root);
+    auto written = saveConfig (f, *root);
+    if (written.wasOk())
+        storedNames[(size_t) index].reset();
+    return written;
 }
 
 int ParamManager::getFreeUserPreset (const juce::String& file) const
 {
+    auto root = SettingsFileContent::read (configFileFor (file)).takeRoot();
+    auto* presets = root != nullptr ? root->getChildByName (PRESETS_TAG) : nullptr;
+    juce::XmlElement none (PRESETS_TAG);
+    return firstFreeUserSlot (presets != nullptr ? *presets : none);
+}
+
+int ParamManager::firstFreeUserSlot (juce::XmlElement& presets) const
+{
     std::vector<bool> used ((size_t) getNumPresets(), false);
-    const auto content = SettingsFileContent::read (configFileFor (file));
-    if (const auto* root = content.getRoot())
-        if (const auto* presets = root->getChildByName (PRESETS_TAG))
-            for (const auto* e : presets->getChildWithTagNameIterator (PRESET_TAG))
-            {
-                const int number = e->getIntAttribute (PRESET_NUMBER_ATTRIBUTE, 0);
-                const int index = presetAttributeToIndex (number);
-                if (number != 0 && isValidPresetIndex (index) &&
-                    ! e->getBoolAttribute (PRESET_DELETED_ATTRIBUTE, false))
-                    used[(size_t) index] = true;
-            }
+    for (const auto* e : presets.getChildWithTagNameIterator (PRESET_TAG))
+    {
+        const int number = e->getIntAttribute (PRESET_NUMBER_ATTRIBUTE, 0);
+        const int index = presetAttributeToIndex (number);
+        if (number != 0 && isValidPresetIndex (index) && ! e->getBoolAttribute (PRESET_DELETED_ATTRIBUTE, false))
+            used[(size_t) index] = true;
+    }
 
     for (int i = factorySlotCount; i < getNumPresets(); ++i)
         if (! used[(size_t) i])
@@ -938,21 +995,32 @@ int ParamManager::getFreeUserPreset (const juce::String& file) const
     return -1;
 }
 
+void ParamManager::restoreSlot (int index, juce::XmlElement& presets)
+{
+    auto& slot = slots[(size_t) index];
+    const auto oldName = slot.name;
+    slot = factoryCopy[(size_t) index];
+    if (index == 0 || isUserPresetIndex (index))
+    {
+        slot.changed = false;
+        slot.occupied = false;
+        auto* element = findStoredPreset (presets, presetIndexToAttribute (index), true);
+        storedNames[(size_t) index] = nameOf (element);
+        if (element != nullptr)
+        {
+            slot.setName (element->getStringAttribute (PRESET_NAME_ATTRIBUTE));
+            loadPresetValuesFromXml (slot, *element);
+            slot.changed = false;
+        }
+    }
+    if (slot.name != oldName)
+        presetListChanged = true;
+}
+
 void ParamManager::loadCurrentPreset (const juce::String& file)
 {
-    resetCurrentPreset();
     const auto root = readStoredPresets (file);
-    if (root == nullptr)
-        return;
-
-    auto& slot = currentPreset();
-    if (auto* element =
-            findStoredPreset (*root->getChildByName (PRESETS_TAG), presetIndexToAttribute (getCurrentPreset()), true))
-    {
-        if (slot.setName (element->getStringAttribute (PRESET_NAME_ATTRIBUTE)))
-            presetListChanged = true;
-        loadPresetValuesFromXml (slot, *element);
-        slot.changed = false;
-    }
-    copyParamsFromPreset (slot, false, true);
+    juce::XmlElement none (PRESETS_TAG);
+    restoreSlot (getCurrentPreset(), root != nullptr ? *root->getChildByName (PRESETS_TAG) : none);
+    copyParamsFromPreset (currentPreset(), false, true);
 }

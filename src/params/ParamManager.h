@@ -6,8 +6,10 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -221,11 +223,18 @@ public:
     /** Loads every stored preset into its slot, applies the current slot, defaults from slot 0. */
     void loadGlobalPresets (const juce::String& file);
     /** Writes the current slot under its number; a failure says why nothing was written. The
-        slot is marked occupied either way. */
+        slot is marked occupied either way. A user slot is written only while the file holds there
+        what this instance last read or wrote there (the same name, not deleted; nothing, when it
+        never saw one there), so a preset another instance or process put in its place is kept. */
     juce::Result saveCurrentPreset (const juce::String& file);
-    /** Stores the live state into user slot index under name, makes it current and writes it;
-        in memory the slot is occupied whether or not the write succeeded. */
+    /** Stores the live state under name into user slot index, whatever the slot held, makes it
+        current and writes it; the live values stay as they are. The slot left returns to what
+        the file holds for it. Once the file was read, memory changes whether or not the write
+        succeeded; when it cannot be read, or the settings lock is busy, nothing changes. */
     juce::Result saveCurrentPresetAs (const juce::String& file, int index, const juce::String& name);
+    /** As saveCurrentPresetAs, into the first user slot the file leaves free, picked in the same
+        step as the write, under the settings lock; fails when every user slot is in use. */
+    juce::Result saveCurrentPresetAsNew (const juce::String& file, const juce::String& name);
     /** Writes every occupied user slot; the live state is not stored. */
     juce::Result saveGlobalPresets (const juce::String& file);
     /** The live state becomes slot 0, which becomes current and is written as number 1. */
@@ -237,7 +246,8 @@ public:
     /** Marks the stored element of slot index deleted; a failure says why the file could not
         be updated. */
     juce::Result deleteUserPreset (const juce::String& file, int index);
-    /** The first user slot whose number no undeleted stored element uses; −1 when all are used. */
+    /** The first user slot whose number no undeleted stored element uses; −1 when all are used.
+        Read without the settings lock, so only a hint: saveCurrentPresetAsNew picks again. */
     int getFreeUserPreset (const juce::String& file) const;
     /** The current slot back to its stored content, or its factory content when none is stored. */
     void loadCurrentPreset (const juce::String& file);
@@ -275,7 +285,14 @@ private:
     Preset& activeState() { return isBActive() ? stateB : stateA; }
     void storeLiveState (bool forceCurrent);
     void selectSlotZero();
-    juce::Result writeSlotsToFile (const juce::String& file, const std::vector<int>& indices);
+    /** Looks at the stored presets list read under the settings lock and may set the slots to
+        write; a failure leaves the file as it is. */
+    using SlotChoice = std::function<juce::Result (juce::XmlElement& presets, std::vector<int>& indices)>;
+    juce::Result writeSlotsToFile (const juce::String& file, std::vector<int> indices, const SlotChoice& choose = {});
+    juce::Result storeLiveStateAs (const juce::String& file, int index, const juce::String& name);
+    int firstFreeUserSlot (juce::XmlElement& presets) const;
+    /** A slot back to what presets holds for it, or to its factory content; memory only. */
+    void restoreSlot (int index, juce::XmlElement& presets);
     template <typename Fn> void forEachDynamicBandParameter (Fn&& fn) const
     {
         for (const auto& [key, t] : templates)
@@ -297,4 +314,7 @@ private:
     std::atomic<bool> linked{true};
     std::atomic<bool> presetListChanged{false};
     std::atomic<bool> currentPresetChanged{true};
+    /** Per slot, the name its stored element had when this instance last read or wrote it; none
+        when it saw no stored element there. */
+    std::vector<std::optional<juce::String>> storedNames;
 };

@@ -169,10 +169,15 @@ public:
     void renameCurrentPresetFromUI (const juce::String& name);
     void renamePresetFromHost (int slot, const juce::String& name);
     /** The saves the user asks for in the editor. Each result says why the file could not be
-        written; in memory the presets, their marks and the history change as after a
-        successful write, so the editor has only to tell the user. */
+        written; once the file was read, the presets in memory, their marks and the history
+        change as after a successful write, so the editor has only to tell the user. An
+        overwrite of a user preset that another instance or process changed or deleted since
+        this one read it replaces nothing and says so. */
     juce::Result saveCurrentUserPresetFromUI();
     juce::Result saveCurrentFactoryPresetAsUserFromUI (int slot, const juce::String& name);
+    /** Stores the live state as a new user preset named name in the first slot the file leaves
+        free, picked in the same step as the write; the live values stay as they are. */
+    juce::Result createUserPresetFromUI (const juce::String& name);
     juce::Result saveCurrentPresetAsDefaultFromUI();
     juce::Result revertDefaultPresetFromUI();
     void resetCurrentPresetFromUI();

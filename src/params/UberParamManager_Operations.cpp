@@ -283,6 +283,13 @@ juce::Result UberParamManager::saveCurrentFactoryPresetAsUserFromUI (int slot, c
     return paramManager->saveCurrentPresetAs (configFileName, slot, name);
 }
 
+juce::Result UberParamManager::createUserPresetFromUI (const juce::String& name)
+{
+    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock files (file_guard);
+    return paramManager->saveCurrentPresetAsNew (configFileName, name);
+}
+
 juce::Result UberParamManager::saveCurrentPresetAsDefaultFromUI()
 {
     const juce::ScopedLock sl (lock);

@@ -230,17 +230,8 @@ bool QuillonEditor::handlePresetAction (const juce::String& action)
         const auto name = add->presetName;
         if (name.isEmpty() || uberParamManager->isPresetNameTaken (name, true))
             return true;
-        int slot = -1;
-        {
-            const juce::ScopedLock files (UberParamManager::file_guard);
-            slot = pm.getFreeUserPreset (QuillonAudioProcessor::configFileName);
-        }
-        if (slot != -1)
-        {
-            tellIfPresetNotSaved (uberParamManager->saveCurrentFactoryPresetAsUserFromUI (slot, name),
-                                  presetWhat (name));
-            processor.updateHostDisplay();
-        }
+        tellIfPresetNotSaved (uberParamManager->createUserPresetFromUI (name), presetWhat (name));
+        processor.updateHostDisplay();
         return true;
     }
 

@@ -269,3 +269,22 @@ TEST_F (SettingsFileLockTest, AUserWithoutRightsBesideTheFolderStillSaves)
     ASSERT_TRUE (lockFile().create());
     EXPECT_EQ (runUnprivileged (*user, saveAsUser).joinIntoString ("|"), "locked|saved|saved");
 }
+
+// A new user preset made while another process holds the lock past the wait: nothing is written,
+// nothing changes here, and the reason is told; a later save goes on.
+TEST_F (SettingsFileLockTest, ANewPresetIsRefusedWhileAnotherProcessHoldsTheLockPastTheWait)
+{
+    auto facade = makeFacade();
+    ASSERT_TRUE (facade->createUserPresetFromUI ("Kept"));
+    const auto before = configFile().loadFileAsString();
+    const int current = facade->getParamManager().getCurrentPreset();
+    {
+        const HeldElsewhere held;
+        ASSERT_TRUE (held.ok);
+        EXPECT_EQ (facade->createUserPresetFromUI ("Mine").getErrorMessage(), SettingsFileLock::busyReason);
+    }
+    EXPECT_EQ (configFile().loadFileAsString(), before);
+    EXPECT_EQ (facade->getParamManager().getCurrentPreset(), current);
+    EXPECT_FALSE (facade->isPresetNameTaken ("Mine", false));
+    EXPECT_TRUE (facade->createUserPresetFromUI ("Mine"));
+}

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -845,6 +846,191 @@ TEST_F (UberParamManagerTest, TwoProcessesSavingSettingsAndPresetsAtOnceLoseNoth
     }
     EXPECT_TRUE (lost.isEmpty()) << lost.size() << " of " << 2 * (raceRounds + 2)
                                  << " lost: " << lost.joinIntoString (", ");
+}
+
+namespace
+{
+/** One instance of its own process creating a new user preset every round, as the editor's
+    "Save As New" does; the failures it was told of. */
+juce::StringArray createEveryRound (int process, int rounds)
+{
+    UberParamManager::cleanupLastInstance();
+    auto facade = makeFacade();
+    juce::StringArray failures;
+    for (int round = 0; round < rounds; ++round)
+        if (const auto saved = facade->createUserPresetFromUI (racePresetName (process, round)); saved.failed())
+            failures.add (saved.getErrorMessage());
+    return failures;
+}
+} // namespace
+
+TEST_F (UberParamManagerTest, TwoProcessesCreatingPresetsAtOnceKeepEveryOneInASlotOfItsOwn)
+{
+    constexpr int rounds = productUserSlotCount / 2;
+    const auto outcomes = runInChildProcesses (
+        {[] { return createEveryRound (0, rounds); }, [] { return createEveryRound (1, rounds); }});
+    for (const auto& outcome : outcomes)
+    {
+        EXPECT_TRUE (outcome.finished);
+        EXPECT_EQ (outcome.lines.joinIntoString ("|"), "") << "every save said it was saved";
+    }
+
+    auto root = readConfig();
+    ASSERT_NE (root, nullptr);
+    std::map<juce::String, int> slotOf;
+    for (auto* e : root->getChildByName ("presets")->getChildWithTagNameIterator ("preset"))
+        if (! e->getBoolAttribute ("_Deleted_"))
+            slotOf[e->getStringAttribute ("_Name_")] = e->getIntAttribute ("_No_");
+    juce::StringArray lost;
+    std::set<int> slots;
+    for (int process = 0; process < 2; ++process)
+        for (int round = 0; round < rounds; ++round)
+            if (const auto found = slotOf.find (racePresetName (process, round)); found != slotOf.end())
+                slots.insert (found->second);
+            else
+                lost.add (racePresetName (process, round));
+    EXPECT_TRUE (lost.isEmpty()) << lost.size() << " of " << 2 * rounds << " lost: " << lost.joinIntoString (", ");
+    EXPECT_EQ (slots.size(), slotOf.size()) << "one slot each";
+
+    // Every slot taken: the next one is refused, and nothing is replaced.
+    const auto full = configFile().loadFileAsString();
+    const auto refused = makeFacade()->createUserPresetFromUI ("One too many");
+    EXPECT_EQ (refused.getErrorMessage(), "every user preset slot is in use");
+    EXPECT_EQ (configFile().loadFileAsString(), full);
+}
+
+namespace
+{
+/** What another process did to the user preset "Mine" of the first user slot while instance A
+    had it current and edited. */
+struct ElsewhereCase
+{
+    const char* what;
+    /** Whether the change was made. */
+    std::function<bool()> change;
+    /** The stored "Other" (Tilt -3), which must stay as it is. */
+    bool storesOther = false;
+    /** Whether A's overwrite of "Mine" may still go on: the slot still holds a "Mine". */
+    bool mayOverwrite = false;
+};
+
+void setTilt (UberParamManager& facade, double value)
+{
+    facade.changeParameterFromUI (tilt, facade.getParamManager()[tilt]->logicalToNormalized (value));
+}
+
+bool deleteMine (UberParamManager& facade)
+{
+    facade.selectPresetFromUI (firstUserSlot);
+    return facade.getCurrentPresetName() == "Mine" && facade.deleteCurrentUserPreset().wasOk();
+}
+
+const std::vector<ElsewhereCase>& elsewhereCases()
+{
+    static const std::vector<ElsewhereCase> cases = {
+        {"deleted \"Mine\"", [] { return deleteMine (*makeFacade()); }},
+        {"deleted all local data", [] { return configFile().getParentDirectory().deleteRecursively(); }},
+        {"deleted \"Mine\" and stored \"Other\" in its slot",
+         []
+         {
+             auto facade = makeFacade();
+             if (! deleteMine (*facade))
+                 return false;
+             setTilt (*facade, -3.0);
+             return facade->createUserPresetFromUI ("Other").wasOk();
+         },
+         true},
+        {"stored its own \"Mine\" over it",
+         []
+         {
+             auto facade = makeFacade();
+             facade->selectPresetFromUI (firstUserSlot);
+             setTilt (*facade, 1.0);
+             return facade->saveCurrentUserPresetFromUI().wasOk();
+         },
+         false, true},
+    };
+    return cases;
+}
+
+/** A fresh instance A with "Mine" stored in the first user slot, current, and edited to Tilt 7.5;
+    then the case's change made in another process. */
+std::unique_ptr<UberParamManager> mineEditedThenChangedElsewhere (const ElsewhereCase& c)
+{
+    SettingsFolderTest::reset();
+    auto a = makeFacade();
+    EXPECT_TRUE (a->createUserPresetFromUI ("Mine"));
+    EXPECT_EQ (a->getParamManager().getCurrentPreset(), firstUserSlot);
+    setTilt (*a, 7.5);
+    const auto other = runInChildProcesses ({[&c]
+                                             {
+                                                 UberParamManager::cleanupLastInstance();
+                                                 return juce::StringArray (c.change() ? "done" : "failed");
+                                             }});
+    EXPECT_EQ (other[0].lines.joinIntoString ("|"), "done");
+    return a;
+}
+
+/** The undeleted stored presets by name, with their Tilt text. */
+std::map<juce::String, juce::String> storedTilts()
+{
+    std::map<juce::String, juce::String> tilts;
+    if (auto root = readConfig())
+        if (auto* presets = root->getChildByName ("presets"))
+            for (auto* e : presets->getChildWithTagNameIterator ("preset"))
+                if (! e->getBoolAttribute ("_Deleted_"))
+                    tilts[e->getStringAttribute ("_Name_")] = e->getStringAttribute ("tilt");
+    return tilts;
+}
+} // namespace
+
+// A's save as a new preset writes its live values under the typed name, whatever became of the
+// slot it takes, and leaves the sound as it is.
+TEST_F (UberParamManagerTest, ANewPresetSavedAfterAnotherProcessChangedTheCurrentOneKeepsTheLiveValues)
+{
+    for (const auto& c : elsewhereCases())
+    {
+        SCOPED_TRACE (c.what);
+        auto a = mineEditedThenChangedElsewhere (c);
+        ASSERT_TRUE (a->createUserPresetFromUI ("Mine v2"));
+
+        EXPECT_DOUBLE_EQ (a->getParamManager()[tilt]->getLogicalValue(), 7.5);
+        EXPECT_EQ (a->getCurrentPresetName(), "Mine v2");
+        const auto stored = storedTilts();
+        EXPECT_EQ (stored.count ("Mine v2") ? stored.at ("Mine v2") : "(none)", "7.5");
+        EXPECT_EQ (stored.count ("Other") ? stored.at ("Other") : "(none)", c.storesOther ? "-3.0" : "(none)");
+        EXPECT_EQ (stored.count ("USER001"), 0u);
+    }
+}
+
+// A's overwrite of "Mine", under its name or a new one, writes only while the slot still holds
+// a "Mine"; otherwise it replaces nothing and says why.
+TEST_F (UberParamManagerTest, AnOverwriteOfAPresetAnotherProcessDeletedOrReplacedWritesNothing)
+{
+    for (const auto& c : elsewhereCases())
+        for (const juce::String newName : {"", "Mine renamed"})
+        {
+            SCOPED_TRACE (juce::String (c.what) + (newName.isEmpty() ? "" : ", renamed"));
+            auto a = mineEditedThenChangedElsewhere (c);
+            const auto before = settingsFiles();
+            if (newName.isNotEmpty())
+                a->renameCurrentPresetFromUI (newName);
+            const auto saved = a->saveCurrentUserPresetFromUI();
+
+            if (c.mayOverwrite)
+            {
+                EXPECT_TRUE (saved) << saved.getErrorMessage();
+                const auto stored = storedTilts();
+                const auto name = newName.isEmpty() ? "Mine" : newName;
+                EXPECT_EQ (stored.count (name) ? stored.at (name) : "(none)", "7.5");
+                continue;
+            }
+            EXPECT_EQ (saved.getErrorMessage(),
+                       "another instance changed or deleted it since it was loaded here, so it was kept as it is; "
+                       "save the settings as a new user preset to keep them");
+            EXPECT_EQ (settingsFiles(), before) << "nothing replaced";
+            EXPECT_DOUBLE_EQ (a->getParamManager()[tilt]->getLogicalValue(), 7.5);
+        }
 }
 
 // Instance A loaded "light"; another process stored "dark" since; A stores "light" again: the cache

@@ -42,9 +42,8 @@ struct Dialogs : public EditorTest
     /** Stores a user preset in the first free slot, as the create dialog does, and selects it. */
     int storeUserPreset (const juce::String& name)
     {
-        const int slot = pm().getFreeUserPreset (QuillonAudioProcessor::configFileName);
-        store().saveCurrentFactoryPresetAsUserFromUI (slot, name);
-        return slot;
+        store().createUserPresetFromUI (name);
+        return pm().getCurrentPreset();
     }
 
     std::unique_ptr<TestEditor> editor;
@@ -317,6 +316,49 @@ TEST_F (Dialogs, ANameTakenWhileTheDialogWasOpenIsNotStoredTwice)
     overlay<OverwriteUserPresetOverlay>()->presetName = "Twin";
     editor->actionListenerCallback ("overwriteUserPresetOverlay_add");
     EXPECT_EQ (store().getCurrentPresetName(), "Solo");
+}
+
+// Another instance deleted "Mine" and stored "Other" in its slot while this editor had "Mine"
+// current and edited: the overwrite keeps "Other" and says why; a save as new keeps the sound.
+TEST_F (Dialogs, AnOverwriteOfAPresetReplacedElsewhereIsToldAndASaveAsNewKeepsTheSound)
+{
+    if (pm().getNumUserPresets() < 2)
+        GTEST_SKIP();
+    std::vector<ProductAlert> alerts;
+    editor->alert = [&alerts] (const ProductAlert& a) { alerts.push_back (a); };
+    const int mine = storeUserPreset ("Mine");
+    store().changeParameterFromUI (KXP.tilt, pm()[KXP.tilt]->logicalToNormalized (7.5));
+    {
+        OrvelProcessor other;
+        auto& elsewhere = other.getUberParamManager();
+        elsewhere.selectPresetFromUI (mine);
+        ASSERT_TRUE (elsewhere.deleteCurrentUserPreset());
+        ASSERT_TRUE (elsewhere.createUserPresetFromUI ("Other"));
+    }
+
+    open (3);
+    overlay<OverwriteUserPresetOverlay>()->presetName = "Mine";
+    editor->actionListenerCallback ("overwriteUserPresetOverlay_add");
+    runMessageLoopFor (30);
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, "Preset not saved");
+    EXPECT_EQ (alerts[0].message, "The preset \"Mine\" could not be saved: another instance changed or deleted it "
+                                  "since it was loaded here, so it was kept as it is; save the settings as a new "
+                                  "user preset to keep them.");
+
+    open (2);
+    overlay<AddUserPresetOverlay>()->presetName = "Mine v2";
+    editor->actionListenerCallback ("addUserPresetOverlay_add");
+    runMessageLoopFor (30);
+    EXPECT_EQ (alerts.size(), 1u);
+    EXPECT_DOUBLE_EQ (pm()[KXP.tilt]->getLogicalValue(), 7.5);
+    EXPECT_EQ (store().getCurrentPresetName(), "Mine v2");
+
+    OrvelProcessor later;
+    EXPECT_EQ (later.getUberParamManager().getPresetName (mine), "Other");
+    const int saved = pm().getCurrentPreset();
+    EXPECT_EQ (later.getUberParamManager().getPresetName (saved), "Mine v2");
+    EXPECT_DOUBLE_EQ (later.getParamManager().getPreset (saved).getValue (KXP.tilt), 7.5);
 }
 
 TEST_F (Dialogs, ANewDialogReplacesTheOldOneWithoutItsPendingMessages)
