@@ -87,6 +87,7 @@ public:
 
     bool operator== (const Cursor& other) const noexcept { return i == other.i; }
     bool operator!= (const Cursor& other) const noexcept { return i != other.i; }
+    bool operator<(const Cursor& other) const noexcept { return i < other.i; }
 
     bool isEmpty() const noexcept { return byteAt (i) == 0; }
 
@@ -465,6 +466,7 @@ private:
         const auto quote = readNextChar();
         while (! outOfData)
         {
+            const auto from = p;
             const auto c = readNextChar();
             if (c == quote)
                 break;
@@ -475,25 +477,29 @@ private:
             {
                 if (! readReference())
                     return false;
-                continue;
             }
-            for (;;)
-            {
-                const auto v = *p;
-                if (v == quote)
+            else
+                for (;;)
                 {
+                    const auto v = *p;
+                    if (v == quote)
+                    {
+                        ++p;
+                        return true;
+                    }
+                    if (v == '&')
+                        break;
+                    if (v == 0)
+                    {
+                        outOfData = true;
+                        break;
+                    }
                     ++p;
-                    return true;
                 }
-                if (v == '&')
-                    break;
-                if (v == 0)
-                {
-                    outOfData = true;
-                    break;
-                }
-                ++p;
-            }
+            // Stepped back over bytes that continue nothing to where it started, or before: the
+            // parser may go round for ever.
+            if (! outOfData && ! (from < p))
+                return refuse (encodingReason);
         }
         return true;
     }

@@ -59,7 +59,7 @@ inline juce::File writeZip (const juce::File& zip, const ZipEntries& entries, in
     for (const auto& [entryName, content] : entries)
     {
         auto source = staging.getChildFile (juce::String (i++));
-        source.replaceWithText (content);
+        source.replaceWithData (content.toRawUTF8(), std::strlen (content.toRawUTF8())); // as held, UTF-8 or not
         builder.addFile (source, compression, entryName);
     }
     zip.deleteFile();
