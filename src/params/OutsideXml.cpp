@@ -297,7 +297,7 @@ private:
         {
             const auto headerEnd = p.find ("?>");
             if (headerEnd.isEmpty())
-                return afterOutOfData();
+                return nullptr; // a malformed header: the parser reads no further
             p = headerEnd + 2;
             skipSpace();
         }
