@@ -440,12 +440,15 @@ private:
 
 /** Text as a juce::String whose last byte, the terminating zero, comes right before a page the
     process may not read, so that the parser reading past the text faults at once. juce::String
-    keeps its characters behind a reference count and their size; here they sit in such pages. */
+    keeps its characters behind a reference count and their size; here they sit in such pages,
+    led by up to seven spaces so that this header is aligned (the parser skips leading white
+    space as the check does, so they change nothing). */
 class GuardedText
 {
 public:
-    explicit GuardedText (const std::string& bytes)
+    explicit GuardedText (const std::string& read)
     {
+        const auto bytes = std::string ((8 - (read.size() + 1) % 8) % 8, ' ') + read;
         const auto page = (size_t)::sysconf (_SC_PAGESIZE);
         const size_t used = headerBytes + bytes.size() + 1;
         size = (used + page - 1) / page * page + page;
