@@ -48,7 +48,6 @@ inline std::vector<HostileXml> hostileXml (const juce::String& root, int levels 
     constexpr const char* declaration = "holds a document type declaration";
     constexpr const char* notUtf8 = "is not valid UTF-8 text";
     const auto r = root.toStdString();
-    const auto raw = [] (const std::string& bytes) { return rawText (bytes); };
     const auto repeated = [] (const std::string& unit, int times)
     {
         std::string out;
@@ -87,26 +86,27 @@ inline std::vector<HostileXml> hostileXml (const juce::String& root, int levels 
         // JUCE reads a byte that continues nothing as a character of its low bits, steps over a
         // lead byte's announced bytes without looking at them, and counts where it decodes.
         {"deep nesting after a CDATA section holding a cut-short sequence and an overlong zero",
-         raw ("<" + r +
-              "><![CDATA[\xe3\xc0"
-              "A]]>" +
-              repeated ("<b>", 2 * levels)),
+         rawText ("<" + r +
+                  "><![CDATA[\xe3\xc0"
+                  "A]]>" +
+                  repeated ("<b>", 2 * levels)),
          notUtf8},
         {"deep nesting in an attribute that starts with a byte continuing nothing",
-         raw ("<" + r + "><x v=\"\x85" + repeated ("<a>", levels)), notUtf8},
+         rawText ("<" + r + "><x v=\"\x85" + repeated ("<a>", levels)), notUtf8},
         {"an instruction before text after a CDATA section holding a cut-short sequence",
-         raw ("<" + r +
-              "><![CDATA[\xe3\xc0"
-              "A]]>x<?p?>y</" +
-              r + ">"),
+         rawText ("<" + r +
+                  "><![CDATA[\xe3\xc0"
+                  "A]]>x<?p?>y</" +
+                  r + ">"),
          notUtf8},
-        {"a reference to bytes continuing nothing", raw ("<" + r + " v=\"&\xbb\xbf\"/>"), notUtf8},
-        {"an instruction in an attribute after a byte continuing nothing", raw ("<" + r + " a='\xbe<?\?>-"), notUtf8},
-        {"a comment of cut-short sequences", raw ("<!--" + repeated ("\xc3-", 20 * levels) + "--><" + r + "/>"),
+        {"a reference to bytes continuing nothing", rawText ("<" + r + " v=\"&\xbb\xbf\"/>"), notUtf8},
+        {"an instruction in an attribute after a byte continuing nothing", rawText ("<" + r + " a='\xbe<?\?>-"),
          notUtf8},
-        {"a CDATA section cut short at the end", raw ("<" + r + "><![CDATA[\xe2"), notUtf8},
+        {"a comment of cut-short sequences", rawText ("<!--" + repeated ("\xc3-", 20 * levels) + "--><" + r + "/>"),
+         notUtf8},
+        {"a CDATA section cut short at the end", rawText ("<" + r + "><![CDATA[\xe2"), notUtf8},
         {"deep nesting after a CDATA section whose end the check and the parser find apart",
-         raw ("<" + r + "><![CDATA[\xc3]]>?<x v=\"]]>" + repeated ("<a>", levels)), notUtf8},
+         rawText ("<" + r + "><![CDATA[\xc3]]>?<x v=\"]]>" + repeated ("<a>", levels)), notUtf8},
     };
 }
 
