@@ -39,8 +39,12 @@ std::unique_ptr<juce::XmlElement> stateXml (const void* data, int size)
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
         return nullptr;
-    return OutsideXml::parse (
-        juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (size - 8, length)));
+    // Checked as bytes: a string made of bytes that are not UTF-8 is stepped through wrongly.
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto bytes = juce::jmin (size - 8, length);
+    if (OutsideXml::checkUtf8 (text, (size_t) bytes).failed())
+        return nullptr;
+    return OutsideXml::parse (juce::String::fromUTF8 (text, bytes));
 }
 } // namespace
 

@@ -189,7 +189,7 @@ TEST_F (GlobalParamListTest, AFileThatWouldCrashOrHangTheParserIsLeftAloneAndThe
         for (const auto& h : hostileXml ("Quillon"))
         {
             folder().createDirectory();
-            if (! file().replaceWithText (h.text, false, false, "\n"))
+            if (! file().replaceWithData (rawBytes (h.text).getData(), rawBytes (h.text).getSize()))
                 return ChildVerdict::stop ("cannot write the file");
             Settings settings;
             settings.bind();
@@ -201,7 +201,9 @@ TEST_F (GlobalParamListTest, AFileThatWouldCrashOrHangTheParserIsLeftAloneAndThe
             verdict.check (saved.getErrorMessage() == "The file \"" + file().getFullPathName() + "\" cannot be read (" +
                                                           h.reason + "), so it was kept as it is",
                            juce::String (h.what) + ": " + (saved.wasOk() ? "saved" : saved.getErrorMessage()));
-            verdict.check (file().loadFileAsString() == h.text, juce::String (h.what) + ": changed");
+            juce::MemoryBlock kept;
+            verdict.check (file().loadFileAsData (kept) && kept == rawBytes (h.text),
+                           juce::String (h.what) + ": changed");
         }
         return verdict.tell();
     };

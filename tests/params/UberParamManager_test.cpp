@@ -170,7 +170,7 @@ int saveIntoHostileFiles()
             SavedSettings s;
             UberParamManager::cleanupLastInstance(); // as in a process that starts on the file
             const auto target = configFile().getSiblingFile (c.file);
-            if (! target.replaceWithText (h.text, false, false, "\n"))
+            if (! target.replaceWithData (rawBytes (h.text).getData(), rawBytes (h.text).getSize()))
                 return ChildVerdict::stop ("cannot write " + target.getFullPathName());
             const auto before = settingsFiles();
             if (target == configFile())

@@ -398,8 +398,9 @@ juce::MemoryBlock stateCarrying (const juce::String& text)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356); // the header's first word, as copyXmlToBinary writes it
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
+    const auto bytes = orvel::test::rawBytes (text);
+    out.writeInt ((int) bytes.getSize());
+    out << bytes;
     out.writeByte (0);
     return out.getMemoryBlock();
 }

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -20,6 +22,18 @@ struct HostileXml
     const char* reason;
 };
 
+/** A string of bytes as they are, UTF-8 or not: juce::String keeps bytes it is given by size. */
+inline juce::String rawText (const std::string& bytes)
+{
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+/** The bytes a string holds as they are (JUCE's own byte counts decode them). */
+inline juce::MemoryBlock rawBytes (const juce::String& text)
+{
+    return {text.toRawUTF8(), std::strlen (text.toRawUTF8())};
+}
+
 /** Elements nested levels deep inside <root>. */
 inline juce::String nestedXml (const juce::String& root, int levels)
 {
@@ -32,6 +46,16 @@ inline juce::String nestedXml (const juce::String& root, int levels)
 inline std::vector<HostileXml> hostileXml (const juce::String& root, int levels = 100'000)
 {
     constexpr const char* declaration = "holds a document type declaration";
+    constexpr const char* notUtf8 = "is not valid UTF-8 text";
+    const auto r = root.toStdString();
+    const auto repeated = [] (const std::string& unit, int times)
+    {
+        std::string out;
+        out.reserve (unit.size() * (size_t) times);
+        for (int i = 0; i < times; ++i)
+            out += unit;
+        return out;
+    };
     const auto doctype = "<!DOCTYPE " + root + " [";
     const auto element = "<" + root + " v=\"&e;\"/>";
     // Seven levels of entities whose values are elements, each ten of the one below.
@@ -59,6 +83,30 @@ inline std::vector<HostileXml> hostileXml (const juce::String& root, int levels 
          "holds a malformed entity reference"},
         {"an instruction before text", "<" + root + "><?app x?>text</" + root + ">",
          "holds a processing instruction within text"},
+        // JUCE reads a byte that continues nothing as a character of its low bits, steps over a
+        // lead byte's announced bytes without looking at them, and counts where it decodes.
+        {"deep nesting after a CDATA section holding a cut-short sequence and an overlong zero",
+         rawText ("<" + r +
+                  "><![CDATA[\xe3\xc0"
+                  "A]]>" +
+                  repeated ("<b>", 2 * levels)),
+         notUtf8},
+        {"deep nesting in an attribute that starts with a byte continuing nothing",
+         rawText ("<" + r + "><x v=\"\x85" + repeated ("<a>", levels)), notUtf8},
+        {"an instruction before text after a CDATA section holding a cut-short sequence",
+         rawText ("<" + r +
+                  "><![CDATA[\xe3\xc0"
+                  "A]]>x<?p?>y</" +
+                  r + ">"),
+         notUtf8},
+        {"a reference to bytes continuing nothing", rawText ("<" + r + " v=\"&\xbb\xbf\"/>"), notUtf8},
+        {"an instruction in an attribute after a byte continuing nothing", rawText ("<" + r + " a='\xbe<?\?>-"),
+         notUtf8},
+        {"a comment of cut-short sequences", rawText ("<!--" + repeated ("\xc3-", 20 * levels) + "--><" + r + "/>"),
+         notUtf8},
+        {"a CDATA section cut short at the end", rawText ("<" + r + "><![CDATA[\xe2"), notUtf8},
+        {"deep nesting after a CDATA section whose end the check and the parser find apart",
+         rawText ("<" + r + "><![CDATA[\xc3]]>?<x v=\"]]>" + repeated ("<a>", levels)), notUtf8},
     };
 }
 

@@ -59,7 +59,9 @@ inline juce::File writeZip (const juce::File& zip, const ZipEntries& entries, in
     for (const auto& [entryName, content] : entries)
     {
         auto source = staging.getChildFile (juce::String (i++));
-        source.replaceWithText (content);
+        // The bytes as held, UTF-8 or not; an empty entry is an empty file.
+        source.replaceWithData (content.toRawUTF8(), std::strlen (content.toRawUTF8()));
+        source.create();
         builder.addFile (source, compression, entryName);
     }
     zip.deleteFile();
