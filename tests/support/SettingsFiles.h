@@ -6,11 +6,31 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace orvel::test
 {
 inline juce::File settingsFolder()
 {
     return juce::File (ParamList::getConfigFileFullPath (""));
+}
+
+/** A copy of root with an element of another of the maker's products added, padded so that the
+    settings text of the copy is exactly `bytes` long (more than root's own text). */
+inline std::unique_ptr<juce::XmlElement> paddedSettings (const juce::XmlElement& root, size_t bytes)
+{
+    auto padded = std::make_unique<juce::XmlElement> (root);
+    auto* other = padded->createNewChildElement ("OtherProduct");
+    const auto size = [&padded]
+    {
+        juce::MemoryOutputStream text;
+        padded->writeTo (text, ParamList::WRITE_TO_FILE_PARAMS);
+        return text.getDataSize();
+    };
+    other->setAttribute ("data", juce::String());
+    // The attribute is the element's only one, so it is never wrapped and grows the text one for one.
+    other->setAttribute ("data", juce::String::repeatedString ("x", (int) (bytes - size())));
+    return padded;
 }
 
 /** The text of a shared setting as "global.conf" holds it on disk ("<missing>" without one). */
