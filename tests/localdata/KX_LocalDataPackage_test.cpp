@@ -6,6 +6,7 @@
 #include "HostileXml.h"
 #include "LocalDataPackages.h"
 #include "RenameFailure.h"
+#include "SettingsFiles.h"
 #include "Unprivileged.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/GlobalParamList.h"
@@ -990,12 +991,9 @@ TEST_F (LocalDataPackageTest, TheExportReadsUnderTheSettingsLockAndFailsWhenAnot
     const auto besideBefore = snapshot (root);
     {
         // Another program's save that holds the lock for all of the wait.
-        const auto lockFile = SettingsFileLock::getLockFile (data);
-        const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE (fd, 0);
-        ASSERT_EQ (::flock (fd, LOCK_EX), 0);
+        const SettingsLockHeldElsewhere held (data);
+        ASSERT_TRUE (held.ok);
         EXPECT_EQ (p.exportTo (zip), Outcome::settingsBusy);
-        ::close (fd);
     }
     EXPECT_EQ (snapshot (root), besideBefore) << "the earlier package and the folder as they were, nothing new";
     EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::settingsBusy, p.getOutcomeDetails()),
