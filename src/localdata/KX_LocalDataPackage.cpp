@@ -1,5 +1,6 @@
 #include "localdata/KX_LocalDataPackage.h"
 
+#include "params/ParamList.h"
 #include "params/SettingsFileContent.h"
 #include "params/SettingsFileLock.h"
 
@@ -54,11 +55,13 @@ juce::File resolved (const juce::File& f)
 
 /** Whether the products can read every settings file at the root of an unpacked package
     ("global.conf" and each product's configuration): one they refuse or cannot parse would
-    make every later load of a product fail on it, before its settings can be opened. */
+    make every later load of a product fail on it, before its settings can be opened. A writer's
+    temporary file, cut short when the writer was killed, is no settings file: none reads it. */
 bool settingsFilesReadable (const juce::File& unpacked)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (unpacked, false, "*.conf", juce::File::findFiles))
-        if (SettingsFileContent::read (entry.getFile()).isUnreadable())
+        if (! ParamList::isTemporarySettingsFile (entry.getFile().getFileName()) &&
+            SettingsFileContent::read (entry.getFile()).isUnreadable())
             return false;
     return true;
 }
@@ -550,6 +553,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
         children.sort();
         for (const auto& child : children)
         {
+            // Half written, or gone by the time it is read, and never read back by the products.
+            if (ParamList::isTemporarySettingsFile (child.getFileName()))
+                continue;
             // What the child is, links followed; a link that leads nowhere packs nothing.
             struct stat info = {};
             if (::stat (child.getFullPathName().toRawUTF8(), &info) != 0)
@@ -590,6 +596,14 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
 
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& target)
 {
+    // No save of another process runs while the folder is listed and read, so every settings
+    // file is packed whole and no writer's temporary file comes and goes meanwhile.
+    const SettingsFileLock lock (folder);
+    if (! lock.mayWrite())
+    {
+        details = {};
+        return Outcome::settingsBusy;
+    }
     if (const auto outcome = findLocalData(); outcome != Outcome::done)
         return outcome;
     if (isInsideManagedFolders (target))
@@ -815,6 +829,9 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
     const auto limit = juce::String (maxPackageSize / (1024 * 1024)) + " MB";
     switch (outcome)
     {
+    case Outcome::settingsBusy:
+        return juce::String ("The local data cannot be packed now, as ") + SettingsFileLock::busyReason +
+               ". Nothing was written. Please try again.";
     case Outcome::tooLarge:
         return "The local data holds more than a package can take (" + limit + " or " + juce::String (maxEntries) +
                " files, counting what links point to). Nothing was written.";

@@ -10,10 +10,11 @@
 /** The maker's local-data folder ("Quillon" in the user's application-data directory, the home
     of "global.conf", the product configurations and the user presets) as a whole: packing it
     into a zip archive, replacing it from one, and deleting it. A package holds every regular
-    file below the folder under its relative path, stored, links followed; it is valid when it
-    has "global.conf" at its root and the products can read every settings file there. An export
-    opens nothing but regular files (a pipe would block it for ever) and refuses the whole folder
-    when a part of it cannot be read.
+    file below the folder under its relative path, stored, links followed, but for a settings
+    writer's temporary files (ParamList::isTemporarySettingsFile); it is valid when it has
+    "global.conf" at its root and the products can read every settings file there. An export
+    holds the settings lock while it reads the folder, opens nothing but regular files (a pipe
+    would block it for ever) and refuses the whole folder when a part of it cannot be read.
 
     Nothing the user saved is lost: an import checks the whole package before it touches the
     folder, unpacks into an emptied sibling "Quillon.temp" checking every entry's size and
@@ -35,6 +36,9 @@ public:
         targetInsideData,
         /** Export: the archive could not be written; an existing target is left as it was. */
         cannotWrite,
+        /** Export: another program kept the settings lock for all of the wait, so the folder
+            could not be read as a whole; nothing was written. */
+        settingsBusy,
         /** Export: more than the size limit or than a package's 65535 entries, links followed,
             counting what is read as well as the sizes listed before. */
         tooLarge,
@@ -55,7 +59,8 @@ public:
         /** Import: an entry is a symbolic link, absolute, starts with "~" or climbs out with "..". */
         unsafeEntry,
         /** Import: no zip entries, no "global.conf" at the root, or a settings file at the root
-            ("global.conf", a product's configuration) that cannot be read or parsed. */
+            ("global.conf", a product's configuration; not a writer's temporary file) that cannot
+            be read or parsed. */
         invalidPackage,
         /** Import: the package expands beyond the size limit, an entry's data is damaged, cut
             short or longer than its directory says, or an entry could not be written (then
@@ -111,7 +116,8 @@ public:
         unsupportedName). */
     Outcome findPackagedFiles (juce::Array<juce::File>& files);
 
-    /** Writes the package to a temporary file beside target, then replaces target with it. */
+    /** Writes the package to a temporary file beside target, then replaces target with it; no
+        settings file changes while the folder is read. */
     Outcome exportTo (const juce::File& target);
     /** Replaces the folder with the content of the package. */
     Outcome importFrom (const juce::File& package);
@@ -128,9 +134,9 @@ public:
 
     static constexpr const char* requiredFile = "global.conf";
 
-    /** The message both settings dialogs show for tooLarge, linkCycle, specialFile, cannotRead,
-        unsupportedName, cannotUnpack and cannotRestore, from the outcome's details; empty for the
-        outcomes each dialog words itself. */
+    /** The message both settings dialogs show for settingsBusy, tooLarge, linkCycle, specialFile,
+        cannotRead, unsupportedName, cannotUnpack and cannotRestore, from the outcome's details;
+        empty for the outcomes each dialog words itself. */
     static juce::String explain (Outcome outcome, const Details& details);
 
     /** Whether a folder can be listed and entered, or a file opened for reading; false leaves

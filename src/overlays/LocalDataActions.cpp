@@ -176,6 +176,7 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
             return {juce::MessageBoxIconType::NoIcon, "Deletion failed",
                     KX_LocalDataPackage::explain (outcome, details), okButton, nullptr};
         return alert ("Export failed", KX_LocalDataPackage::explain (outcome, details));
+    case Outcome::settingsBusy:
     case Outcome::tooLarge:
     case Outcome::linkCycle:
     case Outcome::specialFile:

@@ -155,12 +155,19 @@ juce::Result ParamList::changeSettingsFile (const juce::String& fileName, bool u
 juce::Result ParamList::writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
 {
     // As XmlElement::writeTo (File) writes, byte for byte, but keeping the reason of a failure.
+    juce::MemoryOutputStream text;
+    root.writeTo (text, WRITE_TO_FILE_PARAMS);
+    if (text.getDataSize() > SettingsFileContent::maxBytes)
+        return juce::Result::fail ("The file \"" + file.getFullPathName() + "\" would be larger than " +
+                                   juce::String ((juce::uint64) SettingsFileContent::maxBytes) +
+                                   " bytes, more than can be read back, so it was kept as it is");
+
     juce::TemporaryFile temporary (file);
     {
         juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk())
             return out.getStatus();
-        root.writeTo (out, WRITE_TO_FILE_PARAMS);
+        out.write (text.getData(), text.getDataSize());
         out.flush();
         if (out.getStatus().failed())
             return out.getStatus();
@@ -172,6 +179,29 @@ juce::Result ParamList::writeSettingsFile (const juce::XmlElement& root, const j
     const int error = errno;
     return juce::Result::fail (error != 0 ? juce::String (std::strerror (error))
                                           : juce::String ("The file could not be replaced"));
+}
+
+bool ParamList::isTemporarySettingsFile (const juce::String& fileName)
+{
+    // juce::TemporaryFile names it "<name>_temp" + hex digits + the target's extension, with a
+    // leading dot when hidden; when that name is taken it appends a number, after "_" when the
+    // name ends in a digit.
+    const juce::String extension (".conf");
+    auto name = fileName.startsWithChar ('.') ? fileName.substring (1) : fileName;
+    if (! name.endsWith (extension))
+        return false;
+    name = name.dropLastCharacters (extension.length());
+    const int at = name.lastIndexOf ("_temp");
+    if (at < 0)
+        return false;
+    const auto tail = name.substring (at + 5);
+    const auto hex = tail.upToFirstOccurrenceOf ("_", false, false);
+    const auto number = tail.fromFirstOccurrenceOf ("_", false, false);
+    const auto isHex = [] (const juce::String& s) { return s.isNotEmpty() && s.containsOnly ("0123456789abcdef"); };
+    if (! tail.containsChar ('_'))
+        return isHex (hex);
+    return isHex (hex) && juce::CharacterFunctions::isDigit (hex.getLastCharacter()) && number.isNotEmpty() &&
+           number.containsOnly ("0123456789");
 }
 
 juce::Result ParamList::createFolder (const juce::File& folder)

@@ -67,8 +67,13 @@ public:
 
     /** Writes root in the settings text format into a temporary file beside file, then renames
         it over file; where a step fails the earlier file stays whole and the result carries the
-        system's reason (for example "No space left on device"). */
+        system's reason (for example "No space left on device"). Text larger than a settings file
+        may be (SettingsFileContent::maxBytes) is not written: every later read would refuse it. */
     static juce::Result writeSettingsFile (const juce::XmlElement& root, const juce::File& file);
+    /** Whether fileName is one that writeSettingsFile, or any writer using juce::TemporaryFile
+        beside a settings file, gives its temporary file ("<name>_temp<hex>.conf"); such a file
+        may be cut short by a killed writer and is never a settings file itself. */
+    static bool isTemporarySettingsFile (const juce::String& fileName);
     /** Makes folder when it is missing; the failure says why it could not be made. */
     static juce::Result createFolder (const juce::File& folder);
 

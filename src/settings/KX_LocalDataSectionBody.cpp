@@ -216,6 +216,7 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
                 "is unchanged."};
     case Outcome::invalidPackage:
         return {warning, "Invalid local data package", "The file does not appear to be a valid local data package."};
+    case Outcome::settingsBusy:
     case Outcome::tooLarge:
     case Outcome::linkCycle:
     case Outcome::specialFile:

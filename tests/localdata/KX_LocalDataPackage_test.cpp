@@ -1,13 +1,17 @@
 // The local-data package: export and import byte for byte, and hostile packages and failing
 // steps that must leave the user's folder exactly as it was.
 
+#include "ChildProcesses.h"
 #include "FileSizeLimit.h"
 #include "HostileXml.h"
 #include "LocalDataPackages.h"
 #include "RenameFailure.h"
+#include "SettingsFiles.h"
 #include "Unprivileged.h"
 #include "localdata/KX_LocalDataPackage.h"
+#include "params/GlobalParamList.h"
 #include "params/ParamList.h"
+#include "params/ParamManager.h"
 #include "params/SettingsFileLock.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -139,6 +144,18 @@ struct SocketFile
     int fd = -1;
     bool ok = false;
 };
+
+/** Whether someone holds the settings lock of folder, asked through a descriptor of its own as
+    another process would ask. */
+bool lockHeldElsewhere (const juce::File& folder)
+{
+    const auto lockFile = SettingsFileLock::getLockFile (folder);
+    const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const bool held = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0)
+        ::close (fd);
+    return held;
+}
 
 class LocalDataPackageTest : public ::testing::Test
 {
@@ -928,14 +945,7 @@ TEST_F (LocalDataPackageTest, TheSettingsLockIsNotPackedAndIsHeldWhileTheImportS
     fillData();
     const auto lockFile = SettingsFileLock::getLockFile (data);
     EXPECT_EQ (lockFile.getParentDirectory(), data.getParentDirectory());
-    const auto heldElsewhere = [&lockFile]
-    {
-        const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        if (fd >= 0)
-            ::close (fd);
-        return held;
-    };
+    const auto heldElsewhere = [this] { return lockHeldElsewhere (data); };
 
     const auto zip = root.getChildFile ("backup.zip");
     {
@@ -957,6 +967,80 @@ TEST_F (LocalDataPackageTest, TheSettingsLockIsNotPackedAndIsHeldWhileTheImportS
     ASSERT_EQ (p.importFrom (zip), Outcome::done);
     EXPECT_EQ (moves.joinIntoString ("|"), "Quillon -> Quillon.old locked|Quillon.temp -> Quillon locked");
     EXPECT_FALSE (heldElsewhere()) << "released after the swap";
+}
+
+// The export reads the folder under the settings lock, so that no save of another process comes
+// in between; when another writer keeps the lock past the wait, it writes nothing and says why.
+TEST_F (LocalDataPackageTest, TheExportReadsUnderTheSettingsLockAndFailsWhenAnotherWriterKeepsIt)
+{
+    fillData();
+    const auto zip = root.getChildFile ("backup.zip");
+    auto p = package();
+    int reads = 0, unlockedReads = 0;
+    p.readFile = [&] (int fd, void* buffer, size_t size)
+    {
+        ++reads;
+        unlockedReads += lockHeldElsewhere (data) ? 0 : 1;
+        return ::read (fd, buffer, size);
+    };
+    ASSERT_EQ (p.exportTo (zip), Outcome::done);
+    EXPECT_GT (reads, 0);
+    EXPECT_EQ (unlockedReads, 0) << "of " << reads << " reads";
+    EXPECT_FALSE (lockHeldElsewhere (data)) << "released after the export";
+
+    const auto besideBefore = snapshot (root);
+    {
+        // Another program's save that holds the lock for all of the wait.
+        const SettingsLockHeldElsewhere held (data);
+        ASSERT_TRUE (held.ok);
+        EXPECT_EQ (p.exportTo (zip), Outcome::settingsBusy);
+    }
+    EXPECT_EQ (snapshot (root), besideBefore) << "the earlier package and the folder as they were, nothing new";
+    EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::settingsBusy, p.getOutcomeDetails()),
+               juce::String ("The local data cannot be packed now, as ") + SettingsFileLock::busyReason +
+                   ". Nothing was written. Please try again.");
+}
+
+// A writer killed while it wrote leaves its temporary file beside the settings file, cut short. It
+// is no settings file: the export leaves it out and the import does not check it, so the user's
+// backup imports. A file merely named alike is a settings file like any other.
+TEST_F (LocalDataPackageTest, AWritersTemporaryFileIsNeitherPackedNorCheckedByTheImport)
+{
+    fillData();
+    const juce::String cutShort ("<Quillon><presets><preset name=\"Mi");
+    juce::File madeByJuce;
+    {
+        const juce::TemporaryFile temporary (data.getChildFile ("Orvel.conf"));
+        madeByJuce = temporary.getFile();
+    }
+    // With a number after it when its name was taken; with a dot when hidden.
+    const juce::StringArray temporaries{madeByJuce.getFileName(), "global_temp7f3a9c01.conf", "Orvel_temp3f9_2.conf",
+                                        "Orvel_tempab2.conf", ".global_temp5c.conf"};
+    for (const auto& name : temporaries)
+        ASSERT_TRUE (data.getChildFile (name).replaceWithText (cutShort));
+
+    const auto zip = root.getChildFile ("backup.zip");
+    ASSERT_EQ (package().exportTo (zip), Outcome::done);
+    juce::StringArray packed;
+    {
+        juce::ZipFile reader (zip);
+        for (int i = 0; i < reader.getNumEntries(); ++i)
+            packed.add (reader.getEntry (i)->filename);
+    }
+    packed.sort (false);
+    EXPECT_EQ (packed.joinIntoString ("|"), ".hidden|Orvel.conf|global.conf|sub/deeper/notes.xml");
+    EXPECT_EQ (package().importFrom (zip), Outcome::done);
+
+    // A package an earlier export wrote with such a file in it imports too.
+    for (const auto& name : temporaries)
+        EXPECT_EQ (package().importFrom (makeZip ("earlier.zip", {{"global.conf", "<g/>"}, {name, cutShort}})),
+                   Outcome::done)
+            << name;
+    for (const char* name : {"Orvel_template.conf", "My_temperature.conf", "global_temp.conf", "Orvel_TEMP1a.conf",
+                             "Orvel_tempab_2.conf", "Orvel_temp1a.conf.conf"})
+        EXPECT_EQ (package().importFrom (makeZip ("alike.zip", {{"global.conf", "<g/>"}, {name, cutShort}})),
+                   Outcome::invalidPackage)
+            << name;
 }
 
 TEST (LocalDataPackage, DefaultFolderIsTheSettingsFolder)
@@ -1180,4 +1264,89 @@ TEST_F (LocalDataUnreachableFolder, AParentWithoutRightsIsNamedToAUserWithoutPri
     EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
     EXPECT_FALSE (target.exists());
     EXPECT_EQ (snapshot (folder), before);
+}
+
+// Exports while another process of the product saves its settings as fast as it can.
+
+namespace
+{
+/** Another process of the product saving "global.conf" and a product setting over and over until
+    stop exists (at most maxRounds times); started is made after its first round. What it was told
+    of failures, then its number of rounds. */
+juce::StringArray saveUntil (const juce::File& started, const juce::File& stop)
+{
+    constexpr int maxRounds = 200000;
+    GlobalParamList shared{1};
+    shared.addParameter (0, new DiscreteParameter ("mouseSensitivity", "", "", 1, 200, 100, "", 0));
+    shared.commit();
+    shared.setConfigFileName ("global.conf");
+    juce::StringArray told;
+    int round = 0;
+    for (; round < maxRounds && ! stop.exists(); ++round)
+    {
+        // A user's edits come apart; a writer that took the lock again at once would starve the
+        // others' bounded waits.
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        shared[0]->setLogicalValue (1 + round % 200, true);
+        if (const auto saved = shared.saveConfig(); saved.failed())
+            told.add (saved.getErrorMessage());
+        if (! ParamManager::setConfigValue_slow ("Orvel.conf", "race", "round", juce::String (round)))
+            told.add ("a setting was not saved");
+        if (round == 0)
+            started.create();
+    }
+    told.add (juce::String (round) + " rounds");
+    return told;
+}
+} // namespace
+
+TEST (LocalDataPackageExport, WhileAnotherProcessSavesEveryExportIsDoneWholeAndImports)
+{
+    const auto scratch = juce::File::createTempFile ("exports");
+    ASSERT_TRUE (scratch.createDirectory());
+    const auto cleanup = std::unique_ptr<const juce::File, void (*) (const juce::File*)> (
+        &scratch, [] (const juce::File* f) { f->deleteRecursively(); });
+    const auto started = scratch.getChildFile ("started");
+    const auto stop = scratch.getChildFile ("stop");
+
+    // Forked before this process exports, so that the child inherits no lock taken halfway.
+    auto writer = std::async (std::launch::async,
+                              [&] { return runInChildProcesses ({[&] { return saveUntil (started, stop); }}); });
+    for (int waited = 0; ! started.exists() && waited < 2000; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_TRUE (started.exists()) << "the other process never saved";
+
+    constexpr int exports = 60;
+    juce::StringArray faults;
+    for (int i = 0; i < exports; ++i)
+    {
+        const auto label = "export " + juce::String (i) + ": ";
+        const auto zip = scratch.getChildFile ("backup" + juce::String (i) + ".zip");
+        KX_LocalDataPackage p;
+        if (const auto outcome = p.exportTo (zip); outcome != Outcome::done)
+        {
+            faults.add (label + "outcome " + juce::String ((int) outcome) + " " +
+                        KX_LocalDataPackage::explain (outcome, p.getOutcomeDetails()));
+            continue;
+        }
+        {
+            juce::ZipFile reader (zip);
+            for (int e = 0; e < reader.getNumEntries(); ++e)
+                if (reader.getEntry (e)->filename.contains ("_temp"))
+                    faults.add (label + "carries " + reader.getEntry (e)->filename);
+        }
+        if (const auto outcome = KX_LocalDataPackage (scratch.getChildFile ("imported")).importFrom (zip);
+            outcome != Outcome::done)
+            faults.add (label + "its import gave outcome " + juce::String ((int) outcome));
+    }
+    ASSERT_TRUE (stop.create());
+    const auto outcomes = writer.get();
+    ASSERT_EQ (outcomes.size(), 1u);
+    EXPECT_TRUE (outcomes[0].finished);
+    auto told = outcomes[0].lines;
+    EXPECT_TRUE (told[told.size() - 1].endsWith (" rounds")) << told.joinIntoString ("|");
+    told.remove (told.size() - 1);
+    EXPECT_EQ (told.joinIntoString ("|"), "") << "every save of the other process said it was saved";
+    EXPECT_TRUE (faults.isEmpty()) << faults.size() << " of " << exports
+                                   << " exports: " << faults.joinIntoString ("; ");
 }

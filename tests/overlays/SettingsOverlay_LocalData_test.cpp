@@ -9,6 +9,7 @@
 #include "MouseClicks.h"
 #include "OverlayTestHelpers.h"
 #include "ProductUserData.h"
+#include "SettingsFiles.h"
 #include "params/ParamList.h"
 #include "processor/PluginProcessor.h"
 
@@ -24,11 +25,6 @@ using Outcome = KX_LocalDataPackage::Outcome;
 
 namespace
 {
-juce::File settingsFolder()
-{
-    return juce::File (ParamList::getConfigFileFullPath (""));
-}
-
 /** Stands in for every platform service and keeps what was asked. */
 struct Recorder
 {
@@ -276,6 +272,21 @@ TEST_F (OlderDialogLocalData, ExportRefusalsFailuresAndCancels)
         EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message, c.alert) << c.what;
         EXPECT_FALSE (c.target.exists()) << c.what;
         EXPECT_EQ (snapshot (settingsFolder()), before) << c.what;
+    }
+
+    // Another program keeps the settings lock for all of the export's wait: nothing is written.
+    {
+        const SettingsLockHeldElsewhere held;
+        ASSERT_TRUE (held.ok);
+        recorder.alerts.clear();
+        dialog.clickExport();
+        recorder.choose (scratch.getChildFile ("backup.zip"));
+        ASSERT_EQ (recorder.alerts.size(), 1u);
+        EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message,
+                   "Export failed|The local data cannot be packed now, as the settings are being written by another "
+                   "program. Nothing was written. Please try again.");
+        EXPECT_FALSE (scratch.getChildFile ("backup.zip").exists());
+        EXPECT_EQ (snapshot (settingsFolder()), before);
     }
 
     // Without "global.conf" there is nothing to export, and no file is asked for.

@@ -1,6 +1,8 @@
 #include "FileSizeLimit.h"
 #include "ProductParameters.h"
+#include "SettingsFiles.h"
 #include "params/ParamList.h"
+#include "params/SettingsFileContent.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +196,64 @@ TEST (ParamList, SettingsFileWritesTheBytesOfAnXmlWriteAndKeepsTheReasonOfAFailu
     // A file that cannot even be opened names why.
     const auto saved = ParamList::writeSettingsFile (root, folder.getChildFile ("missing/list.conf"));
     EXPECT_EQ (saved.getErrorMessage(), "No such file or directory");
+}
+
+// Text larger than every reader of a settings file takes would make each later load and save
+// refuse the file: it is not written, and the file there stays as it was. Exactly the limit is
+// written and read back.
+TEST (ParamList, TextLargerThanASettingsFileMayBeIsNotWritten)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("list", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto cleanup = std::unique_ptr<const juce::File, void (*) (const juce::File*)> (
+        &folder, [] (const juce::File* f) { f->deleteRecursively(); });
+    const auto file = folder.getChildFile ("list.conf");
+    juce::XmlElement root ("Quillon");
+    root.createNewChildElement ("tilt")->addTextElement ("1.5");
+
+    ASSERT_TRUE (ParamList::writeSettingsFile (*paddedSettings (root, SettingsFileContent::maxBytes), file).wasOk());
+    EXPECT_EQ ((size_t) file.getSize(), SettingsFileContent::maxBytes);
+    EXPECT_NE (SettingsFileContent::read (file).getRoot(), nullptr);
+
+    juce::MemoryBlock kept, after;
+    ASSERT_TRUE (file.loadFileAsData (kept));
+    const auto saved = ParamList::writeSettingsFile (*paddedSettings (root, SettingsFileContent::maxBytes + 1), file);
+    EXPECT_EQ (saved.getErrorMessage(), "The file \"" + file.getFullPathName() + "\" would be larger than " +
+                                            juce::String ((juce::uint64) SettingsFileContent::maxBytes) +
+                                            " bytes, more than can be read back, so it was kept as it is");
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == kept);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
+}
+
+// The names juce::TemporaryFile gives a file beside a settings file, hidden or not, and numbered on
+// when the name was taken, are told; settings files and files merely named alike are not.
+TEST (ParamList, TemporarySettingsFilesAreToldByTheNamesJuceGivesThem)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("temp", "");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto cleanup = std::unique_ptr<const juce::File, void (*) (const juce::File*)> (
+        &folder, [] (const juce::File* f) { f->deleteRecursively(); });
+
+    juce::StringArray temporaries;
+    for (const char* target : {"global.conf", "Orvel.conf", "my_temp.conf"})
+        for (const int options : {0, (int) juce::TemporaryFile::useHiddenFile})
+            for (int i = 0; i < 200; ++i)
+            {
+                const juce::TemporaryFile temporary (folder.getChildFile (target), options);
+                const auto name = temporary.getFile().getFileName();
+                temporaries.add (name);
+                // Taken: JUCE numbers the next one on, as TemporaryFile does when its name exists.
+                const auto prefix = temporary.getFile().getFileNameWithoutExtension();
+                ASSERT_TRUE (folder.getChildFile (name).create());
+                temporaries.add (folder.getNonexistentChildFile (prefix, ".conf", false).getFileName());
+                folder.getChildFile (name).deleteFile();
+            }
+    for (const auto& name : temporaries)
+        EXPECT_TRUE (ParamList::isTemporarySettingsFile (name)) << name;
+
+    for (const char* name : {"global.conf", "Orvel.conf", ".conf", "Orvel_template.conf", "My_temperature.conf",
+                             "global_temp.conf", "global_TEMP1a.conf", "global_tempab_2.conf", "global_temp1a_.conf",
+                             "global_temp1a.xml", "global_temp1a.conf.bak"})
+        EXPECT_FALSE (ParamList::isTemporarySettingsFile (name)) << name;
 }

@@ -7,6 +7,7 @@
 #include "ProductManager.h"
 #include "ReadFailure.h"
 #include "RenameFailure.h"
+#include "SettingsFiles.h"
 #include "Unprivileged.h"
 #include "params/GlobalParamList.h"
 #include "params/SettingsFileContent.h"
@@ -706,6 +707,59 @@ TEST_F (UberParamManagerTest, ASaveCutShortByAFullDiskFailsAndKeepsTheEarlierFil
                 << label << (r.replaced ? ": the new file whole" : ": the earlier files, and nothing else");
         }
     }
+}
+
+// A file of the largest size readers take is read; a save that makes it larger would leave one that
+// every later read refuses, so that save fails with the reason and the file stays byte for byte.
+TEST_F (UberParamManagerTest, ASaveThatWouldMakeAFileLargerThanReadersTakeFailsAndKeepsIt)
+{
+    // The file holds neither the setting nor the shared setting, so saving either adds to it.
+    const auto prepare = [] (const juce::File& target, std::optional<size_t> bytes)
+    {
+        auto root = juce::parseXML (target);
+        ASSERT_NE (root, nullptr);
+        root->deleteAllChildElementsWithTagName ("theme");
+        root->deleteAllChildElementsWithTagName ("mouseSensitivity");
+        juce::MemoryOutputStream text;
+        (bytes ? *paddedSettings (*root, *bytes) : *root).writeTo (text, ParamList::WRITE_TO_FILE_PARAMS);
+        ASSERT_TRUE (target.replaceWithData (text.getData(), text.getDataSize()));
+    };
+    int refused = 0;
+    for (const auto& c : saveCases())
+    {
+        const auto target = configFile().getSiblingFile (c.file);
+        juce::int64 growth = 0;
+        {
+            reset();
+            SavedSettings s;
+            prepare (target, std::nullopt);
+            const auto before = target.getSize();
+            ASSERT_TRUE (c.save (s)) << c.what;
+            growth = target.getSize() - before;
+        }
+
+        reset();
+        SavedSettings s;
+        prepare (target, SettingsFileContent::maxBytes);
+        ASSERT_EQ ((size_t) target.getSize(), SettingsFileContent::maxBytes);
+        const auto before = settingsFiles();
+        const auto saved = c.save (s);
+        if (growth > 0)
+        {
+            ++refused;
+            EXPECT_EQ (saved.getErrorMessage(), "The file \"" + target.getFullPathName() + "\" would be larger than " +
+                                                    juce::String ((juce::uint64) SettingsFileContent::maxBytes) +
+                                                    " bytes, more than can be read back, so it was kept as it is")
+                << c.what;
+            EXPECT_TRUE (settingsFiles() == before) << c.what << ": the files as they were, and nothing else";
+        }
+        else
+        {
+            EXPECT_TRUE (saved) << c.what << ": " << saved.getErrorMessage();
+            EXPECT_LE ((size_t) target.getSize(), SettingsFileContent::maxBytes) << c.what;
+        }
+    }
+    EXPECT_GE (refused, 6) << "saves that add to the file";
 }
 
 // A settings file that exists but cannot be opened or read is kept byte for byte by every save

@@ -330,6 +330,24 @@ TEST_F (LocalDataSectionTest, ExportIntoTheDataFolderIsRefused)
     EXPECT_FALSE (settingsFolder().getChildFile ("backup.zip").exists());
 }
 
+TEST_F (LocalDataSectionTest, AnExportWhileAnotherProgramKeepsTheSettingsLockSaysWhyAndWritesNothing)
+{
+    const auto zip = juce::File::createTempFile ("busy.zip");
+    const auto before = filesOf (settingsFolder());
+    Section s;
+    {
+        const SettingsLockHeldElsewhere held;
+        ASSERT_TRUE (held.ok);
+        s.body.exportZip();
+        s.pendingChoice (zip);
+    }
+    EXPECT_EQ (s.reports.joinIntoString ("\n"), "Export failed|The local data cannot be packed now, as the settings "
+                                                "are being written by another program. Nothing was written. Please "
+                                                "try again.");
+    EXPECT_FALSE (zip.exists());
+    EXPECT_EQ (filesOf (settingsFolder()), before);
+}
+
 TEST_F (LocalDataSectionTest, OpenFolderReachesTheLauncherOnlyWhenTheFolderExists)
 {
     Section s;
