@@ -82,7 +82,7 @@ juce::String worstXml (int shape, const juce::String& root, std::size_t limit)
     case stepPairs:
         // As many pairs claimed as there are attributes: each pair looked up by name.
         return filled (
-            head + "<undo active_count=\"1\"><ui op=\"8\" n=\"" + juce::String (limit / 10) + "\"",
+            head + "<undo active_count=\"1\"><ui op=\"8\" n=\"" + juce::String (limit / 13) + "\"",
             [] (int) { return juce::String (" a=\"\""); }, "/></undo>" + tail, limit);
     case stepStrings:
         return filled (

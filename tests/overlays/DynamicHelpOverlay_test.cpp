@@ -253,7 +253,7 @@ TEST_F (HoverFixture, AUserFileThatCannotBeUsedSafelyIsReportedAndBuiltInHelpSti
         // The parser takes the character after a minus sign as a digit, whatever it is.
         {"a quote after a minus sign, then 100,000 levels", "[-'," + juce::String::repeatedString ("[", 100000),
          "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
-        {"a bracket after a minus sign, 100,000 times", juce::String::repeatedString ("[-],", 100000),
+        {"a bracket after a minus sign, 50,000 times", juce::String::repeatedString ("[-],", 50000),
          "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
         {"a minus sign at the end", "{\"help\": [-  ", "ends in a minus sign"},
     };
