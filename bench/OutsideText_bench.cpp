@@ -158,10 +158,9 @@ juce::MemoryBlock largestState()
     return block;
 }
 
-void BM_LargestStateWritten (benchmark::State& state)
+/** Loads block into p as the host's state once per iteration, each from a cold name pool. */
+void loadEachCold (benchmark::State& state, OrvelProcessor& p, const juce::MemoryBlock& block)
 {
-    const auto block = largestState();
-    OrvelProcessor p;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -169,6 +168,13 @@ void BM_LargestStateWritten (benchmark::State& state)
         state.ResumeTiming();
         p.setStateInformation (block.getData(), (int) block.getSize());
     }
+}
+
+void BM_LargestStateWritten (benchmark::State& state)
+{
+    const auto block = largestState();
+    OrvelProcessor p;
+    loadEachCold (state, p, block);
     state.counters["KB"] = (double) block.getSize() / 1024.0;
     state.counters["undo_steps"] = p.getUberParamManager().undoInfo.getUndoItemsCount();
 }
@@ -179,13 +185,7 @@ void BM_WorstState (benchmark::State& state)
     const auto text = worstXml (shape, "Orvel", (std::size_t) OrvelProcessor::maxStateBytes);
     const auto block = stateBlock (text);
     OrvelProcessor p;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        emptyNamePool();
-        state.ResumeTiming();
-        p.setStateInformation (block.getData(), (int) block.getSize());
-    }
+    loadEachCold (state, p, block);
     state.SetLabel (shapeNames[shape]);
     state.counters["KB"] = (double) block.getSize() / 1024.0;
 }
