@@ -41,9 +41,10 @@ public:
 
     /** The user's help file: "Orvel_help.json" in the local-data folder. */
     static juce::File getUserHelpFile();
-    /** The user's help parsed into parsed; what is wrong with it otherwise: it cannot be read,
-        nests too deeply or does not parse. Missing, empty or blank, it is no help and nothing is
-        wrong. Any thread; allocates. */
+    /** The user's help parsed into parsed; what is wrong with it otherwise: it cannot be read
+        (or is larger than the limit), nests too deeply, ends in a minus sign (after which the
+        parser reads past it) or does not parse. Missing, empty or blank, it is no help and
+        nothing is wrong. Any thread; allocates. */
     static juce::Result readUserHelp (const juce::File& file, juce::var& parsed);
 
     /** A larger user file is refused unread. The embedded help is 13 bytes; a title and text for
