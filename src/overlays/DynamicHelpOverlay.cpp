@@ -24,9 +24,10 @@ juce::var parseEmbeddedJson (const char* resourceName)
     return parsed;
 }
 
-/** Whether JSON text nests arrays and objects deeper than maxDepth, counting brackets outside
-    strings in one pass, as the parser would meet them. */
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
+/** Why JSON text must not reach juce::JSON::parse, found in one pass that steps through it as
+    the parser does: arrays and objects nested deeper than maxDepth (it recurses once per level),
+    or a minus sign with nothing after it (it reads on past the text). Empty when neither. */
+juce::String unsafeJson (const juce::String& text, int maxDepth)
 {
     int depth = 0;
     juce::juce_wchar quote = 0;
@@ -40,37 +41,26 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
             else if (c == quote)
                 quote = 0;
         }
+        else if (c == '-')
+        {
+            // The number reader takes what follows the sign and white space as its first
+            // digit, whatever it is: a quote there opens no string, a bracket closes nothing.
+            p = p.findEndOfWhitespace();
+            if (p.isEmpty())
+                return "ends in a minus sign";
+            p.getAndAdvance();
+        }
         else if (c == '"' || c == '\'')
             quote = c;
         else if (c == '[' || c == '{')
         {
             if (++depth > maxDepth)
-                return true;
+                return "nests arrays and objects deeper than " + juce::String (maxDepth) + " levels";
         }
         else if (c == ']' || c == '}')
             --depth;
     }
-    return false;
-}
-
-/** The user's help parsed into parsed; what is wrong with it otherwise: it cannot be read, nests
-    too deeply or does not parse. Missing, empty or blank, it is no help and nothing is wrong. */
-juce::Result parseUserHelp (const juce::File& file, juce::var& parsed)
-{
-    const auto named = "The file \"" + file.getFullPathName() + "\" ";
-    const BoundedFileRead whole (file, DynamicHelpOverlay::maxUserFileBytes);
-    if (whole.isMissing())
-        return juce::Result::ok();
-    if (! whole.wasRead())
-        return juce::Result::fail (named + "cannot be read (" + whole.getProblem() + ")");
-    // As File::loadFileAsString makes text of the bytes.
-    const auto text = juce::String::createStringFromData (whole.getBytes().getData(), (int) whole.getBytes().getSize());
-    if (text.trim().isEmpty())
-        return juce::Result::ok();
-    if (nestsDeeperThan (text, DynamicHelpOverlay::maxUserFileDepth))
-        return juce::Result::fail (named + "nests arrays and objects deeper than " +
-                                   juce::String (DynamicHelpOverlay::maxUserFileDepth) + " levels");
-    return juce::JSON::parse (text, parsed);
+    return {};
 }
 
 /** Title and text of key in an XML help root; false when the root has no such entry. */
@@ -116,7 +106,7 @@ DynamicHelpOverlay::DynamicHelpOverlay()
 
     // An empty user file counts as none; one that cannot be used is reported and the built-in
     // help goes on working.
-    if (const auto result = parseUserHelp (getUserHelpFile(), userHelpJson); result.failed())
+    if (const auto result = readUserHelp (getUserHelpFile(), userHelpJson); result.failed())
     {
         userHelpJson = juce::var();
         boxes.show (juce::MessageBoxIconType::NoIcon, "Help.json Error", result.getErrorMessage(), {"Ok"}, this);
@@ -132,6 +122,23 @@ DynamicHelpOverlay::DynamicHelpOverlay()
 DynamicHelpOverlay::~DynamicHelpOverlay()
 {
     stopTimer();
+}
+
+juce::Result DynamicHelpOverlay::readUserHelp (const juce::File& file, juce::var& parsed)
+{
+    const auto named = "The file \"" + file.getFullPathName() + "\" ";
+    const BoundedFileRead whole (file, DynamicHelpOverlay::maxUserFileBytes);
+    if (whole.isMissing())
+        return juce::Result::ok();
+    if (! whole.wasRead())
+        return juce::Result::fail (named + "cannot be read (" + whole.getProblem() + ")");
+    // As File::loadFileAsString makes text of the bytes.
+    const auto text = juce::String::createStringFromData (whole.getBytes().getData(), (int) whole.getBytes().getSize());
+    if (text.trim().isEmpty())
+        return juce::Result::ok();
+    if (const auto unsafe = unsafeJson (text, DynamicHelpOverlay::maxUserFileDepth); unsafe.isNotEmpty())
+        return juce::Result::fail (named + unsafe);
+    return juce::JSON::parse (text, parsed);
 }
 
 juce::File DynamicHelpOverlay::getUserHelpFile()

@@ -41,10 +41,16 @@ public:
 
     /** The user's help file: "Orvel_help.json" in the local-data folder. */
     static juce::File getUserHelpFile();
+    /** The user's help parsed into parsed; what is wrong with it otherwise: it cannot be read
+        (or is larger than the limit), nests too deeply, ends in a minus sign (after which the
+        parser reads past it) or does not parse. Missing, empty or blank, it is no help and
+        nothing is wrong. Any thread; allocates. */
+    static juce::Result readUserHelp (const juce::File& file, juce::var& parsed);
 
     /** A larger user file is refused unread. The embedded help is 13 bytes; a title and text for
-        every key of the editor come to a few tens of KB. */
-    static constexpr std::size_t maxUserFileBytes = 4 * 1024 * 1024;
+        every key of the editor come to a few tens of KB. JUCE's parser takes time that grows with
+        the square of the number of keys: at this limit the worst is read in about a second. */
+    static constexpr std::size_t maxUserFileBytes = 256 * 1024;
     /** A user file that nests arrays and objects deeper is refused before the JSON parser, which
         recurses once per level. The help format nests three levels. */
     static constexpr int maxUserFileDepth = 64;

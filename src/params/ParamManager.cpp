@@ -4,6 +4,7 @@
 #include "params/SettingsFileContent.h"
 #include "params/SettingsFileLock.h"
 #include "params/UberParamManager.h"
+#include "params/XmlAttributes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -737,13 +738,16 @@ bool ParamManager::getConfigValueByHash_xml (const juce::XmlElement& root, int s
     {
         if (child->getTagName().hashCode() != sectionHash)
             continue;
-        for (int i = 0; i < child->getNumAttributes(); ++i)
-            if (child->getAttributeName (i).hashCode() == keyHash)
-            {
-                value = child->getAttributeValue (i);
-                return true;
-            }
-        return false;
+        bool found = false;
+        forEachAttribute (*child,
+                          [&] (const juce::String& name, const juce::String& text)
+                          {
+                              found = name.hashCode() == keyHash;
+                              if (found)
+                                  value = text;
+                              return ! found;
+                          });
+        return found;
     }
     return false;
 }

@@ -21,8 +21,10 @@ public:
     /** Larger than this, a file is no settings file of ours and is unreadable. The largest
         "Orvel.conf" the product writes, every user slot and the default filled and every setting
         stored, is about 19 KB, its "global.conf" about 1 KB; the maker's other products keep
-        their own elements in "global.conf" too. */
-    static constexpr std::size_t maxBytes = 16 * 1024 * 1024;
+        their own elements in "global.conf" too, and this leaves them more than ten times that.
+        JUCE's parser takes time that grows with the square of some texts' size (distinct names,
+        entity references): at this limit the worst is read in about a second. */
+    static constexpr std::size_t maxBytes = 256 * 1024;
 
     /** Whether the file was there when it was read. */
     bool exists() const noexcept { return found; }

@@ -1,6 +1,7 @@
 #include "params/UndoInfo.h"
 
 #include "params/DoubleText.h"
+#include "params/XmlAttributes.h"
 
 namespace
 {
@@ -30,9 +31,61 @@ void writeStrings (juce::XmlElement& step, const std::map<juce::String, juce::St
 void readStrings (const juce::XmlElement& step, std::map<juce::String, juce::String>& strings)
 {
     if (const auto* sp = step.getChildByName (STRINGS_TAG))
-        for (int i = 0; i < sp->getNumAttributes(); ++i)
-            strings[sp->getAttributeName (i)] = sp->getAttributeValue (i);
+        forEachAttribute (*sp,
+                          [&strings] (const juce::String& name, const juce::String& value)
+                          {
+                              strings[name] = value;
+                              return true;
+                          });
 }
+
+/** The attributes of one step, walked once; of a name given twice, the first counts, as for
+    juce::XmlElement's getters. */
+class StepAttributes
+{
+public:
+    explicit StepAttributes (const juce::XmlElement& step)
+    {
+        forEachAttribute (step,
+                          [this] (const juce::String& name, const juce::String& value)
+                          {
+                              values.emplace (name, value);
+                              ++count;
+                              return true;
+                          });
+    }
+
+    int size() const noexcept { return count; }
+    bool has (const juce::String& name) const { return values.count (name) > 0; }
+    juce::String getString (const juce::String& name) const
+    {
+        const auto found = values.find (name);
+        return found != values.end() ? found->second : juce::String();
+    }
+    int getInt (const juce::String& name, int otherwise) const
+    {
+        const auto found = values.find (name);
+        return found != values.end() ? found->second.getIntValue() : otherwise;
+    }
+    double getDouble (const juce::String& name, double otherwise) const
+    {
+        const auto found = values.find (name);
+        return found != values.end() ? found->second.getDoubleValue() : otherwise;
+    }
+    /** As juce::XmlElement::getBoolAttribute: the first character past white space is one of "1tyTY". */
+    bool getBool (const juce::String& name, bool otherwise) const
+    {
+        const auto found = values.find (name);
+        if (found == values.end())
+            return otherwise;
+        const auto first = *(found->second.getCharPointer().findEndOfWhitespace());
+        return first == '1' || first == 't' || first == 'y' || first == 'T' || first == 'Y';
+    }
+
+private:
+    std::map<juce::String, juce::String> values;
+    int count = 0;
+};
 } // namespace
 
 void UndoInfo::UndoEntry::reset()
@@ -453,53 +506,53 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
     { return (i >= 0 && i < numParams) || (i >= FIRST_BAND_ID && i <= LAST_BAND_ID); };
 
     // Fills e from a step; false for a step that cannot be applied.
-    const auto readStep = [&] (const juce::XmlElement* step, UndoEntry& e)
+    const auto readStep = [&] (const juce::XmlElement& element, const StepAttributes& step, UndoEntry& e)
     {
-        e.op = step->getIntAttribute ("op", 0);
+        e.op = step.getInt ("op", 0);
 
         if (e.op == UNDO_PARAMETER)
         {
-            e.paramIndex = step->getIntAttribute ("pi", 0);
+            e.paramIndex = step.getInt ("pi", 0);
             if (! validParam (e.paramIndex))
                 return false;
         }
         else if (e.op == UNDO_PRESET)
         {
-            e.presetIndex = step->getIntAttribute ("pi", 0);
+            e.presetIndex = step.getInt ("pi", 0);
             if (e.presetIndex < 0 || e.presetIndex >= presetCount)
                 return false;
         }
         else
         {
-            e.presetIndex = step->getIntAttribute ("pi", 0);
+            e.presetIndex = step.getInt ("pi", 0);
         }
 
-        e.value = (float) step->getDoubleAttribute ("nv", 0.0);
-        e.name = step->getStringAttribute ("pn");
-        e.abLinked = step->getBoolAttribute ("ab", false);
-        e.isB = step->getBoolAttribute ("is_b", false);
+        e.value = (float) step.getDouble ("nv", 0.0);
+        e.name = step.getString ("pn");
+        e.abLinked = step.getBool ("ab", false);
+        e.isB = step.getBool ("is_b", false);
 
         const bool carriesValues = e.op == UNDO_RESET_PRESET || e.op == UNDO_COPY_AB || e.op == UNDO_COPY_BA;
         if (carriesValues && ! e.abLinked)
         {
             e.values.resize ((size_t) numParams);
             for (int p = 0; p < numParams; ++p)
-                e.values[(size_t) p] = step->getDoubleAttribute ("pvl" + juce::String (p), 0.0);
+                e.values[(size_t) p] = step.getDouble ("pvl" + juce::String (p), 0.0);
         }
 
-        readStrings (*step, e.stringValues);
+        readStrings (element, e.stringValues);
 
         // Two attributes per pair bound any honest count.
-        const int pairs = step->getIntAttribute ("n", 0);
-        if (pairs > 0 && pairs <= step->getNumAttributes() / 2)
+        const int pairs = step.getInt ("n", 0);
+        if (pairs > 0 && pairs <= step.size() / 2)
             for (int k = 0; k < pairs; ++k)
             {
                 const auto pName = "p" + juce::String (k);
-                if (! step->hasAttribute (pName))
+                if (! step.has (pName))
                     continue;
-                const int index = step->getIntAttribute (pName, -1);
+                const int index = step.getInt (pName, -1);
                 if (validParam (index))
-                    e.paramValues[index] = (float) step->getDoubleAttribute ("v" + juce::String (k), 0.0);
+                    e.paramValues[index] = (float) step.getDouble ("v" + juce::String (k), 0.0);
             }
 
         return true;
@@ -513,8 +566,9 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
     for (const auto* step : undo->getChildWithTagNameIterator (STEP_TAG))
     {
         // The stored split counts stored steps; skipped ones must not move it.
+        const StepAttributes attributes (*step);
         UndoEntry e;
-        if (readStep (step, e))
+        if (readStep (*step, attributes, e))
         {
             e.timestamp = now();
             pushUndoEntry (e);
@@ -523,7 +577,7 @@ void UndoInfo::loadFromXml (const juce::XmlElement& state, int presetCount)
                 ++undoStepsRead;
         }
         ++stepCount;
-        if (step->getBoolAttribute ("active", false))
+        if (attributes.getBool ("active", false))
             markedCursor = cursor;
     }
 

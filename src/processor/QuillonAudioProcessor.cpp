@@ -30,21 +30,22 @@ constexpr GlobalSettingEntry globalSettingEntries[] = {
 /** The first word of a state copyXmlToBinary writes; the second is the text's length. */
 constexpr juce::uint32 stateMagic = 0x21324356;
 
-/** The document of a host state as getXmlFromBinary reads it, but only when its text passes
-    OutsideXml: a state may come from another machine or be damaged, and JUCE parses at once. */
+/** The document of a host state as getXmlFromBinary reads it, but only when its text is within
+    the size limit and passes OutsideXml: a state may come from another machine or be damaged,
+    and JUCE parses at once. */
 std::unique_ptr<juce::XmlElement> stateXml (const void* data, int size)
 {
     if (size <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
         return nullptr;
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (length <= 0)
+    const auto length =
+        juce::jmin (size - 8, (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0 || length > QuillonAudioProcessor::maxStateBytes)
         return nullptr;
     // Checked as bytes: a string made of bytes that are not UTF-8 is stepped through wrongly.
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto bytes = juce::jmin (size - 8, length);
-    if (OutsideXml::checkUtf8 (text, (size_t) bytes).failed())
+    if (OutsideXml::checkUtf8 (text, (size_t) length).failed())
         return nullptr;
-    return OutsideXml::parse (juce::String::fromUTF8 (text, bytes));
+    return OutsideXml::parse (juce::String::fromUTF8 (text, length));
 }
 } // namespace
 

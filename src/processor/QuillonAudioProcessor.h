@@ -34,6 +34,13 @@ public:
     static constexpr const char* configFileName = "Orvel.conf";
     static constexpr const char* globalConfigFileName = "global.conf";
     static constexpr unsigned long remoteMessageSize = 8192;
+    /** A host state, or a pasted state line, whose text is larger is refused unread, as one that
+        does not parse. The largest state the product writes (every slot renamed to a full-length
+        name and holding values of its own, A and B apart, the undo history full of steps that
+        each hold a whole preset) is about 128 KB. JUCE's parser takes time that grows with the
+        square of some texts' size (distinct names, entity references): at this limit the worst
+        is read in about a second. */
+    static constexpr int maxStateBytes = 256 * 1024;
 
     /** Indices of the shared settings in "global.conf". */
     enum GlobalSetting

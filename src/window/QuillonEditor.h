@@ -161,7 +161,8 @@ public:
     virtual void copy();
     /** Pastes the clipboard's text. */
     virtual void paste();
-    /** Applies a state line as one undo step; text that is not ours is ignored. */
+    /** Applies a state line as one undo step; text that is not ours, or larger than a host state
+        may be, is ignored. */
     virtual void paste (const juce::String& text);
     /** The state line that copy and share use. */
     juce::String getStateLine() const;

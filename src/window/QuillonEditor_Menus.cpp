@@ -126,6 +126,8 @@ void QuillonEditor::paste()
 
 void QuillonEditor::paste (const juce::String& text)
 {
+    if (text.getNumBytesAsUTF8() > (size_t) QuillonAudioProcessor::maxStateBytes)
+        return;
     const auto element = OutsideXml::parse (text);
     if (element == nullptr ||
         ! element->hasTagName (juce::String (QuillonAudioProcessor::productName).removeCharacters (" ")))

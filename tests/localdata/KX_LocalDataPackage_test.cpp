@@ -12,6 +12,7 @@
 #include "params/GlobalParamList.h"
 #include "params/ParamList.h"
 #include "params/ParamManager.h"
+#include "params/SettingsFileContent.h"
 #include "params/SettingsFileLock.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,8 @@ TEST_F (LocalDataPackageTest, APackageWithASettingsFileTheProductsCannotReadIsIn
     package().getOldFolder().createDirectory();
     auto contents = hostileXml ("Quillon");
     contents.push_back ({"a document cut short", "<Quillon><presets>", "does not parse"});
+    const auto tooLarge = "<Quillon/>" + juce::String::repeatedString (" ", (int) SettingsFileContent::maxBytes);
+    contents.push_back ({"larger than a settings file may be", tooLarge, "larger than"});
     for (const char* name : {"global.conf", "Orvel.conf"})
         for (const auto& c : contents)
         {

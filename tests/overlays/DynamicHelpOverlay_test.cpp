@@ -226,9 +226,11 @@ TEST_F (HoverFixture, AUserFileThatCannotBeUsedSafelyIsReportedAndBuiltInHelpSti
 {
     const auto file = DynamicHelpOverlay::getUserHelpFile();
     const auto limit = DynamicHelpOverlay::maxUserFileDepth;
-    // The root, "help" and the entry are three levels; the description's brackets are text.
-    const auto deepEntry = R"({"help": {"undoRedo": {"title": "Deep", "description": "[[{{\"[[", "more": )" +
-                           nestedArrays (limit - 3) + "}}}";
+    // The root, "help" and the entry are three levels; the description's brackets are text, and
+    // so are those after a number's sign.
+    const auto deepEntry =
+        R"({"help": {"undoRedo": {"title": "Deep", "description": "[[{{\"[[", "offset": - 12.5e-3, "more": )" +
+        nestedArrays (limit - 3) + "}}}";
     struct Case
     {
         const char* what;
@@ -248,6 +250,12 @@ TEST_F (HoverFixture, AUserFileThatCannotBeUsedSafelyIsReportedAndBuiltInHelpSti
         {"a FIFO", {}, "cannot be read (not a regular file)", true},
         {"nested 100,000 levels deep", nestedArrays (100000),
          "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
+        // The parser takes the character after a minus sign as a digit, whatever it is.
+        {"a quote after a minus sign, then 100,000 levels", "[-'," + juce::String::repeatedString ("[", 100000),
+         "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
+        {"a bracket after a minus sign, 50,000 times", juce::String::repeatedString ("[-],", 50000),
+         "nests arrays and objects deeper than " + juce::String (limit) + " levels"},
+        {"a minus sign at the end", "{\"help\": [-  ", "ends in a minus sign"},
     };
     for (const auto& c : cases)
     {

@@ -431,6 +431,32 @@ int loadHostileStates()
 }
 } // namespace
 
+// A state larger than any the product writes is refused unread, as one that does not parse, so
+// that no text keeps the host reading for minutes; one at the limit is read.
+TEST (ProductState, AStateLargerThanTheLimitGivesTheDefaults)
+{
+    orvel::test::SettingsFolderTest::reset();
+    OrvelProcessor p;
+    p.getUberParamManager().selectPresetFromHost (2);
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto text =
+        juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    const juce::MemoryBlock garbage ("x", 1);
+    for (const auto& [bytes, taken] :
+         {std::pair{OrvelProcessor::maxStateBytes, true}, {OrvelProcessor::maxStateBytes + 1, false}})
+    {
+        SCOPED_TRACE (bytes);
+        p.setStateInformation (garbage.getData(), (int) garbage.getSize());
+        ASSERT_EQ (p.getCurrentProgram(), 0);
+        // The saved document, then white space after it.
+        const auto padded = text + juce::String::repeatedString (" ", bytes - (int) text.getNumBytesAsUTF8());
+        const auto state = stateCarrying (padded);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (p.getCurrentProgram(), taken ? 2 : 0);
+    }
+}
+
 // A project made elsewhere, or damaged, may carry any text in the state: what would crash the
 // host's process or hang it is refused like a state that does not parse.
 TEST (ProductState, AStateThatWouldCrashOrHangTheParserGivesTheDefaultsAtOnce)

@@ -42,8 +42,10 @@ inline juce::String nestedXml (const juce::String& root, int levels)
 }
 
 /** The hostile documents with root as their document element, deep ones levels deep: each would
-    be taken if it were harmless. */
-inline std::vector<HostileXml> hostileXml (const juce::String& root, int levels = 100'000)
+    be taken if it were harmless. The default depth overflows the parser on a thread with a
+    stack of one megabyte and keeps each document within the size limits, so that the check
+    itself refuses it. */
+inline std::vector<HostileXml> hostileXml (const juce::String& root, int levels = 30'000)
 {
     constexpr const char* declaration = "holds a document type declaration";
     constexpr const char* notUtf8 = "is not valid UTF-8 text";

@@ -186,9 +186,11 @@ TEST_F (Menus, CopyAndPasteGoThroughTheClipboardAsOneUndoStep)
     const auto edited = store().getValue (KXP.depth);
     const auto steps = store().undoInfo.getUndoItemsCount();
     auto foreign = line.replace ("<Orvel ", "<Other ");
-    for (const auto& text : {foreign, juce::String ("not xml at all"), juce::String(), line.substring (0, 20)})
+    const auto tooLarge = line + juce::String::repeatedString (" ", QuillonAudioProcessor::maxStateBytes);
+    for (const auto& text :
+         {foreign, juce::String ("not xml at all"), juce::String(), line.substring (0, 20), tooLarge})
     {
-        SCOPED_TRACE (text);
+        SCOPED_TRACE (text.substring (0, 80));
         editor->paste (text);
         EXPECT_EQ (store().getValue (KXP.depth), edited);
         EXPECT_EQ (store().undoInfo.getUndoItemsCount(), steps);
