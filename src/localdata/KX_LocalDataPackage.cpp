@@ -668,7 +668,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
         const SettingsFileLock lock (folder);
         const auto old = getOldFolder();
         const bool hadFolder = folder.exists() || folder.isSymbolicLink();
-        if (hadFolder && ! removeWithoutFollowing (old))
+        if (! lock.mayWrite())
+            outcome = Outcome::settingsBusy;
+        else if (hadFolder && ! removeWithoutFollowing (old))
             outcome = Outcome::cannotReplace;
         else if (hadFolder && ! move (folder, old))
             outcome = Outcome::cannotReplace;
@@ -806,6 +808,8 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::deleteAll()
         return outcome;
     // A settings save of another process runs wholly before the deletion or after it.
     const SettingsFileLock lock (folder);
+    if (! lock.mayWrite())
+        return Outcome::settingsBusy;
     return removeWithoutFollowing (folder) ? Outcome::done : Outcome::cannotDelete;
 }
 
@@ -851,6 +855,9 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
                     << ". Your local data is unchanged, and the package itself may be fine.";
         return message;
     }
+    case Outcome::settingsBusy:
+        return juce::String ("Your local data was left as it is, as ") + SettingsFileLock::busyReason +
+               ". Please try again in a moment.";
     case Outcome::cannotRestore:
     {
         const auto where = item.getFileName();

@@ -68,7 +68,10 @@ public:
             highest when one exists), or "Quillon.old" when it could not be moved on either. */
         cannotRestore,
         /** Delete: something of the folder is left. */
-        cannotDelete
+        cannotDelete,
+        /** Import or delete: another writer held the settings lock for all of its wait; nothing
+            was changed. */
+        settingsBusy
     };
 
     /** How much a package may hold unpacked: generously more than a real folder. */
@@ -129,7 +132,7 @@ public:
     static constexpr const char* requiredFile = "global.conf";
 
     /** The message both settings dialogs show for tooLarge, linkCycle, specialFile, cannotRead,
-        unsupportedName, cannotUnpack and cannotRestore, from the outcome's details; empty for the
+        unsupportedName, cannotUnpack, cannotRestore and settingsBusy, from the outcome's details; empty for the
         outcomes each dialog words itself. */
     static juce::String explain (Outcome outcome, const Details& details);
 

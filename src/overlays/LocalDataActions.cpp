@@ -190,6 +190,11 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
     case Outcome::cannotDelete:
         return {juce::MessageBoxIconType::NoIcon, "Deletion failed", "Some of the local data could not be deleted.",
                 okButton, nullptr};
+    case Outcome::settingsBusy:
+        if (operation == Operation::deleting)
+            return {juce::MessageBoxIconType::NoIcon, "Deletion failed",
+                    KX_LocalDataPackage::explain (outcome, details), okButton, nullptr};
+        return alert ("Import failed", KX_LocalDataPackage::explain (outcome, details));
     }
     return alert ({}, {});
 }

@@ -697,7 +697,7 @@ bool ParamManager::setConfigValue_slow (const juce::String& fileName, const juce
     const SettingsFileLock lock;
     juce::File file;
     std::unique_ptr<juce::XmlElement> root;
-    if (! openConfig (fileName, file, root, true))
+    if (! lock.mayWrite() || ! openConfig (fileName, file, root, true))
         return false;
     return setConfigValue_xml (*root, section, key, value) && saveConfig (file, *root);
 }
@@ -771,6 +771,8 @@ juce::Result ParamManager::writeSlotsToFile (const juce::String& file, const std
 {
     const auto f = configFileFor (file);
     const SettingsFileLock lock;
+    if (! lock.mayWrite())
+        return juce::Result::fail (SettingsFileLock::busyReason);
     // Made again under the lock: another process may have deleted the folder since the caller made it.
     if (auto folder = ensureConfigFolder(); folder.failed())
         return folder;
@@ -903,6 +905,8 @@ juce::Result ParamManager::deleteUserPreset (const juce::String& file, int index
         return juce::Result::fail ("There is no preset slot " + juce::String (index));
     const auto f = configFileFor (file);
     const SettingsFileLock lock;
+    if (! lock.mayWrite())
+        return juce::Result::fail (SettingsFileLock::busyReason);
     auto content = SettingsFileContent::read (f);
     if (! content.exists())
         return juce::Result::ok(); // nothing stored, nothing to mark

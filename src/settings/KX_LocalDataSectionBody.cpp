@@ -232,6 +232,9 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
         return {warning, "Import failed", KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotDelete:
         return {warning, "Deletion failed", "Some of the local data could not be deleted."};
+    case Outcome::settingsBusy:
+        return {warning, operation == Operation::deleting ? "Deletion failed" : "Import failed",
+                KX_LocalDataPackage::explain (outcome, details)};
     }
     return {warning, {}, {}};
 }

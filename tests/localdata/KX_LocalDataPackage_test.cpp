@@ -959,6 +959,39 @@ TEST_F (LocalDataPackageTest, TheSettingsLockIsNotPackedAndIsHeldWhileTheImportS
     EXPECT_FALSE (heldElsewhere()) << "released after the swap";
 }
 
+// Another process holds the settings lock for all of the wait, and may be about to write into the
+// folder: an import or a deletion changes nothing and says why; tried again once the lock is free,
+// it goes through.
+TEST_F (LocalDataPackageTest, AnImportOrDeletionWhileAnotherWriterHoldsTheSettingsLockChangesNothingAndSaysWhy)
+{
+    fillData();
+    const auto zip = makeZip ("other.zip", {{"global.conf", "<other/>"}});
+    const std::pair<const char*, std::function<Outcome (KX_LocalDataPackage&)>> operations[] = {
+        {"import", [&zip] (KX_LocalDataPackage& p) { return p.importFrom (zip); }},
+        {"deletion", [] (KX_LocalDataPackage& p) { return p.deleteAll(); }},
+    };
+    for (const auto& [what, operation] : operations)
+    {
+        SCOPED_TRACE (what);
+        {
+            ASSERT_TRUE (SettingsFileLock::getLockFile (data).create());
+            const int held = ::open (SettingsFileLock::getLockFile (data).getFullPathName().toRawUTF8(), O_RDONLY);
+            ASSERT_EQ (::flock (held, LOCK_EX), 0);
+            const auto before = snapshot (root);
+            auto p = package();
+            EXPECT_EQ (operation (p), Outcome::settingsBusy);
+            EXPECT_EQ (snapshot (root), before);
+            EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::settingsBusy, p.getOutcomeDetails()),
+                       "Your local data was left as it is, as the settings are being written by another program. "
+                       "Please try again in a moment.");
+            ::close (held);
+        }
+        auto p = package();
+        EXPECT_EQ (operation (p), Outcome::done) << "tried again";
+    }
+    EXPECT_FALSE (data.exists());
+}
+
 TEST (LocalDataPackage, DefaultFolderIsTheSettingsFolder)
 {
     EXPECT_EQ (KX_LocalDataPackage::getDefaultFolder(), juce::File (ParamList::getConfigFileFullPath ("")));
