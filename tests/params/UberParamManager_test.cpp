@@ -923,8 +923,8 @@ TEST_F (UberParamManagerTest, AWriteReadsTheFileUnderTheLockWhenItsStampCannotTe
         }
         const auto root = readConfig();
         ASSERT_NE (root, nullptr);
-        ASSERT_NE (root->getChildByName ("other"), nullptr) << "the other process's entry";
-        EXPECT_EQ (root->getChildByName ("other")->getStringAttribute ("key"), "kept");
+        const auto* other = root->getChildByName ("other");
+        EXPECT_TRUE (other != nullptr && other->getStringAttribute ("key") == "kept") << "the other process's entry";
         c.check (*root);
     }
 }
