@@ -682,7 +682,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
         const SettingsFileLock lock (folder);
         const auto old = getOldFolder();
         const bool hadFolder = folder.exists() || folder.isSymbolicLink();
-        if (hadFolder && ! removeWithoutFollowing (old))
+        if (! lock.mayWrite())
+            outcome = Outcome::settingsBusy;
+        else if (hadFolder && ! removeWithoutFollowing (old))
             outcome = Outcome::cannotReplace;
         else if (hadFolder && ! move (folder, old))
             outcome = Outcome::cannotReplace;
@@ -820,6 +822,8 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::deleteAll()
         return outcome;
     // A settings save of another process runs wholly before the deletion or after it.
     const SettingsFileLock lock (folder);
+    if (! lock.mayWrite())
+        return Outcome::settingsBusy;
     return removeWithoutFollowing (folder) ? Outcome::done : Outcome::cannotDelete;
 }
 
@@ -830,8 +834,8 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
     switch (outcome)
     {
     case Outcome::settingsBusy:
-        return juce::String ("The local data cannot be packed now, as ") + SettingsFileLock::busyReason +
-               ". Nothing was written. Please try again.";
+        return juce::String ("Nothing was written or changed, as ") + SettingsFileLock::busyReason +
+               ". Please try again in a moment.";
     case Outcome::tooLarge:
         return "The local data holds more than a package can take (" + limit + " or " + juce::String (maxEntries) +
                " files, counting what links point to). Nothing was written.";

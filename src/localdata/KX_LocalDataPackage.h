@@ -36,8 +36,9 @@ public:
         targetInsideData,
         /** Export: the archive could not be written; an existing target is left as it was. */
         cannotWrite,
-        /** Export: another program kept the settings lock for all of the wait, so the folder
-            could not be read as a whole; nothing was written. */
+        /** Export, import or delete: another program kept the settings lock for all of the
+            wait, so the folder could not be read or changed as a whole; nothing was written or
+            changed. */
         settingsBusy,
         /** Export: more than the size limit or than a package's 65535 entries, links followed,
             counting what is read as well as the sizes listed before. */

@@ -176,7 +176,6 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
             return {juce::MessageBoxIconType::NoIcon, "Deletion failed",
                     KX_LocalDataPackage::explain (outcome, details), okButton, nullptr};
         return alert ("Export failed", KX_LocalDataPackage::explain (outcome, details));
-    case Outcome::settingsBusy:
     case Outcome::tooLarge:
     case Outcome::linkCycle:
     case Outcome::specialFile:
@@ -191,6 +190,12 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
     case Outcome::cannotDelete:
         return {juce::MessageBoxIconType::NoIcon, "Deletion failed", "Some of the local data could not be deleted.",
                 okButton, nullptr};
+    case Outcome::settingsBusy:
+        if (operation == Operation::deleting)
+            return {juce::MessageBoxIconType::NoIcon, "Deletion failed",
+                    KX_LocalDataPackage::explain (outcome, details), okButton, nullptr};
+        return alert (operation == Operation::exporting ? "Export failed" : "Import failed",
+                      KX_LocalDataPackage::explain (outcome, details));
     }
     return alert ({}, {});
 }

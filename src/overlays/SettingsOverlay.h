@@ -2,7 +2,7 @@
 
 #include "editor/AsyncUrl.h"
 #include "editor/ProductAddresses.h"
-#include "editor/SliderSaveReport.h"
+#include "editor/SliderSave.h"
 #include "lookandfeel/LfTextEditor.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
@@ -124,9 +124,9 @@ public:
     void asyncUrlResult (AsyncUrl*, const juce::String&) override;
     void asyncUrlFault (AsyncUrl*, const juce::String&) override;
 
-    /** The outcome of the editor's save of the drag sensitivity: a failure is told once per drag
-        of the bar. */
-    void sensitivitySaved (const juce::Result& result) { sensitivitySaves.saved (result); }
+    /** Runs the editor's save of the drag sensitivity now, or once when the drag of the bar
+        ends; a failure is told once. */
+    void saveSensitivity (SliderSave::Save save) { sensitivitySaves.changed (std::move (save)); }
 
     int getCurrentView() const noexcept { return currentView; }
     juce::ToggleButton& getNavigationEntry (int index) { return navigationEntries[(size_t) index]; }
@@ -241,7 +241,7 @@ private:
     double sampleRate = 44100.0;
     juce::AudioProcessor::WrapperType wrapperType;
     UberParamManager* manager = nullptr;
-    SliderSaveReport sensitivitySaves;
+    SliderSave sensitivitySaves;
 
     juce::Viewport contentArea;
     std::array<juce::Component, numViews> views;

@@ -21,11 +21,12 @@ void GlobalParamList::setConfigFileName (const juce::String& name)
     fileName = name;
     fullPath = getConfigFileFullPath (name);
     // Taken before the file is read, so that a replacement while it is read shows at the next
-    // look; a file the load had to create is this list's own write.
+    // look; a file the load made is this list's own write (one it failed to make is not).
     lastStamp = SettingsFileStamp::of (juce::File (fullPath));
-    fileUnreadable = ! loadState (name);
+    auto made = juce::Result::fail ({});
+    fileUnreadable = ! loadState (name, &made);
     rememberValues();
-    if (! lastStamp.exists())
+    if (! lastStamp.exists() && made.wasOk())
         lastStamp = SettingsFileStamp::of (juce::File (fullPath));
 }
 

@@ -127,6 +127,8 @@ juce::Result ParamList::changeSettingsFile (const juce::String& fileName, bool u
     // Taken before the folder is made: a deletion of the folder by another process must not
     // come between the two.
     const SettingsFileLock lock;
+    if (! lock.mayWrite())
+        return juce::Result::fail (SettingsFileLock::busyReason);
     if (const auto made = createFolder (juce::File (getConfigFileFullPath ({}))); made.failed())
         return made;
 
@@ -214,11 +216,30 @@ juce::Result ParamList::createFolder (const juce::File& folder)
     return made.failed() ? made : juce::Result::fail ("The folder could not be made");
 }
 
-bool ParamList::loadState (const juce::String& fileName)
+bool ParamList::loadState (const juce::String& fileName, juce::Result* made)
 {
     const auto content = SettingsFileContent::read (juce::File (getConfigFileFullPath (fileName)));
     if (! content.exists())
-        saveState (fileName, true);
+    {
+        // Another process may have made the file since it was found missing: only the entries it
+        // lacks are written, and those it holds are taken.
+        const auto written =
+            changeSettingsFile (fileName, true,
+                                [this] (juce::XmlElement& root)
+                                {
+                                    for (auto* p : parameters)
+                                    {
+                                        if (p == nullptr)
+                                            continue;
+                                        if (const auto* stored = root.getChildByName (p->getInternalName()))
+                                            p->setValueText (stored->getAllSubText());
+                                        else if (isSaved (p))
+                                            saveValue (*p, root);
+                                    }
+                                });
+        if (made != nullptr)
+            *made = written;
+    }
     else if (auto* root = content.getRoot(); root != nullptr && root->hasTagName (settingsRootTag))
         loadState (*root);
     return ! content.isUnreadable();

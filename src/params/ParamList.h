@@ -58,9 +58,11 @@ public:
         update, a file holding our root keeps everything else it holds; a file that cannot be
         read or parsed is left untouched and the save fails. On failure the result says why. */
     juce::Result saveState (const juce::String& fileName, bool update) const;
-    /** Reads the settings file, or creates it with the current values when it is missing.
-        Returns false when the file exists but cannot be opened, read or parsed (it is kept). */
-    bool loadState (const juce::String& fileName);
+    /** Reads the settings file, or creates it with the current values when it is missing; a file
+        another process made meanwhile keeps its values, which are read, and gains only the
+        entries it lacks; made, when given, tells whether that write failed and why. Returns false
+        when the file exists but cannot be opened, read or parsed (it is kept). */
+    bool loadState (const juce::String& fileName, juce::Result* made = nullptr);
     /** Whether the settings file exists but cannot be opened, read or parsed: such a file is
         kept, so nothing can be saved into it until it can be read or is removed. */
     static bool isSettingsFileUnreadable (const juce::String& fileName);

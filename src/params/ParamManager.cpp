@@ -712,7 +712,7 @@ bool ParamManager::setConfigValue_slow (const juce::String& fileName, const juce
     const SettingsFileLock lock;
     juce::File file;
     std::unique_ptr<juce::XmlElement> root;
-    if (! openConfig (fileName, file, root, true))
+    if (! lock.mayWrite() || ! openConfig (fileName, file, root, true))
         return false;
     return setConfigValue_xml (*root, section, key, value) && saveConfig (file, *root);
 }
@@ -957,6 +957,8 @@ juce::Result ParamManager::deleteUserPreset (const juce::String& file, int index
         return juce::Result::fail ("There is no preset slot " + juce::String (index));
     const auto f = configFileFor (file);
     const SettingsFileLock lock;
+    if (! lock.mayWrite())
+        return juce::Result::fail (SettingsFileLock::busyReason);
     auto content = SettingsFileContent::read (f);
     if (! content.exists())
         return juce::Result::ok(); // nothing stored, nothing to mark

@@ -122,26 +122,20 @@ bool UberParamManager::getConfigValue (const juce::String& section, const juce::
 juce::Result UberParamManager::setConfigValue (const juce::String& section, const juce::String& key,
                                                const juce::String& value)
 {
-    const juce::ScopedLock guard (config_root_guard);
-    const auto isStored = [&]
-    {
-        juce::String current;
-        return config_root != nullptr && ParamManager::getConfigValue_xml (*config_root, section, key, current) &&
-               current == value;
-    };
-    // The cache tells what the file holds only while nobody replaced the file since it was loaded.
-    if (isStored() && ! config_file_stale.load() && SettingsFileStamp::of (configFile) == config_file_stamp)
-        return juce::Result::ok();
-
     // Whatever others wrote into the file since the last load is kept by this write, and no
     // preset write of another instance, nor any write of another process, may slip in between
-    // the reload and the write.
+    // the reload and the write. Even an unchanged value is looked up in the file under the lock:
+    // the file's stamp cannot tell another process's replacement (see dumpSnapValues).
+    const juce::ScopedLock guard (config_root_guard);
     const juce::ScopedLock files (file_guard);
     const SettingsFileLock settingsLock;
-    invalidateConfigFileStamp(); // see dumpSnapValues
+    if (! settingsLock.mayWrite())
+        return juce::Result::fail (SettingsFileLock::busyReason);
+    invalidateConfigFileStamp();
     if (const auto synced = syncConfig(); config_root == nullptr)
         return synced.failed() ? synced : juce::Result::fail ("The settings could not be read");
-    if (isStored())
+    if (juce::String current;
+        ParamManager::getConfigValue_xml (*config_root, section, key, current) && current == value)
         return juce::Result::ok();
     if (! ParamManager::setConfigValue_xml (*config_root, section, key, value))
         return juce::Result::fail ("\"" + section + "/" + key + "\" is not a valid setting name");
@@ -233,17 +227,18 @@ void UberParamManager::setInterpolationMap (int index, const juce::String& map, 
         paramManager->setBaseBandParamInterpolationMap (key, map, positions);
 }
 
-void UberParamManager::dumpSnapValues (bool overwrite)
+juce::Result UberParamManager::dumpSnapValues (bool overwrite)
 {
     const juce::ScopedLock guard (config_root_guard);
     const juce::ScopedLock files (file_guard);
     const SettingsFileLock settingsLock;
+    if (! settingsLock.mayWrite())
+        return juce::Result::fail (SettingsFileLock::busyReason);
     // Read again under the lock whatever the stamp says: another process's file can match it (the
     // file system hands a freed inode out again and its clock ticks in milliseconds).
     invalidateConfigFileStamp();
-    syncConfigValues();
-    if (config_root == nullptr)
-        return;
+    if (const auto synced = syncConfig(); config_root == nullptr)
+        return synced.failed() ? synced : juce::Result::fail ("The settings could not be read");
 
     bool touchedAny = false;
     for (int i = 0; i < numParams(); ++i)
@@ -261,7 +256,13 @@ void UberParamManager::dumpSnapValues (bool overwrite)
         if (! overwrite || current != snap)
             ParamManager::setConfigValue_xml (*config_root, SNAP_SECTION, p->getInternalName(), snap);
     }
-
-    if (touchedAny && ParamList::writeSettingsFile (*config_root, configFile).wasOk())
-        ++config_root_revision;
+    if (! touchedAny)
+        return juce::Result::ok();
+    if (auto written = ParamList::writeSettingsFile (*config_root, configFile); written.failed())
+    {
+        config_root.reset(); // as in setConfigValue
+        return written;
+    }
+    ++config_root_revision;
+    return juce::Result::ok();
 }

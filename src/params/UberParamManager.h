@@ -93,9 +93,10 @@ public:
     bool getConfigValue (const juce::String& section, const juce::String& key, const juce::String& fallbackKey,
                          juce::String& value);
     bool getConfigValue (const juce::String& section, const juce::String& key, juce::String& value);
-    /** Stores and writes a value (nothing when the file already holds it). A failure says why the
-        value could not be stored or written; the file on disk is then left as it was, and the
-        value read back is the one it holds. */
+    /** Reads the file under the settings lock, then stores and writes a value (nothing when the
+        file already holds it). A failure says why the value could not be stored or written (another
+        program writing the settings for all of the lock's wait among the reasons); the file on
+        disk is then left as it was, and the value read back is the one it holds. */
     juce::Result setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
     /** (Re)loads the cache when it is empty or the file changed since its last load. */
     void syncConfigValues();
@@ -106,8 +107,9 @@ public:
     void setSnapValues (int index, const juce::String& defaultSnap, bool useConfig);
     void setInterpolationMap (int index, const juce::String& map, bool alsoSnap);
     void setInterpolationMap (int index, const juce::String& map, const juce::String& positions, bool alsoSnap);
-    /** Writes the parameters' snap strings into the section "snap". */
-    void dumpSnapValues (bool overwrite);
+    /** Writes the parameters' snap strings into the section "snap" of the file as read under the
+        settings lock. A failure says why; the file is then left as it was. */
+    juce::Result dumpSnapValues (bool overwrite);
 
     /** Marks the cache's recorded file stamp as stale, so the next synchronisation parses the
         file again; called after every direct write of the file, with or without any lock. */

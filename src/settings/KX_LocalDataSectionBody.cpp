@@ -216,7 +216,6 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
                 "is unchanged."};
     case Outcome::invalidPackage:
         return {warning, "Invalid local data package", "The file does not appear to be a valid local data package."};
-    case Outcome::settingsBusy:
     case Outcome::tooLarge:
     case Outcome::linkCycle:
     case Outcome::specialFile:
@@ -233,6 +232,13 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
         return {warning, "Import failed", KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotDelete:
         return {warning, "Deletion failed", "Some of the local data could not be deleted."};
+    case Outcome::settingsBusy:
+    {
+        const auto* title = operation == Operation::deleting    ? "Deletion failed"
+                            : operation == Operation::exporting ? "Export failed"
+                                                                : "Import failed";
+        return {warning, title, KX_LocalDataPackage::explain (outcome, details)};
+    }
     }
     return {warning, {}, {}};
 }

@@ -108,8 +108,7 @@ void KX_SlidersSectionBody::sensitivityChanged()
     const int s = (int) sensitivity.getValue();
     setShared (QuillonAudioProcessor::mouseSensitivity, s);
     editor->updateSliderMode (shared (QuillonAudioProcessor::sliderMode), s, swapState());
-    // Saved at each step of a drag; a failure is told once, when the drag ends.
-    sensitivitySaves.saved (processor->getGlobalParams().saveConfig());
+    sensitivitySaves.changed ([this] { return processor->getGlobalParams().saveConfig(); });
 }
 
 void KX_SlidersSectionBody::swapClicked()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SliderSaveReport.h"
+#include "editor/SliderSave.h"
 
 #include "settings/KX_SettingsLF.h"
 
@@ -47,8 +47,8 @@ private:
     juce::ToggleButton velocityButton, linearButton;
     juce::Label sensitivityHeading;
     juce::Slider sensitivity;
-    /** A failed save of the sensitivity is told once per drag. */
-    SliderSaveReport sensitivitySaves;
+    /** The sensitivity is saved once per drag. */
+    SliderSave sensitivitySaves;
     juce::Label mouseHeading;
     juce::Label swapDescription;
     juce::ToggleButton swapButton;

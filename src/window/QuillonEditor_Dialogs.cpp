@@ -316,8 +316,7 @@ bool QuillonEditor::handleSettingsAction (const juce::String& action)
     else if (action == "changeSettings_mouseSensitivity")
     {
         setShared (QuillonAudioProcessor::mouseSensitivity, settings->getSelectedMouseSensitivity());
-        // Saved at each step of a drag; a failure is told once, when the drag ends.
-        settings->sensitivitySaved (shared.saveConfig());
+        settings->saveSensitivity ([&shared] { return shared.saveConfig(); });
     }
     else if (action == "changeSettings_checkForUpdate")
     {

@@ -1000,8 +1000,8 @@ TEST_F (LocalDataPackageTest, TheExportReadsUnderTheSettingsLockAndFailsWhenAnot
     }
     EXPECT_EQ (snapshot (root), besideBefore) << "the earlier package and the folder as they were, nothing new";
     EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::settingsBusy, p.getOutcomeDetails()),
-               juce::String ("The local data cannot be packed now, as ") + SettingsFileLock::busyReason +
-                   ". Nothing was written. Please try again.");
+               juce::String ("Nothing was written or changed, as ") + SettingsFileLock::busyReason +
+                   ". Please try again in a moment.");
 }
 
 // A writer killed while it wrote leaves its temporary file beside the settings file, cut short. It
@@ -1044,6 +1044,39 @@ TEST_F (LocalDataPackageTest, AWritersTemporaryFileIsNeitherPackedNorCheckedByTh
         EXPECT_EQ (package().importFrom (makeZip ("alike.zip", {{"global.conf", "<g/>"}, {name, cutShort}})),
                    Outcome::invalidPackage)
             << name;
+}
+
+// Another process holds the settings lock for all of the wait, and may be about to write into the
+// folder: an import or a deletion changes nothing and says why; tried again once the lock is free,
+// it goes through.
+TEST_F (LocalDataPackageTest, AnImportOrDeletionWhileAnotherWriterHoldsTheSettingsLockChangesNothingAndSaysWhy)
+{
+    fillData();
+    const auto zip = makeZip ("other.zip", {{"global.conf", "<other/>"}});
+    const std::pair<const char*, std::function<Outcome (KX_LocalDataPackage&)>> operations[] = {
+        {"import", [&zip] (KX_LocalDataPackage& p) { return p.importFrom (zip); }},
+        {"deletion", [] (KX_LocalDataPackage& p) { return p.deleteAll(); }},
+    };
+    for (const auto& [what, operation] : operations)
+    {
+        SCOPED_TRACE (what);
+        {
+            ASSERT_TRUE (SettingsFileLock::getLockFile (data).create());
+            const int held = ::open (SettingsFileLock::getLockFile (data).getFullPathName().toRawUTF8(), O_RDONLY);
+            ASSERT_EQ (::flock (held, LOCK_EX), 0);
+            const auto before = snapshot (root);
+            auto p = package();
+            EXPECT_EQ (operation (p), Outcome::settingsBusy);
+            EXPECT_EQ (snapshot (root), before);
+            EXPECT_EQ (KX_LocalDataPackage::explain (Outcome::settingsBusy, p.getOutcomeDetails()),
+                       "Nothing was written or changed, as the settings are being written by another program. "
+                       "Please try again in a moment.");
+            ::close (held);
+        }
+        auto p = package();
+        EXPECT_EQ (operation (p), Outcome::done) << "tried again";
+    }
+    EXPECT_FALSE (data.exists());
 }
 
 TEST (LocalDataPackage, DefaultFolderIsTheSettingsFolder)

@@ -283,8 +283,8 @@ TEST_F (OlderDialogLocalData, ExportRefusalsFailuresAndCancels)
         recorder.choose (scratch.getChildFile ("backup.zip"));
         ASSERT_EQ (recorder.alerts.size(), 1u);
         EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message,
-                   "Export failed|The local data cannot be packed now, as the settings are being written by another "
-                   "program. Nothing was written. Please try again.");
+                   "Export failed|Nothing was written or changed, as the settings are being written by another "
+                   "program. Please try again in a moment.");
         EXPECT_FALSE (scratch.getChildFile ("backup.zip").exists());
         EXPECT_EQ (snapshot (settingsFolder()), before);
     }

@@ -4,16 +4,22 @@
 #include "ReadFailure.h"
 #include "Unprivileged.h"
 #include "params/GlobalParamList.h"
+#include "params/SettingsFileLock.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvel::test;
 
@@ -464,5 +470,84 @@ TEST_F (GlobalParamListTest, ASaveKeepsWhatAnotherWriterSavedSinceTheLastLook)
         EXPECT_EQ (childText ("mouseSensitivity"), "170");
         EXPECT_EQ (childText ("sliderMode"), "linear");
         EXPECT_EQ (mine.list[mouseSensitivity]->getValueInt(), 170);
+    }
+}
+
+// This instance finds no "global.conf" and waits for the settings lock to make it; meanwhile another
+// process that holds the lock makes it with mouseSensitivity 170. The file keeps 170, gains only the
+// entries it lacked, and this instance takes 170: at the first load, and at the look after a
+// deletion of the local data.
+TEST_F (GlobalParamListTest, AFileAnotherProcessMakesWhileTheLoadWaitsKeepsItsValues)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Settings&)> before, load;
+    };
+    const Case cases[] = {
+        {"the first load", [] (Settings&) {}, [] (Settings& s) { s.bind(); }},
+        {"the look after a deletion",
+         [] (Settings& s)
+         {
+             s.bind();
+             folder().deleteRecursively();
+         },
+         [] (Settings& s)
+         {
+             s.now += 1000;
+             s.list.idleCheck();
+         }},
+    };
+    const auto lockPath = SettingsFileLock::getLockFile (folder()).getFullPathName();
+    // Holds the lock until this process waits for it (its descriptor of the lock file is open),
+    // then makes the file.
+    const auto makeWhileHeld = [&lockPath] (int held)
+    {
+        const SettingsFileLock lock;
+        [[maybe_unused]] const auto sent = ::write (held, "h", 1);
+        const auto waits = [&lockPath]
+        {
+            const auto fds = "/proc/" + std::to_string (::getppid()) + "/fd";
+            auto* dir = ::opendir (fds.c_str());
+            bool found = false;
+            for (const dirent* e; dir != nullptr && ! found && (e = ::readdir (dir)) != nullptr;)
+            {
+                char target[4096];
+                const auto length = ::readlink ((fds + "/" + e->d_name).c_str(), target, sizeof (target));
+                found = length > 0 && juce::String::fromUTF8 (target, (int) length) == lockPath;
+            }
+            if (dir != nullptr)
+                ::closedir (dir);
+            return found;
+        };
+        for (int i = 0; i < 4000 && ! waits(); ++i)
+            ::usleep (5000);
+        auto root = juce::parseXML ("<Quillon><mouseSensitivity>170</mouseSensitivity></Quillon>");
+        const bool made =
+            waits() && folder().createDirectory().wasOk() && ParamList::writeSettingsFile (*root, file()).wasOk();
+        return juce::StringArray (made ? "made" : "not made while the other waited");
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder().deleteRecursively();
+        Settings mine;
+        c.before (mine);
+        int held[2];
+        ASSERT_EQ (::pipe (held), 0);
+        std::vector<ChildOutcome> other;
+        std::thread elsewhere ([&] { other = runInChildProcesses ({[&] { return makeWhileHeld (held[1]); }}); });
+        char byte = 0;
+        ASSERT_EQ (::read (held[0], &byte, 1), 1);
+        c.load (mine);
+        elsewhere.join();
+        ::close (held[0]);
+        ::close (held[1]);
+
+        ASSERT_EQ (other[0].lines.joinIntoString ("|"), "made");
+        EXPECT_EQ (childText ("mouseSensitivity"), "170");
+        EXPECT_EQ (childText ("sliderMode"), "velocity") << "an entry the file lacked";
+        EXPECT_EQ (mine.list[mouseSensitivity]->getValueInt(), 170);
+        EXPECT_FALSE (mine.list.isFileUnreadable());
     }
 }

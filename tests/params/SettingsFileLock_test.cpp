@@ -1,8 +1,11 @@
 // The settings file lock: a save of another process of the product that holds it is waited for
-// and kept by every writer of the maker's settings files, and a lock that cannot be had never
-// stops a save.
+// and kept by every writer of the maker's settings files; a holder that keeps it past the wait
+// makes every writer fail with the reason and write nothing; a lock that cannot be used at all
+// never stops a save.
 
+#include "ChildProcesses.h"
 #include "ProductManager.h"
+#include "RenameFailure.h"
 #include "Unprivileged.h"
 #include "params/GlobalParamList.h"
 #include "params/SettingsFileLock.h"
@@ -13,10 +16,13 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -77,16 +83,17 @@ void slowSaveElsewhere (const juce::File& file, std::promise<void>& holding)
     ASSERT_TRUE (ParamList::writeSettingsFile (*root, file));
 }
 
-/** The shared settings list with one entry, bound to "global.conf". */
+/** The shared settings list with two entries, bound to "global.conf". */
 struct SharedSettings
 {
     SharedSettings()
     {
         list.addParameter (0, new DiscreteParameter ("mouseSensitivity", "", "", 1, 200, 100, "", 0));
+        list.addParameter (1, new DiscreteParameter ("wheelSteps", "", "", 1, 200, 100, "", 0));
         list.commit();
         list.setConfigFileName ("global.conf");
     }
-    GlobalParamList list{1};
+    GlobalParamList list{2};
 };
 
 /** A writer of a settings file and the test of its change on disk. */
@@ -122,12 +129,7 @@ std::vector<Writer> writers (UberParamManager& facade, SharedSettings& shared)
     return {
         {"a setting", configName, [&facade] { return facade.setConfigValue ("theme", "selected", "Dark"); },
          [] (const juce::XmlElement& root) { return valueAt (root, "theme", "selected") == "Dark"; }},
-        {"the snap values", configName,
-         [&facade]
-         {
-             facade.dumpSnapValues (true);
-             return juce::Result::ok();
-         },
+        {"the snap values", configName, [&facade] { return facade.dumpSnapValues (true); },
          [] (const juce::XmlElement& root) { return root.getChildByName ("snap") != nullptr; }},
         {"a user preset", configName,
          [&facade] { return facade.saveCurrentFactoryPresetAsUserFromUI (firstUserSlot, "Mine"); },
@@ -151,6 +153,128 @@ std::vector<Writer> writers (UberParamManager& facade, SharedSettings& shared)
          },
          [] (const juce::XmlElement& root) { return valueAt (root, "mouseSensitivity") == "170"; }},
     };
+}
+
+/** Every file of the maker's folder with its bytes. */
+std::map<juce::String, juce::String> folderContent()
+{
+    std::map<juce::String, juce::String> files;
+    for (const auto& f : makerFolder().findChildFiles (juce::File::findFiles, true))
+        files[f.getRelativePathFrom (makerFolder())] = f.loadFileAsString();
+    return files;
+}
+
+/** A kind of save, made by one of two processes: the holder, stopped in its rename, or the
+    waiter; each stores a change of its own. */
+struct SaveKind
+{
+    const char* what;
+    const char* fileName;
+    /** Builds the writer in the process that runs it (reading the files), ready to save. */
+    std::function<std::function<juce::Result()> (bool holder)> make;
+    std::function<bool (const juce::XmlElement& root, bool holder)> stored;
+};
+
+const char* pairKey (bool holder)
+{
+    return holder ? "holder" : "waiter";
+}
+
+const SaveKind aSetting{"a setting", configName,
+                        [] (bool holder)
+                        {
+                            std::shared_ptr<UberParamManager> facade = makeFacade();
+                            return [facade, holder] { return facade->setConfigValue ("pair", pairKey (holder), "1"); };
+                        },
+                        [] (const juce::XmlElement& root, bool holder)
+                        { return valueAt (root, "pair", pairKey (holder)) == "1"; }};
+
+const SaveKind aUserPreset{
+    "a user preset", configName,
+    [] (bool holder)
+    {
+        std::shared_ptr<UberParamManager> facade = makeFacade();
+        return [facade, holder]
+        { return facade->saveCurrentFactoryPresetAsUserFromUI (firstUserSlot + (holder ? 0 : 1), pairKey (holder)); };
+    },
+    [] (const juce::XmlElement& root, bool holder)
+    {
+        if (const auto* presets = root.getChildByName ("presets"))
+            for (const auto* e : presets->getChildWithTagNameIterator ("preset"))
+                if (e->getIntAttribute ("_No_") == (holder ? 1000 : 1001))
+                    return e->getStringAttribute ("_Name_") == pairKey (holder) && ! e->getBoolAttribute ("_Deleted_");
+        return false;
+    }};
+
+const SaveKind theSharedSettings{"the shared settings", "global.conf",
+                                 [] (bool holder)
+                                 {
+                                     auto shared = std::make_shared<SharedSettings>();
+                                     return [shared, holder]
+                                     {
+                                         shared->list[holder ? 0 : 1]->setLogicalValue (170, true);
+                                         return shared->list.saveConfig();
+                                     };
+                                 },
+                                 [] (const juce::XmlElement& root, bool holder)
+                                 { return valueAt (root, holder ? "mouseSensitivity" : "wheelSteps") == "170"; }};
+
+const SaveKind aSharedValueByName{
+    "a value of global.conf by name", "global.conf",
+    [] (bool holder)
+    {
+        return std::function<juce::Result()> (
+            [holder]
+            {
+                return ParamManager::setConfigValue_slow ("global.conf", "pair", pairKey (holder), "1")
+                           ? juce::Result::ok()
+                           : juce::Result::fail ("not saved");
+            });
+    },
+    [] (const juce::XmlElement& root, bool holder) { return valueAt (root, "pair", pairKey (holder)) == "1"; }};
+
+/** Whether a byte came through fd within ms milliseconds. */
+bool byteWithin (int fd, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll (&p, 1, ms) == 1 && ::read (fd, &byte, 1) == 1;
+}
+
+/** What a save told: "saved", or why not. */
+juce::String told (const juce::Result& saved)
+{
+    return saved.wasOk() ? juce::String ("saved") : saved.getErrorMessage();
+}
+
+/** The holder's process: its save stops in the rename, having read the file under the lock, tells
+    atRename and waits for release. */
+juce::StringArray saveStoppedInRename (const SaveKind& kind, int atRename, int release)
+{
+    UberParamManager::cleanupLastInstance();
+    const auto save = kind.make (true);
+    bool stopped = false;
+    const RenameHook stop (makerFolder().getChildFile (kind.fileName),
+                           [&]
+                           {
+                               if (std::exchange (stopped, true))
+                                   return;
+                               [[maybe_unused]] const auto sent = ::write (atRename, "r", 1);
+                               byteWithin (release, 30000);
+                           });
+    return {told (save())};
+}
+
+/** The waiter's process: saves once the holder is stopped, then releases it. */
+juce::StringArray saveWhileStopped (const SaveKind& kind, int atRename, int release)
+{
+    UberParamManager::cleanupLastInstance();
+    const auto save = kind.make (false);
+    if (! byteWithin (atRename, 30000))
+        return {"the holder never came to its rename"};
+    const auto saved = save();
+    [[maybe_unused]] const auto sent = ::write (release, "g", 1);
+    return {told (saved)};
 }
 
 using SettingsFileLockTest = SettingsFolderTest;
@@ -200,7 +324,7 @@ TEST_F (SettingsFileLockTest, EveryWriterWaitsForAnotherProcesssSaveAndKeepsIt)
     }
 }
 
-// Where the lock cannot be had, a save goes on as it would without it.
+// Where the lock cannot be used at all, a save goes on as it would without it.
 TEST_F (SettingsFileLockTest, ALockThatCannotBeHadNeverStopsASave)
 {
     struct Case
@@ -217,7 +341,6 @@ TEST_F (SettingsFileLockTest, ALockThatCannotBeHadNeverStopsASave)
              juce::File ("/nonexistent-folder/lock").createSymbolicLink (lockFile(), true);
              return std::shared_ptr<void> (nullptr, [] (void*) { lockFile().deleteFile(); });
          }},
-        {"held by another process past the wait", [] { return std::make_shared<HeldElsewhere>(); }},
     };
     for (const auto& c : cases)
     {
@@ -237,6 +360,96 @@ TEST_F (SettingsFileLockTest, ALockThatCannotBeHadNeverStopsASave)
                 ASSERT_NE (root, nullptr);
                 EXPECT_TRUE (writer.stored (*root));
             }
+    }
+}
+
+// Another process holds the lock for all of the wait: it may be between its read of a file and its
+// rename, so every writer fails with the reason and writes nothing. The next save, once the lock
+// is free, goes through.
+TEST_F (SettingsFileLockTest, ALockHeldPastTheWaitFailsEveryWriterWithTheReasonAndWritesNothing)
+{
+    auto facade = makeFacade();
+    SharedSettings shared;
+    ASSERT_TRUE (facade->setConfigValue ("theme", "selected", "Light"));
+    auto all = writers (*facade, shared);
+    {
+        const HeldElsewhere held;
+        ASSERT_TRUE (held.ok);
+        const auto before = folderContent();
+        EXPECT_TRUE (SettingsFileLock().isBusy());
+        for (const auto& writer : all)
+        {
+            SCOPED_TRACE (writer.what);
+            // The writer by file name answers only whether it saved.
+            const bool tellsWhy = juce::String (writer.what) != "a setting by file name";
+            EXPECT_EQ (told (writer.write()), tellsWhy ? SettingsFileLock::busyReason : "not saved");
+            EXPECT_EQ (folderContent(), before) << "nothing written";
+        }
+    }
+    // In this order: the deletion deletes the user preset saved before it.
+    for (const auto& writer : all)
+    {
+        SCOPED_TRACE (writer.what + juce::String (", once the lock is free"));
+        EXPECT_EQ (told (writer.write()), "saved");
+        const auto root = juce::parseXML (makerFolder().getChildFile (writer.fileName));
+        ASSERT_NE (root, nullptr);
+        EXPECT_TRUE (writer.stored (*root));
+    }
+}
+
+// Another process's save holds the lock and is stopped between its read of the file and its rename
+// for longer than the wait. A save of this process meanwhile either fails, saying why, or is kept:
+// never told saved and then lost under the other's rename. Tried again later, it is kept with the
+// other's.
+TEST_F (SettingsFileLockTest, ASaveWhileAnotherIsStoppedBeforeItsRenameFailsOrIsKeptNeverLost)
+{
+    const std::pair<const SaveKind*, const SaveKind*> pairs[] = {
+        {&aSetting, &aSetting},
+        {&aUserPreset, &aUserPreset},
+        {&aSetting, &aUserPreset},
+        {&aUserPreset, &aSetting},
+        {&theSharedSettings, &theSharedSettings},
+        {&aSharedValueByName, &theSharedSettings},
+    };
+    for (const auto& [holding, waiting] : pairs)
+    {
+        SCOPED_TRACE (juce::String (waiting->what) + " while " + holding->what + " is stopped");
+        reset();
+        {
+            // Both files exist before, as they do once an editor has opened.
+            SharedSettings made;
+            ASSERT_TRUE (makeFacade()->setConfigValue ("theme", "selected", "Light"));
+        }
+        int atRename[2], release[2];
+        ASSERT_EQ (::pipe (atRename), 0);
+        ASSERT_EQ (::pipe (release), 0);
+        const auto holderFile = makerFolder().getChildFile (holding->fileName);
+        const auto outcomes =
+            runInChildProcesses ({[&] { return saveStoppedInRename (*holding, atRename[1], release[0]); },
+                                  [&] { return saveWhileStopped (*waiting, atRename[0], release[1]); }});
+        for (const int fd : {atRename[0], atRename[1], release[0], release[1]})
+            ::close (fd);
+
+        ASSERT_EQ (outcomes.size(), 2u);
+        EXPECT_EQ (outcomes[0].lines.joinIntoString ("|"), "saved") << "the holder";
+        const auto waiterTold = outcomes[1].lines.joinIntoString ("|");
+        EXPECT_TRUE (waiterTold == "saved" || waiterTold == SettingsFileLock::busyReason) << waiterTold;
+        {
+            const auto root = juce::parseXML (holderFile);
+            ASSERT_NE (root, nullptr);
+            EXPECT_TRUE (holding->stored (*root, true)) << "the holder's save stands";
+            const auto waiterRoot = juce::parseXML (makerFolder().getChildFile (waiting->fileName));
+            ASSERT_NE (waiterRoot, nullptr);
+            EXPECT_TRUE (waiterTold != "saved" || waiting->stored (*waiterRoot, false)) << "told saved, and lost";
+        }
+
+        UberParamManager::cleanupLastInstance();
+        EXPECT_EQ (told (waiting->make (false)()), "saved") << "tried again";
+        const auto root = juce::parseXML (holderFile);
+        const auto waiterRoot = juce::parseXML (makerFolder().getChildFile (waiting->fileName));
+        ASSERT_TRUE (root != nullptr && waiterRoot != nullptr);
+        EXPECT_TRUE (holding->stored (*root, true));
+        EXPECT_TRUE (waiting->stored (*waiterRoot, false));
     }
 }
 

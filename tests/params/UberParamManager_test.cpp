@@ -2,6 +2,7 @@
 #include "ChildProcesses.h"
 #include "FifoInPlace.h"
 #include "FileSizeLimit.h"
+#include "FrozenStat.h"
 #include "HostileXml.h"
 #include "OpenFailure.h"
 #include "ProductManager.h"
@@ -257,9 +258,10 @@ TEST_F (UberParamManagerTest, UnchangedWriteDoesNothingAndTheRevisionCountsWrite
     EXPECT_EQ (UberParamManager::getConfigRevision(), before + 1);
     EXPECT_EQ (configFile().getLastModificationTime(), stamp);
 
-    // Unchanged since that reload: answered from the cache.
+    // Unchanged since that reload: read again all the same (see
+    // AWriteReadsTheFileUnderTheLockWhenItsStampCannotTellAReplacement), and not written.
     EXPECT_TRUE (u->setConfigValue ("theme", "selected", "Dark"));
-    EXPECT_EQ (UberParamManager::getConfigRevision(), before + 1);
+    EXPECT_EQ (UberParamManager::getConfigRevision(), before + 2);
     EXPECT_EQ (configFile().getLastModificationTime(), stamp);
 
     EXPECT_TRUE (u->getConfigValue ("theme", "selected", value));
@@ -1111,6 +1113,60 @@ TEST_F (UberParamManagerTest, AValueTheCacheHoldsIsWrittenWhenAnotherProcessStor
     EXPECT_EQ (readConfig()->getChildByName ("theme")->getStringAttribute ("selected"), "light");
     EXPECT_TRUE (a->getConfigValue ("theme", "selected", value));
     EXPECT_EQ (value, "light");
+}
+
+// Another process replaced the file since instance A loaded it, and the replacement carries the
+// stamp A loaded (a freed inode handed out again, a coarse clock): every write of A still reads
+// the file under the lock, so the other's entries are kept and a value the cache holds is written.
+TEST_F (UberParamManagerTest, AWriteReadsTheFileUnderTheLockWhenItsStampCannotTellAReplacement)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Result (UberParamManager&)> write;
+        std::function<void (const juce::XmlElement&)> check;
+    };
+    const Case cases[] = {
+        {"another value", [] (UberParamManager& a) { return a.setConfigValue ("delta", "include_recover", "1"); },
+         [] (const juce::XmlElement& root)
+         {
+             EXPECT_EQ (root.getChildByName ("delta")->getStringAttribute ("include_recover"), "1");
+             EXPECT_EQ (root.getChildByName ("theme")->getStringAttribute ("selected"), "dark");
+         }},
+        {"the value the cache holds",
+         [] (UberParamManager& a) { return a.setConfigValue ("theme", "selected", "light"); },
+         [] (const juce::XmlElement& root)
+         { EXPECT_EQ (root.getChildByName ("theme")->getStringAttribute ("selected"), "light"); }},
+        {"the snap values", [] (UberParamManager& a) { return a.dumpSnapValues (true); },
+         [] (const juce::XmlElement& root)
+         {
+             EXPECT_NE (root.getChildByName ("snap"), nullptr);
+             EXPECT_EQ (root.getChildByName ("theme")->getStringAttribute ("selected"), "dark");
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        reset();
+        writeConfig ("<Quillon><theme selected=\"light\"/></Quillon>");
+        auto a = makeFacade();
+        juce::String value;
+        ASSERT_TRUE (a->getConfigValue ("theme", "selected", value));
+        ASSERT_EQ (value, "light");
+        {
+            const FrozenStat unseen (configFile());
+            ASSERT_TRUE (ParamList::writeSettingsFile (
+                *juce::parseXML ("<Quillon><theme selected=\"dark\"/><other key=\"kept\"/></Quillon>"), configFile()));
+
+            const auto written = c.write (*a);
+            EXPECT_TRUE (written) << written.getErrorMessage();
+        }
+        const auto root = readConfig();
+        ASSERT_NE (root, nullptr);
+        const auto* other = root->getChildByName ("other");
+        EXPECT_TRUE (other != nullptr && other->getStringAttribute ("key") == "kept") << "the other process's entry";
+        c.check (*root);
+    }
 }
 
 // A settings file made by hand, or taken from elsewhere, that would crash or hang the parser is one

@@ -341,9 +341,8 @@ TEST_F (LocalDataSectionTest, AnExportWhileAnotherProgramKeepsTheSettingsLockSay
         s.body.exportZip();
         s.pendingChoice (zip);
     }
-    EXPECT_EQ (s.reports.joinIntoString ("\n"), "Export failed|The local data cannot be packed now, as the settings "
-                                                "are being written by another program. Nothing was written. Please "
-                                                "try again.");
+    EXPECT_EQ (s.reports.joinIntoString ("\n"), "Export failed|Nothing was written or changed, as the settings are "
+                                                "being written by another program. Please try again in a moment.");
     EXPECT_FALSE (zip.exists());
     EXPECT_EQ (filesOf (settingsFolder()), before);
 }

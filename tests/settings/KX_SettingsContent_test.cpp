@@ -2,6 +2,7 @@
 // sections in order, one window per opening, rescaling by the Drawing section, and the AAX
 // Maintenance section under the AAX wrapper.
 
+#include "FileReplacements.h"
 #include "MouseClicks.h"
 #include "ReadFailure.h"
 #include "SaveAlerts.h"
@@ -285,6 +286,26 @@ TEST_F (SettingsDialogTest, AChangeThatCannotBeSavedIsToldOnceWithTheReason)
             withDisk (full, c.change);
             expectSettingAlerts (full, editor.alerts, c.owner);
         }
+}
+
+// Each step of a drag of the sensitivity goes to the editor's sliders at once; the shared settings
+// are written once, when the drag ends: a writer that waits for the settings lock at every step
+// would hold the drag up.
+TEST_F (SettingsDialogTest, ADragOfTheSensitivityWritesTheSharedSettingsOnceWhenItEnds)
+{
+    EditorStandIn editor (*processor);
+    editor.showSettings();
+    auto* sliders = editor.body<KX_SlidersSectionBody> ("Sliders");
+    ASSERT_NE (sliders, nullptr);
+    FileReplacements writes (settingsFolder().getChildFile ("global.conf"));
+    dragUp (sliders->getSensitivitySlider());
+
+    const int value = (int) sliders->getSensitivitySlider().getValue();
+    EXPECT_NE (value, 100);
+    EXPECT_GT (editor.sliderModes.size(), 1u) << "every step applied";
+    EXPECT_EQ (editor.sliderModes.back()[1], value);
+    EXPECT_EQ (writes.count(), 1);
+    EXPECT_EQ (globalConfOnDisk ("mouseSensitivity"), juce::String (value));
 }
 
 // The shared settings file on a failing disk: it is kept, and the user is told why the change is

@@ -18,6 +18,7 @@ struct Planned
     std::optional<orvel::test::FileSizeLimit> limit;
     bool failed = false;
     int attempts = 0;
+    std::function<void()> before;
 };
 
 std::atomic<Planned*> planned{nullptr};
@@ -30,7 +31,9 @@ extern "C" int rename (const char* from, const char* to) noexcept
     if (auto* p = planned.load(); p != nullptr && to != nullptr && p->target == to)
     {
         ++p->attempts;
-        if (! p->failed)
+        if (p->before)
+            p->before();
+        else if (! p->failed)
         {
             p->failed = true;
             if (p->fileSizeLimit)
@@ -58,5 +61,19 @@ RenameFailure::~RenameFailure()
 int RenameFailure::attempts() const
 {
     return planned.load()->attempts;
+}
+
+RenameHook::RenameHook (const juce::File& target, std::function<void()> before)
+{
+    jassert (planned.load() == nullptr);
+    auto* p = new Planned;
+    p->target = target.getFullPathName().toStdString();
+    p->before = std::move (before);
+    planned.store (p);
+}
+
+RenameHook::~RenameHook()
+{
+    delete planned.exchange (nullptr);
 }
 } // namespace orvel::test

@@ -1,13 +1,14 @@
 #pragma once
 
 // A rename() that fails as a full disk, an I/O error or another filesystem makes it fail, without
-// root. A test program that compiles RenameFailure.cpp replaces the C library's rename() for the
-// code it links, JUCE included; a module it loads keeps the C library's.
+// root, or that waits on the test first. A test program that compiles RenameFailure.cpp replaces the C library's
+// rename() for the code it links, JUCE included; a module it loads keeps the C library's.
 
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include <sys/resource.h>
@@ -29,6 +30,19 @@ public:
 
     /** The renames onto the target so far, the failed one included. */
     int attempts() const;
+};
+
+/** While it lives, every rename() onto `target` first runs `before`, in the renaming thread, then
+    goes through: a writer held there stands between its read of the file and its replacement.
+    Only one RenameHook or RenameFailure may live at a time. */
+class RenameHook
+{
+public:
+    RenameHook (const juce::File& target, std::function<void()> before);
+    ~RenameHook();
+
+    RenameHook (const RenameHook&) = delete;
+    RenameHook& operator= (const RenameHook&) = delete;
 };
 
 /** A save's rename over the earlier file refused: by a full disk or an I/O error, alone or with a

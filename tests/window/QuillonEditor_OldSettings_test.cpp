@@ -6,6 +6,7 @@
 #include "../editor/LoopbackHttpServer.h"
 #include "EditorFixture.h"
 #include "EditorTestKit.h"
+#include "FileReplacements.h"
 #include "SaveAlerts.h"
 #include "SettingsFiles.h"
 #include "overlays/SettingsOverlay.h"
@@ -205,11 +206,13 @@ TEST_F (OldSettingsDialog, ClicksAreStoredWhereEveryInstanceReadsThem)
     }
     EXPECT_EQ (d.getCurrentView(), SettingsOverlay::updatesView);
 
-    // A drag on the sensitivity bar stores each value it passes through.
+    // A drag on the sensitivity bar writes the value it ends on, once.
     clickOn (d.getNavigationEntry (SettingsOverlay::slidersView));
     ASSERT_NE (d.dragSensitivitySlider.getPeer(), nullptr);
+    FileReplacements writes (settingsFolder().getChildFile ("global.conf"));
     dragUp (d.dragSensitivitySlider);
     EXPECT_NE (d.getSelectedMouseSensitivity(), 100);
+    EXPECT_EQ (writes.count(), 1);
     EXPECT_EQ (globalConfOnDisk ("mouseSensitivity"), juce::String (d.getSelectedMouseSensitivity()));
     EXPECT_EQ (processor->getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->getValueInt(),
                d.getSelectedMouseSensitivity());
