@@ -44,8 +44,13 @@ int openLockFile (const juce::File& file)
                        0666);
     };
     int fd = open();
-    if (fd < 0 && errno == ENOENT && file.getParentDirectory().createDirectory().wasOk())
+    if (fd < 0 && errno == ENOENT)
+    {
+        // Another process may make the folder at the same moment, and then the making fails:
+        // the second open is what tells.
+        file.getParentDirectory().createDirectory();
         fd = open();
+    }
     return fd;
 }
 } // namespace

@@ -371,6 +371,8 @@ TEST_F (SettingsFileLockTest, ALockHeldPastTheWaitFailsEveryWriterWithTheReasonA
     auto facade = makeFacade();
     SharedSettings shared;
     ASSERT_TRUE (facade->setConfigValue ("theme", "selected", "Light"));
+    // A user preset current, so that its deletion has something to write.
+    ASSERT_TRUE (facade->saveCurrentFactoryPresetAsUserFromUI (firstUserSlot, "Mine").wasOk());
     auto all = writers (*facade, shared);
     {
         const HeldElsewhere held;
@@ -500,4 +502,28 @@ TEST_F (SettingsFileLockTest, ANewPresetIsRefusedWhileAnotherProcessHoldsTheLock
     EXPECT_EQ (facade->getParamManager().getCurrentPreset(), current);
     EXPECT_FALSE (facade->isPresetNameTaken ("Mine", false));
     EXPECT_TRUE (facade->createUserPresetFromUI ("Mine"));
+}
+
+// Two processes that find no folder to hold the lock file make it at the same moment; the one
+// whose making of the folder comes second still takes the lock rather than going on without it.
+TEST_F (SettingsFileLockTest, ProcessesThatMakeItsFolderAtOnceEachTakeTheLock)
+{
+    const auto above = lockFile().getParentDirectory();
+    constexpr int rounds = 40;
+    const auto takeIt = []
+    {
+        const SettingsFileLock lock;
+        return lock.isLocked() ? juce::StringArray() : juce::StringArray ("went on without the lock");
+    };
+    int without = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        ASSERT_TRUE (above.deleteRecursively());
+        for (const auto& outcome : runInChildProcesses ({takeIt, takeIt, takeIt, takeIt}))
+        {
+            EXPECT_TRUE (outcome.finished);
+            without += outcome.lines.size();
+        }
+    }
+    EXPECT_EQ (without, 0) << "of " << 4 * rounds << " takings";
 }

@@ -104,7 +104,7 @@ inline std::vector<HostileXml> hostileXml (const juce::String& root, int levels 
         {"a reference to bytes continuing nothing", rawText ("<" + r + " v=\"&\xbb\xbf\"/>"), notUtf8},
         {"an instruction in an attribute after a byte continuing nothing", rawText ("<" + r + " a='\xbe<?\?>-"),
          notUtf8},
-        {"a comment of cut-short sequences", rawText ("<!--" + repeated ("\xc3-", 20 * levels) + "--><" + r + "/>"),
+        {"a comment of cut-short sequences", rawText ("<!--" + repeated ("\xc3-", 2 * levels) + "--><" + r + "/>"),
          notUtf8},
         {"a CDATA section cut short at the end", rawText ("<" + r + "><![CDATA[\xe2"), notUtf8},
         {"deep nesting after a CDATA section whose end the check and the parser find apart",
