@@ -227,15 +227,10 @@ bool ParamList::loadState (const juce::String& fileName, juce::Result* made)
             changeSettingsFile (fileName, true,
                                 [this] (juce::XmlElement& root)
                                 {
-                                    for (auto* p : parameters)
-                                    {
-                                        if (p == nullptr)
-                                            continue;
-                                        if (const auto* stored = root.getChildByName (p->getInternalName()))
-                                            p->setValueText (stored->getAllSubText());
-                                        else if (isSaved (p))
+                                    loadState (root);
+                                    for (const auto* p : parameters)
+                                        if (isSaved (p) && root.getChildByName (p->getInternalName()) == nullptr)
                                             saveValue (*p, root);
-                                    }
                                 });
         if (made != nullptr)
             *made = written;

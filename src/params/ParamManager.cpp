@@ -776,7 +776,7 @@ void ParamManager::loadGlobalPresets (const juce::String& file)
     loadPresetsFromXml (presets, false);
     for (int i = 0; i < getNumPresets(); ++i)
         if (i == 0 || isUserPresetIndex (i))
-            storedNames[(size_t) i] = nameOf (findStoredPreset (presets, presetIndexToAttribute (i), true));
+            storedNames[(size_t) i] = storedNameIn (presets, i);
     for (auto& slot : slots)
     {
         slot.changed = false;
@@ -854,7 +854,7 @@ juce::Result ParamManager::saveCurrentPreset (const juce::String& file)
     // Only over what this instance last saw there: another may have deleted or replaced it since.
     const auto unchanged = [this, index] (juce::XmlElement& presets, std::vector<int>&)
     {
-        const auto stored = nameOf (findStoredPreset (presets, presetIndexToAttribute (index), true));
+        const auto stored = storedNameIn (presets, index);
         return stored == storedNames[(size_t) index] ? juce::Result::ok() : juce::Result::fail (changedElsewhereReason);
     };
     return writeSlotsToFile (file, {index}, unchanged);
@@ -999,6 +999,11 @@ int ParamManager::firstFreeUserSlot (juce::XmlElement& presets) const
         if (! used[(size_t) i])
             return i;
     return -1;
+}
+
+std::optional<juce::String> ParamManager::storedNameIn (juce::XmlElement& presets, int index) const
+{
+    return nameOf (findStoredPreset (presets, presetIndexToAttribute (index), true));
 }
 
 void ParamManager::restoreSlot (int index, juce::XmlElement& presets)

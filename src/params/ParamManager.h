@@ -291,6 +291,8 @@ private:
     juce::Result writeSlotsToFile (const juce::String& file, std::vector<int> indices, const SlotChoice& choose = {});
     juce::Result storeLiveStateAs (const juce::String& file, int index, const juce::String& name);
     int firstFreeUserSlot (juce::XmlElement& presets) const;
+    /** The name of slot index's stored element in presets; none when it has none. */
+    std::optional<juce::String> storedNameIn (juce::XmlElement& presets, int index) const;
     /** A slot back to what presets holds for it, or to its factory content; memory only. */
     void restoreSlot (int index, juce::XmlElement& presets);
     template <typename Fn> void forEachDynamicBandParameter (Fn&& fn) const
