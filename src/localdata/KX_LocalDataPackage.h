@@ -21,7 +21,8 @@
     checksum, moves the folder aside to "Quillon.old" (kept until the next import) and only
     then moves the unpacked copy in; any failing step rolls back. When the roll-back fails too,
     the previous content moves on to a sibling that no later import or deletion touches. An
-    export writes only what an import reads back as it was. Link entries are never unpacked.
+    export writes only what an import reads back as it was, and says done only of a package
+    the import's own checks take. Link entries are never unpacked.
 
     Message thread (or any one thread at a time); the operations block while they copy files. */
 class KX_LocalDataPackage

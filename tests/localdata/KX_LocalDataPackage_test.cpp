@@ -570,7 +570,8 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
     for (const auto& r : refusedSettingsFiles())
         cases.push_back ({r.what, "OtherProduct.conf", r.bytes, r.problem});
     const auto notXml = refusedSettingsFiles().front();
-    cases.push_back ({"its own global.conf not XML", "global.conf", notXml.bytes, notXml.problem});
+    cases.push_back (
+        {"its own global.conf cut short", "global.conf", "<global><presets>", "not well-formed XML: unmatched tags"});
     cases.push_back ({"another product's settings", "OtherProduct.conf", "<OtherProduct volume=\"3\"/>", {}});
     cases.push_back ({"a file not XML in a sub-folder", "OtherProduct/state.conf", notXml.bytes, {}});
     cases.push_back ({"a file not XML named as no settings file", "OtherProduct.ini", notXml.bytes, {}});
