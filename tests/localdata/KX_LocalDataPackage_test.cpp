@@ -594,6 +594,9 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
         if (c.problem.isEmpty())
         {
             ASSERT_EQ (outcome, Outcome::done) << c.what;
+            EXPECT_EQ (exports.findChildFiles (juce::File::findFilesAndDirectories, true, "*"),
+                       juce::Array<juce::File> ({target}))
+                << c.what << ": only the package";
             EXPECT_EQ (package().importFrom (target), Outcome::done) << c.what;
             EXPECT_EQ (snapshot (data), before) << c.what;
             continue;
