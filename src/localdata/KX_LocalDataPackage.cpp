@@ -53,16 +53,46 @@ juce::File resolved (const juce::File& f)
     return parent == f ? f : resolved (parent).getChildFile (f.getFileName());
 }
 
-/** Whether the products can read every settings file at the root of an unpacked package
-    ("global.conf" and each product's configuration): one they refuse or cannot parse would
-    make every later load of a product fail on it, before its settings can be opened. A writer's
-    temporary file, cut short when the writer was killed, is no settings file: none reads it. */
-bool settingsFilesReadable (const juce::File& unpacked)
+/** The names the products' settings files have; the check of a package reads those at its root. */
+constexpr const char* settingsFilePattern = "*.conf";
+
+/** Whether an entry's path (with "/" between folders) is a file the check of an unpacked package
+    reads: at the root and named as its listing of settings files matches them. */
+bool isRootSettingsFile (const juce::String& path)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (unpacked, false, "*.conf", juce::File::findFiles))
-        if (! ParamList::isTemporarySettingsFile (entry.getFile().getFileName()) &&
-            SettingsFileContent::read (entry.getFile()).isUnreadable())
+    return ! path.containsChar ('/') &&
+           path.matchesWildcard (settingsFilePattern, ! juce::File::areFileNamesCaseSensitive());
+}
+
+/** A settings file of a package the products cannot read, and why. */
+struct RefusedSettingsFile
+{
+    juce::String name;
+    juce::String problem;
+};
+
+/** The import's check of an unpacked package: "global.conf" is at its root, and the products can
+    read every settings file there ("global.conf" and each product's configuration): one they
+    refuse or cannot parse would make every later load of a product fail on it, before its
+    settings can be opened. A writer's temporary file, cut short when the writer was killed, is
+    no settings file: none reads it. When it fails, refused names the first file refused (empty
+    when "global.conf" is missing). */
+bool passesUnpackedCheck (const juce::File& unpacked, RefusedSettingsFile& refused)
+{
+    if (! unpacked.getChildFile (KX_LocalDataPackage::requiredFile).existsAsFile())
+        return false;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (unpacked, false, settingsFilePattern, juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        if (ParamList::isTemporarySettingsFile (file.getFileName()))
+            continue;
+        if (const auto content = SettingsFileContent::read (file); content.isUnreadable())
+        {
+            refused = {file.getFileName(), content.getProblem()};
             return false;
+        }
+    }
     return true;
 }
 
@@ -107,6 +137,25 @@ bool isUnsafeEntryName (const juce::String& name)
     juce::StringArray parts;
     parts.addTokens (name, "/\\", "");
     return parts.contains ("..");
+}
+
+/** The import's check of a package's entries before anything is unpacked into the folder into:
+    unsafeEntry, invalidPackage (no entries, no "global.conf" at the root) or done. */
+KX_LocalDataPackage::Outcome checkEntries (juce::ZipFile& zip, const juce::File& into)
+{
+    using Outcome = KX_LocalDataPackage::Outcome;
+    if (zip.getNumEntries() == 0)
+        return Outcome::invalidPackage;
+    bool hasRequiredFile = false;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        if (entry->isSymbolicLink || isUnsafeEntryName (entry->filename) ||
+            ! into.getChildFile (entry->filename.replaceCharacter ('\\', '/')).isAChildOf (into))
+            return Outcome::unsafeEntry;
+        hasRequiredFile = hasRequiredFile || entry->filename == KX_LocalDataPackage::requiredFile;
+    }
+    return hasRequiredFile ? Outcome::done : Outcome::invalidPackage;
 }
 
 /** The CRC-32 of zip archives (reflected polynomial 0xedb88320), continued from crc. */
@@ -636,6 +685,10 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::exportTo (const juce::File& ta
         if (out.getStatus().failed())
             return Outcome::cannotWrite;
     }
+    // Said done only of a package the import takes: a file of the maker's other products that
+    // the plugins cannot read would make every import of it fail.
+    if (const auto outcome = checkWritten (temp.getFile()); outcome != Outcome::done)
+        return outcome;
     if (! temp.overwriteTargetFileWithTemporary())
         return Outcome::cannotWrite;
     return Outcome::done;
@@ -648,28 +701,16 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
         return Outcome::packageInsideData;
 
     juce::ZipFile zip (package);
-    if (zip.getNumEntries() == 0)
-        return Outcome::invalidPackage;
     const auto temp = getTempFolder();
-    bool hasRequiredFile = false;
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto* entry = zip.getEntry (i);
-        if (entry->isSymbolicLink || isUnsafeEntryName (entry->filename) ||
-            ! temp.getChildFile (entry->filename.replaceCharacter ('\\', '/')).isAChildOf (temp))
-            return Outcome::unsafeEntry;
-        hasRequiredFile = hasRequiredFile || entry->filename == requiredFile;
-    }
-    if (! hasRequiredFile)
-        return Outcome::invalidPackage;
+    if (const auto outcome = checkEntries (zip, temp); outcome != Outcome::done)
+        return outcome;
 
     // Unpacked into an empty folder, so nothing left over from before can complete the package.
     if (! removeWithoutFollowing (temp) || ! temp.createDirectory().wasOk())
         return Outcome::cannotReplace;
 
     auto outcome = unpack (zip, package, temp);
-    if (outcome == Outcome::done &&
-        (! temp.getChildFile (requiredFile).existsAsFile() || ! settingsFilesReadable (temp)))
+    if (RefusedSettingsFile refused; outcome == Outcome::done && ! passesUnpackedCheck (temp, refused))
         outcome = Outcome::invalidPackage;
 
     if (outcome == Outcome::done)
@@ -706,8 +747,29 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
     return outcome;
 }
 
+KX_LocalDataPackage::Outcome KX_LocalDataPackage::checkWritten (const juce::File& written)
+{
+    juce::ZipFile zip (written);
+    // Beside the package, where its content goes anyway, and removed with all it holds.
+    const juce::TemporaryFile scratch (written.getSiblingFile (folder.getFileName()),
+                                       juce::TemporaryFile::useHiddenFile);
+    const auto& unpacked = scratch.getFile();
+    RefusedSettingsFile refused;
+    const bool readBack = checkEntries (zip, unpacked) == Outcome::done && unpacked.createDirectory().wasOk() &&
+                          unpack (zip, written, unpacked, true) == Outcome::done;
+    const bool passes = readBack && passesUnpackedCheck (unpacked, refused);
+    details = {};
+    if (passes)
+        return Outcome::done;
+    if (refused.name.isEmpty())
+        return Outcome::cannotWrite;
+    details.item = folder.getChildFile (refused.name);
+    details.problem = refused.problem;
+    return Outcome::unreadableSettingsFile;
+}
+
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, const juce::File& package,
-                                                          const juce::File& temp)
+                                                          const juce::File& temp, bool settingsFilesOnly)
 {
     const auto records = readDirectory (package);
     if ((int) records.size() != zip.getNumEntries())
@@ -735,6 +797,8 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, co
     {
         const auto* entry = zip.getEntry (i);
         const auto path = entry->filename.replaceCharacter ('\\', '/');
+        if (settingsFilesOnly && ! isRootSettingsFile (path))
+            continue;
         const auto target = temp.getChildFile (path);
         if (path.endsWithChar ('/'))
         {
@@ -863,6 +927,11 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
     case Outcome::unsupportedName:
         return "The local data folder holds a file whose name a package cannot keep (it starts with \"~\", has a "
                "colon as its second character or contains a backslash). Please rename the file and try again.";
+    case Outcome::unreadableSettingsFile:
+        return "The local data folder holds the settings file \"" + item.getFullPathName() +
+               "\", which the plugins cannot read (" + details.problem +
+               "), so no import would take a package of it. Nothing was written. Please repair the file or move it "
+               "out of the folder, and try again.";
     case Outcome::cannotUnpack:
     {
         juce::String message ("Failed to unzip the provided file.");

@@ -21,7 +21,8 @@
     checksum, moves the folder aside to "Quillon.old" (kept until the next import) and only
     then moves the unpacked copy in; any failing step rolls back. When the roll-back fails too,
     the previous content moves on to a sibling that no later import or deletion touches. An
-    export writes only what an import reads back as it was. Link entries are never unpacked.
+    export writes only what an import reads back as it was, and says done only of a package
+    the import's own checks take. Link entries are never unpacked.
 
     Message thread (or any one thread at a time); the operations block while they copy files. */
 class KX_LocalDataPackage
@@ -34,7 +35,8 @@ public:
         noLocalData,
         /** Export: the target lies inside the folder or one of its two siblings. */
         targetInsideData,
-        /** Export: the archive could not be written; an existing target is left as it was. */
+        /** Export: the archive could not be written, or not read back as written; an existing
+            target is left as it was. */
         cannotWrite,
         /** Export, import or delete: another program kept the settings lock for all of the
             wait, so the folder could not be read or changed as a whole; nothing was written or
@@ -55,6 +57,10 @@ public:
         /** Export: a file name an import would refuse or read otherwise (a leading "~", a
             colon second, a backslash). */
         unsupportedName,
+        /** Export: a settings file at the folder's root (as an import reads them) that the
+            products cannot read, so no import would take the package; getOutcomeItem() names
+            it and getOutcomeDetails() says why. Nothing was written. */
+        unreadableSettingsFile,
         /** Import: the package lies inside the folder or one of its two siblings. */
         packageInsideData,
         /** Import: an entry is a symbolic link, absolute, starts with "~" or climbs out with "..". */
@@ -93,7 +99,8 @@ public:
     /** What the last outcome names, and why it came about. */
     struct Details
     {
-        /** The file or folder the outcome names (specialFile, cannotRead, cannotRestore). */
+        /** The file or folder the outcome names (specialFile, cannotRead, cannotRestore,
+            unreadableSettingsFile). */
         juce::File item;
         /** cannotRead: whether the item was a folder when it failed; it may be gone since. */
         bool isFolder = false;
@@ -106,6 +113,9 @@ public:
         /** cannotRestore: the folders failed imports left beside the folder, oldest first and
             ending with item, which holds what the folder held before this import. */
         juce::Array<juce::File> kept;
+        /** unreadableSettingsFile: why the products cannot read item, as their settings file
+            reader says it ("larger than 262144 bytes", "is not valid UTF-8 text", ...). */
+        juce::String problem;
     };
 
     /** Whether there is local data to export: done; noLocalData without "global.conf";
@@ -117,8 +127,9 @@ public:
         unsupportedName). */
     Outcome findPackagedFiles (juce::Array<juce::File>& files);
 
-    /** Writes the package to a temporary file beside target, then replaces target with it; no
-        settings file changes while the folder is read. */
+    /** Writes the package to a temporary file beside target, checks it as an import checks a
+        package, then replaces target with it; no settings file changes while the folder is
+        read. Only a package an import takes is reported done. */
     Outcome exportTo (const juce::File& target);
     /** Replaces the folder with the content of the package. */
     Outcome importFrom (const juce::File& package);
@@ -127,8 +138,8 @@ public:
     Outcome deleteAll();
 
     /** What the last outcome of findLocalData, findPackagedFiles, exportTo, importFrom or
-        deleteAll names and why (specialFile, cannotRead, cannotUnpack, cannotRestore); empty
-        for the others. */
+        deleteAll names and why (specialFile, cannotRead, unreadableSettingsFile, cannotUnpack,
+        cannotRestore); empty for the others. */
     const Details& getOutcomeDetails() const noexcept { return details; }
     /** The item of getOutcomeDetails(). */
     const juce::File& getOutcomeItem() const noexcept { return details.item; }
@@ -136,7 +147,8 @@ public:
     static constexpr const char* requiredFile = "global.conf";
 
     /** The message both settings dialogs show for settingsBusy, tooLarge, linkCycle, specialFile,
-        cannotRead, unsupportedName, cannotUnpack and cannotRestore, from the outcome's details;
+        cannotRead, unsupportedName, unreadableSettingsFile, cannotUnpack and cannotRestore, from
+        the outcome's details;
         empty for the outcomes each dialog words itself. */
     static juce::String explain (Outcome outcome, const Details& details);
 
@@ -174,9 +186,15 @@ public:
 private:
     /** Whether f is, or lies inside, the folder or one of its siblings (links resolved too). */
     bool isInsideManagedFolders (const juce::File& f) const;
-    /** Unpacks every entry into the emptied temporary folder, checking each one; a file that
-        could not be written leaves its reason in details.error. */
-    Outcome unpack (juce::ZipFile& zip, const juce::File& package, const juce::File& temp);
+    /** Unpacks every entry, or only the settings files at the root when settingsFilesOnly, into
+        the emptied folder temp, checking each one; a file that could not be written leaves its
+        reason in details.error. */
+    Outcome unpack (juce::ZipFile& zip, const juce::File& package, const juce::File& temp,
+                    bool settingsFilesOnly = false);
+    /** Checks the package just written as an import checks it, on its settings files unpacked
+        into a folder beside it: done, unreadableSettingsFile naming the file of the folder, or
+        cannotWrite when the package cannot be read back. */
+    Outcome checkWritten (const juce::File& written);
     /** cannotRead naming the outermost folder above the folder that cannot be entered; done
         when each can, or when one is missing (then there is no folder either). */
     Outcome checkParentsCanBeEntered();

@@ -180,6 +180,7 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
     case Outcome::linkCycle:
     case Outcome::specialFile:
     case Outcome::unsupportedName:
+    case Outcome::unreadableSettingsFile:
         return alert ("Export failed", KX_LocalDataPackage::explain (outcome, details));
     case Outcome::cannotUnpack:
         return alert ("Opening file failed", KX_LocalDataPackage::explain (outcome, details));

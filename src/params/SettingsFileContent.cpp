@@ -49,7 +49,18 @@ SettingsFileContent SettingsFileContent::read (const juce::File& file)
     content.root = document.getDocumentElement();
     content.blank = content.root == nullptr &&
                     juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()).trim().isEmpty();
+    if (content.isUnreadable())
+        content.parseError = document.getLastParseError();
     return content;
+}
+
+juce::String SettingsFileContent::getProblem() const
+{
+    if (! isUnreadable())
+        return {};
+    if (problem.isNotEmpty())
+        return problem;
+    return "not well-formed XML" + (parseError.isNotEmpty() ? ": " + parseError : juce::String());
 }
 
 juce::Result SettingsFileContent::refusal() const

@@ -36,6 +36,11 @@ public:
     juce::XmlElement* getRoot() const noexcept { return root.get(); }
     std::unique_ptr<juce::XmlElement> takeRoot() noexcept { return std::move (root); }
 
+    /** Why the file is unreadable, in the words refusal() puts in brackets: the system's reason,
+        what was refused in its text, or that it is not well-formed XML (with the parser's
+        complaint when it gives one). Empty when the file is not unreadable. */
+    juce::String getProblem() const;
+
     /** Why a save into this file was refused: it cannot be read (with the system's reason when it
         could not be opened or read), so it was kept as it is. */
     juce::Result refusal() const;
@@ -46,6 +51,8 @@ private:
     /** Why the file could not be read, when it was there and yet unreadable: the system's
         reason for a failed open or read, or what was wrong with its content. */
     juce::String problem;
+    /** What the XML parser said when the text passed OutsideXml and yet did not parse. */
+    juce::String parseError;
     bool found = false;
     bool blank = false;
 };

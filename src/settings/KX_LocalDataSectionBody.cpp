@@ -221,6 +221,7 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
     case Outcome::specialFile:
     case Outcome::cannotRead:
     case Outcome::unsupportedName:
+    case Outcome::unreadableSettingsFile:
         return {warning, operation == Operation::deleting ? "Deletion failed" : "Export failed",
                 KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotUnpack:

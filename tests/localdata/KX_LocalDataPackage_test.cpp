@@ -21,7 +21,9 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -547,6 +549,67 @@ TEST_F (LocalDataPackageTest, AFolderAPackageCouldNotHoldIsNamedWithWhatHappened
             EXPECT_EQ (exporter.getOutcomeItem(), data.getChildFile (c.item)) << c.what;
         }
         EXPECT_FALSE (target.exists()) << c.what;
+    }
+}
+
+// The folder is shared with the maker's other products: an export that packs a file no import
+// takes as a settings file would pass off a backup that never imports. It fails instead, naming
+// the file, and leaves nothing where the package was to go; what the import does not read as a
+// settings file is packed, and the package imports.
+TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
+{
+    struct Case
+    {
+        juce::String what;
+        const char* name;
+        std::string bytes;
+        /** What the reader says of the file; empty when the package is to be exported and imported. */
+        juce::String problem;
+    };
+    std::vector<Case> cases;
+    for (const auto& r : refusedSettingsFiles())
+        cases.push_back ({r.what, "OtherProduct.conf", r.bytes, r.problem});
+    const auto notXml = refusedSettingsFiles().front();
+    cases.push_back (
+        {"its own global.conf cut short", "global.conf", "<global><presets>", "not well-formed XML: unmatched tags"});
+    cases.push_back ({"another product's settings", "OtherProduct.conf", "<OtherProduct volume=\"3\"/>", {}});
+    cases.push_back ({"a file not XML in a sub-folder", "OtherProduct/state.conf", notXml.bytes, {}});
+    cases.push_back ({"a file not XML named as no settings file", "OtherProduct.ini", notXml.bytes, {}});
+
+    const auto exports = root.getChildFile ("exports");
+    for (const auto& c : cases)
+    {
+        data.deleteRecursively();
+        fillData();
+        const auto file = data.getChildFile (c.name);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size())) << c.what;
+        const auto before = snapshot (data);
+        exports.deleteRecursively();
+        exports.createDirectory();
+        const auto target = exports.getChildFile ("backup.zip");
+
+        auto exporter = package();
+        const auto outcome = exporter.exportTo (target);
+        if (c.problem.isEmpty())
+        {
+            ASSERT_EQ (outcome, Outcome::done) << c.what;
+            EXPECT_EQ (exports.findChildFiles (juce::File::findFilesAndDirectories, true, "*"),
+                       juce::Array<juce::File> ({target}))
+                << c.what << ": only the package";
+            EXPECT_EQ (package().importFrom (target), Outcome::done) << c.what;
+            EXPECT_EQ (snapshot (data), before) << c.what;
+            continue;
+        }
+        EXPECT_EQ (outcome, Outcome::unreadableSettingsFile) << c.what;
+        EXPECT_EQ (exporter.getOutcomeItem(), file) << c.what;
+        EXPECT_EQ (exporter.getOutcomeDetails().problem, c.problem) << c.what;
+        const auto message = KX_LocalDataPackage::explain (outcome, exporter.getOutcomeDetails());
+        EXPECT_TRUE (message.contains ("\"" + file.getFullPathName() + "\"") && message.contains (c.problem))
+            << message;
+        EXPECT_EQ (exports.findChildFiles (juce::File::findFilesAndDirectories, true, "*"), juce::Array<juce::File>())
+            << c.what << ": nothing at the target or beside it";
+        EXPECT_EQ (snapshot (data), before) << c.what;
     }
 }
 

@@ -5,11 +5,13 @@
 // leave the user's folder exactly as it was.
 
 #include "localdata/KX_LocalDataPackage.h"
+#include "params/SettingsFileContent.h"
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -323,9 +325,51 @@ inline juce::int64 sizeOfFiles (const juce::File& folder)
     return size;
 }
 
+/** A file the maker's other products may keep beside Orvel's at the root of the folder that
+    the plugins cannot read as a settings file, so no import takes a package that holds it. */
+struct RefusedSettingsFile
+{
+    const char* what;
+    /** Its bytes, UTF-8 or not. */
+    std::string bytes;
+    /** What the settings file reader says of it. */
+    juce::String problem;
+};
+
+inline std::vector<RefusedSettingsFile> refusedSettingsFiles()
+{
+    // Valid XML, and yet past what the reader takes.
+    std::string large = "<OtherProduct>";
+    while (large.size() <= SettingsFileContent::maxBytes)
+        large += "<entry name=\"volume\" value=\"3\"/>\n";
+    large += "</OtherProduct>";
+    return {
+        {"a settings file that is not XML", "volume=3\nmode=fast\n", "not well-formed XML"},
+        {"a settings file over the size limit", large,
+         "larger than " + juce::String ((juce::uint64) SettingsFileContent::maxBytes) + " bytes"},
+        {"a settings file that is not valid UTF-8", "<OtherProduct mode=\"f\xe2st\"/>", "is not valid UTF-8 text"},
+    };
+}
+
+/** The folder case of an "OtherProduct.conf" the plugins cannot read. */
+inline FolderCase refusedSettingsFileCase (const RefusedSettingsFile& r)
+{
+    return {r.what,
+            [bytes = r.bytes] (const juce::File& f, KX_LocalDataPackage&)
+            { f.getChildFile ("OtherProduct.conf").replaceWithData (bytes.data(), bytes.size()); },
+            "Export failed|The local data folder holds the settings file \"{item}\", which the plugins cannot read (" +
+                r.problem +
+                "), so no import would take a package of it. Nothing was written. Please repair the file or move it "
+                "out of the folder, and try again.",
+            "OtherProduct.conf"};
+}
+
 inline std::vector<FolderCase> unexportableFolders()
 {
-    return {
+    std::vector<FolderCase> cases;
+    for (const auto& r : refusedSettingsFiles())
+        cases.push_back (refusedSettingsFileCase (r));
+    std::vector<FolderCase> others = {
         {"a link back to the folder",
          [] (const juce::File& f, KX_LocalDataPackage&) { f.createSymbolicLink (f.getChildFile ("self"), true); },
          "Export failed|The local data folder holds a link that leads back to a folder it lies in, so it cannot be "
@@ -427,6 +471,8 @@ inline std::vector<FolderCase> unexportableFolders()
          "written. Please try again.",
          "global.conf"},
     };
+    cases.insert (cases.end(), others.begin(), others.end());
+    return cases;
 }
 
 /** Makes every move to the package's folder fail, so a failed swap cannot be undone either. */
