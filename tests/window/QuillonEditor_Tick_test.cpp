@@ -336,7 +336,7 @@ TEST_F (Tick, TheFirstLookupStartsAtTheThirtiethTickOnlyWhenEnabled)
         runMessageLoopFor (50);
         EXPECT_EQ (server.getRequests().size(), before);
         editor->tick();
-        // Waited for in full when it comes; when it must not, a short look is proof enough.
+        // A request that must come may take a loaded machine long; one that must not, a short look.
         EXPECT_EQ (server.waitForRequests (before + 1, enabled == 1 ? waitLimitMs() : 3000), enabled == 1);
         editor->tick (100);
         pumpUntil ([&] { return ! editor->getVersionLookup().getFetcher().isThreadRunning(); });
