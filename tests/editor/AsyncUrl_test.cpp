@@ -35,16 +35,9 @@ struct Recorder : public AsyncUrl::Listener
 };
 
 /** Runs the message loop (the fetcher needs it for its hand-over) until done or timeoutMs. */
-template <typename Predicate> bool pumpUntil (Predicate done, int timeoutMs = 10000)
+template <typename Predicate> bool pumpUntil (Predicate done)
 {
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32 (timeoutMs);
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        orvel::test::runMessageLoopFor (5);
-    }
-    return true;
+    return orvel::test::runMessageLoopUntil (done);
 }
 
 struct AsyncUrlTest : public ::testing::Test
@@ -140,7 +133,7 @@ TEST_F (AsyncUrlTest, AStartWhileAFetchRunsIsDropped)
 
     fetcher.retrieveFullText (juce::URL (server.url ("/first")));
     fetcher.retrieveFullText (juce::URL (server.url ("/second")));
-    ASSERT_TRUE (server.waitForRequests (1, 10000));
+    ASSERT_TRUE (server.waitForRequests (1, orvel::test::waitLimitMs()));
     server.release();
     ASSERT_TRUE (pumpUntil ([&] { return ! fetcher.isThreadRunning(); }));
 
@@ -154,7 +147,7 @@ TEST_F (AsyncUrlTest, AbortDuringTheTransferTellsNobody)
     server.holdReplies();
 
     fetcher.retrieveFullText (juce::URL (server.url ("/slow")));
-    ASSERT_TRUE (server.waitForRequests (1, 10000));
+    ASSERT_TRUE (server.waitForRequests (1, orvel::test::waitLimitMs()));
     fetcher.requestAbortUpload();
     EXPECT_TRUE (fetcher.shouldAbortUpload());
 
@@ -178,7 +171,7 @@ TEST_F (AsyncUrlTest, ListenerRemovedBeforeTheReplyIsNotCalled)
     server.holdReplies();
 
     fetcher.retrieveFullText (juce::URL (server.url ("/")));
-    ASSERT_TRUE (server.waitForRequests (1, 10000));
+    ASSERT_TRUE (server.waitForRequests (1, orvel::test::waitLimitMs()));
     fetcher.removeListener (&recorder);
     server.release();
     ASSERT_TRUE (pumpUntil ([&] { return ! fetcher.isThreadRunning(); }));
@@ -197,7 +190,7 @@ TEST_F (AsyncUrlTest, DestroyingTheFetcherDuringAStalledFetchStopsItSilently)
         AsyncUrl doomed;
         doomed.addListener (&local);
         doomed.retrieveFullText (juce::URL (server.url ("/")));
-        ASSERT_TRUE (server.waitForRequests (1, 10000));
+        ASSERT_TRUE (server.waitForRequests (1, orvel::test::waitLimitMs()));
         // The destructor must cut the stalled connection instead of waiting it out.
     }
     orvel::test::runMessageLoopFor (50);

@@ -15,12 +15,10 @@ using namespace orvel::test;
 
 namespace
 {
-/** Runs the message loop until `condition` holds, for at most a few seconds. */
+/** Runs the message loop until `condition` holds, for at most the limit of a wait. */
 bool pumpUntil (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 500 && ! condition(); ++i)
-        runMessageLoopFor (10);
-    return condition();
+    return runMessageLoopUntil (condition);
 }
 
 juce::Component* findDescendant (juce::Component& parent, const std::function<bool (juce::Component&)>& matches)

@@ -54,9 +54,7 @@ struct VersionLookupTest : public ::testing::Test
     /** Runs the message loop until the lookup's fetch has ended (bounded). */
     static void waitFor (VersionLookup& lookup)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (lookup.getFetcher().isThreadRunning() && juce::Time::getMillisecondCounter() < end)
-            orvel::test::runMessageLoopFor (5);
+        orvel::test::runMessageLoopUntil ([&] { return ! lookup.getFetcher().isThreadRunning(); });
         ASSERT_FALSE (lookup.getFetcher().isThreadRunning());
     }
 

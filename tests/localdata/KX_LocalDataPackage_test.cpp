@@ -8,6 +8,7 @@
 #include "RenameFailure.h"
 #include "SettingsFiles.h"
 #include "Unprivileged.h"
+#include "WaitLimit.h"
 #include "localdata/KX_LocalDataPackage.h"
 #include "params/GlobalParamList.h"
 #include "params/ParamList.h"
@@ -116,7 +117,7 @@ private:
 Outcome exportWithin (KX_LocalDataPackage& p, const juce::File& target, const juce::File& pipe)
 {
     auto result = std::async (std::launch::async, [&p, &target] { return p.exportTo (target); });
-    if (result.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
+    if (result.wait_for (std::chrono::milliseconds (orvel::host::waitLimitMs())) == std::future_status::ready)
         return result.get();
     ADD_FAILURE() << "the export waits on " << pipe.getFullPathName();
     while (result.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)

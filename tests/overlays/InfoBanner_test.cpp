@@ -45,7 +45,7 @@ TEST_F (BannerFixture, AutoHideSendsOneCloseRequest)
     make ({}, true, 150);
     pump (60);
     EXPECT_TRUE (log.events.isEmpty());
-    ASSERT_TRUE (pumpUntil ([&] { return log.events.size() == 1; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return log.events.size() == 1; }));
     pump (400);
     EXPECT_EQ (log.events, juce::StringArray ({"close"}));
     EXPECT_FALSE (banner->isTimerRunning());

@@ -579,8 +579,10 @@ TEST_F (OlderDialogLocalData, TheQuestionsAndAlertsAreRealWindowsAnsweredByTheir
     {
         auto* a = openAlert();
         ASSERT_NE (a, nullptr);
+        // Gone, not merely other than the next box, which may be made where it was.
+        juce::Component::SafePointer<juce::AlertWindow> answered (a);
         a->triggerButtonClick (button);
-        pumpUntil ([a] { return openAlert() != a; });
+        pumpUntil ([&answered] { return answered == nullptr; });
     };
 
     dialog.clickDelete();

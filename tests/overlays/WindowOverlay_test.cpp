@@ -245,7 +245,7 @@ TEST (QLNDialog, FollowsTheEditorAndKeepsAUserOffset)
     const auto start = dialog.getPosition();
 
     editor.setTopLeftPosition (140, 100);
-    ASSERT_TRUE (pumpUntil ([&] { return dialog.getPosition() != start; }, 500));
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getPosition() != start; }));
     EXPECT_EQ (dialog.getPosition(), start + juce::Point<int> (40, 0));
 
     // The user drags the dialog aside; the editor's next move is added to that place.
@@ -254,7 +254,7 @@ TEST (QLNDialog, FollowsTheEditorAndKeepsAUserOffset)
     pump (60);
     EXPECT_EQ (dialog.getPosition(), dragged);
     editor.setTopLeftPosition (140, 90);
-    ASSERT_TRUE (pumpUntil ([&] { return dialog.getPosition() != dragged; }, 500));
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.getPosition() != dragged; }));
     EXPECT_EQ (dialog.getPosition(), dragged + juce::Point<int> (0, -10));
 }
 

@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include "WaitLimit.h"
 
 #include <xmmintrin.h>
 
@@ -71,7 +72,7 @@ bool runWhileTheStoreIsBusy (UberParamManager& store, const std::function<void()
             work();
             done.signal();
         });
-    const bool finished = done.wait (5000);
+    const bool finished = done.wait (orvel::host::waitLimitMs());
     if (whileBusy)
         whileBusy();
     release.signal();

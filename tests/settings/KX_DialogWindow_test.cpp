@@ -68,7 +68,7 @@ TEST (DialogWindow, FollowsTheOwnerAndKeepsADraggedOffset)
 
     window.setTopLeftPosition (start + juce::Point<int> (0, 30)); // the user drags it aside
     owner.setTopLeftPosition (owner.getX() + 40, owner.getY());
-    ASSERT_TRUE (pumpUntil ([&] { return window.getX() == start.x + 40; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return window.getX() == start.x + 40; }));
     EXPECT_EQ (window.getY(), start.y + 30);
 }
 
@@ -93,7 +93,7 @@ TEST (DialogWindow, AnOwnerThatStopsShowingClosesTheDialogTheNormalWay)
     int closes = 0;
     KX_DialogWindow window ("Settings", &content, owner.get(), 1.0f, [&] { ++closes; });
     owner->setVisible (false);
-    ASSERT_TRUE (pumpUntil ([&] { return closes > 0; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return closes > 0; }));
     EXPECT_FALSE (window.isVisible());
     EXPECT_FALSE (window.isCurrentlyModal());
 

@@ -169,7 +169,7 @@ TEST_F (SettingsDialogTest, ReopeningLeavesOneWindowAndClosingClearsTheSwitch)
 
     // The editor window going away closes the dialog the normal way.
     editor.setVisible (false);
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor.dialogOpen; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor.dialogOpen; }));
     EXPECT_EQ (editor.buttonValue, 0.0f);
 }
 

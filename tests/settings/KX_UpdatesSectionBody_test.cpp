@@ -125,13 +125,13 @@ TEST_F (UpdatesTest, SearchAgainstTheVersionServer)
         KX_UpdatesSectionBody section (&lf, &lookupEditor, processor.get());
 
         clickAndWait (section.getCheckButton());
-        ASSERT_TRUE (pumpUntil ([&] { return server.getRequests().size() == 1; }, 3000));
+        ASSERT_TRUE (pumpUntil ([&] { return server.getRequests().size() == 1; }));
         pump (50);
         EXPECT_EQ (section.getStatusText().getText(), KX_UpdatesSectionBody::searchingText);
         EXPECT_TRUE (section.isPolling());
 
         server.release();
-        ASSERT_TRUE (pumpUntil ([&] { return ! section.isPolling(); }, 5000)) << row.reply.status;
+        ASSERT_TRUE (pumpUntil ([&] { return ! section.isPolling(); })) << row.reply.status;
         EXPECT_EQ (section.getStatusText().getText(), row.shown) << row.reply.status;
         EXPECT_EQ (section.getDownloadButton().isEnabled(), row.download);
         EXPECT_TRUE (server.getRequests()[0].contains ("p=Orvel"));
@@ -144,16 +144,16 @@ TEST_F (UpdatesTest, AnOldReplyDoesNotEndANewSearch)
     TestSettingsEditor lookupEditor (processor->getUberParamManager(), server.url (""));
     KX_UpdatesSectionBody section (&lf, &lookupEditor, processor.get());
     clickAndWait (section.getCheckButton());
-    ASSERT_TRUE (pumpUntil ([&] { return ! section.isPolling(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! section.isPolling(); }));
 
     server.holdReplies();
     clickAndWait (section.getCheckButton());
-    ASSERT_TRUE (pumpUntil ([&] { return server.getRequests().size() == 2; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return server.getRequests().size() == 2; }));
     pump (3 * KX_UpdatesSectionBody::pollIntervalMs);
     EXPECT_EQ (section.getStatusText().getText(), KX_UpdatesSectionBody::searchingText)
         << "the reply processed before the click is not the answer";
     server.release();
-    ASSERT_TRUE (pumpUntil ([&] { return ! section.isPolling(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! section.isPolling(); }));
     EXPECT_TRUE (section.getStatusText().getText().startsWith ("Product is up to date."));
 }
 
@@ -162,7 +162,7 @@ TEST_F (UpdatesTest, NoServerCountsAsAFailure)
     TestSettingsEditor lookupEditor (processor->getUberParamManager(), LoopbackHttpServer::closedPortUrl (""));
     KX_UpdatesSectionBody section (&lf, &lookupEditor, processor.get());
     clickAndWait (section.getCheckButton());
-    ASSERT_TRUE (pumpUntil ([&] { return ! section.isPolling(); }, 8000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! section.isPolling(); }));
     EXPECT_EQ (section.getStatusText().getText(), KX_UpdatesSectionBody::failedText);
 }
 

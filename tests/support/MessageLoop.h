@@ -3,7 +3,11 @@
 // Runs JUCE's message loop from a test on the message thread. The product is built without
 // modal loops, which also removes MessageManager::runDispatchLoopUntil; this is the same loop.
 
+#include "WaitLimit.h"
+
 #include <juce_events/juce_events.h>
+
+#include <functional>
 
 namespace juce
 {
@@ -13,6 +17,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace orvel::test
 {
+using host::waitLimitMs;
+
 /** Dispatches messages for about ms milliseconds. Message thread only. */
 inline void runMessageLoopFor (int ms)
 {
@@ -25,5 +31,20 @@ inline void runMessageLoopFor (int ms)
         if (juce::Time::currentTimeMillis() >= end)
             break;
     }
+}
+
+/** Dispatches messages until `done` holds, for at most timeoutMs milliseconds (by default the
+    limit of a wait for something that will happen); the result is done's last value. Message
+    thread only. */
+inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = waitLimitMs())
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return done();
+        runMessageLoopFor (5);
+    }
+    return true;
 }
 } // namespace orvel::test

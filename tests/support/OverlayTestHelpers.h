@@ -25,16 +25,9 @@ struct MessageLog : juce::ChangeListener, juce::ActionListener
 };
 
 /** Runs the message loop until the condition holds or the time is up. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = orvel::test::waitLimitMs())
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        orvel::test::runMessageLoopFor (5);
-    }
-    return true;
+    return orvel::test::runMessageLoopUntil (condition, timeoutMs);
 }
 
 inline void pump (int ms)

@@ -57,7 +57,8 @@ inline juce::Image settledScreen (juce::Rectangle<int> area,
                                   const std::function<bool (const juce::Image&)>& painted = nullptr)
 {
     auto previous = orvel::host::HostedEditor::captureScreen (area);
-    for (int i = 0; i < 100; ++i)
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs();
+    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
     {
         runMessageLoopFor (50);
         auto current = orvel::host::HostedEditor::captureScreen (area);

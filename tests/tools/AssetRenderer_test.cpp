@@ -1,4 +1,5 @@
 #include "AssetRenderer.h"
+#include "WaitLimit.h"
 
 #include "editor/Themes.h"
 
@@ -27,7 +28,7 @@ RunResult runTool (const juce::StringArray& args)
         return {};
     RunResult r;
     r.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    process.waitForProcessToFinish (orvel::host::waitLimitMs());
     r.exitCode = (int) process.getExitCode();
     return r;
 }

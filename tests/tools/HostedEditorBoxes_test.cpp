@@ -102,13 +102,13 @@ bool openBox (Box box, HostedEditor& editor, const juce::File& exported)
     {
         juce::Rectangle<int> chooser;
         if (! HostedEditor::pumpUntil (
-                [&] { return ! (chooser = HostedEditor::findTopLevelWindow ("File to be exported")).isEmpty(); }, 5000))
+                [&] { return ! (chooser = HostedEditor::findTopLevelWindow ("File to be exported")).isEmpty(); }))
             return false;
         HostedEditor::pump (300);
         chooseExistingPackage (chooser);
         return true;
     }
-    return box == Box::deleteQuestion || HostedEditor::pumpUntil ([&] { return exported.existsAsFile(); }, 5000);
+    return box == Box::deleteQuestion || HostedEditor::pumpUntil ([&] { return exported.existsAsFile(); });
 }
 
 /** Opens both editors and the box in the first, closes it; 0 when nothing of it was left and the
@@ -144,19 +144,19 @@ int closeWithBoxOpen (const BoxAtClose& c)
     if (a == nullptr || b == nullptr)
         return ChildVerdict::stop (error);
     if (! OrvelMenus::chooseScale (*a, 0) ||
-        ! HostedEditor::pumpUntil ([&] { return b->getBounds() == OrvelMenus::windowSize (0); }, 2000))
+        ! HostedEditor::pumpUntil ([&] { return b->getBounds() == OrvelMenus::windowSize (0); }))
         return ChildVerdict::stop ("the editors did not take 100 %");
     a->moveTo ({0, 0});
     b->moveTo (otherEditorAt);
 
     if (! openBox (c.box, *a, exported) ||
-        ! HostedEditor::pumpUntil ([&] { return ! HostedEditor::findTopLevelWindow (c.title).isEmpty(); }, 5000))
+        ! HostedEditor::pumpUntil ([&] { return ! HostedEditor::findTopLevelWindow (c.title).isEmpty(); }))
         return ChildVerdict::stop (juce::String ("\"") + c.title + "\" did not show");
 
     // The host's window takes the new size first: its embedding answers a resize of the editor's
     // window later, on the message loop, and must not find itself gone.
     if (c.box == Box::settingNotSaved)
-        HostedEditor::pumpUntil ([&] { return a->getBounds() == OrvelMenus::windowSize (1); }, 2000);
+        HostedEditor::pumpUntil ([&] { return a->getBounds() == OrvelMenus::windowSize (1); });
     HostedEditor::pump (300);
     a.reset();
     if (c.removes)
@@ -178,12 +178,12 @@ int closeWithBoxOpen (const BoxAtClose& c)
         input.press (4);
         input.release (4);
     }
-    verdict.check (HostedEditor::pumpUntil ([&] { return depthOf (second->processor()) > depth; }, 2000),
+    verdict.check (HostedEditor::pumpUntil ([&] { return depthOf (second->processor()) > depth; }),
                    "the other editor took no wheel");
 
     // The other editor takes a click: its menu, then a scale from it, and repaints at that size.
     verdict.check (OrvelMenus::chooseScale (*b, 2), "the other editor took no click");
-    verdict.check (HostedEditor::pumpUntil ([&] { return paintedAt (b->capture(), OrvelMenus::windowSize (2)); }, 3000),
+    verdict.check (HostedEditor::pumpUntil ([&] { return paintedAt (b->capture(), OrvelMenus::windowSize (2)); }),
                    "the other editor did not repaint");
     b.reset();
     exported.deleteFile();

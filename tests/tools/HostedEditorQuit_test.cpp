@@ -62,13 +62,13 @@ int quitWithChooserOpen (const ChooserAtQuit& c)
         const juce::String title (c.exporting ? "File to be exported" : "Select local data package");
         const auto chooserOpen = [&]
         { return zenity ? zenity->isRunning() : ! HostedEditor::findTopLevelWindow (title).isEmpty(); };
-        if (! HostedEditor::pumpUntil (chooserOpen, 5000))
+        if (! HostedEditor::pumpUntil (chooserOpen))
             return ChildVerdict::stop ("the file chooser did not open");
 
         editor.reset();
         HostedEditor::pump (200);
         verdict.check (HostedEditor::countTopLevelWindows() == 0, "a window was left after the editor closed");
-        verdict.check (! zenity || HostedEditor::pumpUntil ([&] { return ! zenity->isRunning(); }, 5000),
+        verdict.check (! zenity || HostedEditor::pumpUntil ([&] { return ! zenity->isRunning(); }),
                        "zenity still runs after the editor closed");
 
         // The last instance: the module's JUCE shuts down here.

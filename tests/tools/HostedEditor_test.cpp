@@ -136,15 +136,15 @@ TEST_F (HostedOrvelEditor, TwoInstancesFollowOneScaleAndOneTheme)
     ASSERT_NE (b, nullptr) << error;
 
     ASSERT_TRUE (OrvelMenus::chooseScale (*a, 0));
-    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return b->getBounds() == OrvelMenus::windowSize (0); }, 2000));
+    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return b->getBounds() == OrvelMenus::windowSize (0); }));
 
     // 200 % picked in one editor: the other follows on its next tick.
     ASSERT_TRUE (OrvelMenus::chooseScale (*a, 3));
-    EXPECT_TRUE (HostedEditor::pumpUntil ([&] { return b->getBounds() == OrvelMenus::windowSize (3); }, 2000))
+    EXPECT_TRUE (HostedEditor::pumpUntil ([&] { return b->getBounds() == OrvelMenus::windowSize (3); }))
         << b->getBounds().toString();
     EXPECT_EQ (configValue ("ui_scale", "scale"), "2.00");
     ASSERT_TRUE (OrvelMenus::chooseScale (*a, 0));
-    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return b->getBounds() == OrvelMenus::windowSize (0); }, 2000));
+    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return b->getBounds() == OrvelMenus::windowSize (0); }));
 
     // A theme picked in one editor re-colours the other's panel as well.
     ASSERT_TRUE (OrvelMenus::chooseTheme (*a, OrvelMenus::themes.indexOf ("Classic"), 1.0f));
@@ -192,8 +192,7 @@ TEST_F (HostedOrvelEditor, ClosingOneEditorLeavesTheOthersAnswering)
         for (size_t i = 0; i < opened.size(); ++i)
         {
             auto& editor = *opened[i].editor;
-            ASSERT_TRUE (
-                HostedEditor::pumpUntil ([&] { return editor.getBounds() == OrvelMenus::windowSize (0); }, 2000));
+            ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return editor.getBounds() == OrvelMenus::windowSize (0); }));
             editor.moveTo ({0, (int) i * 300});
         }
 
@@ -216,7 +215,7 @@ TEST_F (HostedOrvelEditor, ClosingOneEditorLeavesTheOthersAnswering)
             ASSERT_TRUE (setParameter (processor, "Depth", depth->getValue() < 0.5f ? "0.9" : "0.1", true, error))
                 << error;
             EXPECT_TRUE (HostedEditor::pumpUntil (
-                [&] { return pixelsDiffering (before, editor->capture(), before.getBounds()) > 0; }, 3000))
+                [&] { return pixelsDiffering (before, editor->capture(), before.getBounds()) > 0; }))
                 << "the editor did not repaint after a host-side change";
 
             // The gear opens the settings dialog; it is closed again, as it is modal.
@@ -231,13 +230,12 @@ TEST_F (HostedOrvelEditor, ClosingOneEditorLeavesTheOthersAnswering)
                     for (const auto w : windowsBefore)
                         dialogs.erase (std::remove (dialogs.begin(), dialogs.end(), w), dialogs.end());
                     return dialogs.size() == 1;
-                },
-                3000))
+                }))
                 << "the gear opened no window";
             for (const auto w : dialogs)
                 EXPECT_TRUE (OrvelMenus::closeDialog (w));
             EXPECT_TRUE (HostedEditor::pumpUntil (
-                [&] { return HostedEditor::countTopLevelWindows() == (int) windowsBefore.size(); }, 3000))
+                [&] { return HostedEditor::countTopLevelWindows() == (int) windowsBefore.size(); }))
                 << "the settings dialog did not close";
         }
     }

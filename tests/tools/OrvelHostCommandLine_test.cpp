@@ -2,6 +2,7 @@
 // renders, and the picture of the editor.
 
 #include "PrivateDisplay.h"
+#include "WaitLimit.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -26,7 +27,7 @@ Result runHost (const juce::StringArray& args)
         return {};
     Result r;
     r.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    process.waitForProcessToFinish (orvel::host::waitLimitMs());
     r.exitCode = (int) process.getExitCode();
     return r;
 }

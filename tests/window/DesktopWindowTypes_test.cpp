@@ -55,13 +55,11 @@ std::map<juce::String, juce::String> typesOfEachWindow()
 
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Title", "Message", "Ok", &editor);
     juce::AlertWindow* alert = nullptr;
-    for (int i = 0; i < 200 && (alert = findAlert()) == nullptr; ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([&] { return (alert = findAlert()) != nullptr; });
     types["alert box"] = typeOf (alert);
     if (alert != nullptr)
         alert->triggerButtonClick ("Ok");
-    for (int i = 0; i < 200 && findAlert() != nullptr; ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([] { return findAlert() == nullptr; });
 
     clickOn (editor.getSettingsIconButton());
     types["settings dialog"] = typeOf (editor.getSettingsWindow());

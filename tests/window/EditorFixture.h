@@ -94,16 +94,9 @@ public:
 };
 
 /** Runs the message loop until the condition holds or the time is up. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = waitLimitMs())
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        runMessageLoopFor (5);
-    }
-    return true;
+    return runMessageLoopUntil (condition, timeoutMs);
 }
 
 /** Records what the host is told: parameter values (notifyHost) and display refreshes. */

@@ -67,11 +67,8 @@ inline bool pickFromMenu (int steps)
 }
 
 /** Waits for a menu to open after an asynchronous request. */
-inline bool waitForMenu (int timeoutMs = 1000)
+inline bool waitForMenu (int timeoutMs = waitLimitMs())
 {
-    const auto end = juce::Time::currentTimeMillis() + timeoutMs;
-    while (openMenu() == nullptr && juce::Time::currentTimeMillis() < end)
-        runMessageLoopFor (10);
-    return openMenu() != nullptr;
+    return runMessageLoopUntil ([] { return openMenu() != nullptr; }, timeoutMs);
 }
 } // namespace orvel::test

@@ -27,8 +27,7 @@ struct EmbeddedOrvelEditor
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (0, frame->getNativeHandle());
         editor->setVisible (true);
-        for (int i = 0; i < 300 && editor->getTickCount() < 5; ++i)
-            runMessageLoopFor (10);
+        runMessageLoopUntil ([this] { return editor->getTickCount() >= 5; });
     }
     ~EmbeddedOrvelEditor()
     {

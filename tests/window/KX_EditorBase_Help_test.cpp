@@ -618,13 +618,11 @@ TEST_F (OlderHelpTest, ABadUserFileIsReportedAndBuiltInHelpStillWorks)
         install();
     }
     juce::AlertWindow* alert = nullptr;
-    for (int i = 0; i < 200 && (alert = findAlert()) == nullptr; ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([&] { return (alert = findAlert()) != nullptr; });
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Help.json Error");
     alert->triggerButtonClick ("Ok");
-    for (int i = 0; i < 200 && findAlert() != nullptr; ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([] { return findAlert() == nullptr; });
 
     rest (centreOfArea ("undoRedo"), 7);
     EXPECT_EQ (older->tip.title, "Undo/Redo");
@@ -636,8 +634,7 @@ TEST_F (OlderHelpTest, BothHelpsAtOnceKeepOneMeterArea)
     install();
     // The editor refreshes the older help's areas on every tick.
     const auto start = editor().getTickCount();
-    for (int i = 0; i < 300 && editor().getTickCount() < start + 10; ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([&] { return editor().getTickCount() >= start + 10; });
     ASSERT_GE (editor().getTickCount(), start + 10);
     EXPECT_EQ (mode.areas.size(), 4u);
 }

@@ -64,8 +64,7 @@ TEST (EditorSettings, TheSettingsButtonOpensOneDialogAndClosingClearsItsState)
     // A dialog open while the editor goes away closes the normal way, and the editor may go.
     e.editor->showKxSettings();
     e.editor->setVisible (false);
-    for (int i = 0; i < 100 && e.editor->getMainPanel().shortcuts.dialogOpen; ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([&] { return ! e.editor->getMainPanel().shortcuts.dialogOpen; });
     EXPECT_FALSE (e.editor->getMainPanel().shortcuts.dialogOpen);
     EXPECT_EQ (button.getValue(), 0);
 }

@@ -29,17 +29,14 @@ struct ShortcutsTest : testing::Test
         ASSERT_NE (editor().getShortcutsWindow(), nullptr);
         ASSERT_TRUE (waitForFocus (*editor().getShortcutsWindow()));
         // The hit areas come from the first paint.
-        for (int i = 0; i < 200 && shortcuts().rowEnableBounds.size() < 9; ++i)
-            runMessageLoopFor (10);
+        runMessageLoopUntil ([this] { return shortcuts().rowEnableBounds.size() >= 9; });
         ASSERT_EQ (shortcuts().rowEnableBounds.size(), 9u);
     }
 
     /** The window system's focus reaches a new window a little after it opens. */
     static bool waitForFocus (juce::Component& window)
     {
-        for (int i = 0; i < 200 && ! window.getPeer()->isFocused(); ++i)
-            runMessageLoopFor (10);
-        return window.getPeer()->isFocused();
+        return runMessageLoopUntil ([&] { return window.getPeer()->isFocused(); });
     }
 
     void clickIn (const juce::Rectangle<int>& r, bool right = false) { clickAt (shortcuts(), r.getCentre(), right); }
@@ -50,7 +47,8 @@ struct ShortcutsTest : testing::Test
     void press (juce::Component& target, const juce::KeyPress& key)
     {
         auto* peer = target.getPeer();
-        for (int i = 0; i < 200 && ! target.hasKeyboardFocus (false); ++i)
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs();
+        while (! target.hasKeyboardFocus (false) && juce::Time::getMillisecondCounter() < end)
         {
             if (! peer->isFocused())
                 peer->grabFocus();
@@ -116,8 +114,7 @@ TEST_F (ShortcutsTest, TheHostsScaleFactorMultipliesIntoTheWindowOnce)
     EXPECT_FLOAT_EQ (shortcuts().scale, 1.5f);
 
     // What the look-and-feel's scales size grows by the same factor, not by its square.
-    for (int i = 0; i < 200 && shortcuts().slotBounds.empty(); ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([this] { return ! shortcuts().slotBounds.empty(); });
     ASSERT_FALSE (shortcuts().slotBounds.empty());
     EXPECT_EQ (shortcuts().slotBounds.at ({0, 0}).getWidth(), 54);
     EXPECT_EQ (shortcuts().enableBounds.getHeight(), 45);
@@ -195,15 +192,13 @@ TEST_F (ShortcutsTest, KeysAssignedInTheWindowAreSavedAndThePanelObeysThem)
     s.currentModifiers = [&] { return held; };
     clickSlot (7, 0);
     held = juce::ModifierKeys (juce::ModifierKeys::altModifier);
-    for (int i = 0; i < 200 && s.isCapturing(); ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([&] { return ! s.isCapturing(); });
     EXPECT_EQ (code (7, 0), KX_ModifierKeyHandler::altCode);
     EXPECT_EQ (code (8, 0), 0) << "Alt left Focus Listen HF";
     held = {};
     clickSlot (8, 0);
     held = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-    for (int i = 0; i < 200 && s.isCapturing(); ++i)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([&] { return ! s.isCapturing(); });
     EXPECT_EQ (code (8, 0), KX_ModifierKeyHandler::shiftCode);
     held = {};
 
@@ -318,8 +313,7 @@ TEST_F (ShortcutsTest, AStepKeyFlashesTheValueOfTheSteppedControl)
     expected[(size_t) panel().getSliders().indexOf (&panel().recover)] = 1.0f;
     EXPECT_EQ (alphas(), expected) << "only the stepped control";
     keys.keyReleased();
-    for (int i = 0; i < 100 && alpha (panel().recover) > 0.0f; ++i)
-        runMessageLoopFor (50);
+    runMessageLoopUntil ([&] { return alpha (panel().recover) <= 0.0f; });
     EXPECT_EQ (alpha (panel().recover), 0.0f) << "and fades out after a second";
 }
 

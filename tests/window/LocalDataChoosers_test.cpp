@@ -127,13 +127,13 @@ int quitWithOlderDialogChooserOpen (const ChooserAtQuit& c)
             return ChildVerdict::stop ("the settings dialog did not open");
         clickOn (dialog->getNavigationEntry (SettingsOverlay::localDataView));
         clickOn (c.exporting ? dialog->exportButton : dialog->importButton);
-        if (! pumpUntil (chooserOpen, 5000))
+        if (! pumpUntil (chooserOpen))
             return ChildVerdict::stop ("the file chooser did not open");
 
         editor.reset();
         runMessageLoopFor (100);
         verdict.check (findChooserBox() == nullptr, "the chooser's box was left after the editor closed");
-        verdict.check (! zenity || pumpUntil ([&] { return ! zenity->isRunning(); }, 5000),
+        verdict.check (! zenity || pumpUntil ([&] { return ! zenity->isRunning(); }),
                        "zenity still runs after the editor closed");
         processor.reset();
     }

@@ -46,8 +46,7 @@ struct OpenOrvelEditor
         editor->addToDesktop (0);
         editor->setVisible (true);
         // Past the start-up curtain (gone at the fourth tick), which takes the first clicks.
-        for (int i = 0; i < 300 && editor->getTickCount() < 5; ++i)
-            runMessageLoopFor (10);
+        runMessageLoopUntil ([this] { return editor->getTickCount() >= 5; });
     }
     void close()
     {

@@ -47,8 +47,7 @@ void dismiss (juce::AlertWindow* alert)
 juce::Image boxOnScreen (juce::Rectangle<int> box)
 {
     const juce::Rectangle<int> middle (box.getCentreX(), box.getCentreY(), 1, 1);
-    pumpUntil ([&] { return ! near (orvel::host::HostedEditor::captureScreen (middle).getPixelAt (0, 0), behind, 8); },
-               5000);
+    pumpUntil ([&] { return ! near (orvel::host::HostedEditor::captureScreen (middle).getPixelAt (0, 0), behind, 8); });
     return settledScreen (box);
 }
 
@@ -83,7 +82,8 @@ juce::StringArray named (const std::vector<unsigned long>& order, const std::map
 }
 
 /** The named windows as the X server stacks them and as the window manager lists them (empty
-    without one), once both have held still for a while. */
+    without one), once both have held still for a while and a window manager lists the windows
+    the server has: on a busy machine its list lags behind and holds still meanwhile. */
 struct Stacking
 {
     juce::StringArray server, manager;
@@ -96,13 +96,21 @@ struct Stacking
 
 Stacking settledStacking (const std::map<unsigned long, juce::String>& names)
 {
+    const bool managed = orvel::host::WindowManager::isActive();
+    const auto caughtUp = [managed] (juce::StringArray server, juce::StringArray manager)
+    {
+        server.sort (false);
+        manager.sort (false);
+        return ! managed || server == manager;
+    };
     Stacking previous;
-    for (int i = 0, still = 0; i < 250 && still < 10; ++i)
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs();
+    for (int still = 0; still < 10 && juce::Time::getMillisecondCounter() < end;)
     {
         runMessageLoopFor (20);
         const Stacking now{named (orvel::host::serverStackingOrder(), names),
                            named (orvel::host::managerStackingOrder(), names)};
-        still = now == previous ? still + 1 : 0;
+        still = now == previous && caughtUp (now.server, now.manager) ? still + 1 : 0;
         previous = now;
     }
     return previous;
@@ -277,8 +285,9 @@ juce::Button* buttonOf (juce::AlertWindow& alert, const juce::String& text)
 int answerOverwriteQuestion (const OverwriteAnswer& a)
 {
     // A restack that causes another spins the message thread for good: a failure, not a stuck run.
+    // The alarm outlasts any one wait for the windows.
     std::signal (SIGALRM, tellHang);
-    alarm (90);
+    alarm ((unsigned) (3 * (waitLimitMs() / 2000)));
     if (! usePrivateDisplay())
         return ChildVerdict::stop ("no X server");
     orvel::host::ServerInput input;
@@ -302,7 +311,7 @@ int answerOverwriteQuestion (const OverwriteAnswer& a)
     overwriteStage = "opening the chooser";
     clickOn (section->getExportButton());
     juce::FileChooserDialogBox* chooser = nullptr;
-    if (! pumpUntil ([&] { return (chooser = findChooserBox()) != nullptr && chooser->isShowing(); }, 5000))
+    if (! pumpUntil ([&] { return (chooser = findChooserBox()) != nullptr && chooser->isShowing(); }))
         return ChildVerdict::stop ("the chooser did not open");
     auto* name = findInside<juce::TextEditor> (*chooser);
     if (name == nullptr)
@@ -315,7 +324,7 @@ int answerOverwriteQuestion (const OverwriteAnswer& a)
     const juce::String title ("File already exists");
     overwriteStage = "waiting for the question";
     juce::AlertWindow* question = nullptr;
-    if (! pumpUntil ([&] { return (question = findAlertNamed (title)) != nullptr && question->isShowing(); }, 5000))
+    if (! pumpUntil ([&] { return (question = findAlertNamed (title)) != nullptr && question->isShowing(); }))
         return ChildVerdict::stop ("no overwrite question");
     runMessageLoopFor (200);
     overwriteStage = "answering";
@@ -333,13 +342,13 @@ int answerOverwriteQuestion (const OverwriteAnswer& a)
 
     overwriteStage = "checking the answer";
     ChildVerdict verdict;
-    verdict.check (pumpUntil ([&] { return findAlertNamed (title) == nullptr; }, 5000), "the question stayed");
+    verdict.check (pumpUntil ([&] { return findAlertNamed (title) == nullptr; }), "the question stayed");
     bool posted = false;
     juce::MessageManager::callAsync ([&posted] { posted = true; });
-    verdict.check (pumpUntil ([&] { return posted; }, 5000), "a posted message did not run");
+    verdict.check (pumpUntil ([&] { return posted; }), "a posted message did not run");
     if (a.overwrites)
     {
-        verdict.check (pumpUntil ([&] { return existing.loadFileAsString() != before; }, 5000),
+        verdict.check (pumpUntil ([&] { return existing.loadFileAsString() != before; }),
                        "the package was not written");
         verdict.check (findChooserBox() == nullptr, "the chooser stayed open");
     }

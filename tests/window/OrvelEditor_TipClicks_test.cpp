@@ -31,8 +31,7 @@ TEST (TipOverAControl, ADragThroughTheHelpModesDepthTipTurnsTheKnob)
     input.focus (e.focusWindow());
     input.moveTo (away);
     input.moveTo (e.depthKnob().getCentre(), 6);
-    ASSERT_TRUE (
-        orvel::host::HostedEditor::pumpUntil ([&] { return e.editor->getKxHelpOverlay()->tip.isVisible(); }, 2000));
+    ASSERT_TRUE (orvel::host::HostedEditor::pumpUntil ([&] { return e.editor->getKxHelpOverlay()->tip.isVisible(); }));
     const auto covered = e.editor->getKxHelpOverlay()->tip.getBounds().getIntersection (e.depthKnob());
     ASSERT_FALSE (covered.isEmpty()) << "the tip lies beside the knob, not over it";
 

@@ -104,7 +104,7 @@ TEST (OrvelEditorHost, AnUnreadableSharedSettingsFileIsReportedOnce)
     const auto warning = "Settings cannot be saved: " + file.getFullPathName() +
                          " cannot be read. Repair it, fix its access rights or remove it.";
     ASSERT_TRUE (HostedEditor::pumpUntil (
-        [&] { return editor.getBanner() != nullptr && editor.getBanner()->getText() == warning; }, 3000));
+        [&] { return editor.getBanner() != nullptr && editor.getBanner()->getText() == warning; }));
 
     EXPECT_FALSE (shared.saveConfig());
     EXPECT_EQ (file.loadFileAsString(), damaged);
@@ -114,11 +114,11 @@ TEST (OrvelEditorHost, AnUnreadableSharedSettingsFileIsReportedOnce)
     instance.open();
     auto& reopened = *instance.editor;
     ASSERT_TRUE (HostedEditor::pumpUntil (
-        [&] { return reopened.getBanner() != nullptr && reopened.getBanner()->getText() == warning; }, 3000));
+        [&] { return reopened.getBanner() != nullptr && reopened.getBanner()->getText() == warning; }));
 
     // Closed, it stays away: in this editor, in a reopened one and in another instance.
     clickOn (reopened.getBanner()->getCloseButton());
-    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return reopened.getBanner() == nullptr; }, 3000));
+    ASSERT_TRUE (HostedEditor::pumpUntil ([&] { return reopened.getBanner() == nullptr; }));
     instance.close();
     instance.open();
     HostedInstance other;
@@ -206,11 +206,7 @@ TEST (OrvelEditorScale, AStored200OpensAt150UntilAScaleIsPickedAndEveryPickIsSto
     EXPECT_EQ (sizeOf (instance), at150);
     EXPECT_EQ (instance.config ("ui_scale", "scale"), "2.00");
     const auto followedBoth = [&] (juce::Rectangle<int> size)
-    {
-        for (int i = 0; i < 100 && (sizeOf (instance) != size || sizeOf (other) != size); ++i)
-            runMessageLoopFor (10);
-        return sizeOf (instance) == size && sizeOf (other) == size;
-    };
+    { return runMessageLoopUntil ([&] { return sizeOf (instance) == size && sizeOf (other) == size; }); };
 
     // Both clamped at 150 % with 2.00 stored: 200 % picked in one leaves the stored text as it
     // is, and the other follows all the same.
@@ -405,7 +401,7 @@ TEST (OrvelEditorMenus, OversamplingMenuLeavesAPendingQualityChangeForTheProcess
         {
             const juce::ScopedLock block (instance.processor->getCallbackLock());
             locked.signal();
-            release.wait (10000);
+            release.wait (waitLimitMs());
         });
     locked.wait();
     auto& quality = instance.parameter (KXP.oversampling);
@@ -514,8 +510,7 @@ TEST (OrvelEditorMenus, WhatTheUserDidNotAskForIsNotToldWhenItCannotBeStored)
         editor->getVersionLookup().setEndpoint ("http://127.0.0.1:1");
         editor->addToDesktop (0);
         editor->setVisible (true);
-        for (int i = 0; i < 300 && editor->getTickCount() < 10; ++i)
-            runMessageLoopFor (10);
+        runMessageLoopUntil ([&] { return editor->getTickCount() >= 10; });
         editor->checkProductUpdateExists (true);
         runMessageLoopFor (200);
         EXPECT_TRUE (alerts.empty()) << alerts.front().message;

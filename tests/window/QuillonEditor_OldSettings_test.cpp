@@ -283,7 +283,7 @@ TEST_F (OldSettingsDialog, CheckForUpdatesShowsWhatTheServerAnswered)
         reply = {c.status, c.body, {}};
         click (d, SettingsOverlay::updatesView, d.checkUpdatesButton);
         EXPECT_TRUE (d.updateText.getText() == "Searching..." || d.updateText.getText() == c.text);
-        ASSERT_TRUE (pumpUntil ([&] { return d.updateText.getText() != "Searching..."; }, 10000));
+        ASSERT_TRUE (pumpUntil ([&] { return d.updateText.getText() != "Searching..."; }));
         EXPECT_EQ (d.updateText.getText(), c.text);
         EXPECT_TRUE (d.checkUpdatesButton.isEnabled());
         EXPECT_EQ (d.downloadButton.isEnabled(), c.download);
@@ -325,7 +325,7 @@ TEST_F (OldSettingsDialog, ItsActionsAreIgnoredWhileAnotherDialogIsOpen)
     // A failed lookup while the share dialog is open goes nowhere.
     reply = {500, "", {}};
     editor->checkProductUpdateExists (true);
-    ASSERT_TRUE (pumpUntil ([&] { return editor->getLookupAnswerCount() == 1; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getLookupAnswerCount() == 1; }));
     EXPECT_NE (dynamic_cast<SharePresetOverlay*> (editor->getDialogOverlay()), nullptr);
 
     // With the settings dialog open, a string in another letter case is still nothing.

@@ -139,9 +139,9 @@ TEST_F (Tick, PendingChangesGoToTheProcessorOnlyWhenItsLockIsFree)
         {
             const juce::ScopedLock sl (processor->getCallbackLock());
             held.signal();
-            release.wait (5000);
+            release.wait (waitLimitMs());
         });
-    ASSERT_TRUE (held.wait (5000));
+    ASSERT_TRUE (held.wait (waitLimitMs()));
     editor->tick();
     EXPECT_TRUE (store().isChangedAny (1)) << "the tick does not wait for the audio thread";
     release.signal();
@@ -314,7 +314,7 @@ TEST_F (Tick, ALatencyChangeShowsABannerThatReplacesTheLastOne)
     EXPECT_EQ (editor->getBanner()->getText(), "Plugin latency changed to 2345 samples.");
     EXPECT_TRUE (editor->getBanner()->isTimerRunning()) << "the new banner hides itself after its own second";
 
-    ASSERT_TRUE (pumpUntil ([&] { return editor->getBanner() == nullptr; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getBanner() == nullptr; }));
 }
 
 TEST_F (Tick, TheFirstLookupStartsAtTheThirtiethTickOnlyWhenEnabled)
@@ -336,7 +336,8 @@ TEST_F (Tick, TheFirstLookupStartsAtTheThirtiethTickOnlyWhenEnabled)
         runMessageLoopFor (50);
         EXPECT_EQ (server.getRequests().size(), before);
         editor->tick();
-        EXPECT_EQ (server.waitForRequests (before + 1, 3000), enabled == 1);
+        // A request that must come may take a loaded machine long; one that must not, a short look.
+        EXPECT_EQ (server.waitForRequests (before + 1, enabled == 1 ? waitLimitMs() : 3000), enabled == 1);
         editor->tick (100);
         pumpUntil ([&] { return ! editor->getVersionLookup().getFetcher().isThreadRunning(); });
         EXPECT_EQ (server.getRequests().size(), before + enabled) << "only once per editor";

@@ -27,7 +27,7 @@ struct Version : public EditorTest
     void lookup (bool force)
     {
         editor->checkProductUpdateExists (force);
-        ASSERT_TRUE (pumpUntil ([&] { return ! editor->getVersionLookup().getFetcher().isThreadRunning(); }, 10000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! editor->getVersionLookup().getFetcher().isThreadRunning(); }));
         runMessageLoopFor (10);
     }
 

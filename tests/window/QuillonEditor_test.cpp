@@ -139,7 +139,7 @@ TEST_F (LifeCycle, FiftyEditorsOpenAndCloseWhileAudioRuns)
         editor->resetTimer (100);
         // Some editors close before their first tick, others after several.
         if (i % 2 == 1)
-            pumpUntil ([&] { return editor->ticks >= 2; }, 2000);
+            pumpUntil ([&] { return editor->ticks >= 2; });
         // An edit from the editor's side that the ticks hand to the processor.
         processor->setParameterNotifyingHost (KXP.depth, (float) (i % 10) / 10.0f);
         totalTicks += editor->ticks;

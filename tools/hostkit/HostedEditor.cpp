@@ -161,7 +161,7 @@ std::unique_ptr<HostedEditor> HostedEditor::open (juce::AudioPluginInstance& pro
     hosted->window->setVisible (true);
     editor->addComponentListener (hosted.get());
     // The module attaches its view once the window is on screen; give it time to paint.
-    pumpUntil ([&] { return hosted->findModuleWindow() != 0; }, 3000);
+    pumpUntil ([&] { return hosted->findModuleWindow() != 0; });
     pump (100);
     return hosted;
 }

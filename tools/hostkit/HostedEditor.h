@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitLimit.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -24,9 +26,9 @@ public:
 
     /** Runs the message loop for `ms` milliseconds (the module's editor works through it). */
     static void pump (int ms);
-    /** Runs the message loop until `condition` holds or `timeoutMs` has passed; the result is
-        the condition's last value. */
-    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
+    /** Runs the message loop until `condition` holds or `timeoutMs` has passed (by default the
+        limit of a wait for something that will happen); the result is the condition's last value. */
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = waitLimitMs());
 
     /** Mapped top-level windows of this process on the display: an editor that leaves a window
         behind shows up here. -1 without a display. */

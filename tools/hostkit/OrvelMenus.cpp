@@ -65,10 +65,11 @@ juce::Point<int> OrvelMenus::themeButtonCentre (int width, float s)
 juce::Rectangle<int> OrvelMenus::openLocalDataSettings (HostedEditor& editor, float s)
 {
     // The first clicks after opening may meet the editor's start-up curtain: click until the
-    // dialog shows.
+    // dialog shows (a later click only opens it anew).
     juce::Rectangle<int> dialog;
     const auto settingsCentre = settingsButtonCentre (editor.getBounds().getWidth(), s);
-    for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt)
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs();
+    while (dialog.isEmpty() && juce::Time::getMillisecondCounter() < end)
     {
         if (! editor.click (settingsCentre, false))
             return {};
@@ -152,8 +153,7 @@ bool OrvelMenus::chooseScale (HostedEditor& editor, int step)
         [&] {
             return editor.getBounds().getWidth() == wanted.getWidth() &&
                    editor.getBounds().getHeight() == wanted.getHeight();
-        },
-        3000);
+        });
 }
 
 bool OrvelMenus::chooseTheme (HostedEditor& editor, int themeIndex, float uiScale)

@@ -1,5 +1,7 @@
 #include "PrivateDisplay.h"
 
+#include "WaitLimit.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -35,7 +37,8 @@ PrivateDisplay::PrivateDisplay (int width, int height)
         if (! server.start (command, 0))
             return;
         const juce::File socket ("/tmp/.X11-unix/X" + juce::String (n));
-        for (int i = 0; i < 300 && server.isRunning() && ! socket.exists(); ++i)
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs();
+        while (server.isRunning() && ! socket.exists() && juce::Time::getMillisecondCounter() < end)
             juce::Thread::sleep (10);
         if (server.isRunning() && socket.exists())
         {

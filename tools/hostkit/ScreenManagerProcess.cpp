@@ -1,5 +1,7 @@
 #include "ScreenManagerProcess.h"
 
+#include "WaitLimit.h"
+
 #include <X11/Xlib.h>
 
 namespace orvel::host
@@ -7,7 +9,6 @@ namespace orvel::host
 namespace
 {
     constexpr int waitStepMs = 10;
-    constexpr int waitLimitMs = 5000;
 
     bool selectionOwned (Display* display, const juce::String& prefix)
     {
@@ -22,7 +23,8 @@ namespace
         if (display == nullptr)
             return false;
         bool reached = selectionOwned (display, prefix) == owned;
-        for (int waited = 0; waited < waitLimitMs && ! reached; waited += waitStepMs)
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs();
+        while (! reached && juce::Time::getMillisecondCounter() < end)
         {
             juce::Thread::sleep (waitStepMs);
             reached = selectionOwned (display, prefix) == owned;
@@ -47,7 +49,7 @@ ScreenManagerProcess::~ScreenManagerProcess()
     if (! running)
         return;
     process.kill();
-    process.waitForProcessToFinish (waitLimitMs);
+    process.waitForProcessToFinish (waitLimitMs());
     waitForSelection (prefix, false);
 }
 
