@@ -1,0 +1,94 @@
+// Orvel made and its editor opened as a host does while another process holds the settings lock
+// and is stopped (a frozen host, a save stalled on a network home folder): nothing the user did
+// not ask for waits for that process, whatever the opening stores (a user whose settings are all
+// stored, a user after an update, a new user); a save the user asks for meanwhile fails with the
+// reason; once that process goes on, what was postponed is in the files.
+
+#include "OpenOrvelEditor.h"
+#include "SettingsFiles.h"
+#include "StoppedLockHolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel::test;
+
+namespace
+{
+enum class User
+{
+    settingsStored,
+    afterAnUpdate,
+    newUser
+};
+
+/** Each step that waited took 2 s or more for every setting it wrote. */
+constexpr double promptly = 0.5;
+
+/** Whether both files hold what an opening stores, as a new user's opening leaves them. */
+bool openingsSettingsStored()
+{
+    return globalConfOnDisk ("sliderMode") != "<missing>" &&
+           productConfOnDisk ("rendering", "always_highest_quality") == "no" &&
+           productConfOnDisk ("refreshRate", "fps") == "60" && productConfOnDisk ("ui_scale", "scale") == "1.0" &&
+           productConfOnDisk ("current_version", "version") == "1.0.4" &&
+           productConfOnDisk ("last_update_check", "version") == "1.0.4" &&
+           productConfOnDisk ("theme", "selected") == "Classic";
+}
+} // namespace
+
+TEST (OrvelEditorSettingsLock, NothingTheUserDidNotAskForWaitsForAStoppedHolderAndWhatWasPostponedLands)
+{
+    ASSERT_TRUE (usePrivateDisplay());
+    const std::pair<const char*, User> users[] = {
+        {"settings stored", User::settingsStored},
+        {"after an update", User::afterAnUpdate},
+        {"a new user", User::newUser},
+    };
+    for (const auto& [what, user] : users)
+    {
+        SCOPED_TRACE (what);
+        const FreshSettingsFolder fresh;
+        if (user != User::newUser)
+            OpenOrvelEditor once;
+        if (user == User::afterAnUpdate)
+        {
+            auto root = juce::parseXML (settingsFolder().getChildFile ("Orvel.conf"));
+            ASSERT_NE (root, nullptr);
+            root->getChildByName ("current_version")->setAttribute ("version", "1.0.3");
+            root->getChildByName ("last_update_check")->setAttribute ("version", "1.0.3");
+            ASSERT_TRUE (ParamList::writeSettingsFile (*root, settingsFolder().getChildFile ("Orvel.conf")));
+        }
+        UberParamManager::cleanupLastInstance(); // as in a host that starts now
+
+        StoppedLockHolder holder;
+        ASSERT_TRUE (holder.ok);
+        std::unique_ptr<OrvelProcessor> processor;
+        EXPECT_LT (secondsTaken ([&] { processor.reset (dynamic_cast<OrvelProcessor*> (createPluginFilter())); }),
+                   promptly)
+            << "a new instance";
+        ASSERT_NE (processor, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        EXPECT_LT (secondsTaken (
+                       [&]
+                       {
+                           editor.reset (processor->createEditorIfNeeded());
+                           editor->addToDesktop (0);
+                           editor->setVisible (true);
+                       }),
+                   promptly)
+            << "the editor's opening";
+        EXPECT_LT (secondsTaken ([&] { processor->prepareToPlay (48000.0, 512); }), promptly) << "prepareToPlay";
+        runMessageLoopFor (300); // the editor's first ticks and the retries while the holder is stopped
+        EXPECT_EQ (processor->getUberParamManager().setConfigValue ("theme", "selected", "Dark").getErrorMessage(),
+                   SettingsFileLock::busyReason)
+            << "the user's save";
+
+        holder.resume();
+        // As soon as they land; the bound only allows for a loaded machine.
+        for (int i = 0; i < 6000 && ! openingsSettingsStored(); ++i)
+            runMessageLoopFor (10);
+        EXPECT_TRUE (openingsSettingsStored()) << settingsFolder().getChildFile ("Orvel.conf").loadFileAsString();
+        editor.reset();
+        processor.reset();
+    }
+}
