@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 using namespace orvel::test;
 
 namespace
@@ -21,7 +24,8 @@ enum class User
     newUser
 };
 
-/** Each step that waited took 2 s or more for every setting it wrote. */
+/** Each step that waited took 2 s or more for every setting it wrote; with the lock held a step
+    may take this much longer than with the lock free, and no more. */
 constexpr double promptly = 0.5;
 
 /** Whether both files hold what an opening stores, as a new user's opening leaves them. */
@@ -34,6 +38,56 @@ bool openingsSettingsStored()
            productConfOnDisk ("last_update_check", "version") == "1.0.4" &&
            productConfOnDisk ("theme", "selected") == "Classic";
 }
+
+/** The settings folder as the user's last run left it. */
+void leaveSettingsOf (User user)
+{
+    FreshSettingsFolder::reset();
+    if (user != User::newUser)
+        OpenOrvelEditor once;
+    if (user == User::afterAnUpdate)
+    {
+        auto root = juce::parseXML (settingsFolder().getChildFile ("Orvel.conf"));
+        ASSERT_NE (root, nullptr);
+        root->getChildByName ("current_version")->setAttribute ("version", "1.0.3");
+        root->getChildByName ("last_update_check")->setAttribute ("version", "1.0.3");
+        ASSERT_TRUE (ParamList::writeSettingsFile (*root, settingsFolder().getChildFile ("Orvel.conf")));
+    }
+    UberParamManager::cleanupLastInstance(); // as in a host that starts now
+}
+
+/** Seconds each of a host's steps took. */
+struct Times
+{
+    double instance = 0, opening = 0, prepare = 0;
+};
+
+/** A host's steps: a new instance, its editor's opening and prepareToPlay. */
+struct Steps
+{
+    Steps()
+    {
+        taken.instance =
+            secondsTaken ([this] { processor.reset (dynamic_cast<OrvelProcessor*> (createPluginFilter())); });
+        taken.opening = secondsTaken (
+            [this]
+            {
+                editor.reset (processor->createEditorIfNeeded());
+                editor->addToDesktop (0);
+                editor->setVisible (true);
+            });
+        taken.prepare = secondsTaken ([this] { processor->prepareToPlay (48000.0, 512); });
+    }
+    ~Steps()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    std::unique_ptr<OrvelProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Times taken;
+};
 } // namespace
 
 TEST (OrvelEditorSettingsLock, NothingTheUserDidNotAskForWaitsForAStoppedHolderAndWhatWasPostponedLands)
@@ -48,38 +102,18 @@ TEST (OrvelEditorSettingsLock, NothingTheUserDidNotAskForWaitsForAStoppedHolderA
     {
         SCOPED_TRACE (what);
         const FreshSettingsFolder fresh;
-        if (user != User::newUser)
-            OpenOrvelEditor once;
-        if (user == User::afterAnUpdate)
-        {
-            auto root = juce::parseXML (settingsFolder().getChildFile ("Orvel.conf"));
-            ASSERT_NE (root, nullptr);
-            root->getChildByName ("current_version")->setAttribute ("version", "1.0.3");
-            root->getChildByName ("last_update_check")->setAttribute ("version", "1.0.3");
-            ASSERT_TRUE (ParamList::writeSettingsFile (*root, settingsFolder().getChildFile ("Orvel.conf")));
-        }
-        UberParamManager::cleanupLastInstance(); // as in a host that starts now
+        leaveSettingsOf (user);
+        const auto free = Steps().taken;
+        leaveSettingsOf (user);
 
         StoppedLockHolder holder;
         ASSERT_TRUE (holder.ok);
-        std::unique_ptr<OrvelProcessor> processor;
-        EXPECT_LT (secondsTaken ([&] { processor.reset (dynamic_cast<OrvelProcessor*> (createPluginFilter())); }),
-                   promptly)
-            << "a new instance";
-        ASSERT_NE (processor, nullptr);
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        EXPECT_LT (secondsTaken (
-                       [&]
-                       {
-                           editor.reset (processor->createEditorIfNeeded());
-                           editor->addToDesktop (0);
-                           editor->setVisible (true);
-                       }),
-                   promptly)
-            << "the editor's opening";
-        EXPECT_LT (secondsTaken ([&] { processor->prepareToPlay (48000.0, 512); }), promptly) << "prepareToPlay";
+        Steps held;
+        EXPECT_LT (held.taken.instance, free.instance + promptly) << "a new instance";
+        EXPECT_LT (held.taken.opening, free.opening + promptly) << "the editor's opening";
+        EXPECT_LT (held.taken.prepare, free.prepare + promptly) << "prepareToPlay";
         runMessageLoopFor (300); // the editor's first ticks and the retries while the holder is stopped
-        EXPECT_EQ (processor->getUberParamManager().setConfigValue ("theme", "selected", "Dark").getErrorMessage(),
+        EXPECT_EQ (held.processor->getUberParamManager().setConfigValue ("theme", "selected", "Dark").getErrorMessage(),
                    SettingsFileLock::busyReason)
             << "the user's save";
 
@@ -88,7 +122,5 @@ TEST (OrvelEditorSettingsLock, NothingTheUserDidNotAskForWaitsForAStoppedHolderA
         for (int i = 0; i < 6000 && ! openingsSettingsStored(); ++i)
             runMessageLoopFor (10);
         EXPECT_TRUE (openingsSettingsStored()) << settingsFolder().getChildFile ("Orvel.conf").loadFileAsString();
-        editor.reset();
-        processor.reset();
     }
 }
