@@ -21,8 +21,8 @@ VersionLookup::VersionLookup (UberParamManager& storeIn, const juce::String& end
     auto stored = readConfig (CHECK_SECTION, VERSION_KEY);
     if (readConfig (CURRENT_SECTION, VERSION_KEY) != builtInVersion)
     {
-        store.setConfigValue (CURRENT_SECTION, VERSION_KEY, builtInVersion);
-        store.setConfigValue (CHECK_SECTION, VERSION_KEY, builtInVersion);
+        store.setConfigValueUnasked (CURRENT_SECTION, VERSION_KEY, builtInVersion);
+        store.setConfigValueUnasked (CHECK_SECTION, VERSION_KEY, builtInVersion);
         stored = builtInVersion;
     }
     if (stored != latestVersion)

@@ -1,6 +1,7 @@
 #include "params/GlobalParamList.h"
 
 #include "params/ParamManager.h"
+#include "params/SettingsFileLock.h"
 
 namespace
 {
@@ -20,14 +21,37 @@ void GlobalParamList::setConfigFileName (const juce::String& name)
 {
     fileName = name;
     fullPath = getConfigFileFullPath (name);
+    load();
+}
+
+void GlobalParamList::load()
+{
     // Taken before the file is read, so that a replacement while it is read shows at the next
-    // look; a file the load made is this list's own write (one it failed to make is not).
+    // look; a file the load made is this list's own write (one it failed to make is not, and one
+    // it could not make while another program held the settings lock is made later).
     lastStamp = SettingsFileStamp::of (juce::File (fullPath));
     auto made = juce::Result::fail ({});
-    fileUnreadable = ! loadState (name, &made);
+    if (creationPostponed)
+    {
+        // Over what another program may have made meanwhile: the entries it lacks.
+        made = makeSettingsFile (fileName);
+        fileUnreadable = made.failed() && isSettingsFileUnreadable (fileName);
+    }
+    else
+    {
+        fileUnreadable = ! loadState (fileName, &made);
+    }
     rememberValues();
-    if (! lastStamp.exists() && made.wasOk())
+    creationPostponed = made.getErrorMessage() == SettingsFileLock::busyReason;
+    if (made.wasOk())
         lastStamp = SettingsFileStamp::of (juce::File (fullPath));
+}
+
+bool GlobalParamList::retryPostponedCreation()
+{
+    if (creationPostponed)
+        load();
+    return creationPostponed;
 }
 
 void GlobalParamList::rememberValues()
@@ -68,6 +92,7 @@ juce::Result GlobalParamList::saveConfig()
         return saved;
     }
     fileUnreadable = false;
+    creationPostponed = false;
     rememberValues();
     lastStamp = SettingsFileStamp::of (juce::File (fullPath));
     return juce::Result::ok();
@@ -80,14 +105,8 @@ void GlobalParamList::idleCheck()
         return;
 
     lastCheck = now;
-    // Taken before the file is read: a replacement while it is read shows at the next look.
-    const auto stamp = SettingsFileStamp::of (juce::File (fullPath));
-    if (stamp != lastStamp)
-    {
-        fileUnreadable = ! loadState (fileName);
-        rememberValues();
-        lastStamp = stamp;
-    }
+    if (creationPostponed || SettingsFileStamp::of (juce::File (fullPath)) != lastStamp)
+        load();
 }
 
 bool GlobalParamList::getConfigValue (const juce::String& section, const juce::String& key, juce::String& value)

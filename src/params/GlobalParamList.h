@@ -25,8 +25,13 @@ public:
     void addParameter (int index, Parameter* p) override;
 
     /** Binds the list to its file: loads it (creating it with the current values when it is
-        missing) and records its stamp. */
+        missing) and records its stamp. Nobody asked for the making: while another program holds
+        the settings lock it is postponed, not waited for. */
     void setConfigFileName (const juce::String& name);
+    /** Tries a postponed making of the file again, without waiting; returns whether it is still
+        postponed. idleCheck tries it too. */
+    bool retryPostponedCreation();
+    bool isCreationPostponed() const noexcept { return creationPostponed; }
     /** Writes the values this instance changed since it last loaded or saved the file over
         what the file holds now, and takes the file's other values, so that what other instances
         and processes saved meanwhile is kept. A failure says why; the changed values stay in
@@ -54,6 +59,8 @@ public:
 private:
     /** Records the values as the file now holds them, to tell this instance's changes apart. */
     void rememberValues();
+    /** Loads the file (making it when missing) and records its stamp. */
+    void load();
 
     juce::String fileName;
     /** Each entry's value text when the file was last loaded or saved. */
@@ -62,5 +69,6 @@ private:
     SettingsFileStamp lastStamp;
     juce::int64 lastCheck = 0;
     bool fileUnreadable = false;
+    bool creationPostponed = false;
     Clock clock{[] { return juce::Time::currentTimeMillis(); }};
 };

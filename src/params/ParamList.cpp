@@ -122,11 +122,12 @@ juce::Result ParamList::saveState (const juce::String& fileName, bool update) co
 }
 
 juce::Result ParamList::changeSettingsFile (const juce::String& fileName, bool update,
-                                            const std::function<void (juce::XmlElement&)>& change)
+                                            const std::function<void (juce::XmlElement&)>& change, bool askedFor)
 {
     // Taken before the folder is made: a deletion of the folder by another process must not
     // come between the two.
-    const SettingsFileLock lock;
+    const SettingsFileLock lock (SettingsFileLock::getDefaultMakerFolder(),
+                                 askedFor ? SettingsFileLock::Wait::bounded : SettingsFileLock::Wait::none);
     if (! lock.mayWrite())
         return juce::Result::fail (SettingsFileLock::busyReason);
     if (const auto made = createFolder (juce::File (getConfigFileFullPath ({}))); made.failed())
@@ -221,23 +222,29 @@ bool ParamList::loadState (const juce::String& fileName, juce::Result* made)
     const auto content = SettingsFileContent::read (juce::File (getConfigFileFullPath (fileName)));
     if (! content.exists())
     {
-        // Another process may have made the file since it was found missing: only the entries it
-        // lacks are written, and those it holds are taken.
-        const auto written =
-            changeSettingsFile (fileName, true,
-                                [this] (juce::XmlElement& root)
-                                {
-                                    loadState (root);
-                                    for (const auto* p : parameters)
-                                        if (isSaved (p) && root.getChildByName (p->getInternalName()) == nullptr)
-                                            saveValue (*p, root);
-                                });
+        const auto written = makeSettingsFile (fileName);
         if (made != nullptr)
             *made = written;
     }
     else if (auto* root = content.getRoot(); root != nullptr && root->hasTagName (settingsRootTag))
         loadState (*root);
     return ! content.isUnreadable();
+}
+
+juce::Result ParamList::makeSettingsFile (const juce::String& fileName)
+{
+    // Another process may have made the file since it was found missing: only the entries it
+    // lacks are written, and those it holds are taken.
+    return changeSettingsFile (
+        fileName, true,
+        [this] (juce::XmlElement& root)
+        {
+            loadState (root);
+            for (const auto* p : parameters)
+                if (isSaved (p) && root.getChildByName (p->getInternalName()) == nullptr)
+                    saveValue (*p, root);
+        },
+        false);
 }
 
 bool ParamList::isSettingsFileUnreadable (const juce::String& fileName)

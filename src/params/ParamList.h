@@ -60,9 +60,15 @@ public:
     juce::Result saveState (const juce::String& fileName, bool update) const;
     /** Reads the settings file, or creates it with the current values when it is missing; a file
         another process made meanwhile keeps its values, which are read, and gains only the
-        entries it lacks; made, when given, tells whether that write failed and why. Returns false
-        when the file exists but cannot be opened, read or parsed (it is kept). */
+        entries it lacks; made, when given, tells whether that write failed and why. Nobody asked
+        for the making, so it never waits for the settings lock: busy, it fails with
+        SettingsFileLock::busyReason and makes nothing. Returns false when the file exists but
+        cannot be opened, read or parsed (it is kept). */
     bool loadState (const juce::String& fileName, juce::Result* made = nullptr);
+    /** Makes the settings file as loadState does when it is missing, without waiting for the
+        settings lock: whatever a file another process made meanwhile holds is kept and read, and
+        it gains only the entries it lacks. A failure says why (busyReason while the lock is held). */
+    juce::Result makeSettingsFile (const juce::String& fileName);
     /** Whether the settings file exists but cannot be opened, read or parsed: such a file is
         kept, so nothing can be saved into it until it can be read or is removed. */
     static bool isSettingsFileUnreadable (const juce::String& fileName);
@@ -91,9 +97,11 @@ protected:
     static void saveValue (const Parameter& p, juce::XmlElement& root);
     /** Reads, changes and replaces the settings file fileName as one step for every process of
         the product, as saveState (fileName, update) does, with change putting the values into
-        the root: the file's own root when update and it holds ours, else a new one. */
+        the root: the file's own root when update and it holds ours, else a new one. A save the
+        user asked for waits for the settings lock its bounded time; one nobody asked for not at all. */
     static juce::Result changeSettingsFile (const juce::String& fileName, bool update,
-                                            const std::function<void (juce::XmlElement&)>& change);
+                                            const std::function<void (juce::XmlElement&)>& change,
+                                            bool askedFor = true);
 
     std::vector<Parameter*> parameters;
     int count = 0;

@@ -19,7 +19,8 @@
     configuration file and the static helpers that open configuration files by name.
 
     No lock of its own: the facade calls the changing operations under its instance lock, and
-    the operations that touch the configuration file also under UberParamManager::file_guard.
+    the operations that touch the configuration file also under UberParamManager::file_guard,
+    having taken the settings file lock before both when they write.
     The flags the editor polls without that lock are atomics. */
 class ParamManager : public ParamList, public BandsStringParamList
 {

@@ -35,6 +35,9 @@ std::map<juce::String, Hold>& holds()
     return byPath;
 }
 
+/** The busy holders living on this thread: a holder nested in one is busy too. */
+thread_local int busyHolders = 0;
+
 int openLockFile (const juce::File& file)
 {
     // Reading is all flock needs, so a lock file another user made serves too; a pipe in its
@@ -55,9 +58,11 @@ int openLockFile (const juce::File& file)
 }
 } // namespace
 
-SettingsFileLock::SettingsFileLock (const juce::File& makerFolder) : path (getLockFile (makerFolder).getFullPathName())
+SettingsFileLock::SettingsFileLock (const juce::File& makerFolder, Wait wait)
+    : path (getLockFile (makerFolder).getFullPathName())
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (maxWaitMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds (wait == Wait::bounded ? maxWaitMs : 0);
     const auto waitMore = [deadline]
     {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -65,11 +70,23 @@ SettingsFileLock::SettingsFileLock (const juce::File& makerFolder) : path (getLo
         std::this_thread::sleep_for (pollInterval);
         return true;
     };
+    const auto giveUp = [this]
+    {
+        busy = countedBusy = true;
+        ++busyHolders;
+    };
+
+    // The outer holder's wait ran out already; this one would only wait its bound again.
+    if (busyHolders > 0)
+    {
+        giveUp();
+        return;
+    }
 
     while (! (inProcess = processGuard().tryEnter()))
         if (! waitMore())
         {
-            busy = true;
+            giveUp();
             return;
         }
 
@@ -97,7 +114,7 @@ SettingsFileLock::SettingsFileLock (const juce::File& makerFolder) : path (getLo
             break; // no lock support here: go on without it
         if (! waitMore())
         {
-            busy = true;
+            giveUp();
             break;
         }
     }
@@ -106,6 +123,8 @@ SettingsFileLock::SettingsFileLock (const juce::File& makerFolder) : path (getLo
 
 SettingsFileLock::~SettingsFileLock()
 {
+    if (countedBusy)
+        --busyHolders;
     if (counted)
     {
         // Closing the process's only descriptor of the file releases the lock.

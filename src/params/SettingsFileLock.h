@@ -9,22 +9,32 @@
 
     Re-entrant within the process: a holder may take it again, and other threads of the process
     wait for the holder as other processes do. The wait is bounded; past it the lock is busy and
-    the holder must not write (another writer may still put its older copy over the file). Only
-    where the lock cannot be used at all (no lock file can be made or opened, no lock support)
-    does the holder go on without it, as writers did before there was one.
+    the holder must not write (another writer may still put its older copy over the file). A
+    holder nested in a busy one on the same thread is busy at once, so a save waits its bound
+    only once. Only where the lock cannot be used at all (no lock file can be made or opened, no
+    lock support) does the holder go on without it, as writers did before there was one.
 
-    Taken last: inside UberParamManager::config_root_guard and UberParamManager::file_guard
-    where a writer takes them, so that neither is waited for while it is held. It may wait, so
-    never on the audio thread. */
+    Taken first: before the instance lock of UberParamManager, its config_root_guard and its
+    file_guard, never while one of them is held (a nested holder takes it at once), so that no
+    reader waits behind a writer that waits for this lock. It may wait, so never on the audio
+    thread. */
 class SettingsFileLock
 {
 public:
     /** How long a holder waits for another holder at most, in milliseconds. */
     static constexpr int maxWaitMs = 2000;
 
+    /** How a holder waits: a save the user asked for waits up to maxWaitMs; a write nobody asked
+        for does not wait at all, and is busy whenever another holder has the lock. */
+    enum class Wait
+    {
+        bounded,
+        none
+    };
+
     /** Takes the lock of makerFolder (the maker's folder of the user by default), waiting at
-        most maxWaitMs. Any thread but the audio thread. */
-    explicit SettingsFileLock (const juce::File& makerFolder = getDefaultMakerFolder());
+        most maxWaitMs, or not at all. Any thread but the audio thread. */
+    explicit SettingsFileLock (const juce::File& makerFolder = getDefaultMakerFolder(), Wait wait = Wait::bounded);
     ~SettingsFileLock();
 
     SettingsFileLock (const SettingsFileLock&) = delete;
@@ -51,6 +61,7 @@ private:
     juce::String path;
     bool inProcess = false;
     bool counted = false;
+    bool countedBusy = false;
     bool locked = false;
     bool busy = false;
 };

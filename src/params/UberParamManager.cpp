@@ -1,6 +1,9 @@
 #include "params/UberParamManager.h"
 
+#include "params/SettingsFileContent.h"
 #include "params/SettingsFileLock.h"
+
+#include <algorithm>
 
 std::unique_ptr<juce::XmlElement> UberParamManager::config_root;
 std::atomic<int> UberParamManager::config_root_revision{0};
@@ -122,20 +125,32 @@ bool UberParamManager::getConfigValue (const juce::String& section, const juce::
 juce::Result UberParamManager::setConfigValue (const juce::String& section, const juce::String& key,
                                                const juce::String& value)
 {
+    // Taken before the guards: a reader must not wait behind this save while it waits for the lock.
+    const SettingsFileLock settingsLock;
+    if (! settingsLock.mayWrite())
+        return juce::Result::fail (SettingsFileLock::busyReason);
+    auto written = juce::Result::ok();
+    {
+        const juce::ScopedLock guard (config_root_guard);
+        const juce::ScopedLock files (file_guard);
+        written = writeConfigValue (section, key, value, Unasked::replace);
+    }
+    if (written.wasOk())
+        dropPostponed ([&] (const PostponedWrite& w) { return w.section == section && w.key == key; });
+    return written;
+}
+
+juce::Result UberParamManager::writeConfigValue (const juce::String& section, const juce::String& key,
+                                                 const juce::String& value, Unasked how)
+{
     // Whatever others wrote into the file since the last load is kept by this write, and no
     // preset write of another instance, nor any write of another process, may slip in between
     // the reload and the write. Even an unchanged value is looked up in the file under the lock:
     // the file's stamp cannot tell another process's replacement (see dumpSnapValues).
-    const juce::ScopedLock guard (config_root_guard);
-    const juce::ScopedLock files (file_guard);
-    const SettingsFileLock settingsLock;
-    if (! settingsLock.mayWrite())
-        return juce::Result::fail (SettingsFileLock::busyReason);
     invalidateConfigFileStamp();
     if (const auto synced = syncConfig(); config_root == nullptr)
         return synced.failed() ? synced : juce::Result::fail ("The settings could not be read");
-    if (juce::String current;
-        ParamManager::getConfigValue_xml (*config_root, section, key, current) && current == value)
+    if (PostponedWrite{section, key, value, how}.isHeldBy (*config_root))
         return juce::Result::ok();
     if (! ParamManager::setConfigValue_xml (*config_root, section, key, value))
         return juce::Result::fail ("\"" + section + "/" + key + "\" is not a valid setting name");
@@ -147,6 +162,81 @@ juce::Result UberParamManager::setConfigValue (const juce::String& section, cons
     }
     ++config_root_revision;
     return juce::Result::ok();
+}
+
+bool UberParamManager::PostponedWrite::isHeldBy (const juce::XmlElement& root) const
+{
+    juce::String current;
+    if (! ParamManager::getConfigValue_xml (root, section, key, current))
+        return false;
+    return how == Unasked::whereUnset ? current.isNotEmpty() : current == value;
+}
+
+void UberParamManager::setConfigValueUnasked (const juce::String& section, const juce::String& key,
+                                              const juce::String& value, Unasked how)
+{
+    const PostponedWrite write{section, key, value, how};
+    const auto sameKey = [&] (const PostponedWrite& w) { return w.section == section && w.key == key; };
+    if (tryUnasked (write))
+    {
+        dropPostponed (sameKey);
+        return;
+    }
+    {
+        const juce::ScopedLock sl (postponed_guard);
+        postponed.erase (std::remove_if (postponed.begin(), postponed.end(), sameKey), postponed.end());
+        postponed.push_back (write);
+    }
+    if (onWritePostponed)
+        onWritePostponed();
+}
+
+bool UberParamManager::tryUnasked (const PostponedWrite& write)
+{
+    // The file as it is now, not the cache: a replacement is a rename, so it reads whole unlocked.
+    const auto content = SettingsFileContent::read (configFile);
+    if (const auto* root = content.getRoot(); root != nullptr && write.isHeldBy (*root))
+        return true;
+    const SettingsFileLock settingsLock (SettingsFileLock::getDefaultMakerFolder(), SettingsFileLock::Wait::none);
+    if (! settingsLock.mayWrite())
+        return false;
+    const juce::ScopedLock guard (config_root_guard);
+    const juce::ScopedLock files (file_guard);
+    // A file that cannot be read or written now is left as it is, as it was before nobody waited.
+    writeConfigValue (write.section, write.key, write.value, write.how);
+    return true;
+}
+
+bool UberParamManager::retryPostponedWrites()
+{
+    std::vector<PostponedWrite> writes;
+    {
+        const juce::ScopedLock sl (postponed_guard);
+        writes = postponed;
+    }
+    for (const auto& write : writes)
+    {
+        // Busy for one is busy for all: the rest wait for the next retry.
+        if (! tryUnasked (write))
+            break;
+        dropPostponed (
+            [&write] (const PostponedWrite& w) {
+                return w.section == write.section && w.key == write.key && w.value == write.value && w.how == write.how;
+            });
+    }
+    return hasPostponedWrites();
+}
+
+bool UberParamManager::hasPostponedWrites() const
+{
+    const juce::ScopedLock sl (postponed_guard);
+    return ! postponed.empty();
+}
+
+void UberParamManager::dropPostponed (const std::function<bool (const PostponedWrite&)>& which)
+{
+    const juce::ScopedLock sl (postponed_guard);
+    postponed.erase (std::remove_if (postponed.begin(), postponed.end(), which), postponed.end());
 }
 
 bool UberParamManager::isConfigModified (bool markSeen, bool memoryOnly)
@@ -229,11 +319,11 @@ void UberParamManager::setInterpolationMap (int index, const juce::String& map, 
 
 juce::Result UberParamManager::dumpSnapValues (bool overwrite)
 {
-    const juce::ScopedLock guard (config_root_guard);
-    const juce::ScopedLock files (file_guard);
-    const SettingsFileLock settingsLock;
+    const SettingsFileLock settingsLock; // before the guards, as in setConfigValue
     if (! settingsLock.mayWrite())
         return juce::Result::fail (SettingsFileLock::busyReason);
+    const juce::ScopedLock guard (config_root_guard);
+    const juce::ScopedLock files (file_guard);
     // Read again under the lock whatever the stamp says: another process's file can match it (the
     // file system hands a freed inode out again and its clock ticks in milliseconds).
     invalidateConfigFileStamp();

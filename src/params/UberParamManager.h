@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -20,10 +21,12 @@
     flags the editor shows, and reads and writes the product's settings through a parsed copy
     of the configuration file that all instances of the process share.
 
-    Locks, always taken in this order: the instance lock before file_guard; config_root_guard
-    before file_guard; the instance lock and config_root_guard are never held together; the
-    settings file lock of the product's processes (SettingsFileLock) last of all. Words
-    polled by the editor without a lock are relaxed atomics. */
+    Locks, always taken in this order: the settings file lock of the product's processes
+    (SettingsFileLock) first of all, never while another of these is held, so that no reader
+    waits behind a writer that waits for it; then the instance lock before file_guard, and
+    config_root_guard before file_guard; the instance lock and config_root_guard are never held
+    together; postponed_guard last, with nothing taken while it is held. Words polled by the
+    editor without a lock are relaxed atomics. */
 class UberParamManager
 {
 public:
@@ -98,6 +101,29 @@ public:
         program writing the settings for all of the lock's wait among the reasons); the file on
         disk is then left as it was, and the value read back is the one it holds. */
     juce::Result setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
+
+    /** Whether a write nobody asked for replaces what the file holds. */
+    enum class Unasked
+    {
+        /** Always: the file is to hold value (a version, the refresh rate). */
+        replace,
+        /** Only where the file holds no value or an empty one (a default). */
+        whereUnset
+    };
+    /** A write nobody asked for (a default, the version, the refresh rate). Nothing when the file
+        as it is now already holds what it should; otherwise written at once when the settings lock
+        is free, else postponed (onWritePostponed is told) and written by a later
+        retryPostponedWrites, which looks at the file again. Never waits for the settings lock nor
+        behind a writer that waits for it. A successful setConfigValue of the same key drops it.
+        Any thread but the audio thread. */
+    void setConfigValueUnasked (const juce::String& section, const juce::String& key, const juce::String& value,
+                                Unasked how = Unasked::replace);
+    /** Tries the postponed writes again, without waiting; returns whether some are still
+        postponed. Any thread but the audio thread. */
+    bool retryPostponedWrites();
+    bool hasPostponedWrites() const;
+    /** Told on the thread of the write each time one is postponed, so that its owner retries later. */
+    std::function<void()> onWritePostponed;
     /** (Re)loads the cache when it is empty or the file changed since its last load. */
     void syncConfigValues();
     /** Whether the settings changed since this instance last looked. */
@@ -313,5 +339,24 @@ private:
     /** syncConfigValues, telling why the cache is left empty: the folder cannot be made or the
         file cannot be read. */
     juce::Result syncConfig();
+    /** Stores a value into the file as read now, unless it holds it already (see
+        PostponedWrite::isHeldBy); the caller holds the settings lock, config_root_guard and
+        file_guard. */
+    juce::Result writeConfigValue (const juce::String& section, const juce::String& key, const juce::String& value,
+                                   Unasked how);
+
+    struct PostponedWrite
+    {
+        /** Whether root holds what this write is to store. */
+        bool isHeldBy (const juce::XmlElement& root) const;
+
+        juce::String section, key, value;
+        Unasked how;
+    };
+    /** Tries one write nobody asked for without waiting; false when the settings lock was busy. */
+    bool tryUnasked (const PostponedWrite& write);
+    void dropPostponed (const std::function<bool (const PostponedWrite&)>& which);
+    std::vector<PostponedWrite> postponed;
+    mutable juce::CriticalSection postponed_guard;
     int numParams() const;
 };

@@ -1,5 +1,7 @@
 #include "params/UberParamManager.h"
 
+#include "params/SettingsFileLock.h"
+
 #include <cmath>
 
 namespace
@@ -267,8 +269,11 @@ void UberParamManager::renamePresetFromHost (int slot, const juce::String& name)
     renamePreset (slot, name);
 }
 
+// The preset saves take the settings lock before the others, so that no reader waits behind one
+// that waits for it; the writer under them shares its outcome.
 juce::Result UberParamManager::saveCurrentUserPresetFromUI()
 {
+    const SettingsFileLock settingsLock;
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
     auto written = paramManager->saveCurrentPreset (configFileName);
@@ -278,6 +283,7 @@ juce::Result UberParamManager::saveCurrentUserPresetFromUI()
 
 juce::Result UberParamManager::saveCurrentFactoryPresetAsUserFromUI (int slot, const juce::String& name)
 {
+    const SettingsFileLock settingsLock;
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
     return paramManager->saveCurrentPresetAs (configFileName, slot, name);
@@ -285,6 +291,7 @@ juce::Result UberParamManager::saveCurrentFactoryPresetAsUserFromUI (int slot, c
 
 juce::Result UberParamManager::createUserPresetFromUI (const juce::String& name)
 {
+    const SettingsFileLock settingsLock;
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
     return paramManager->saveCurrentPresetAsNew (configFileName, name);
@@ -292,6 +299,7 @@ juce::Result UberParamManager::createUserPresetFromUI (const juce::String& name)
 
 juce::Result UberParamManager::saveCurrentPresetAsDefaultFromUI()
 {
+    const SettingsFileLock settingsLock;
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
     return paramManager->saveCurrentPresetAsDefault (configFileName);
@@ -299,6 +307,7 @@ juce::Result UberParamManager::saveCurrentPresetAsDefaultFromUI()
 
 juce::Result UberParamManager::revertDefaultPresetFromUI()
 {
+    const SettingsFileLock settingsLock;
     const juce::ScopedLock sl (lock);
     recordResetPreset();
     auto written = juce::Result::ok();
@@ -351,6 +360,7 @@ void UberParamManager::resetCurrentPresetFromUIPartially (int first, int last)
 
 juce::Result UberParamManager::deleteCurrentUserPreset()
 {
+    const SettingsFileLock settingsLock;
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock files (file_guard);
     const int slot = paramManager->getCurrentPreset();

@@ -9,6 +9,8 @@ std::set<QuillonAudioProcessor*> QuillonAudioProcessor::m_valid_processors;
 namespace
 {
 constexpr int maxInstanceNumber = 999;
+/** How often settings writes that found the settings lock busy are tried again. */
+constexpr int postponedWriteRetryMs = 250;
 
 struct GlobalSettingEntry
 {
@@ -86,14 +88,18 @@ QuillonAudioProcessor::QuillonAudioProcessor (ParamManager* manager, int numData
         globalParams.addParameter (i, new DiscreteParameter (e.name, {}, {}, e.min, e.max, e.def, e.texts, 0));
     }
     globalParams.commit();
+    uberParamManager.onWritePostponed = [this] { postponedSettingsWrites.start(); };
     globalParams.setConfigFileName (globalConfigFileName);
+    if (globalParams.isCreationPostponed())
+        postponedSettingsWrites.start();
     uberParamManager.globalParams = &globalParams;
 
     juce::String highest;
     if (uberParamManager.getConfigValue ("rendering", "always_highest_quality", {}, highest) && highest.isNotEmpty())
         alwaysHighestQuality = highest == "yes";
     else
-        uberParamManager.setConfigValue ("rendering", "always_highest_quality", "no");
+        uberParamManager.setConfigValueUnasked ("rendering", "always_highest_quality", "no",
+                                                UberParamManager::Unasked::whereUnset);
 
     // Choosing the name and registering are one step: an instance built at the same moment
     // on another thread must see this one's name as taken.
@@ -118,6 +124,20 @@ QuillonAudioProcessor::~QuillonAudioProcessor()
     reaper.reset();
     latencyUpdater.cancelPendingUpdate();
     juce::AudioProcessor::setPlayHead (nullptr);
+}
+
+void QuillonAudioProcessor::PostponedSettingsWrites::start()
+{
+    // Started again while running, the count would begin anew, and retries could be put off.
+    if (! isTimerRunning())
+        startTimer (postponedWriteRetryMs);
+}
+
+void QuillonAudioProcessor::PostponedSettingsWrites::timerCallback()
+{
+    const bool sharedLeft = owner.globalParams.retryPostponedCreation();
+    if (! owner.uberParamManager.retryPostponedWrites() && ! sharedLeft)
+        stopTimer();
 }
 
 juce::AudioProcessorParameter* QuillonAudioProcessor::getBypassParameter() const

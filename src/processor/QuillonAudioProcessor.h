@@ -215,8 +215,21 @@ private:
     static QuillonAudioProcessor* findInstance (const juce::String& name);
     bool isNameTakenByOther (const juce::String& name) const;
 
+    /** Tries the settings writes nobody asked for that found the settings lock busy again, on
+        the message thread, until none is left. */
+    struct PostponedSettingsWrites : public juce::Timer
+    {
+        explicit PostponedSettingsWrites (QuillonAudioProcessor& p) : owner (p) {}
+        ~PostponedSettingsWrites() override { stopTimer(); }
+        /** Any thread: starts the retries unless they run. */
+        void start();
+        void timerCallback() override;
+        QuillonAudioProcessor& owner;
+    };
+
     UberParamManager uberParamManager;
     GlobalParamList globalParams{globalSettingCount};
+    PostponedSettingsWrites postponedSettingsWrites{*this};
     // Written when the host prepares, read by the editor on the message thread.
     std::atomic<double> storedSampleRate{44100.0};
     QuillonAudioProcessorParameter* bypassWrapper = nullptr;

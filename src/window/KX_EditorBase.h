@@ -55,7 +55,7 @@ public:
         setUpIconButton (kxSettingsButton, settingsGlyph, "Settings", "Open the plugin settings dialog.");
         settingsButton.setVisible (false);
 
-        uberParamManager->setConfigValue ("refreshRate", "fps", juce::String (refreshRateFps));
+        uberParamManager->setConfigValueUnasked ("refreshRate", "fps", juce::String (refreshRateFps));
         resetTimer ((unsigned int) refreshRateFps);
     }
 

@@ -101,7 +101,7 @@ OrvelEditor::OrvelEditor (OrvelProcessor* p) : KX_EditorBase<OrvelEditor> (p), o
     if (themeName.isEmpty())
     {
         themeName = "Classic";
-        uberParamManager->setConfigValue ("theme", "selected", themeName);
+        uberParamManager->setConfigValueUnasked ("theme", "selected", themeName, UberParamManager::Unasked::whereUnset);
     }
     themeValue = themeName;
     applyThemeFromConfig (themeName);

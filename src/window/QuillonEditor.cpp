@@ -185,7 +185,7 @@ void QuillonEditor::readStoredScale()
     juce::String text;
     if (! uberParamManager->getConfigValue (scaleSection, scaleKey, text) || text.isEmpty())
     {
-        uberParamManager->setConfigValue (scaleSection, scaleKey, "1.0");
+        uberParamManager->setConfigValueUnasked (scaleSection, scaleKey, "1.0", UberParamManager::Unasked::whereUnset);
         scale = 1.0f;
         return;
     }
@@ -219,7 +219,8 @@ void QuillonEditor::readStoredRefreshRate()
     juce::String text;
     unsigned int fps = DEFAULT_REFRESH_RATE;
     if (! uberParamManager->getConfigValue (refreshSection, refreshKey, text))
-        uberParamManager->setConfigValue (refreshSection, refreshKey, juce::String (DEFAULT_REFRESH_RATE));
+        uberParamManager->setConfigValueUnasked (refreshSection, refreshKey, juce::String (DEFAULT_REFRESH_RATE),
+                                                 UberParamManager::Unasked::whereUnset);
     else
         fps = (unsigned int) text.getIntValue();
     resetTimer (fps);

@@ -207,7 +207,7 @@ void QuillonEditor::tickUpdateBanner()
     // Compared without forming last + interval, which a corrupt stored time could overflow.
     if (last >= nowMs - UPDATE_BANNER_INTERVAL_MS)
         return;
-    uberParamManager->setConfigValue ("last_update_check", "last_popup_time", juce::String (nowMs));
+    uberParamManager->setConfigValueUnasked ("last_update_check", "last_popup_time", juce::String (nowMs));
     showBanner (juce::Colours::yellowgreen,
                 "Version " + versionLookup.getLatestVersion() + " now available! Click here to open the product page.",
                 "updateNotificationBanner_download", true, 0);

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -473,11 +472,12 @@ TEST_F (GlobalParamListTest, ASaveKeepsWhatAnotherWriterSavedSinceTheLastLook)
     }
 }
 
-// This instance finds no "global.conf" and waits for the settings lock to make it; meanwhile another
-// process that holds the lock makes it with mouseSensitivity 170. The file keeps 170, gains only the
-// entries it lacked, and this instance takes 170: at the first load, and at the look after a
-// deletion of the local data.
-TEST_F (GlobalParamListTest, AFileAnotherProcessMakesWhileTheLoadWaitsKeepsItsValues)
+// This instance finds no "global.conf" while another process holds the settings lock: nobody asked
+// for the making, so it is postponed, not waited for. Meanwhile that process makes the file with
+// mouseSensitivity 170. The postponed making, once the lock is free, keeps 170 and adds only the
+// entries the file lacked, and this instance takes 170: at the first load, and at the look after
+// a deletion of the local data.
+TEST_F (GlobalParamListTest, AFileAnotherProcessMakesWhileTheMakingIsPostponedKeepsItsValues)
 {
     struct Case
     {
@@ -498,34 +498,17 @@ TEST_F (GlobalParamListTest, AFileAnotherProcessMakesWhileTheLoadWaitsKeepsItsVa
              s.list.idleCheck();
          }},
     };
-    const auto lockPath = SettingsFileLock::getLockFile (folder()).getFullPathName();
-    // Holds the lock until this process waits for it (its descriptor of the lock file is open),
-    // then makes the file.
-    const auto makeWhileHeld = [&lockPath] (int held)
+    // Holds the lock until told to go on, then makes the file.
+    const auto makeWhileHeld = [] (int held, int goOn)
     {
         const SettingsFileLock lock;
         [[maybe_unused]] const auto sent = ::write (held, "h", 1);
-        const auto waits = [&lockPath]
-        {
-            const auto fds = "/proc/" + std::to_string (::getppid()) + "/fd";
-            auto* dir = ::opendir (fds.c_str());
-            bool found = false;
-            for (const dirent* e; dir != nullptr && ! found && (e = ::readdir (dir)) != nullptr;)
-            {
-                char target[4096];
-                const auto length = ::readlink ((fds + "/" + e->d_name).c_str(), target, sizeof (target));
-                found = length > 0 && juce::String::fromUTF8 (target, (int) length) == lockPath;
-            }
-            if (dir != nullptr)
-                ::closedir (dir);
-            return found;
-        };
-        for (int i = 0; i < 4000 && ! waits(); ++i)
-            ::usleep (5000);
+        char byte = 0;
+        const bool told = ::read (goOn, &byte, 1) == 1;
         auto root = juce::parseXML ("<Quillon><mouseSensitivity>170</mouseSensitivity></Quillon>");
         const bool made =
-            waits() && folder().createDirectory().wasOk() && ParamList::writeSettingsFile (*root, file()).wasOk();
-        return juce::StringArray (made ? "made" : "not made while the other waited");
+            told && folder().createDirectory().wasOk() && ParamList::writeSettingsFile (*root, file()).wasOk();
+        return juce::StringArray (made ? "made" : "not made");
     };
     for (const auto& c : cases)
     {
@@ -533,16 +516,22 @@ TEST_F (GlobalParamListTest, AFileAnotherProcessMakesWhileTheLoadWaitsKeepsItsVa
         folder().deleteRecursively();
         Settings mine;
         c.before (mine);
-        int held[2];
+        int held[2], goOn[2];
         ASSERT_EQ (::pipe (held), 0);
+        ASSERT_EQ (::pipe (goOn), 0);
         std::vector<ChildOutcome> other;
-        std::thread elsewhere ([&] { other = runInChildProcesses ({[&] { return makeWhileHeld (held[1]); }}); });
+        std::thread elsewhere ([&]
+                               { other = runInChildProcesses ({[&] { return makeWhileHeld (held[1], goOn[0]); }}); });
         char byte = 0;
         ASSERT_EQ (::read (held[0], &byte, 1), 1);
         c.load (mine);
+        EXPECT_TRUE (mine.list.isCreationPostponed());
+        EXPECT_FALSE (file().exists()) << "made without the lock";
+        [[maybe_unused]] const auto sent = ::write (goOn[1], "g", 1);
         elsewhere.join();
-        ::close (held[0]);
-        ::close (held[1]);
+        for (const int fd : {held[0], held[1], goOn[0], goOn[1]})
+            ::close (fd);
+        EXPECT_FALSE (mine.list.retryPostponedCreation());
 
         ASSERT_EQ (other[0].lines.joinIntoString ("|"), "made");
         EXPECT_EQ (childText ("mouseSensitivity"), "170");

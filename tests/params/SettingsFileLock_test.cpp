@@ -6,6 +6,7 @@
 #include "ChildProcesses.h"
 #include "ProductManager.h"
 #include "RenameFailure.h"
+#include "StoppedLockHolder.h"
 #include "Unprivileged.h"
 #include "params/GlobalParamList.h"
 #include "params/SettingsFileLock.h"
@@ -526,4 +527,41 @@ TEST_F (SettingsFileLockTest, ProcessesThatMakeItsFolderAtOnceEachTakeTheLock)
         }
     }
     EXPECT_EQ (without, 0) << "of " << 4 * rounds << " takings";
+}
+
+// While another process holds the lock, a holder that must not wait is busy at once, and so is a
+// holder nested in a busy one (a preset save's writer under the facade's hold): a save waits its
+// bound once, not once per holder. Once they are gone, the thread's next holder takes the lock.
+TEST_F (SettingsFileLockTest, AHolderThatMustNotWaitAndOneNestedInABusyOneAreBusyAtOnce)
+{
+    {
+        const HeldElsewhere held;
+        ASSERT_TRUE (held.ok);
+        EXPECT_LT (secondsTaken (
+                       [&]
+                       {
+                           const SettingsFileLock unasked (makerFolder(), SettingsFileLock::Wait::none);
+                           EXPECT_TRUE (unasked.isBusy());
+                       }),
+                   0.5);
+        const SettingsFileLock outer;
+        ASSERT_TRUE (outer.isBusy());
+        EXPECT_LT (secondsTaken (
+                       [&]
+                       {
+                           const SettingsFileLock nested;
+                           EXPECT_TRUE (nested.isBusy());
+                       }),
+                   0.5);
+        std::thread other (
+            []
+            {
+                // Another thread's holder is not nested: it waits its bound.
+                const SettingsFileLock own;
+                EXPECT_TRUE (own.isBusy());
+            });
+        other.join();
+    }
+    const SettingsFileLock lock (makerFolder(), SettingsFileLock::Wait::none);
+    EXPECT_TRUE (lock.isLocked());
 }

@@ -9,6 +9,7 @@
 #include "ReadFailure.h"
 #include "RenameFailure.h"
 #include "SettingsFiles.h"
+#include "StoppedLockHolder.h"
 #include "Unprivileged.h"
 #include "params/GlobalParamList.h"
 #include "params/SettingsFileContent.h"
@@ -557,6 +558,8 @@ TEST_F (UberParamManagerTest, TwoInstancesOnTwoThreadsShareOneFile)
         {
             for (int i = 0; i < rounds; ++i)
             {
+                // In the facade's order: the settings lock before the others.
+                const SettingsFileLock settingsLock;
                 const juce::ScopedLock instance (b->getLock());
                 const juce::ScopedLock files (UberParamManager::file_guard);
                 auto& m = b->getParamManager();
@@ -1352,4 +1355,81 @@ TEST_F (UberParamManagerTest, WhatIsNoReadableFileIsRefusedAndKeptByEveryReaderA
                 EXPECT_FALSE (fifo->blockedAReader()) << label << ": a reader waited in the FIFO";
             }
         }
+}
+
+// A write nobody asked for (a default, the version, the refresh rate) while another process holds
+// the settings lock: it neither waits nor writes; one the file already holds is done, any other is
+// postponed and written by a retry once the lock is free, over what the file holds then.
+TEST_F (UberParamManagerTest, AWriteNobodyAskedForNeverWaitsForTheLockAndLandsOnceItIsFree)
+{
+    using Unasked = UberParamManager::Unasked;
+    struct Case
+    {
+        const char* what;
+        const char* stored; // null: the file lacks the key
+        Unasked how;
+        bool postponed;
+        /** What a writer stores into the key after the lock is free and before the retry. */
+        std::function<void (UberParamManager& facade)> meanwhile;
+        const char* after;
+    };
+    const auto anotherProcessStores = [] (UberParamManager&)
+    { ASSERT_TRUE (ParamManager::setConfigValue_slow (configName, "ui", "key", "theirs")); };
+    const auto theUserSaves = [] (UberParamManager& facade)
+    { ASSERT_TRUE (facade.setConfigValue ("ui", "key", "picked")); };
+    const Case cases[] = {
+        {"a value the file holds", "60", Unasked::replace, false, {}, "60"},
+        {"another value", "25", Unasked::replace, true, {}, "60"},
+        {"a default where the file holds a value", "25", Unasked::whereUnset, false, {}, "25"},
+        {"a default where the file holds none", nullptr, Unasked::whereUnset, true, {}, "60"},
+        {"a default where the file holds an empty value", "", Unasked::whereUnset, true, {}, "60"},
+        {"a default that another process stored meanwhile", nullptr, Unasked::whereUnset, true, anotherProcessStores,
+         "theirs"},
+        {"a value the user saved meanwhile", "25", Unasked::replace, true, theUserSaves, "picked"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        reset();
+        auto facade = makeFacade();
+        ASSERT_TRUE (facade->setConfigValue ("ui", "other", "kept"));
+        if (c.stored != nullptr)
+        {
+            ASSERT_TRUE (facade->setConfigValue ("ui", "key", c.stored));
+        }
+        int told = 0;
+        facade->onWritePostponed = [&told] { ++told; };
+        {
+            const SettingsLockHeldElsewhere held;
+            ASSERT_TRUE (held.ok);
+            const auto before = configFile().loadFileAsString();
+            EXPECT_LT (secondsTaken ([&] { facade->setConfigValueUnasked ("ui", "key", "60", c.how); }), 0.5)
+                << "the lock's wait is " << SettingsFileLock::maxWaitMs << " ms";
+            EXPECT_EQ (configFile().loadFileAsString(), before);
+            EXPECT_EQ (told, c.postponed ? 1 : 0);
+            EXPECT_EQ (facade->hasPostponedWrites(), c.postponed);
+            EXPECT_LT (secondsTaken ([&] { EXPECT_EQ (facade->retryPostponedWrites(), c.postponed); }), 0.5);
+            EXPECT_EQ (configFile().loadFileAsString(), before);
+        }
+        if (c.meanwhile)
+            c.meanwhile (*facade);
+        EXPECT_FALSE (facade->retryPostponedWrites());
+        EXPECT_EQ (productConfOnDisk ("ui", "key"), c.after);
+        EXPECT_EQ (productConfOnDisk ("ui", "other"), "kept");
+    }
+}
+
+// With the lock free, a write nobody asked for is made at once, as any other.
+TEST_F (UberParamManagerTest, AWriteNobodyAskedForIsMadeAtOnceWhileTheLockIsFree)
+{
+    auto facade = makeFacade();
+    facade->onWritePostponed = [] { ADD_FAILURE() << "postponed"; };
+    facade->setConfigValueUnasked ("ui", "default", "1.0", UberParamManager::Unasked::whereUnset);
+    facade->setConfigValueUnasked ("ui", "version", "1.0.4");
+    EXPECT_FALSE (facade->hasPostponedWrites());
+    EXPECT_EQ (productConfOnDisk ("ui", "default"), "1.0");
+    EXPECT_EQ (productConfOnDisk ("ui", "version"), "1.0.4");
+    juce::String cached;
+    EXPECT_TRUE (facade->getConfigValue ("ui", "version", cached));
+    EXPECT_EQ (cached, "1.0.4");
 }

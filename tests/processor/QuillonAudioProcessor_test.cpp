@@ -4,8 +4,11 @@
 
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include "StoppedLockHolder.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -309,6 +312,52 @@ TEST_F (SettingsFolderTest, ANewInstanceReadsTheSharedSettings)
     OrvelProcessor reader;
     EXPECT_EQ (reader.getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->getValueInt(), 150);
     EXPECT_TRUE (reader.isAlwaysHighestQuality());
+}
+
+// A save the user asked for waits for the settings lock while another process holds it (a frozen
+// host): no reader waits behind it (prepareToPlay's lookup, the host's state, a new instance), and
+// the save fails with the reason once its wait has run out.
+TEST_F (SettingsFolderTest, NoReaderWaitsBehindAUserSaveThatWaitsForTheSettingsLock)
+{
+    struct Save
+    {
+        const char* what;
+        std::function<juce::Result (UberParamManager&)> save;
+    };
+    const Save saves[] = {
+        {"a setting", [] (UberParamManager& m) { return m.setConfigValue ("theme", "selected", "Dark"); }},
+        {"a user preset", [] (UberParamManager& m)
+         { return m.saveCurrentFactoryPresetAsUserFromUI (m.getParamManager().getNumFactoryPresets(), "Mine"); }},
+        {"the snap values", [] (UberParamManager& m) { return m.dumpSnapValues (true); }},
+    };
+    OrvelProcessor saving;
+    const StoppedLockHolder holder;
+    ASSERT_TRUE (holder.ok);
+    for (const auto& s : saves)
+    {
+        SCOPED_TRACE (s.what);
+        auto saved = juce::Result::ok();
+        std::thread user ([&] { saved = s.save (saving.getUberParamManager()); });
+        // Long enough for the save to be waiting; far shorter than its wait.
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        // Each reader on a thread of its own, as hosts call them, all while the save waits.
+        juce::MemoryBlock state;
+        const std::pair<const char*, std::function<void()>> readers[] = {
+            {"prepareToPlay", [&] { saving.prepareToPlay (48000.0, 512); }},
+            {"the host's state", [&] { saving.getStateInformation (state); }},
+            {"a new instance", [] { OrvelProcessor another; }},
+        };
+        double taken[std::size (readers)] = {};
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < std::size (readers); ++i)
+            threads.emplace_back ([&, i] { taken[i] = secondsTaken (readers[i].second); });
+        for (auto& t : threads)
+            t.join();
+        for (size_t i = 0; i < std::size (readers); ++i)
+            EXPECT_LT (taken[i], 0.5) << readers[i].first;
+        user.join();
+        EXPECT_EQ (saved.getErrorMessage(), SettingsFileLock::busyReason);
+    }
 }
 
 TEST_F (SettingsFolderTest, TheLastInstanceFreesTheSharedConfiguration)
