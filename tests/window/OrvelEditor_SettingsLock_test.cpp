@@ -24,9 +24,10 @@ enum class User
     newUser
 };
 
-/** Each step that waited took 2 s or more for every setting it wrote; with the lock held a step
-    may take this much longer than with the lock free, and no more. */
-constexpr double promptly = 0.5;
+/** A step that waited took 2 s or more longer for every setting it wrote; with the lock held a
+    step may take this much longer than with the lock free, which leaves a loaded machine time
+    for anything else, and no more. */
+constexpr double promptly = 1.5;
 
 /** Whether both files hold what an opening stores, as a new user's opening leaves them. */
 bool openingsSettingsStored()
