@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -164,6 +165,8 @@ struct ToolkitErrorTraps::Thread
             XUninstallColormap (d, gone);
             XSync (d, False);
             ++counts.untrapped;
+            // Thousands of traps a second, but the server keeps time for the other clients.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
         toolkitDisplay = nullptr;
         XCloseDisplay (d);
