@@ -52,9 +52,12 @@
 #   juce-x11-trap-errors-of-vanishing-windows.patch: inside a plug-in the X errors of JUCE's
 #   requests went to the host's error handler, which may end the host (a window manager's frame
 #   destroyed as the settings window closed made the focus-out's parent query fail). Each request
-#   about a window another client may destroy at any moment now runs inside an error trap (a
-#   handler for the request, XSync, the previous handler back; errors of other displays, threads
-#   and earlier requests passed on to it), and its callers take a failed one as the window gone.
+#   about a window another client may destroy at any moment now runs inside an error trap (XSync,
+#   then whether an error came), and its callers take a failed one as the window gone. The errors
+#   are caught on JUCE's own connection (XESetWireToError on every error code, set when JUCE opens
+#   its display), so none of that display reaches the host's handler; the process-wide handler is
+#   never set, since a host's toolkit sets and restores it around its own requests on any thread,
+#   and the two swapping it out of order made the handlers recurse or lost the host's.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"

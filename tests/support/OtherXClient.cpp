@@ -4,7 +4,10 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace orvel::test
 {
@@ -96,5 +99,105 @@ std::vector<std::string> HostXErrorHandler::errors() const
 {
     const std::lock_guard<std::mutex> lock (recordedLock);
     return recorded;
+}
+
+bool HostXErrorHandler::isInstalled() const
+{
+    const auto current = XSetErrorHandler (recordError);
+    XSetErrorHandler (current);
+    return current == recordError;
+}
+
+namespace
+{
+    // The toolkit's trap: its connection, the first request it covers, and the handler it
+    // replaced. The handler may be called on any thread that reads a connection meanwhile.
+    std::atomic<Display*> toolkitDisplay{nullptr};
+    std::atomic<bool> toolkitTrapOpen{false};
+    std::atomic<unsigned long> toolkitTrapStart{0};
+    std::atomic<XErrorHandler> toolkitReplaced{nullptr};
+    std::atomic<int> toolkitKept{0}, toolkitPassedOn{0};
+
+    int toolkitHandler (Display* d, XErrorEvent* e)
+    {
+        if (d == toolkitDisplay.load() && toolkitTrapOpen.load() && e->serial >= toolkitTrapStart.load())
+        {
+            ++toolkitKept;
+            return 0;
+        }
+        ++toolkitPassedOn;
+        const auto replaced = toolkitReplaced.load();
+        return replaced != nullptr ? replaced (d, e) : 0;
+    }
+} // namespace
+
+struct ToolkitErrorTraps::Thread
+{
+    Thread() : worker ([this] { run(); }) {}
+
+    void run()
+    {
+        auto* d = XOpenDisplay (nullptr);
+        if (d == nullptr)
+            return;
+        toolkitDisplay = d;
+        // A window made and destroyed again: every request naming it fails.
+        const auto gone = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 1, 1, 0, 0, 0);
+        XDestroyWindow (d, gone);
+        XSync (d, False);
+
+        constexpr int trapsPerUntrapped = 50;
+        while (! stopping)
+        {
+            for (int i = 0; i < trapsPerUntrapped; ++i)
+            {
+                toolkitReplaced = XSetErrorHandler (toolkitHandler);
+                toolkitTrapStart = NextRequest (d);
+                toolkitTrapOpen = true;
+                ::Window root = 0;
+                int x = 0, y = 0;
+                unsigned int width = 0, height = 0, border = 0, depth = 0;
+                XGetGeometry (d, gone, &root, &x, &y, &width, &height, &border, &depth);
+                toolkitTrapOpen = false;
+                XSetErrorHandler (toolkitReplaced.load());
+                ++counts.trapped;
+            }
+            XUninstallColormap (d, gone);
+            XSync (d, False);
+            ++counts.untrapped;
+            // Thousands of traps a second, but the server keeps time for the other clients.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        toolkitDisplay = nullptr;
+        XCloseDisplay (d);
+    }
+
+    std::atomic<bool> stopping{false};
+    Counts counts;
+    std::thread worker;
+};
+
+ToolkitErrorTraps::ToolkitErrorTraps()
+{
+    toolkitKept = 0;
+    toolkitPassedOn = 0;
+    thread = std::make_unique<Thread>();
+}
+
+ToolkitErrorTraps::~ToolkitErrorTraps()
+{
+    stop();
+}
+
+ToolkitErrorTraps::Counts ToolkitErrorTraps::stop()
+{
+    if (thread != nullptr && thread->worker.joinable())
+    {
+        thread->stopping = true;
+        thread->worker.join();
+        thread->counts.kept = toolkitKept;
+        thread->counts.passedOn = toolkitPassedOn;
+    }
+    return thread != nullptr ? thread->counts : Counts{};
 }
 } // namespace orvel::test

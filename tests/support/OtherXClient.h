@@ -4,6 +4,7 @@
 // windows another program makes or destroys come and go without the product's say, and an X
 // error that reaches a host's handler may end the host.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,37 @@ public:
 
     /** The errors recorded so far, each as "error <code> for request <major>.<minor>". */
     std::vector<std::string> errors() const;
+    /** Whether the process's handler is still this one. */
+    bool isInstalled() const;
 
 private:
     void* replaced = nullptr;
+};
+
+/** A host's toolkit at work on a thread of its own, on a connection of its own, with error traps
+    as GTK 3's: its own handler set around each request of its that fails (thousands a second),
+    the handler it replaced put back afterwards, and an error it does not own passed on to that
+    one. Now and then a request of its fails outside a trap: that error is the process handler's.
+    One at a time. */
+class ToolkitErrorTraps
+{
+public:
+    ToolkitErrorTraps();
+    ~ToolkitErrorTraps();
+
+    struct Counts
+    {
+        int trapped = 0;   // its requests that failed inside a trap
+        int kept = 0;      // errors its handler took as those requests'
+        int passedOn = 0;  // errors its handler got that were not its own
+        int untrapped = 0; // its requests that failed outside a trap, each "error 12 for request 82.0"
+    };
+
+    /** Stops the thread; what it did. */
+    Counts stop();
+
+private:
+    struct Thread;
+    std::unique_ptr<Thread> thread;
 };
 } // namespace orvel::test

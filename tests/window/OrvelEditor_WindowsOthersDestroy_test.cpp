@@ -2,6 +2,9 @@
 // (which takes the editor's window along), a window manager's frame, a window holding the focus.
 // The product's requests about such a window fail on the X server; inside a host those errors go
 // to the host's own handler, which may end the host. None may reach it, and the product goes on.
+// Meanwhile a host's toolkit sets and restores the process's handler around its own requests on
+// another thread: the product must leave that handler alone, so the toolkit's errors still reach
+// whom it meant them for.
 
 #include "OpenOrvelEditor.h"
 #include "OtherXClient.h"
@@ -105,6 +108,7 @@ TEST (WindowsAnotherProgramDestroys, NoXErrorReachesTheHostsHandlerAndTheProduct
         FreshSettingsFolder settings;
         OpenOrvelEditor kept (juce::Point<int> (700, 0));
         HostXErrorHandler host;
+        ToolkitErrorTraps toolkit;
 
         constexpr int rounds = 12;
         for (int round = 0; round < rounds; ++round)
@@ -140,11 +144,6 @@ TEST (WindowsAnotherProgramDestroys, NoXErrorReachesTheHostsHandlerAndTheProduct
             runMessageLoopFor (30);
         }
 
-        std::map<std::string, int> errors;
-        for (const auto& e : host.errors())
-            ++errors[e];
-        EXPECT_EQ (errors, (std::map<std::string, int>{})) << "X errors that reached the host, with their counts";
-
         // The editor that stayed still answers the user.
         clickOn (kept.editor->getSettingsIconButton());
         ASSERT_NE (kept.editor->getSettingsWindow(), nullptr);
@@ -153,5 +152,19 @@ TEST (WindowsAnotherProgramDestroys, NoXErrorReachesTheHostsHandlerAndTheProduct
         bool posted = false;
         juce::MessageManager::callAsync ([&posted] { posted = true; });
         EXPECT_TRUE (pumpUntil ([&] { return posted && ! kept.editor->getSettingsWindow()->isShowing(); }, 5000));
+        kept.close();
+
+        // The toolkit's own errors went where it meant them to, and nothing else reached it.
+        const auto counts = toolkit.stop();
+        EXPECT_GT (counts.trapped, 1000);
+        EXPECT_EQ (counts.kept, counts.trapped);
+        EXPECT_EQ (counts.passedOn, 0) << "X errors that were not the toolkit's reached its trap";
+        EXPECT_TRUE (host.isInstalled()) << "the host's handler was replaced";
+
+        std::map<std::string, int> errors;
+        for (const auto& e : host.errors())
+            ++errors[e];
+        const std::map<std::string, int> toolkitsOwn{{"error 12 for request 82.0", counts.untrapped}};
+        EXPECT_EQ (errors, toolkitsOwn) << "X errors that reached the host, with their counts";
     }
 }
