@@ -123,8 +123,7 @@ TEST (WindowsAnotherProgramDestroys, NoXErrorReachesTheHostsHandlerAndTheProduct
             editor->setTopLeftPosition (0, 0);
             editor->addToDesktop (0, (void*) (juce::pointer_sized_uint) hostWindow);
             editor->setVisible (true);
-            for (int i = 0; i < 300 && editor->getTickCount() < 5; ++i)
-                runMessageLoopFor (10);
+            runMessageLoopUntil ([&] { return editor->getTickCount() >= 5; });
             clickOn (editor->getSettingsIconButton());
             ASSERT_NE (editor->getSettingsWindow(), nullptr);
             // A box over the dialog, so that bringing the modal windows forward restacks them.
@@ -151,7 +150,7 @@ TEST (WindowsAnotherProgramDestroys, NoXErrorReachesTheHostsHandlerAndTheProduct
         kept.editor->getSettingsWindow()->closeButtonPressed();
         bool posted = false;
         juce::MessageManager::callAsync ([&posted] { posted = true; });
-        EXPECT_TRUE (pumpUntil ([&] { return posted && ! kept.editor->getSettingsWindow()->isShowing(); }, 5000));
+        EXPECT_TRUE (pumpUntil ([&] { return posted && ! kept.editor->getSettingsWindow()->isShowing(); }));
         kept.close();
 
         // The toolkit's own errors went where it meant them to, and nothing else reached it.
