@@ -136,7 +136,7 @@ juce::Result UberParamManager::setConfigValue (const juce::String& section, cons
         written = writeConfigValue (section, key, value, Unasked::replace);
     }
     if (written.wasOk())
-        dropPostponed ([&] (const PostponedWrite& w) { return w.section == section && w.key == key; });
+        dropPostponed ([&] (const PostponedWrite& w) { return w.isFor (section, key); });
     return written;
 }
 
@@ -176,7 +176,7 @@ void UberParamManager::setConfigValueUnasked (const juce::String& section, const
                                               const juce::String& value, Unasked how)
 {
     const PostponedWrite write{section, key, value, how};
-    const auto sameKey = [&] (const PostponedWrite& w) { return w.section == section && w.key == key; };
+    const auto sameKey = [&] (const PostponedWrite& w) { return w.isFor (section, key); };
     if (tryUnasked (write))
     {
         dropPostponed (sameKey);
@@ -219,10 +219,7 @@ bool UberParamManager::retryPostponedWrites()
         // Busy for one is busy for all: the rest wait for the next retry.
         if (! tryUnasked (write))
             break;
-        dropPostponed (
-            [&write] (const PostponedWrite& w) {
-                return w.section == write.section && w.key == write.key && w.value == write.value && w.how == write.how;
-            });
+        dropPostponed ([&write] (const PostponedWrite& w) { return w == write; });
     }
     return hasPostponedWrites();
 }

@@ -349,6 +349,9 @@ private:
     {
         /** Whether root holds what this write is to store. */
         bool isHeldBy (const juce::XmlElement& root) const;
+        /** Whether this write stores the value of key in section. */
+        bool isFor (const juce::String& s, const juce::String& k) const { return section == s && key == k; }
+        bool operator== (const PostponedWrite&) const = default;
 
         juce::String section, key, value;
         Unasked how;
