@@ -4,7 +4,7 @@
 
 /** The black cover over a freshly opened editor, so its first layout and drawing happen out of
     sight; the editor's tick fades it to half at the third tick and removes it at the fourth.
-    Message thread. */
+    The mouse passes through it to the controls beneath. Message thread. */
 class Curtain : public juce::Component
 {
 public:

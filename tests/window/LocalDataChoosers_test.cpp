@@ -119,7 +119,7 @@ int quitWithOlderDialogChooserOpen (const ChooserAtQuit& c)
         editor->getVersionLookup().setEndpoint ("http://127.0.0.1:1");
         editor->addToDesktop (0);
         editor->setVisible (true);
-        editor->tick (5); // past the start-up curtain, which takes the first clicks
+        editor->tick (5); // past the start-up curtain, as the user sees it
 
         clickOn (editor->settingsButton);
         auto* dialog = dynamic_cast<SettingsOverlay*> (editor->getDialogOverlay());

@@ -45,7 +45,7 @@ struct OpenOrvelEditor
             editor->setTopLeftPosition (*topLeft);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        // Past the start-up curtain (gone at the fourth tick), which takes the first clicks.
+        // Past the start-up curtain (gone at the fourth tick), as the user sees the editor.
         runMessageLoopUntil ([this] { return editor->getTickCount() >= 5; });
     }
     void close()

@@ -73,6 +73,39 @@ TEST (OrvelEditorHost, EveryEditorRequestMakesANewEditorOnThisProcessor)
     EXPECT_EQ (bare.createEditor(), nullptr);
 }
 
+// A window shows before the editor's first ticks have run (on a loaded machine, or in a host
+// whose loop is busy, for seconds): the start-up curtain still covers it, and what the user
+// points at and clicks then must reach the controls beneath.
+TEST (OrvelEditorHost, TheStartUpCurtainPassesHoverAndClicksToTheControlsBeneath)
+{
+    usePrivateDisplay();
+    FreshSettingsFolder settings;
+    std::unique_ptr<OrvelProcessor> processor (dynamic_cast<OrvelProcessor*> (createPluginFilter()));
+    std::unique_ptr<OrvelEditor> editor (dynamic_cast<OrvelEditor*> (processor->createEditorIfNeeded()));
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    // No message has run yet, so no tick either.
+    ASSERT_LT (editor->getTickCount(), 4) << "the curtain is gone already";
+
+    auto& tilt = editor->getMainPanel().tilt;
+    auto& knob = *tilt.getSliders().front().slider;
+    const auto overTilt = editor->getLocalPoint (&knob, knob.getLocalBounds().getCentre()).toFloat();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, overTilt, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    EXPECT_TRUE (tilt.isMouseOver()) << "the pointer over the Tilt knob did not reach it";
+
+    auto& gear = editor->getSettingsIconButton();
+    ASSERT_LT (editor->getTickCount(), 4);
+    clickOn (gear);
+    EXPECT_NE (editor->getSettingsWindow(), nullptr) << "the gear's click did not open the settings";
+
+    editor.reset();
+    runMessageLoopFor (30);
+}
+
 TEST (OrvelEditorHost, OpeningSetsTheRefreshRateTo60)
 {
     HostedInstance instance;

@@ -39,7 +39,7 @@ struct OldSettingsDialog : public EditorTest
         editor->addToDesktop (0);
         editor->setVisible (true);
         editor->setTopLeftPosition (200, 200);
-        editor->tick (5); // past the start-up curtain, which takes the first clicks
+        editor->tick (5); // past the start-up curtain, as the user sees it
     }
     ~OldSettingsDialog() override
     {

@@ -289,6 +289,11 @@ juce::Rectangle<int> HostedEditor::getBounds() const
     return window->editor->getLocalBounds();
 }
 
+juce::Rectangle<int> HostedEditor::getScreenBounds() const
+{
+    return window->getScreenBounds();
+}
+
 void HostedEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
 {
     if (wasResized)

@@ -56,6 +56,8 @@ public:
 
     /** The editor's size in pixels as the host sees it. */
     juce::Rectangle<int> getBounds() const;
+    /** Where the host's window is on the screen. */
+    juce::Rectangle<int> getScreenBounds() const;
     /** The window's pixels; an invalid image when they cannot be read, as when the window does
         not fit on the display (run Xvfb with a screen large enough, e.g. 1920x1080). */
     juce::Image capture() const;

@@ -64,19 +64,11 @@ juce::Point<int> OrvelMenus::themeButtonCentre (int width, float s)
 
 juce::Rectangle<int> OrvelMenus::openLocalDataSettings (HostedEditor& editor, float s)
 {
-    // The first clicks after opening may meet the editor's start-up curtain: click until the
-    // dialog shows (a later click only opens it anew).
+    // One click, at once: the editor takes the first click after it shows.
     juce::Rectangle<int> dialog;
-    const auto settingsCentre = settingsButtonCentre (editor.getBounds().getWidth(), s);
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs();
-    while (dialog.isEmpty() && juce::Time::getMillisecondCounter() < end)
-    {
-        if (! editor.click (settingsCentre, false))
-            return {};
-        HostedEditor::pumpUntil ([&] { return ! (dialog = HostedEditor::findTopLevelWindow ("Settings")).isEmpty(); },
-                                 1000);
-    }
-    if (dialog.isEmpty())
+    if (! editor.click (settingsButtonCentre (editor.getBounds().getWidth(), s), false) ||
+        ! HostedEditor::pumpUntil ([&]
+                                   { return ! (dialog = HostedEditor::findTopLevelWindow ("Settings")).isEmpty(); }))
         return {};
     // The section list: rows 28 high from 8 below the content's top, Local Data the fourth; the
     // content sits below a title bar 26 high, inside a one-pixel border.

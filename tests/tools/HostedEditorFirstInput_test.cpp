@@ -1,0 +1,89 @@
+// A host on the host kit, with no window manager, shows Orvel's editor in its window, and the
+// user points and clicks as soon as it shows: the X server hands those events to the editor's
+// own window inside the host's, and they must reach the editor from the first, the pointer over
+// a knob showing its value and a click on the gear opening the settings. Each run is a process of
+// its own with a display of its own, as each start of a host is: this must hold every time, not
+// now and then.
+
+#include "ChildExit.h"
+#include "HostKit.h"
+#include "HostedEditor.h"
+#include "OrvelMenus.h"
+#include "PrivateDisplay.h"
+#include "ServerInput.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel::host;
+using namespace orvel::test;
+
+namespace
+{
+const juce::File bundle (ORVEL_TEST_BUNDLE);
+
+// At 100 %: the Tilt knob's centre in the editor, and the value box that shows below it while the
+// pointer is over it. The gear shows no hover of its own, so the knob tells that the pointer
+// reached the editor.
+const juce::Point<int> tiltKnob (236, 106);
+const juce::Rectangle<int> tiltValueBox (213, 143, 46, 14);
+
+/** Whether the value box shows: its text stands out of the plain ground it is otherwise (and of
+    the black of the start-up curtain). */
+bool valueBoxShows (const HostedEditor& editor)
+{
+    const auto image = editor.capture();
+    if (! image.isValid())
+        return false;
+    float darkest = 1.0f, brightest = 0.0f;
+    for (int y = tiltValueBox.getY(); y < tiltValueBox.getBottom(); ++y)
+        for (int x = tiltValueBox.getX(); x < tiltValueBox.getRight(); ++x)
+        {
+            const auto b = image.getPixelAt (x, y).getBrightness();
+            darkest = juce::jmin (darkest, b);
+            brightest = juce::jmax (brightest, b);
+        }
+    return brightest - darkest > 0.06f;
+}
+
+/** Opens the editor and, as soon as it shows, points at the Tilt knob, then at the gear, and
+    clicks; 0 when the knob showed its value and the settings opened, else what did not happen, on
+    the error stream. */
+int pointAndClickAsSoonAsTheEditorShows()
+{
+    PrivateDisplay display (1920, 1080);
+    if (! display.isRunning())
+        return ChildVerdict::stop ("no X server");
+
+    juce::String error;
+    auto module = HostedModule::load (bundle, 48000.0, 256, error);
+    if (module == nullptr)
+        return ChildVerdict::stop (error);
+    auto editor = HostedEditor::open (module->processor(), error);
+    if (editor == nullptr)
+        return ChildVerdict::stop (error);
+    if (editor->getBounds() != OrvelMenus::windowSize (0))
+        return ChildVerdict::stop ("the editor opened at " + editor->getBounds().toString());
+    ServerInput input;
+    if (! input.isAvailable())
+        return ChildVerdict::stop ("no XTest");
+
+    ChildVerdict verdict;
+    const auto origin = editor->getScreenBounds().getTopLeft();
+    input.moveTo (origin + tiltKnob);
+    verdict.check (HostedEditor::pumpUntil ([&] { return valueBoxShows (*editor); }),
+                   "the Tilt knob showed no value under the pointer");
+    input.click (origin + OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
+    verdict.check (HostedEditor::pumpUntil ([] { return ! HostedEditor::findTopLevelWindow ("Settings").isEmpty(); }),
+                   "the gear's click did not open the settings");
+    editor.reset();
+    return verdict.tell();
+}
+} // namespace
+
+TEST (HostedEditorFirstInput, EveryFreshHostPassesTheFirstHoverAndClickToTheEditor)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    for (int run = 0; run < 20; ++run)
+        EXPECT_EXIT (exitDeathTestChild (pointAndClickAsSoonAsTheEditorShows()), testing::ExitedWithCode (0), "clean")
+            << "run " << run;
+}
