@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
@@ -173,7 +174,12 @@ protected:
         outside.createDirectory();
         outside.getChildFile ("secret.txt").replaceWithText ("not the user's settings");
     }
-    void TearDown() override { root.deleteRecursively(); }
+    void TearDown() override
+    {
+        // JUCE's deletion passes over a socket, which would keep its folders.
+        std::error_code ignored;
+        std::filesystem::remove_all (root.getFullPathName().toStdString(), ignored);
+    }
 
     void fillData()
     {

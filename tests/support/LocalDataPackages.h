@@ -51,7 +51,8 @@ inline std::map<juce::String, juce::String> filesOnly (std::map<juce::String, ju
 using ZipEntries = std::vector<std::pair<juce::String, juce::String>>;
 
 /** Writes a zip of the given (name, content) entries as the package builder writes them (stored,
-    or deflated at a compression level above 0); the staging files go into a sibling folder. */
+    or deflated at a compression level above 0); the staging files go into a sibling folder,
+    removed afterwards. */
 inline juce::File writeZip (const juce::File& zip, const ZipEntries& entries, int compression = 0)
 {
     auto staging = zip.getSiblingFile (zip.getFileName() + ".staging");
@@ -67,8 +68,11 @@ inline juce::File writeZip (const juce::File& zip, const ZipEntries& entries, in
         builder.addFile (source, compression, entryName);
     }
     zip.deleteFile();
-    juce::FileOutputStream out (zip);
-    builder.writeToStream (out, nullptr);
+    {
+        juce::FileOutputStream out (zip);
+        builder.writeToStream (out, nullptr);
+    }
+    staging.deleteRecursively();
     return zip;
 }
 
