@@ -484,6 +484,8 @@ TEST (OrvelEditorMenus, IncludeRecoverTwiceReturnsToTheFirstStateAndIsStored)
 
 TEST (OrvelEditorMenus, AChoiceThatCannotBeStoredIsToldOnceWithTheReason)
 {
+    // Each choice must write: a default quality stored by an earlier test would leave nothing to tell.
+    FreshSettingsFolder fresh;
     HostedInstance instance;
     auto& editor = *instance.editor;
     std::vector<ProductAlert> alerts;
