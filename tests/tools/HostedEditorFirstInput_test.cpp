@@ -6,8 +6,8 @@
 // now and then.
 
 #include "ChildExit.h"
-#include "HostKit.h"
 #include "HostedEditor.h"
+#include "ModuleEditor.h"
 #include "OrvelMenus.h"
 #include "PrivateDisplay.h"
 #include "ServerInput.h"
@@ -55,12 +55,10 @@ int pointAndClickAsSoonAsTheEditorShows()
         return ChildVerdict::stop ("no X server");
 
     juce::String error;
-    auto module = HostedModule::load (bundle, 48000.0, 256, error);
-    if (module == nullptr)
+    ModuleEditor hosted;
+    if (! hosted.open (bundle, error))
         return ChildVerdict::stop (error);
-    auto editor = HostedEditor::open (module->processor(), error);
-    if (editor == nullptr)
-        return ChildVerdict::stop (error);
+    auto& editor = hosted.editor;
     if (editor->getBounds() != OrvelMenus::windowSize (0))
         return ChildVerdict::stop ("the editor opened at " + editor->getBounds().toString());
     ServerInput input;

@@ -6,8 +6,8 @@
 
 #include "ChildExit.h"
 #include "FileChoosers.h"
-#include "HostKit.h"
 #include "HostedEditor.h"
+#include "ModuleEditor.h"
 #include "OrvelMenus.h"
 #include "PrivateDisplay.h"
 #include "ServerInput.h"
@@ -44,12 +44,10 @@ int quitWithChooserOpen (const ChooserAtQuit& c)
     ChildVerdict verdict;
     {
         juce::String error;
-        auto module = HostedModule::load (bundle, 48000.0, 256, error);
-        if (module == nullptr)
+        ModuleEditor hosted;
+        if (! hosted.open (bundle, error))
             return ChildVerdict::stop (error);
-        auto editor = HostedEditor::open (module->processor(), error);
-        if (editor == nullptr)
-            return ChildVerdict::stop (error);
+        auto& [module, editor] = hosted;
         float scale = 1.0f;
         for (int step = 0; step < 4; ++step)
             if (editor->getBounds() == OrvelMenus::windowSize (step))
