@@ -58,6 +58,12 @@
 #   its display), so none of that display reaches the host's handler; the process-wide handler is
 #   never set, since a host's toolkit sets and restores it around its own requests on any thread,
 #   and the two swapping it out of order made the handlers recurse or lost the host's.
+#   juce-x11-events-queued-by-round-trips-are-dispatched.patch: a round trip on JUCE's display
+#   outside its event callback (a paint looking for its completion, a pointer or window query, an
+#   error trap's sync) read the events that came before the reply into Xlib's queue, where the run
+#   loop, waiting for the socket, did not see them: a click was acted on only when the next event
+#   came, such as the pointer's next move. The run loop now dispatches the X events Xlib holds
+#   after each callback it runs.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -69,7 +75,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop-one-registration-per-editor.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-chooser-boxes-go-with-the-dialog.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-trap-errors-of-vanishing-windows.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-trap-errors-of-vanishing-windows.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-events-queued-by-round-trips-are-dispatched.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

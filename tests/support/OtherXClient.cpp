@@ -81,6 +81,31 @@ void OtherXClient::destroy (unsigned long window)
     XSync (xDisplay (display), False);
 }
 
+void OtherXClient::click (unsigned long window, int x, int y)
+{
+    if (display == nullptr)
+        return;
+    auto* d = xDisplay (display);
+    XEvent event{};
+    auto& b = event.xbutton;
+    b.display = d;
+    b.window = window;
+    b.root = DefaultRootWindow (d);
+    b.time = CurrentTime;
+    b.x = x;
+    b.y = y;
+    ::Window child = 0;
+    XTranslateCoordinates (d, window, b.root, x, y, &b.x_root, &b.y_root, &child);
+    b.same_screen = True;
+    b.button = Button1;
+    b.type = ButtonPress;
+    XSendEvent (d, window, True, ButtonPressMask, &event);
+    b.type = ButtonRelease;
+    b.state = Button1Mask;
+    XSendEvent (d, window, True, ButtonReleaseMask, &event);
+    XSync (d, False);
+}
+
 HostXErrorHandler::HostXErrorHandler()
 {
     {

@@ -26,6 +26,9 @@ public:
     unsigned long makeFocusedChain (int depth);
     /** Destroys a window and its children, and waits until the server has. */
     void destroy (unsigned long window);
+    /** Sends a left click (press and release) at a point of a window, and waits until the server
+        has passed it on to the window's owner. */
+    void click (unsigned long window, int x, int y);
 
 private:
     void* display = nullptr;

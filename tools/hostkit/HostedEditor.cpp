@@ -86,7 +86,7 @@ namespace
 
     /** This process's mapped top-level windows, bottom to top: other programs (tests running
         side by side) share the display. */
-    std::vector<unsigned long> ownTopLevelWindows (::Display* d)
+    std::vector<unsigned long> ownTopLevelWindows (::Display* d, bool mappedOnly = true)
     {
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
@@ -97,7 +97,8 @@ namespace
         for (unsigned int i = 0; i < count; ++i)
         {
             XWindowAttributes a;
-            if (XGetWindowAttributes (d, children[i], &a) == 0 || a.map_state != IsViewable || pidAtom == 0)
+            if (XGetWindowAttributes (d, children[i], &a) == 0 || (mappedOnly && a.map_state != IsViewable) ||
+                pidAtom == 0)
                 continue;
             Atom type = 0;
             int format = 0;
@@ -197,12 +198,12 @@ bool HostedEditor::pumpUntil (const std::function<bool()>& condition, int timeou
     return true;
 }
 
-int HostedEditor::countTopLevelWindows()
+int HostedEditor::countTopLevelWindows (bool mappedOnly)
 {
     auto* d = XOpenDisplay (nullptr);
     if (d == nullptr)
         return -1;
-    const auto count = (int) ownTopLevelWindows (d).size();
+    const auto count = (int) ownTopLevelWindows (d, mappedOnly).size();
     XCloseDisplay (d);
     return count;
 }

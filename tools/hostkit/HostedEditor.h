@@ -30,9 +30,10 @@ public:
         limit of a wait for something that will happen); the result is the condition's last value. */
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = waitLimitMs());
 
-    /** Mapped top-level windows of this process on the display: an editor that leaves a window
-        behind shows up here. -1 without a display. */
-    static int countTopLevelWindows();
+    /** Mapped top-level windows of this process on the display (with `mappedOnly` false, the
+        hidden ones too): an editor that leaves a window behind shows up here. -1 without a
+        display. */
+    static int countTopLevelWindows (bool mappedOnly = true);
     /** The same windows by their X ids, bottom to top; empty without a display. */
     static std::vector<unsigned long> topLevelWindows();
     /** A left click at a point of one of those windows (a dialog the module opened). */

@@ -1,0 +1,178 @@
+// Two of Orvel's editors open in one long-running host, and the user goes round and round: the
+// gear, the Local Data section, Export Zip, Cancel in the chooser, the settings' close cross; now
+// and then the host closes the editor while its settings are open and opens it again. Every click
+// is the X server's own, and every one is acted on when it comes, with no pointer motion after it
+// to wake the editor; after the last round the module holds as many windows, threads, descriptors
+// and registrations with the host as after the first.
+
+#include "ChildExit.h"
+#include "HostKit.h"
+#include "HostedEditor.h"
+#include "OrvelMenus.h"
+#include "PrivateDisplay.h"
+#include "ServerInput.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace orvel::host;
+using namespace orvel::test;
+
+namespace
+{
+const juce::File bundle (ORVEL_TEST_BUNDLE);
+
+/** How many rounds one run goes (about half a second each); every tenth closes the editor with its
+    settings open. */
+constexpr int rounds = 300;
+constexpr int reopenEvery = 10;
+
+/** Where the host puts each editor on the screen. */
+const std::array<juce::Point<int>, 2> editorAt{juce::Point<int> (0, 0), juce::Point<int> (0, 560)};
+
+/** What the process holds that a round could leave behind. */
+struct Holdings
+{
+    int windows = 0;
+    int threads = 0;
+    int descriptors = 0;
+
+    bool operator== (const Holdings& o) const
+    {
+        return windows == o.windows && threads == o.threads && descriptors == o.descriptors;
+    }
+    juce::String toString() const
+    {
+        return juce::String (windows) + " windows, " + juce::String (threads) + " threads, " +
+               juce::String (descriptors) + " descriptors";
+    }
+};
+
+int entriesIn (const char* folder)
+{
+    return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+}
+
+Holdings holdings()
+{
+    return {HostedEditor::countTopLevelWindows (false), entriesIn ("/proc/self/task"), entriesIn ("/proc/self/fd")};
+}
+
+/** The Cancel button of JUCE's own chooser at `chooser` on the screen: left of OK, in the row
+    along its foot. */
+juce::Point<int> chooserCancel (juce::Rectangle<int> chooser)
+{
+    return {chooser.getRight() - 150, chooser.getBottom() - 28};
+}
+
+/** Waits for a window of this title; empty when none came. */
+juce::Rectangle<int> awaitWindow (const juce::String& title)
+{
+    juce::Rectangle<int> found;
+    HostedEditor::pumpUntil ([&] { return ! (found = HostedEditor::findTopLevelWindow (title)).isEmpty(); });
+    return found;
+}
+
+bool awaitNoWindow (const juce::String& title)
+{
+    return HostedEditor::pumpUntil ([&] { return HostedEditor::findTopLevelWindow (title).isEmpty(); });
+}
+
+/** Opens an editor and puts it at its place at 100 %. */
+std::unique_ptr<HostedEditor> openEditor (HostedModule& module, juce::Point<int> at, juce::String& error)
+{
+    auto editor = HostedEditor::open (module.processor(), error);
+    if (editor == nullptr)
+        return nullptr;
+    if (editor->getBounds() != OrvelMenus::windowSize (0) && ! OrvelMenus::chooseScale (*editor, 0))
+    {
+        error = "the editor did not take 100 %";
+        return nullptr;
+    }
+    editor->moveTo (at);
+    return editor;
+}
+
+int goRound()
+{
+    PrivateDisplay display (1920, 1080);
+    if (! display.isRunning())
+        return ChildVerdict::stop ("no X server");
+    // Exporting needs local data; a fresh home has none yet.
+    juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quillon/global.conf")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quillon/>\n");
+
+    juce::String error;
+    std::array<std::unique_ptr<HostedModule>, 2> modules;
+    std::array<std::unique_ptr<HostedEditor>, 2> editors;
+    for (size_t i = 0; i < 2; ++i)
+        if ((modules[i] = HostedModule::load (bundle, 48000.0, 256, error)) == nullptr ||
+            (editors[i] = openEditor (*modules[i], editorAt[i], error)) == nullptr)
+            return ChildVerdict::stop (error);
+
+    ServerInput input;
+    if (! input.isAvailable())
+        return ChildVerdict::stop ("no XTest");
+
+    Holdings afterFirst;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto i = (size_t) (round % 2);
+        auto& editor = editors[i];
+        const auto failed = [&] (const juce::String& what)
+        { return ChildVerdict::stop ("round " + juce::String (round) + ", editor " + juce::String (i) + ": " + what); };
+
+        const auto origin = editor->getScreenBounds().getTopLeft();
+        input.click (origin + OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
+        const auto settings = awaitWindow ("Settings");
+        if (settings.isEmpty())
+            return failed ("the gear's click did not open the settings");
+
+        // The section list: rows 28 high from 8 below the content's top, Local Data the fourth.
+        input.click (settings.getTopLeft() + juce::Point<int> (60, 1 + 26 + 8 + 3 * 28 + 14));
+        input.click (OrvelMenus::localDataButton (settings, 1.0f, true));
+        const auto chooser = awaitWindow ("File to be exported");
+        if (chooser.isEmpty())
+            return failed ("the click on Export Zip opened no chooser");
+        input.click (chooserCancel (chooser));
+        if (! awaitNoWindow ("File to be exported"))
+            return failed ("the chooser's Cancel did not close it");
+
+        if (round % reopenEvery == reopenEvery - 1)
+        {
+            editor.reset();
+            if (! awaitNoWindow ("Settings"))
+                return failed ("the settings stayed after the editor closed");
+            if ((editor = openEditor (*modules[i], editorAt[i], error)) == nullptr)
+                return failed (error);
+        }
+        else
+        {
+            input.click (settings.getTopLeft() + juce::Point<int> (settings.getWidth() - 24, 14));
+            if (! awaitNoWindow ("Settings"))
+                return failed ("the settings' cross did not close them");
+        }
+
+        if (round == 0)
+            afterFirst = holdings();
+    }
+
+    ChildVerdict verdict;
+    const auto afterLast = holdings();
+    verdict.check (afterLast == afterFirst,
+                   "after the first round " + afterFirst.toString() + ", after the last " + afterLast.toString());
+    editors = {};
+    modules = {};
+    return verdict.tell();
+}
+} // namespace
+
+TEST (HostedEditorSettingsRounds, EveryClickIsTakenWhenItComesAndNothingAccumulatesOverTheRounds)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+    EXPECT_EXIT (exitDeathTestChild (goRound()), testing::ExitedWithCode (0), "clean");
+}
