@@ -1403,12 +1403,14 @@ TEST_F (UberParamManagerTest, AWriteNobodyAskedForNeverWaitsForTheLockAndLandsOn
             const SettingsLockHeldElsewhere held;
             ASSERT_TRUE (held.ok);
             const auto before = configFile().loadFileAsString();
-            EXPECT_LT (secondsTaken ([&] { facade->setConfigValueUnasked ("ui", "key", "60", c.how); }), 0.5)
+            EXPECT_LT (secondsTaken ([&] { facade->setConfigValueUnasked ("ui", "key", "60", c.how); }),
+                       lockWaitRuledOutSeconds)
                 << "the lock's wait is " << SettingsFileLock::maxWaitMs << " ms";
             EXPECT_EQ (configFile().loadFileAsString(), before);
             EXPECT_EQ (told, c.postponed ? 1 : 0);
             EXPECT_EQ (facade->hasPostponedWrites(), c.postponed);
-            EXPECT_LT (secondsTaken ([&] { EXPECT_EQ (facade->retryPostponedWrites(), c.postponed); }), 0.5);
+            EXPECT_LT (secondsTaken ([&] { EXPECT_EQ (facade->retryPostponedWrites(), c.postponed); }),
+                       lockWaitRuledOutSeconds);
             EXPECT_EQ (configFile().loadFileAsString(), before);
         }
         if (c.meanwhile)
