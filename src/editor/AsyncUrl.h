@@ -9,8 +9,9 @@
 
 /** Fetches one URL on a background thread so that the editor never waits for the network. The
     result or the fault reaches the listeners on the fetch thread while it holds the message
-    manager lock, so they may touch components; progress reaches them without that lock. One
-    fetch at a time; a start call while one runs is dropped. */
+    manager lock, so they may touch components; progress reaches them without that lock. The
+    message thread stands still meanwhile: a listener must not wait for anything there, another
+    program's settings lock included. One fetch at a time; a start call while one runs is dropped. */
 class AsyncUrl : public juce::Thread, public juce::ChangeBroadcaster
 {
 public:

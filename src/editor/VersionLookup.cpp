@@ -101,8 +101,11 @@ void VersionLookup::asyncUrlResult (AsyncUrl*, const juce::String& reply)
         return;
     }
 
-    store.setConfigValue (CHECK_SECTION, VERSION_KEY, text);
-    store.setConfigValue (CHECK_SECTION, TIME_KEY, juce::String (clock()));
+    // Nobody asked for these writes, and the message thread is held for this call: they never
+    // wait for another program's settings lock, and are postponed while it holds it (they count
+    // for this instance's readers at once).
+    store.setConfigValueUnasked (CHECK_SECTION, VERSION_KEY, text);
+    store.setConfigValueUnasked (CHECK_SECTION, TIME_KEY, juce::String (clock()));
     refreshLocalProductUpdateInfo();
     if (onUpdateText)
         onUpdateText ({});

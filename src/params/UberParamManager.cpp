@@ -111,10 +111,30 @@ juce::Result UberParamManager::syncConfig()
 bool UberParamManager::getConfigValue (const juce::String& section, const juce::String& key,
                                        const juce::String& fallbackKey, juce::String& value)
 {
-    const juce::ScopedLock guard (config_root_guard);
-    if (config_root == nullptr)
-        syncConfigValues();
-    return config_root != nullptr && ParamManager::getConfigValue_xml (*config_root, section, key, fallbackKey, value);
+    bool found = false;
+    {
+        const juce::ScopedLock guard (config_root_guard);
+        if (config_root == nullptr)
+            syncConfigValues();
+        found =
+            config_root != nullptr && ParamManager::getConfigValue_xml (*config_root, section, key, fallbackKey, value);
+    }
+    return withPostponed (section, key, found, value);
+}
+
+bool UberParamManager::withPostponed (const juce::String& section, const juce::String& key, bool found,
+                                      juce::String& value) const
+{
+    // What this instance has to store is what it reads, while another program keeps the file
+    // from it: a lookup's reply counts at once, a default is not taken for missing.
+    const juce::ScopedLock sl (postponed_guard);
+    for (const auto& write : postponed)
+        if (write.isFor (section, key) && (write.how == Unasked::replace || ! found || value.isEmpty()))
+        {
+            value = write.value;
+            return true;
+        }
+    return found;
 }
 
 bool UberParamManager::getConfigValue (const juce::String& section, const juce::String& key, juce::String& value)

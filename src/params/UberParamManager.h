@@ -92,7 +92,8 @@ public:
     //==============================================================================
     // Settings in the product configuration file (under config_root_guard)
 
-    /** The value of key (else fallbackKey) in section; false leaves value unchanged. */
+    /** The value of key (else fallbackKey) in section; false leaves value unchanged. A write of
+        this instance's that is postponed (setConfigValueUnasked) counts as made. */
     bool getConfigValue (const juce::String& section, const juce::String& key, const juce::String& fallbackKey,
                          juce::String& value);
     bool getConfigValue (const juce::String& section, const juce::String& key, juce::String& value);
@@ -358,6 +359,8 @@ private:
     };
     /** Tries one write nobody asked for without waiting; false when the settings lock was busy. */
     bool tryUnasked (const PostponedWrite& write);
+    /** Puts a postponed write of key in section over found and value, read from the cache. */
+    bool withPostponed (const juce::String& section, const juce::String& key, bool found, juce::String& value) const;
     void dropPostponed (const std::function<bool (const PostponedWrite&)>& which);
     std::vector<PostponedWrite> postponed;
     mutable juce::CriticalSection postponed_guard;

@@ -3,6 +3,7 @@
 #include "editor/KX_Palette.h"
 #include "panel/KX_ModifierKeyHandler.h"
 #include "panel/KX_Slider.h"
+#include "params/SettingsFileLock.h"
 #include "params/UberParamManager.h"
 
 namespace
@@ -101,6 +102,11 @@ void KX_ShortcutOverlay::loadAll()
 
 juce::Result KX_ShortcutOverlay::saveAll()
 {
+    if (configManager == nullptr)
+        return juce::Result::ok();
+    // One step for every process, and one wait: the writes' own holds are nested in this one,
+    // so while another program keeps the lock this one runs out its wait and they are busy at once.
+    const SettingsFileLock settingsLock;
     auto saved = juce::Result::ok();
     const auto keep = [&saved] (const juce::Result& r)
     {

@@ -29,9 +29,7 @@ TEST (CachedUrlImage, ShowsTheFetchedPictureFittedWithASpinnerMeanwhile)
     EXPECT_TRUE (image.getSpinner().isVisible());
     EXPECT_EQ (image.getSpinner().getBounds(), juce::Rectangle<int> (30, 5, 40, 40));
     server.release();
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
-    while (image.getFetcher().isThreadRunning() && juce::Time::getMillisecondCounter() < end)
-        orvel::test::runMessageLoopFor (5);
+    ASSERT_TRUE (orvel::test::runMessageLoopUntil ([&] { return ! image.getFetcher().isThreadRunning(); }));
 
     EXPECT_FALSE (image.getSpinner().isVisible());
     EXPECT_EQ (image.getImage().getBounds(), juce::Rectangle<int> (0, 0, 100, 25));

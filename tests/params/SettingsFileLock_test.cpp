@@ -543,7 +543,7 @@ TEST_F (SettingsFileLockTest, AHolderThatMustNotWaitAndOneNestedInABusyOneAreBus
                            const SettingsFileLock unasked (makerFolder(), SettingsFileLock::Wait::none);
                            EXPECT_TRUE (unasked.isBusy());
                        }),
-                   0.5);
+                   lockWaitRuledOutSeconds);
         const SettingsFileLock outer;
         ASSERT_TRUE (outer.isBusy());
         EXPECT_LT (secondsTaken (
@@ -552,7 +552,7 @@ TEST_F (SettingsFileLockTest, AHolderThatMustNotWaitAndOneNestedInABusyOneAreBus
                            const SettingsFileLock nested;
                            EXPECT_TRUE (nested.isBusy());
                        }),
-                   0.5);
+                   lockWaitRuledOutSeconds);
         std::thread other (
             []
             {

@@ -1359,7 +1359,8 @@ TEST_F (UberParamManagerTest, WhatIsNoReadableFileIsRefusedAndKeptByEveryReaderA
 
 // A write nobody asked for (a default, the version, the refresh rate) while another process holds
 // the settings lock: it neither waits nor writes; one the file already holds is done, any other is
-// postponed and written by a retry once the lock is free, over what the file holds then.
+// postponed (the instance reads it meanwhile) and written by a retry once the lock is free, over
+// what the file holds then.
 TEST_F (UberParamManagerTest, AWriteNobodyAskedForNeverWaitsForTheLockAndLandsOnceItIsFree)
 {
     using Unasked = UberParamManager::Unasked;
@@ -1403,12 +1404,17 @@ TEST_F (UberParamManagerTest, AWriteNobodyAskedForNeverWaitsForTheLockAndLandsOn
             const SettingsLockHeldElsewhere held;
             ASSERT_TRUE (held.ok);
             const auto before = configFile().loadFileAsString();
-            EXPECT_LT (secondsTaken ([&] { facade->setConfigValueUnasked ("ui", "key", "60", c.how); }), 0.5)
+            EXPECT_LT (secondsTaken ([&] { facade->setConfigValueUnasked ("ui", "key", "60", c.how); }),
+                       lockWaitRuledOutSeconds)
                 << "the lock's wait is " << SettingsFileLock::maxWaitMs << " ms";
             EXPECT_EQ (configFile().loadFileAsString(), before);
             EXPECT_EQ (told, c.postponed ? 1 : 0);
             EXPECT_EQ (facade->hasPostponedWrites(), c.postponed);
-            EXPECT_LT (secondsTaken ([&] { EXPECT_EQ (facade->retryPostponedWrites(), c.postponed); }), 0.5);
+            juce::String read;
+            EXPECT_TRUE (facade->getConfigValue ("ui", "key", read));
+            EXPECT_EQ (read, c.postponed ? "60" : c.stored) << "what the instance reads meanwhile";
+            EXPECT_LT (secondsTaken ([&] { EXPECT_EQ (facade->retryPostponedWrites(), c.postponed); }),
+                       lockWaitRuledOutSeconds);
             EXPECT_EQ (configFile().loadFileAsString(), before);
         }
         if (c.meanwhile)

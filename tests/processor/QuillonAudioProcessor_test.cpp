@@ -6,6 +6,7 @@
 #include "ProcessorFixture.h"
 #include "StoppedLockHolder.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -316,7 +317,8 @@ TEST_F (SettingsFolderTest, ANewInstanceReadsTheSharedSettings)
 
 // A save the user asked for waits for the settings lock while another process holds it (a frozen
 // host): no reader waits behind it (prepareToPlay's lookup, the host's state, a new instance), and
-// the save fails with the reason once its wait has run out.
+// the save fails with the reason once its wait has run out. Each reader is timed beside the same
+// reader with the lock free; one that waited behind the save would lose the rest of its wait.
 TEST_F (SettingsFolderTest, NoReaderWaitsBehindAUserSaveThatWaitsForTheSettingsLock)
 {
     struct Save
@@ -331,30 +333,40 @@ TEST_F (SettingsFolderTest, NoReaderWaitsBehindAUserSaveThatWaitsForTheSettingsL
         {"the snap values", [] (UberParamManager& m) { return m.dumpSnapValues (true); }},
     };
     OrvelProcessor saving;
-    const StoppedLockHolder holder;
-    ASSERT_TRUE (holder.ok);
-    for (const auto& s : saves)
+    juce::MemoryBlock state;
+    const std::pair<const char*, std::function<void()>> readers[] = {
+        {"prepareToPlay", [&] { saving.prepareToPlay (48000.0, 512); }},
+        {"the host's state", [&] { saving.getStateInformation (state); }},
+        {"a new instance", [] { OrvelProcessor another; }},
+    };
+    // Each reader on a thread of its own, as hosts call them; the seconds each took.
+    const auto read = [&]
     {
-        SCOPED_TRACE (s.what);
-        auto saved = juce::Result::ok();
-        std::thread user ([&] { saved = s.save (saving.getUberParamManager()); });
-        // Long enough for the save to be waiting; far shorter than its wait.
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
-        // Each reader on a thread of its own, as hosts call them, all while the save waits.
-        juce::MemoryBlock state;
-        const std::pair<const char*, std::function<void()>> readers[] = {
-            {"prepareToPlay", [&] { saving.prepareToPlay (48000.0, 512); }},
-            {"the host's state", [&] { saving.getStateInformation (state); }},
-            {"a new instance", [] { OrvelProcessor another; }},
-        };
-        double taken[std::size (readers)] = {};
+        std::array<double, std::size (readers)> taken{};
         std::vector<std::thread> threads;
         for (size_t i = 0; i < std::size (readers); ++i)
             threads.emplace_back ([&, i] { taken[i] = secondsTaken (readers[i].second); });
         for (auto& t : threads)
             t.join();
+        return taken;
+    };
+    const auto free = read();
+
+    const StoppedLockHolder holder;
+    ASSERT_TRUE (holder.ok);
+    // Long enough for the save to be waiting; far shorter than its wait, so that a reader that
+    // waited behind it would lose more than the allowance.
+    constexpr auto saveWaitingAfter = std::chrono::milliseconds (200);
+    static_assert (SettingsFileLock::maxWaitMs - saveWaitingAfter.count() > 1000 * lockWaitRuledOutSeconds);
+    for (const auto& s : saves)
+    {
+        SCOPED_TRACE (s.what);
+        auto saved = juce::Result::ok();
+        std::thread user ([&] { saved = s.save (saving.getUberParamManager()); });
+        std::this_thread::sleep_for (saveWaitingAfter);
+        const auto held = read();
         for (size_t i = 0; i < std::size (readers); ++i)
-            EXPECT_LT (taken[i], 0.5) << readers[i].first;
+            EXPECT_LT (held[i], free[i] + lockWaitRuledOutSeconds) << readers[i].first;
         user.join();
         EXPECT_EQ (saved.getErrorMessage(), SettingsFileLock::busyReason);
     }

@@ -7,6 +7,7 @@
 #include "../processor/ProcessorFixture.h"
 #include "OverlayTestHelpers.h"
 #include "ShortcutRows.h"
+#include "StoppedLockHolder.h"
 #include "editor/KX_Palette.h"
 #include "editor/KX_UI_State.h"
 #include "panel/KX_ModifierKeyHandler.h"
@@ -145,6 +146,26 @@ TEST_F (ShortcutEditor, AHeldKeyIsAssignedAndTakenFromTheSlotThatHadIt)
     EXPECT_EQ (stored ("depth_down_enabled"), "1");
     EXPECT_EQ (changes, 1);
     EXPECT_FALSE (press (juce::KeyPress ('Z'))) << "no capture: the key is passed on";
+}
+
+// An assignment stores every slot and switch; while another process holds the settings lock and is
+// stopped (a frozen host), the save waits the lock's bound once, not once for each value, and
+// says why it failed.
+TEST_F (ShortcutEditor, AnAssignmentWhileAStoppedProcessHoldsTheSettingsLockWaitsOnceAndSaysWhy)
+{
+    juce::StringArray told;
+    overlay.onSaveFailed = [&told] (const juce::Result& r) { told.add (r.getErrorMessage()); };
+    const StoppedLockHolder holder;
+    ASSERT_TRUE (holder.ok);
+    clickSlot (0, 0);
+    ASSERT_TRUE (overlay.isCapturing());
+
+    const auto taken = secondsTaken ([this] { EXPECT_TRUE (press (juce::KeyPress ('W'))); });
+    EXPECT_LT (taken, SettingsFileLock::maxWaitMs / 1000.0 + lockWaitRuledOutSeconds)
+        << "a second wait of " << SettingsFileLock::maxWaitMs << " ms";
+    EXPECT_EQ (told, juce::StringArray (SettingsFileLock::busyReason));
+    EXPECT_EQ (stored ("active"), "<none>");
+    EXPECT_EQ (code (0, 0), 'W') << "kept in the editor for the next save";
 }
 
 TEST_F (ShortcutEditor, EscapeCancelsDeleteClearsAndControlKeysAreSwallowed)

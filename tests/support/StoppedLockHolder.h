@@ -13,43 +13,56 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <poll.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace orvel::test
 {
+/** How much longer a step that must not wait for the settings lock may take while a stopped
+    process holds it than the same step with the lock free (or than nothing, for a step that does
+    next to nothing): three quarters of the lock's wait, which a step that waits loses at least
+    once; the rest is room for a loaded machine. */
+inline constexpr double lockWaitRuledOutSeconds = 0.75 * SettingsFileLock::maxWaitMs / 1000.0;
+
 class StoppedLockHolder
 {
 public:
-    /** Forks a process that takes the lock of makerFolder and stops itself; ok tells whether it
+    /** Starts a process that holds the lock of makerFolder and stops itself; ok tells whether it
         holds the lock and is stopped. */
     explicit StoppedLockHolder (const juce::File& makerFolder = settingsFolder())
     {
         const auto lockFile = SettingsFileLock::getLockFile (makerFolder);
         lockFile.getParentDirectory().createDirectory();
-        const auto path = lockFile.getFullPathName().toStdString();
-        int ready[2];
-        if (::pipe (ready) != 0)
-            return;
-        pid = ::fork();
-        if (pid == 0)
+        const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::flock (fd, LOCK_EX | LOCK_NB) != 0)
         {
-            // Only what is safe after a fork of a process with threads.
-            const int fd = ::open (path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-            const char held = fd >= 0 && ::flock (fd, LOCK_EX) == 0 ? 'h' : 'n';
-            [[maybe_unused]] const auto told = ::write (ready[1], &held, 1);
-            ::raise (SIGSTOP);
-            ::_exit (0); // the lock goes with the process
+            if (fd >= 0)
+                ::close (fd);
+            return;
         }
-        ::close (ready[1]);
-        char held = 0;
-        pollfd p{ready[0], POLLIN, 0};
-        const bool told = pid > 0 && ::poll (&p, 1, 30000) == 1 && ::read (ready[0], &held, 1) == 1;
-        ::close (ready[0]);
+        // A small program of its own, not a fork of this one: a stopped fork would share this
+        // process's memory, and every page this process writes then would be copied first, which
+        // makes the steps measured while it is stopped slower for no reason of their own. The
+        // lock goes with the open file the child inherits, so this process's copy is closed.
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init (&actions);
+        ::posix_spawn_file_actions_adddup2 (&actions, fd, 3);
+        char* argv[] = {const_cast<char*> ("sh"), const_cast<char*> ("-c"), const_cast<char*> ("kill -STOP $$"),
+                        nullptr};
+        const bool spawned = ::posix_spawn (&pid, "/bin/sh", &actions, nullptr, argv, environ) == 0;
+        ::posix_spawn_file_actions_destroy (&actions);
+        ::close (fd);
+        if (! spawned)
+        {
+            pid = -1;
+            return;
+        }
         int status = 0;
-        ok = told && held == 'h' && waitFor (status, WUNTRACED) && WIFSTOPPED (status);
+        ok = waitFor (status, WUNTRACED) && WIFSTOPPED (status);
     }
 
     ~StoppedLockHolder() { resume(); }

@@ -24,11 +24,6 @@ enum class User
     newUser
 };
 
-/** A step that waited took 2 s or more longer for every setting it wrote; with the lock held a
-    step may take this much longer than with the lock free, which leaves a loaded machine time
-    for anything else, and no more. */
-constexpr double promptly = 1.5;
-
 /** Whether both files hold what an opening stores, as a new user's opening leaves them. */
 bool openingsSettingsStored()
 {
@@ -110,9 +105,9 @@ TEST (OrvelEditorSettingsLock, NothingTheUserDidNotAskForWaitsForAStoppedHolderA
         StoppedLockHolder holder;
         ASSERT_TRUE (holder.ok);
         Steps held;
-        EXPECT_LT (held.taken.instance, free.instance + promptly) << "a new instance";
-        EXPECT_LT (held.taken.opening, free.opening + promptly) << "the editor's opening";
-        EXPECT_LT (held.taken.prepare, free.prepare + promptly) << "prepareToPlay";
+        EXPECT_LT (held.taken.instance, free.instance + lockWaitRuledOutSeconds) << "a new instance";
+        EXPECT_LT (held.taken.opening, free.opening + lockWaitRuledOutSeconds) << "the editor's opening";
+        EXPECT_LT (held.taken.prepare, free.prepare + lockWaitRuledOutSeconds) << "prepareToPlay";
         runMessageLoopFor (300); // the editor's first ticks and the retries while the holder is stopped
         EXPECT_EQ (held.processor->getUberParamManager().setConfigValue ("theme", "selected", "Dark").getErrorMessage(),
                    SettingsFileLock::busyReason)

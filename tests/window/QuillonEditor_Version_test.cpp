@@ -3,7 +3,11 @@
 
 #include "../editor/LoopbackHttpServer.h"
 #include "EditorFixture.h"
+#include "SettingsFiles.h"
+#include "StoppedLockHolder.h"
 #include "editor/ProductAddresses.h"
+
+#include <algorithm>
 
 using namespace orvel::test;
 
@@ -29,6 +33,27 @@ struct Version : public EditorTest
         editor->checkProductUpdateExists (force);
         ASSERT_TRUE (pumpUntil ([&] { return ! editor->getVersionLookup().getFetcher().isThreadRunning(); }));
         runMessageLoopFor (10);
+    }
+
+    /** Starts a forced lookup and runs the message loop until it has ended; returns the longest
+        that one message held the message thread, in seconds (the reply is handed over while the
+        message thread is held). */
+    double longestHoldDuringALookup()
+    {
+        editor->checkProductUpdateExists (true);
+        const auto& fetcher = editor->getVersionLookup().getFetcher();
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs();
+        double longest = 0.0;
+        while (fetcher.isThreadRunning() && juce::Time::getMillisecondCounter() < end)
+        {
+            bool dispatched = false;
+            longest =
+                std::max (longest, secondsTaken ([&] { dispatched = juce::dispatchNextMessageOnSystemQueue (true); }));
+            if (! dispatched)
+                juce::Thread::sleep (1);
+        }
+        EXPECT_FALSE (fetcher.isThreadRunning());
+        return longest;
     }
 
     void setGlobal (int index, int value)
@@ -104,6 +129,38 @@ TEST_F (Version, WithoutForceOneLookupADay)
     reply = {200, "1.0.5", {}};
     lookup (true);
     EXPECT_EQ (config ("last_update_check", "time"), juce::String (now));
+}
+
+// A reply while another process holds the settings lock and is stopped (a frozen host): storing
+// it is nobody's request and waits for nobody, so the message thread is held no longer than for a
+// reply with the lock free; the reply counts at once, and once that process goes on, the reply
+// and its time are in the file.
+TEST_F (Version, AReplyWhileAStoppedProcessHoldsTheSettingsLockHoldsUpNothingAndLandsLater)
+{
+    const double free = longestHoldDuringALookup();
+    ASSERT_EQ (productConfOnDisk ("last_update_check", "version"), "1.0.4");
+    ASSERT_EQ (productConfOnDisk ("last_update_check", "time"), juce::String (now));
+
+    StoppedLockHolder holder;
+    ASSERT_TRUE (holder.ok);
+    reply = {200, "1.0.5", {}};
+    now += hourMs;
+    const double held = longestHoldDuringALookup();
+    EXPECT_LT (held, free + lockWaitRuledOutSeconds)
+        << "seconds the message thread was held, against " << free << " with the lock free";
+    EXPECT_TRUE (editor->isUpdateAvailable());
+    EXPECT_EQ (editor->getLatestVersion(), "1.0.5");
+    EXPECT_EQ (config ("last_update_check", "time"), juce::String (now)) << "as the settings dialogs read it";
+    EXPECT_EQ (productConfOnDisk ("last_update_check", "version"), "1.0.4") << "written while the lock was held";
+
+    holder.resume();
+    EXPECT_TRUE (pumpUntil (
+        [this]
+        {
+            return productConfOnDisk ("last_update_check", "version") == "1.0.5" &&
+                   productConfOnDisk ("last_update_check", "time") == juce::String (now);
+        }))
+        << settingsFolder().getChildFile ("Orvel.conf").loadFileAsString();
 }
 
 TEST_F (Version, UpdateBannerShowsOnceADayAndOpensTheProductPage)
