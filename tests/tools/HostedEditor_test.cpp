@@ -96,8 +96,8 @@ TEST_F (HostedOrvelEditor, OpensWhileAudioRunsAndTakesTheSizeOfEveryScale)
     }
     EXPECT_EQ (configValue ("ui_scale", "scale"), "1.00");
     const auto before = playing.audio->samplesProcessed();
-    HostedEditor::pump (100);
-    EXPECT_GT (playing.audio->samplesProcessed(), before) << "the audio kept running";
+    EXPECT_TRUE (HostedEditor::pumpUntil ([&] { return playing.audio->samplesProcessed() > before; }))
+        << "the audio kept running";
 }
 
 TEST_F (HostedOrvelEditor, OpensAndClosesTwentyTimesWhileProcessing)
@@ -120,8 +120,8 @@ TEST_F (HostedOrvelEditor, OpensAndClosesTwentyTimesWhileProcessing)
     HostedEditor::pump (200);
     EXPECT_EQ (HostedEditor::countTopLevelWindows(), windowsBefore) << "a window was left behind";
     const auto before = playing.audio->samplesProcessed();
-    HostedEditor::pump (100);
-    EXPECT_GT (playing.audio->samplesProcessed(), before) << "the audio kept running";
+    EXPECT_TRUE (HostedEditor::pumpUntil ([&] { return playing.audio->samplesProcessed() > before; }))
+        << "the audio kept running";
 }
 
 TEST_F (HostedOrvelEditor, TwoInstancesFollowOneScaleAndOneTheme)

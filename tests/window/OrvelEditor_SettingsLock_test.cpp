@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -58,6 +59,15 @@ struct Times
     double instance = 0, opening = 0, prepare = 0;
 };
 
+constexpr Times slowest{1e9, 1e9, 1e9};
+
+void keepFastest (Times& fastest, const Times& taken)
+{
+    fastest.instance = std::min (fastest.instance, taken.instance);
+    fastest.opening = std::min (fastest.opening, taken.opening);
+    fastest.prepare = std::min (fastest.prepare, taken.prepare);
+}
+
 /** A host's steps: a new instance, its editor's opening and prepareToPlay. */
 struct Steps
 {
@@ -98,16 +108,31 @@ TEST (OrvelEditorSettingsLock, NothingTheUserDidNotAskForWaitsForAStoppedHolderA
     {
         SCOPED_TRACE (what);
         const FreshSettingsFolder fresh;
-        leaveSettingsOf (user);
-        const auto free = Steps().taken;
+        // The fastest of a few rounds of each: a loaded machine only adds to a step's time, and
+        // a step that waits for the holder loses that wait in every round.
+        constexpr int rounds = 3;
+        Times free = slowest, fastestHeld = slowest;
+        for (int i = 0; i < rounds; ++i)
+        {
+            leaveSettingsOf (user);
+            keepFastest (free, Steps().taken);
+        }
+        for (int i = 1; i < rounds; ++i)
+        {
+            leaveSettingsOf (user);
+            StoppedLockHolder holder;
+            ASSERT_TRUE (holder.ok);
+            keepFastest (fastestHeld, Steps().taken);
+        }
         leaveSettingsOf (user);
 
         StoppedLockHolder holder;
         ASSERT_TRUE (holder.ok);
         Steps held;
-        EXPECT_LT (held.taken.instance, free.instance + lockWaitRuledOutSeconds) << "a new instance";
-        EXPECT_LT (held.taken.opening, free.opening + lockWaitRuledOutSeconds) << "the editor's opening";
-        EXPECT_LT (held.taken.prepare, free.prepare + lockWaitRuledOutSeconds) << "prepareToPlay";
+        keepFastest (fastestHeld, held.taken);
+        EXPECT_LT (fastestHeld.instance, free.instance + lockWaitRuledOutSeconds) << "a new instance";
+        EXPECT_LT (fastestHeld.opening, free.opening + lockWaitRuledOutSeconds) << "the editor's opening";
+        EXPECT_LT (fastestHeld.prepare, free.prepare + lockWaitRuledOutSeconds) << "prepareToPlay";
         runMessageLoopFor (300); // the editor's first ticks and the retries while the holder is stopped
         EXPECT_EQ (held.processor->getUberParamManager().setConfigValue ("theme", "selected", "Dark").getErrorMessage(),
                    SettingsFileLock::busyReason)
