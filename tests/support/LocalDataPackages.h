@@ -317,7 +317,13 @@ struct FolderCase
 
     juce::String reportFor (const juce::File& folder) const
     {
-        return report.replace ("{item}", folder.getChildFile (item).getFullPathName());
+        return report.replace ("{item}", itemIn (folder).getFullPathName());
+    }
+
+    juce::File itemIn (const juce::File& folder) const
+    {
+        // Not getChildFile for a leading "~", which it reads as a home folder.
+        return item[0] == '~' ? juce::File (folder.getFullPathName() + "/" + item) : folder.getChildFile (item);
     }
 };
 
@@ -392,8 +398,10 @@ inline std::vector<FolderCase> unexportableFolders()
              // Not getChildFile, which reads a leading "~" as a home folder.
              juce::File (f.getFullPathName() + "/~backup").replaceWithText ("b");
          },
-         "Export failed|The local data folder holds a file whose name a package cannot keep (it starts with \"~\", "
-         "has a colon as its second character or contains a backslash). Please rename the file and try again."},
+         "Export failed|The local data folder holds \"{item}\", whose name a package cannot keep (it starts with "
+         "\"~\", has a colon as its second character, contains a backslash or is not valid UTF-8 text). Nothing was "
+         "written. Please rename it and try again.",
+         "~backup"},
         {"a pipe",
          [] (const juce::File& f, KX_LocalDataPackage&)
          { ::mkfifo (f.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600); },
