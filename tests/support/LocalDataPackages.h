@@ -361,17 +361,17 @@ inline std::vector<RefusedSettingsFile> refusedSettingsFiles()
     };
 }
 
-/** The folder case of an "OtherProduct.conf" the plugins cannot read. */
-inline FolderCase refusedSettingsFileCase (const RefusedSettingsFile& r)
+/** The folder case of a settings file named name the plugins cannot read. */
+inline FolderCase refusedSettingsFileCase (const RefusedSettingsFile& r, const char* name = "OtherProduct.conf")
 {
     return {r.what,
-            [bytes = r.bytes] (const juce::File& f, KX_LocalDataPackage&)
-            { f.getChildFile ("OtherProduct.conf").replaceWithData (bytes.data(), bytes.size()); },
+            [bytes = r.bytes, name] (const juce::File& f, KX_LocalDataPackage&)
+            { f.getChildFile (name).replaceWithData (bytes.data(), bytes.size()); },
             "Export failed|The local data folder holds the settings file \"{item}\", which the plugins cannot read (" +
                 r.problem +
                 "), so no import would take a package of it. Nothing was written. Please repair the file or move it "
                 "out of the folder, and try again.",
-            "OtherProduct.conf"};
+            name};
 }
 
 inline std::vector<FolderCase> unexportableFolders()
@@ -379,6 +379,10 @@ inline std::vector<FolderCase> unexportableFolders()
     std::vector<FolderCase> cases;
     for (const auto& r : refusedSettingsFiles())
         cases.push_back (refusedSettingsFileCase (r));
+    // Read as a settings file whatever the case of ".conf".
+    auto upperCase = refusedSettingsFileCase (refusedSettingsFiles().front(), "OtherProduct.CONF");
+    upperCase.what = "a settings file that is not XML ending in .CONF";
+    cases.push_back (upperCase);
     std::vector<FolderCase> others = {
         {"a link back to the folder",
          [] (const juce::File& f, KX_LocalDataPackage&) { f.createSymbolicLink (f.getChildFile ("self"), true); },
