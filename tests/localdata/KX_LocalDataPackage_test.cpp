@@ -575,7 +575,8 @@ TEST_F (LocalDataPackageTest, AFolderAPackageCouldNotHoldIsNamedWithWhatHappened
 // The folder is shared with the maker's other products: an export that packs a file no import
 // takes as a settings file would pass off a backup that never imports. It fails instead, naming
 // the file, and leaves nothing where the package was to go; what the import does not read as a
-// settings file is packed, and the package imports.
+// settings file is packed, and the package imports. The same for a name a package cannot keep,
+// which would come back as another file.
 TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
 {
     struct Case
@@ -584,7 +585,8 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
         /** The file's name as the system stores it, UTF-8 or not. */
         std::string name;
         std::string bytes;
-        /** What the reader says of the file; empty when the package is to be exported and imported. */
+        /** What the reader says of the file, or the name as the report shows it when a package
+            cannot keep it; empty when the package is to be exported and imported. */
         juce::String problem;
         /** Whether the file is a link to the bytes, which lie outside the folder. */
         bool linked = false;
@@ -616,6 +618,13 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
         {"a file not XML named as no settings file in capitals", "OtherProduct.CONF.bak", notXml.bytes, {}});
 
     const auto exports = root.getChildFile ("exports");
+    const auto besideFolder = [this]
+    {
+        auto found = root.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        found.removeAllInstancesOf (SettingsFileLock::getLockFile (data));
+        found.sort();
+        return found;
+    };
     for (const auto& c : cases)
     {
         data.deleteRecursively();
@@ -639,12 +648,13 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
         exports.deleteRecursively();
         exports.createDirectory();
         const auto target = exports.getChildFile ("backup.zip");
+        const auto besideBefore = besideFolder();
 
         auto exporter = package();
         const auto outcome = exporter.exportTo (target);
+        EXPECT_EQ (besideFolder(), besideBefore) << c.what << ": nothing left beside the folder";
         if (c.problem.isEmpty())
         {
-
             ASSERT_EQ (outcome, Outcome::done) << c.what;
             EXPECT_EQ (exports.findChildFiles (juce::File::findFilesAndDirectories, true, "*"),
                        juce::Array<juce::File> ({target}))
