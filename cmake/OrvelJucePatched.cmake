@@ -58,6 +58,13 @@
 #   its display), so none of that display reaches the host's handler; the process-wide handler is
 #   never set, since a host's toolkit sets and restores it around its own requests on any thread,
 #   and the two swapping it out of order made the handlers recurse or lost the host's.
+#   juce-string-invalid-utf8-within-bounds.patch: bytes that are not valid UTF-8 (a name in a
+#   hand-made local-data package) took a String past its buffer: CharPointer_UTF8's operator++
+#   stepped over bytes that do not continue a sequence, the terminating null among them, its
+#   operator-- over a stray continuation byte and the character before it (addTokens() then
+#   copied a token of negative size), and a String made from a UTF-8 pointer was sized by decoded
+#   characters but copied as bytes, which an overlong null cut short. Both steps now go as
+#   getAndAdvance() does, and such a copy is sized by its bytes.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -69,7 +76,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-run-loop-one-registration-per-editor.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-chooser-boxes-go-with-the-dialog.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-trap-errors-of-vanishing-windows.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-trap-errors-of-vanishing-windows.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-invalid-utf8-within-bounds.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake
