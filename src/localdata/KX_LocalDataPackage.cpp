@@ -62,7 +62,11 @@ constexpr const char* settingsFilePattern = "*.conf";
 /** Entry index's path as the import unpacks it, "/" between folders; a folder's ends in "/". */
 juce::String entryPath (juce::ZipFile& zip, int index)
 {
-    return zip.getEntry (index)->filename.replaceCharacter ('\\', '/');
+    // On the bytes: JUCE's replaceCharacter writes back what it decoded, which for bytes that are
+    // not UTF-8 is another name.
+    auto path = zip.getEntry (index)->filename.toStdString();
+    std::replace (path.begin(), path.end(), '\\', '/');
+    return juce::String::fromUTF8 (path.data(), (int) path.size());
 }
 
 /** The entries of a package the products read as settings files once it is unpacked into into:
@@ -190,9 +194,43 @@ bool isUnsafeEntryName (const juce::String& name)
     return parts.contains ("..");
 }
 
-/** The import's check of a package's entries before anything is unpacked into the folder into:
-    unsafeEntry, invalidPackage (no entries, no "global.conf" at the root) or done. */
-KX_LocalDataPackage::Outcome checkEntries (juce::ZipFile& zip, const juce::File& into)
+/** Whether JUCE reads the name with a printable character or an end of text its bytes do not
+    hold: it reads bytes that are not UTF-8 as characters of their own (an overlong "/" or NUL, a
+    stray byte as "."), so the name it checks, unpacks and lists would not be the package's. Other
+    bytes that are not UTF-8 read as characters nothing steers by. */
+bool isMisreadName (const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto lead = (unsigned char) *p.getAddress();
+        const auto c = p.getAndAdvance();
+        if (lead >= 0x80 && (c == 0 || (c >= 0x20 && c < 0x80)))
+            return true;
+    }
+    return false;
+}
+
+/** Whether an entry's path that isUnsafeEntryName took lands strictly inside the folder it is
+    unpacked into: it has a part other than "." and empty ones ("\\" parts it as "/" does). Read
+    from its bytes, so that no step through a name that is not UTF-8 can go astray or loop. */
+bool landsInside (const juce::String& name)
+{
+    std::string part;
+    for (const char c : name.toStdString() + '/')
+    {
+        if (c != '/' && c != '\\')
+            part += c;
+        else if (! part.empty() && part != ".")
+            return true;
+        else
+            part.clear();
+    }
+    return false;
+}
+
+/** The import's check of a package's entries before anything is unpacked: unsafeEntry,
+    invalidPackage (no entries, a name JUCE misreads, no "global.conf" at the root) or done. */
+KX_LocalDataPackage::Outcome checkEntries (juce::ZipFile& zip)
 {
     using Outcome = KX_LocalDataPackage::Outcome;
     if (zip.getNumEntries() == 0)
@@ -201,8 +239,10 @@ KX_LocalDataPackage::Outcome checkEntries (juce::ZipFile& zip, const juce::File&
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const auto* entry = zip.getEntry (i);
-        if (entry->isSymbolicLink || isUnsafeEntryName (entry->filename) ||
-            ! into.getChildFile (entry->filename.replaceCharacter ('\\', '/')).isAChildOf (into))
+        // Before anything goes by the name.
+        if (isMisreadName (entry->filename))
+            return Outcome::invalidPackage;
+        if (entry->isSymbolicLink || isUnsafeEntryName (entry->filename) || ! landsInside (entry->filename))
             return Outcome::unsafeEntry;
         hasRequiredFile = hasRequiredFile || entry->filename == KX_LocalDataPackage::requiredFile;
     }
@@ -756,7 +796,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
 
     juce::ZipFile zip (package);
     const auto temp = getTempFolder();
-    if (const auto outcome = checkEntries (zip, temp); outcome != Outcome::done)
+    if (const auto outcome = checkEntries (zip); outcome != Outcome::done)
         return outcome;
 
     // Unpacked into an empty folder, so nothing left over from before can complete the package.
@@ -810,7 +850,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::checkWritten (const juce::File
     const juce::TemporaryFile scratch (folder, juce::TemporaryFile::useHiddenFile);
     const auto& unpacked = scratch.getFile();
     RefusedSettingsFile refused;
-    const bool readBack = checkEntries (zip, unpacked) == Outcome::done && unpacked.createDirectory().wasOk() &&
+    const bool readBack = checkEntries (zip) == Outcome::done && unpacked.createDirectory().wasOk() &&
                           unpack (zip, written, unpacked, true) == Outcome::done;
     const bool passes = readBack && passesUnpackedCheck (zip, unpacked, refused);
     details = {};

@@ -64,11 +64,13 @@ public:
         unreadableSettingsFile,
         /** Import: the package lies inside the folder or one of its two siblings. */
         packageInsideData,
-        /** Import: an entry is a symbolic link, absolute, starts with "~" or climbs out with "..". */
+        /** Import: an entry is a symbolic link, absolute, starts with "~", climbs out with ".."
+            or names the folder itself. */
         unsafeEntry,
-        /** Import: no zip entries, no "global.conf" at the root, or a settings file at the root
-            ("global.conf", a product's configuration; not a writer's temporary file) that cannot
-            be read or parsed. */
+        /** Import: no zip entries, an entry's name JUCE would read as another (bytes that are not
+            UTF-8 read as a printable character or an end of text), no "global.conf" at the root,
+            or a settings file at the root ("global.conf", a product's configuration; not a
+            writer's temporary file) that cannot be read or parsed. */
         invalidPackage,
         /** Import: the package expands beyond the size limit, an entry's data is damaged, cut
             short or longer than its directory says, or an entry could not be written (then

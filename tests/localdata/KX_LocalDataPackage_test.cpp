@@ -272,6 +272,10 @@ TEST_F (LocalDataPackageTest, GoodPackagesReplaceTheFolderAndHostileOnesLeaveItA
         if (c.outcome == Outcome::done)
         {
             EXPECT_EQ (filesOnly (snapshot (data)), c.files) << c.what;
+            // By their bytes too, as JUCE compares names that are not UTF-8 loosely.
+            for (const auto& [name, content] : c.files)
+                EXPECT_EQ (::access ((data.getFullPathName() + "/" + name).toRawUTF8(), F_OK), 0)
+                    << c.what << ": " << name;
             EXPECT_EQ (snapshot (package().getOldFolder()), before) << c.what << ": exactly the previous folder";
         }
         else
