@@ -64,6 +64,13 @@
 #   loop, waiting for the socket, did not see them: a click was acted on only when the next event
 #   came, such as the pointer's next move. The run loop now dispatches the X events Xlib holds
 #   after each callback it runs.
+#   juce-string-invalid-utf8-within-bounds.patch: bytes that are not valid UTF-8 (a name in a
+#   hand-made local-data package) took a String past its buffer: CharPointer_UTF8's operator++
+#   stepped over bytes that do not continue a sequence, the terminating null among them, its
+#   operator-- over a stray continuation byte and the character before it (addTokens() then
+#   copied a token of negative size), and a String made from a UTF-8 pointer was sized by decoded
+#   characters but copied as bytes, which an overlong null cut short. Both steps now go as
+#   getAndAdvance() does, and such a copy is sized by its bytes.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -76,7 +83,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-to-behind-order.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-chooser-boxes-go-with-the-dialog.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-trap-errors-of-vanishing-windows.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-events-queued-by-round-trips-are-dispatched.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-events-queued-by-round-trips-are-dispatched.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-invalid-utf8-within-bounds.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -1,5 +1,6 @@
 #include "localdata/KX_LocalDataPackage.h"
 
+#include "params/OutsideXml.h"
 #include "params/ParamList.h"
 #include "params/SettingsFileContent.h"
 #include "params/SettingsFileLock.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,15 +55,38 @@ juce::File resolved (const juce::File& f)
     return parent == f ? f : resolved (parent).getChildFile (f.getFileName());
 }
 
-/** The names the products' settings files have; the check of a package reads those at its root. */
+/** The names the products' settings files have, matched as the system's listing of a folder
+    matches them (case aside). */
 constexpr const char* settingsFilePattern = "*.conf";
 
-/** Whether an entry's path (with "/" between folders) is a file the check of an unpacked package
-    reads: at the root and named as its listing of settings files matches them. */
-bool isRootSettingsFile (const juce::String& path)
+/** Entry index's path as the import unpacks it, "/" between folders; a folder's ends in "/". */
+juce::String entryPath (juce::ZipFile& zip, int index)
 {
-    return ! path.containsChar ('/') &&
-           path.matchesWildcard (settingsFilePattern, ! juce::File::areFileNamesCaseSensitive());
+    // On the bytes: JUCE's replaceCharacter writes back what it decoded, which for bytes that are
+    // not UTF-8 is another name.
+    auto path = zip.getEntry (index)->filename.toStdString();
+    std::replace (path.begin(), path.end(), '\\', '/');
+    return juce::String::fromUTF8 (path.data(), (int) path.size());
+}
+
+/** The entries of a package the products read as settings files once it is unpacked into into:
+    the files at its root named as their settings files, writers' temporary files aside (cut
+    short when the writer was killed, they are read by none). The import's check and the export's
+    check of what it packed both go by this one choice, so they cannot differ on a name. */
+std::vector<int> settingsFileEntries (juce::ZipFile& zip, const juce::File& into)
+{
+    std::vector<int> entries;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto path = entryPath (zip, i);
+        const auto target = into.getChildFile (path);
+        const auto name = target.getFileName();
+        if (! path.endsWithChar ('/') && target.getParentDirectory() == into &&
+            ::fnmatch (settingsFilePattern, name.toRawUTF8(), FNM_CASEFOLD) == 0 &&
+            ! ParamList::isTemporarySettingsFile (name))
+            entries.push_back (i);
+    }
+    return entries;
 }
 
 /** A settings file of a package the products cannot read, and why. */
@@ -71,22 +96,18 @@ struct RefusedSettingsFile
     juce::String problem;
 };
 
-/** The import's check of an unpacked package: "global.conf" is at its root, and the products can
-    read every settings file there ("global.conf" and each product's configuration): one they
-    refuse or cannot parse would make every later load of a product fail on it, before its
-    settings can be opened. A writer's temporary file, cut short when the writer was killed, is
-    no settings file: none reads it. When it fails, refused names the first file refused (empty
-    when "global.conf" is missing). */
-bool passesUnpackedCheck (const juce::File& unpacked, RefusedSettingsFile& refused)
+/** The import's check of a package unpacked into unpacked: "global.conf" is at its root, and the
+    products can read every settings file there ("global.conf" and each product's configuration):
+    one they refuse or cannot parse would make every later load of a product fail on it, before
+    its settings can be opened. When it fails, refused names the first file refused (empty when
+    "global.conf" is missing). */
+bool passesUnpackedCheck (juce::ZipFile& zip, const juce::File& unpacked, RefusedSettingsFile& refused)
 {
     if (! unpacked.getChildFile (KX_LocalDataPackage::requiredFile).existsAsFile())
         return false;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (unpacked, false, settingsFilePattern, juce::File::findFiles))
+    for (const int i : settingsFileEntries (zip, unpacked))
     {
-        const auto& file = entry.getFile();
-        if (ParamList::isTemporarySettingsFile (file.getFileName()))
-            continue;
+        const auto file = unpacked.getChildFile (entryPath (zip, i));
         if (const auto content = SettingsFileContent::read (file); content.isUnreadable())
         {
             refused = {file.getFileName(), content.getProblem()};
@@ -94,6 +115,40 @@ bool passesUnpackedCheck (const juce::File& unpacked, RefusedSettingsFile& refus
         }
     }
     return true;
+}
+
+/** Whether child, listed in the folder dir, has a name of valid UTF-8 text. A package stores
+    names as UTF-8, and JUCE steps through other bytes inconsistently: such a name would come back
+    as another name, or send the check of the package astray. Taken from the path's bytes, as
+    JUCE's own steps give no reliable name. */
+bool hasUtf8Name (const juce::File& dir, const juce::File& child)
+{
+    const auto path = child.getFullPathName().toStdString();
+    const auto start = dir.getFullPathName().toStdString().size() + 1;
+    return path.size() > start && OutsideXml::checkUtf8 (path.data() + start, path.size() - start).wasOk();
+}
+
+/** The path as text to show: each byte that is not part of valid UTF-8 becomes U+FFFD. */
+juce::String displayablePath (const juce::File& f)
+{
+    const auto bytes = f.getFullPathName().toStdString();
+    std::string shown;
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const auto lead = (unsigned char) bytes[i];
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+        if (i + length <= bytes.size() && OutsideXml::checkUtf8 (bytes.data() + i, length).wasOk())
+        {
+            shown.append (bytes, i, length);
+            i += length;
+        }
+        else
+        {
+            shown += "\xef\xbf\xbd";
+            ++i;
+        }
+    }
+    return juce::String::fromUTF8 (shown.data(), (int) shown.size());
 }
 
 bool isSameOrInside (const juce::File& f, const juce::File& root)
@@ -139,9 +194,43 @@ bool isUnsafeEntryName (const juce::String& name)
     return parts.contains ("..");
 }
 
-/** The import's check of a package's entries before anything is unpacked into the folder into:
-    unsafeEntry, invalidPackage (no entries, no "global.conf" at the root) or done. */
-KX_LocalDataPackage::Outcome checkEntries (juce::ZipFile& zip, const juce::File& into)
+/** Whether JUCE reads the name with a printable character or an end of text its bytes do not
+    hold: it reads bytes that are not UTF-8 as characters of their own (an overlong "/" or NUL, a
+    stray byte as "."), so the name it checks, unpacks and lists would not be the package's. Other
+    bytes that are not UTF-8 read as characters nothing steers by. */
+bool isMisreadName (const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto lead = (unsigned char) *p.getAddress();
+        const auto c = p.getAndAdvance();
+        if (lead >= 0x80 && (c == 0 || (c >= 0x20 && c < 0x80)))
+            return true;
+    }
+    return false;
+}
+
+/** Whether an entry's path that isUnsafeEntryName took lands strictly inside the folder it is
+    unpacked into: it has a part other than "." and empty ones ("\\" parts it as "/" does). Read
+    from its bytes, so that no step through a name that is not UTF-8 can go astray or loop. */
+bool landsInside (const juce::String& name)
+{
+    std::string part;
+    for (const char c : name.toStdString() + '/')
+    {
+        if (c != '/' && c != '\\')
+            part += c;
+        else if (! part.empty() && part != ".")
+            return true;
+        else
+            part.clear();
+    }
+    return false;
+}
+
+/** The import's check of a package's entries before anything is unpacked: unsafeEntry,
+    invalidPackage (no entries, a name JUCE misreads, no "global.conf" at the root) or done. */
+KX_LocalDataPackage::Outcome checkEntries (juce::ZipFile& zip)
 {
     using Outcome = KX_LocalDataPackage::Outcome;
     if (zip.getNumEntries() == 0)
@@ -150,8 +239,10 @@ KX_LocalDataPackage::Outcome checkEntries (juce::ZipFile& zip, const juce::File&
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const auto* entry = zip.getEntry (i);
-        if (entry->isSymbolicLink || isUnsafeEntryName (entry->filename) ||
-            ! into.getChildFile (entry->filename.replaceCharacter ('\\', '/')).isAChildOf (into))
+        // Before anything goes by the name.
+        if (isMisreadName (entry->filename))
+            return Outcome::invalidPackage;
+        if (entry->isSymbolicLink || isUnsafeEntryName (entry->filename) || ! landsInside (entry->filename))
             return Outcome::unsafeEntry;
         hasRequiredFile = hasRequiredFile || entry->filename == KX_LocalDataPackage::requiredFile;
     }
@@ -602,6 +693,9 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
         children.sort();
         for (const auto& child : children)
         {
+            // Before anything goes by the name.
+            if (! hasUtf8Name (dir, child))
+                return refuse (Outcome::unsupportedName, child);
             // Half written, or gone by the time it is read, and never read back by the products.
             if (ParamList::isTemporarySettingsFile (child.getFileName()))
                 continue;
@@ -628,7 +722,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::findPackagedFiles (juce::Array
                 return refuseReading (child, false, errno);
             const auto name = child.getRelativePathFrom (folder);
             if (isUnsafeEntryName (name) || name.containsChar ('\\'))
-                return Outcome::unsupportedName;
+                return refuse (Outcome::unsupportedName, child);
             files.add (child);
             total += (juce::int64) info.st_size;
             if (total > sizeLimit || files.size() > maxEntries)
@@ -702,7 +796,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
 
     juce::ZipFile zip (package);
     const auto temp = getTempFolder();
-    if (const auto outcome = checkEntries (zip, temp); outcome != Outcome::done)
+    if (const auto outcome = checkEntries (zip); outcome != Outcome::done)
         return outcome;
 
     // Unpacked into an empty folder, so nothing left over from before can complete the package.
@@ -710,7 +804,7 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
         return Outcome::cannotReplace;
 
     auto outcome = unpack (zip, package, temp);
-    if (RefusedSettingsFile refused; outcome == Outcome::done && ! passesUnpackedCheck (temp, refused))
+    if (RefusedSettingsFile refused; outcome == Outcome::done && ! passesUnpackedCheck (zip, temp, refused))
         outcome = Outcome::invalidPackage;
 
     if (outcome == Outcome::done)
@@ -750,14 +844,15 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::importFrom (const juce::File& 
 KX_LocalDataPackage::Outcome KX_LocalDataPackage::checkWritten (const juce::File& written)
 {
     juce::ZipFile zip (written);
-    // Beside the package, where its content goes anyway, and removed with all it holds.
-    const juce::TemporaryFile scratch (written.getSiblingFile (folder.getFileName()),
-                                       juce::TemporaryFile::useHiddenFile);
+    // Beside the folder, as the import unpacks it there: on that file system, which may fold the
+    // case of names, the settings files are read as the import reads them. Removed with all it
+    // holds.
+    const juce::TemporaryFile scratch (folder, juce::TemporaryFile::useHiddenFile);
     const auto& unpacked = scratch.getFile();
     RefusedSettingsFile refused;
-    const bool readBack = checkEntries (zip, unpacked) == Outcome::done && unpacked.createDirectory().wasOk() &&
+    const bool readBack = checkEntries (zip) == Outcome::done && unpacked.createDirectory().wasOk() &&
                           unpack (zip, written, unpacked, true) == Outcome::done;
-    const bool passes = readBack && passesUnpackedCheck (unpacked, refused);
+    const bool passes = readBack && passesUnpackedCheck (zip, unpacked, refused);
     details = {};
     if (passes)
         return Outcome::done;
@@ -785,6 +880,13 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, co
     if (total > sizeLimit)
         return Outcome::cannotUnpack;
 
+    std::vector<int> chosen;
+    if (settingsFilesOnly)
+        chosen = settingsFileEntries (zip, temp);
+    else
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            chosen.push_back (i);
+
     // A package that was read correctly but could not be written is not damaged: the reason
     // goes to the user, who may otherwise throw a good backup away.
     int reason = 0;
@@ -793,12 +895,10 @@ KX_LocalDataPackage::Outcome KX_LocalDataPackage::unpack (juce::ZipFile& zip, co
         details.error = u == Unpacked::notWritten ? reason : 0;
         return u == Unpacked::done ? Outcome::done : Outcome::cannotUnpack;
     };
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    for (const int i : chosen)
     {
         const auto* entry = zip.getEntry (i);
-        const auto path = entry->filename.replaceCharacter ('\\', '/');
-        if (settingsFilesOnly && ! isRootSettingsFile (path))
-            continue;
+        const auto path = entryPath (zip, i);
         const auto target = temp.getChildFile (path);
         if (path.endsWithChar ('/'))
         {
@@ -925,8 +1025,10 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
         return message + (refused ? "Please check its access rights and try again." : "Please try again.");
     }
     case Outcome::unsupportedName:
-        return "The local data folder holds a file whose name a package cannot keep (it starts with \"~\", has a "
-               "colon as its second character or contains a backslash). Please rename the file and try again.";
+        return "The local data folder holds \"" + displayablePath (item) +
+               "\", whose name a package cannot keep (it starts with \"~\", has a colon as its second character, "
+               "contains a backslash or is not valid UTF-8 text). Nothing was written. Please rename it and try "
+               "again.";
     case Outcome::unreadableSettingsFile:
         return "The local data folder holds the settings file \"" + item.getFullPathName() +
                "\", which the plugins cannot read (" + details.problem +

@@ -54,8 +54,9 @@ public:
             it lies in cannot be entered; getOutcomeDetails() names it and gives the system's
             reason. */
         cannotRead,
-        /** Export: a file name an import would refuse or read otherwise (a leading "~", a
-            colon second, a backslash). */
+        /** Export: a file or folder name an import would refuse or read otherwise (a leading
+            "~", a colon second, a backslash, bytes that are not UTF-8); getOutcomeItem() names
+            it. Nothing was written. */
         unsupportedName,
         /** Export: a settings file at the folder's root (as an import reads them) that the
             products cannot read, so no import would take the package; getOutcomeItem() names
@@ -63,11 +64,13 @@ public:
         unreadableSettingsFile,
         /** Import: the package lies inside the folder or one of its two siblings. */
         packageInsideData,
-        /** Import: an entry is a symbolic link, absolute, starts with "~" or climbs out with "..". */
+        /** Import: an entry is a symbolic link, absolute, starts with "~", climbs out with ".."
+            or names the folder itself. */
         unsafeEntry,
-        /** Import: no zip entries, no "global.conf" at the root, or a settings file at the root
-            ("global.conf", a product's configuration; not a writer's temporary file) that cannot
-            be read or parsed. */
+        /** Import: no zip entries, an entry's name JUCE would read as another (bytes that are not
+            UTF-8 read as a printable character or an end of text), no "global.conf" at the root,
+            or a settings file at the root ("global.conf", a product's configuration; not a
+            writer's temporary file) that cannot be read or parsed. */
         invalidPackage,
         /** Import: the package expands beyond the size limit, an entry's data is damaged, cut
             short or longer than its directory says, or an entry could not be written (then
@@ -99,8 +102,8 @@ public:
     /** What the last outcome names, and why it came about. */
     struct Details
     {
-        /** The file or folder the outcome names (specialFile, cannotRead, cannotRestore,
-            unreadableSettingsFile). */
+        /** The file or folder the outcome names (specialFile, cannotRead, unsupportedName,
+            cannotRestore, unreadableSettingsFile). */
         juce::File item;
         /** cannotRead: whether the item was a folder when it failed; it may be gone since. */
         bool isFolder = false;
@@ -138,8 +141,8 @@ public:
     Outcome deleteAll();
 
     /** What the last outcome of findLocalData, findPackagedFiles, exportTo, importFrom or
-        deleteAll names and why (specialFile, cannotRead, unreadableSettingsFile, cannotUnpack,
-        cannotRestore); empty for the others. */
+        deleteAll names and why (specialFile, cannotRead, unsupportedName, unreadableSettingsFile,
+        cannotUnpack, cannotRestore); empty for the others. */
     const Details& getOutcomeDetails() const noexcept { return details; }
     /** The item of getOutcomeDetails(). */
     const juce::File& getOutcomeItem() const noexcept { return details.item; }
@@ -186,14 +189,14 @@ public:
 private:
     /** Whether f is, or lies inside, the folder or one of its siblings (links resolved too). */
     bool isInsideManagedFolders (const juce::File& f) const;
-    /** Unpacks every entry, or only the settings files at the root when settingsFilesOnly, into
-        the emptied folder temp, checking each one; a file that could not be written leaves its
-        reason in details.error. */
+    /** Unpacks every entry, or only those the import's check reads as settings files when
+        settingsFilesOnly, into the emptied folder temp, checking each one; a file that could not
+        be written leaves its reason in details.error. */
     Outcome unpack (juce::ZipFile& zip, const juce::File& package, const juce::File& temp,
                     bool settingsFilesOnly = false);
     /** Checks the package just written as an import checks it, on its settings files unpacked
-        into a folder beside it: done, unreadableSettingsFile naming the file of the folder, or
-        cannotWrite when the package cannot be read back. */
+        into a hidden folder beside the folder: done, unreadableSettingsFile naming the file of
+        the folder, or cannotWrite when the package cannot be read back. */
     Outcome checkWritten (const juce::File& written);
     /** cannotRead naming the outermost folder above the folder that cannot be entered; done
         when each can, or when one is missing (then there is no folder either). */

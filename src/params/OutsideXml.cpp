@@ -74,9 +74,9 @@ bool stepsEvenly (const unsigned char* s, size_t size) noexcept
 }
 
 /** A position in zero-terminated text that moves exactly as juce::CharPointer_UTF8 does on any
-    bytes (a lead byte's step skips the bytes it announces, a read stops at the first byte that
-    does not continue it), but reads nothing outside the text: a read there gives 0 and marks the
-    text as one the parser would run off. */
+    bytes (a step, forth or back, and a read take a lead byte with the bytes it announces up to
+    the first that does not continue it), but reads nothing outside the text: a read there gives
+    0 and marks the text as one the parser would run off. */
 class Cursor
 {
 public:
@@ -128,15 +128,23 @@ public:
     {
         const auto lead = byteAt (i++);
         if (lead >= 0x80)
-            i += leadBits (lead).second;
+            for (int extra = leadBits (lead).second; extra > 0 && (byteAt (i) & 0xc0) == 0x80; --extra)
+                ++i;
         return *this;
     }
 
     Cursor& operator--() noexcept
     {
-        int count = 0;
-        while ((byteAt (--i) & 0xc0) == 0x80 && ++count < 4)
+        if ((byteAt (--i) & 0xc0) != 0x80)
+            return *this;
+        for (int k = 1; k <= 3; ++k)
         {
+            const auto lead = byteAt (i - k);
+            if ((lead & 0xc0) == 0x80)
+                continue;
+            if (lead >= 0xc0 && leadBits (lead).second >= k)
+                i -= k;
+            break;
         }
         return *this;
     }

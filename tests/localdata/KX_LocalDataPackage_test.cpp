@@ -272,6 +272,10 @@ TEST_F (LocalDataPackageTest, GoodPackagesReplaceTheFolderAndHostileOnesLeaveItA
         if (c.outcome == Outcome::done)
         {
             EXPECT_EQ (filesOnly (snapshot (data)), c.files) << c.what;
+            // By their bytes too, as JUCE compares names that are not UTF-8 loosely.
+            for (const auto& [name, content] : c.files)
+                EXPECT_EQ (::access ((data.getFullPathName() + "/" + name).toRawUTF8(), F_OK), 0)
+                    << c.what << ": " << name;
             EXPECT_EQ (snapshot (package().getOldFolder()), before) << c.what << ": exactly the previous folder";
         }
         else
@@ -310,6 +314,19 @@ TEST_F (LocalDataPackageTest, APackageWithASettingsFileTheProductsCannotReadIsIn
         }
     EXPECT_EQ (package().importFrom (makeZip ("sound.zip", {{"global.conf", "<g/>"}, {"Orvel.conf", "<o/>"}})),
                Outcome::done);
+
+    // The settings files are those unpacked at the root and named "*.conf" whatever the case.
+    const std::pair<const char*, Outcome> names[] = {{"OtherProduct.CONF", Outcome::invalidPackage},
+                                                     {"OtherProduct.Conf", Outcome::invalidPackage},
+                                                     {"GLOBAL.CONF", Outcome::invalidPackage},
+                                                     {".hidden.conf", Outcome::invalidPackage},
+                                                     {"./Other.conf", Outcome::invalidPackage},
+                                                     {"Other.conf.bak", Outcome::done},
+                                                     {"sub/Other.conf", Outcome::done},
+                                                     {"Other_temp1a.conf", Outcome::done}};
+    for (const auto& [name, outcome] : names)
+        EXPECT_EQ (package().importFrom (makeZip ("other.zip", {{"global.conf", "<g/>"}, {name, "volume=3"}})), outcome)
+            << name;
 }
 
 TEST_F (LocalDataPackageTest, ALeftoverTempFolderCannotCompleteAPackage)
@@ -553,7 +570,7 @@ TEST_F (LocalDataPackageTest, AFolderAPackageCouldNotHoldIsNamedWithWhatHappened
             << c.what;
         if (juce::String (c.report).contains ("{item}"))
         {
-            EXPECT_EQ (exporter.getOutcomeItem(), data.getChildFile (c.item)) << c.what;
+            EXPECT_EQ (exporter.getOutcomeItem(), c.itemIn (data)) << c.what;
         }
         EXPECT_FALSE (target.exists()) << c.what;
     }
@@ -562,42 +579,84 @@ TEST_F (LocalDataPackageTest, AFolderAPackageCouldNotHoldIsNamedWithWhatHappened
 // The folder is shared with the maker's other products: an export that packs a file no import
 // takes as a settings file would pass off a backup that never imports. It fails instead, naming
 // the file, and leaves nothing where the package was to go; what the import does not read as a
-// settings file is packed, and the package imports.
+// settings file is packed, and the package imports. The same for a name a package cannot keep,
+// which would come back as another file.
 TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
 {
     struct Case
     {
         juce::String what;
-        const char* name;
+        /** The file's name as the system stores it, UTF-8 or not. */
+        std::string name;
         std::string bytes;
-        /** What the reader says of the file; empty when the package is to be exported and imported. */
+        /** What the reader says of the file, or the name as the report shows it when a package
+            cannot keep it; empty when the package is to be exported and imported. */
         juce::String problem;
+        /** Whether the file is a link to the bytes, which lie outside the folder. */
+        bool linked = false;
+        Outcome refusal = Outcome::unreadableSettingsFile;
     };
     std::vector<Case> cases;
     for (const auto& r : refusedSettingsFiles())
         cases.push_back ({r.what, "OtherProduct.conf", r.bytes, r.problem});
     const auto notXml = refusedSettingsFiles().front();
+    const auto tooLarge = refusedSettingsFiles()[1];
     cases.push_back (
         {"its own global.conf cut short", "global.conf", "<global><presets>", "not well-formed XML: unmatched tags"});
+    // The import lists its settings files whatever the case of ".conf".
+    cases.push_back ({"a file not XML ending in .CONF", "OtherProduct.CONF", notXml.bytes, notXml.problem});
+    cases.push_back ({"a file not XML ending in .Conf", "OtherProduct.Conf", notXml.bytes, notXml.problem});
+    cases.push_back (
+        {"a link ending in .CONF to a file over the size limit", "X.CONF", tooLarge.bytes, tooLarge.problem, true});
+    cases.push_back ({"GLOBAL.CONF not XML beside global.conf", "GLOBAL.CONF", notXml.bytes, notXml.problem});
+    // A package keeps names as UTF-8: others would be read back otherwise.
+    cases.push_back ({"a settings file whose name is not valid UTF-8", "Other\xff.conf", "<OtherProduct volume=\"3\"/>",
+                      juce::CharPointer_UTF8 ("Other\xef\xbf\xbd.conf"), false, Outcome::unsupportedName});
+    cases.push_back ({"a sub-folder whose name is not valid UTF-8", "Other\xe9Product/state.xml", "<state/>",
+                      juce::CharPointer_UTF8 ("Other\xef\xbf\xbdProduct"), false, Outcome::unsupportedName});
     cases.push_back ({"another product's settings", "OtherProduct.conf", "<OtherProduct volume=\"3\"/>", {}});
+    cases.push_back ({"another product's settings ending in .CONF", "OtherProduct.CONF", "<OtherProduct/>", {}});
     cases.push_back ({"a file not XML in a sub-folder", "OtherProduct/state.conf", notXml.bytes, {}});
     cases.push_back ({"a file not XML named as no settings file", "OtherProduct.ini", notXml.bytes, {}});
+    cases.push_back (
+        {"a file not XML named as no settings file in capitals", "OtherProduct.CONF.bak", notXml.bytes, {}});
 
     const auto exports = root.getChildFile ("exports");
+    const auto besideFolder = [this]
+    {
+        auto found = root.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        found.removeAllInstancesOf (SettingsFileLock::getLockFile (data));
+        found.sort();
+        return found;
+    };
     for (const auto& c : cases)
     {
         data.deleteRecursively();
         fillData();
-        const auto file = data.getChildFile (c.name);
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size())) << c.what;
+        // Made from the raw bytes: JUCE's steps through a name that is not UTF-8 are not to be trusted.
+        const auto path = data.getFullPathName().toStdString() + "/" + c.name;
+        const juce::File file (juce::CharPointer_UTF8 (path.c_str()));
+        const juce::File item (
+            juce::CharPointer_UTF8 (path.substr (0, path.find ('/', path.size() - c.name.size())).c_str()));
+        if (item != file)
+            ::mkdir (item.getFullPathName().toRawUTF8(), 0700);
+        const auto stored = c.linked ? outside.getChildFile ("linked.xml").getFullPathName().toStdString() : path;
+        const int fd = ::open (stored.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_TRUE (fd >= 0 && ::write (fd, c.bytes.data(), c.bytes.size()) == (ssize_t) c.bytes.size()) << c.what;
+        ::close (fd);
+        if (c.linked)
+        {
+            ASSERT_EQ (::symlink (stored.c_str(), path.c_str()), 0) << c.what;
+        }
         const auto before = snapshot (data);
         exports.deleteRecursively();
         exports.createDirectory();
         const auto target = exports.getChildFile ("backup.zip");
+        const auto besideBefore = besideFolder();
 
         auto exporter = package();
         const auto outcome = exporter.exportTo (target);
+        EXPECT_EQ (besideFolder(), besideBefore) << c.what << ": nothing left beside the folder";
         if (c.problem.isEmpty())
         {
             ASSERT_EQ (outcome, Outcome::done) << c.what;
@@ -608,12 +667,21 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
             EXPECT_EQ (snapshot (data), before) << c.what;
             continue;
         }
-        EXPECT_EQ (outcome, Outcome::unreadableSettingsFile) << c.what;
-        EXPECT_EQ (exporter.getOutcomeItem(), file) << c.what;
-        EXPECT_EQ (exporter.getOutcomeDetails().problem, c.problem) << c.what;
+        EXPECT_EQ (outcome, c.refusal) << c.what;
+        EXPECT_EQ (exporter.getOutcomeItem().getFullPathName().toStdString(), item.getFullPathName().toStdString())
+            << c.what;
         const auto message = KX_LocalDataPackage::explain (outcome, exporter.getOutcomeDetails());
-        EXPECT_TRUE (message.contains ("\"" + file.getFullPathName() + "\"") && message.contains (c.problem))
-            << message;
+        if (c.refusal == Outcome::unsupportedName)
+        {
+            // Named as it shows, each byte that is not UTF-8 as a replacement character.
+            EXPECT_TRUE (message.contains ("\"" + data.getFullPathName() + "/" + c.problem + "\"")) << message;
+        }
+        else
+        {
+            EXPECT_EQ (exporter.getOutcomeDetails().problem, c.problem) << c.what;
+            EXPECT_TRUE (message.contains ("\"" + file.getFullPathName() + "\"") && message.contains (c.problem))
+                << message;
+        }
         EXPECT_EQ (exports.findChildFiles (juce::File::findFilesAndDirectories, true, "*"), juce::Array<juce::File>())
             << c.what << ": nothing at the target or beside it";
         EXPECT_EQ (snapshot (data), before) << c.what;

@@ -227,24 +227,22 @@ TEST (OutsideXml, TheMarkupCheckStepsThroughAnyBytesAsTheParserDoes)
         const char* reason;
     };
     const std::vector<Bytes> cases = {
-        {"a CDATA section whose end the parser finds past an overlong zero",
+        {"a CDATA section holding an overlong zero, where the parser's text ends",
          "<R><![CDATA[\xe3\xc0"
          "A]]>" +
              deep (over),
-         "nested too deeply"},
+         "is not valid UTF-8 text"},
         {"an attribute value starting with a byte continuing nothing, which the parser ends at once",
          "<R><x v=\"\x85\">" + deep (over), "nested too deeply"},
-        {"a CDATA section whose end the parser finds inside a lead byte's step",
-         "<R><![CDATA[\xc3]]>?<x v=\"]]>" + deep (over), "nested too deeply"},
-        {"an instruction behind an attribute ended by a byte continuing nothing", "<R a='\xbe<?\?>-",
-         "holds a processing instruction within text"},
-        {"a comment whose lead bytes step past its end", "<!--" + std::string (2000, '\xc3') + "--><R/>",
+        {"a CDATA section ended right after a lead byte cut short, then a value left open",
+         "<R><![CDATA[\xc3]]>?<x v=\"]]>" + deep (over), "is not valid UTF-8 text"},
+        {"an attribute value ending in a byte continuing nothing, before an instruction", "<R a='\xbe<?\?>-",
          "is not valid UTF-8 text"},
-        {"a comment in an element whose lead bytes step past its end",
-         "<R><!--\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-" + std::string ("-->") + "</R>",
-         "is not valid UTF-8 text"},
+        {"a comment of lead bytes each cut short by the next", "<!--" + std::string (2000, '\xc3') + "--><R/>", ""},
+        {"a comment in an element of lead bytes cut short by its dashes",
+         "<R><!--\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-\xc3-" + std::string ("-->") + "</R>", ""},
         {"a CDATA section cut short at the end", "<R><![CDATA[\xe2", "is not valid UTF-8 text"},
-        {"a reference the parser reads again for ever", "<R v=\"&\xbb\xbf\"/>", "is not valid UTF-8 text"},
+        {"a reference of bytes continuing nothing", "<R v=\"&\xbb\xbf\"/>", ""},
         {"bytes continuing nothing in text and values", "<R v=\"a\x85\xbf\">\x85 &amp; \xa0</R>", ""},
         {"a lead byte cut short by markup in text", "<R>\xe3<a/>b</R>", ""},
     };

@@ -91,6 +91,24 @@ inline juce::File editZip (const juce::File& zip, const std::function<void (char
     return zip;
 }
 
+/** Rewrites a zip written by writeZip with the "@"s of its entries' names, in order, replaced by
+    the bytes of bytes (none of the entries' data holds "@"): the way to names that are not
+    UTF-8, which JUCE's builder does not write as they are. */
+inline juce::File withRawNameBytes (const juce::File& zip, const std::string& bytes)
+{
+    juce::MemoryBlock block;
+    zip.loadFileAsData (block);
+    auto* b = static_cast<char*> (block.getData());
+    // The names are written twice, in the entries' headers and in the central directory, each
+    // time in the same order.
+    size_t next = 0;
+    for (size_t i = 0; i < block.getSize(); ++i)
+        if (b[i] == '@')
+            b[i] = bytes[next++ % bytes.size()];
+    zip.replaceWithData (block.getData(), block.getSize());
+    return zip;
+}
+
 /** Text that deflate cannot shrink to nothing, so damage in its middle hits real data. */
 inline juce::String presetText (int presets)
 {
@@ -232,6 +250,11 @@ inline std::vector<PackageCase> packageCases (const juce::File& scratch, const K
                                        std::memcpy (b + record + 20, &half, 4);
                                    });
     const auto tooLarge = zip ("large.zip", {{"global.conf", "<g/>"}, {"Orvel.conf", presetText (3000)}}, 9);
+    // JUCE reads bytes that are not UTF-8 as other characters: a name is taken where it reads no
+    // printable character and no end of text that the bytes do not hold.
+    auto rawNames = [&] (const char* name, const ZipEntries& entries, const std::string& bytes)
+    { return withRawNameBytes (zip (name, entries), bytes); };
+    const auto longName = "Other@@" + juce::String::repeatedString ("x", 200) + ".conf";
 
     return {
         {"a stored entry with one byte changed", changedByte, Outcome::cannotUnpack, {}},
@@ -249,6 +272,14 @@ inline std::vector<PackageCase> packageCases (const juce::File& scratch, const K
         {"an absolute entry",
          zip ("abs.zip", {{"global.conf", "<g/>"}, {"/tmp/evil.txt", "x"}}),
          Outcome::unsafeEntry,
+         {}},
+        {"an overlong end of text in a name",
+         rawNames ("overlong.zip", {{"global.conf", "<g/>"}, {longName, "<o/>"}}, "\xc0\x80"),
+         Outcome::invalidPackage,
+         {}},
+        {"a stray byte read as a slash in a settings file's name",
+         rawNames ("stray.zip", {{"global.conf", "<g/>"}, {"Other@Product.conf", "volume=3"}}, "\xaf"),
+         Outcome::invalidPackage,
          {}},
         {"no global.conf", zip ("none.zip", {{"Orvel.conf", "<o/>"}}), Outcome::invalidPackage, {}},
         {"global.conf in a subfolder only",
@@ -276,6 +307,18 @@ inline std::vector<PackageCase> packageCases (const juce::File& scratch, const K
          zip ("backslash.zip", {{"global.conf", "<g/>"}, {"sub\\a.xml", "<a/>"}}),
          Outcome::done,
          {{"global.conf", "<g/>"}, {"sub/a.xml", "<a/>"}}},
+        {"names that are not UTF-8 at the root and of folders",
+         rawNames ("latin1.zip",
+                   {{"global.conf", "<g/>"},
+                    {"Other@.conf", "<o/>"},
+                    {"Other@Product/state.xml", "<state/>"},
+                    {"More@Product\\notes.xml", "<notes/>"}},
+                   "\xff\xe9\xe9"),
+         Outcome::done,
+         {{"global.conf", "<g/>"},
+          {juce::CharPointer_UTF8 ("Other\xff.conf"), "<o/>"},
+          {juce::CharPointer_UTF8 ("Other\xe9Product/state.xml"), "<state/>"},
+          {juce::CharPointer_UTF8 ("More\xe9Product/notes.xml"), "<notes/>"}}},
         {"the smallest package",
          zip ("small.zip", {{"global.conf", "<g/>"}}),
          Outcome::done,
@@ -317,7 +360,13 @@ struct FolderCase
 
     juce::String reportFor (const juce::File& folder) const
     {
-        return report.replace ("{item}", folder.getChildFile (item).getFullPathName());
+        return report.replace ("{item}", itemIn (folder).getFullPathName());
+    }
+
+    juce::File itemIn (const juce::File& folder) const
+    {
+        // Not getChildFile for a leading "~", which it reads as a home folder.
+        return item[0] == '~' ? juce::File (folder.getFullPathName() + "/" + item) : folder.getChildFile (item);
     }
 };
 
@@ -355,17 +404,17 @@ inline std::vector<RefusedSettingsFile> refusedSettingsFiles()
     };
 }
 
-/** The folder case of an "OtherProduct.conf" the plugins cannot read. */
-inline FolderCase refusedSettingsFileCase (const RefusedSettingsFile& r)
+/** The folder case of a settings file named name the plugins cannot read. */
+inline FolderCase refusedSettingsFileCase (const RefusedSettingsFile& r, const char* name = "OtherProduct.conf")
 {
     return {r.what,
-            [bytes = r.bytes] (const juce::File& f, KX_LocalDataPackage&)
-            { f.getChildFile ("OtherProduct.conf").replaceWithData (bytes.data(), bytes.size()); },
+            [bytes = r.bytes, name] (const juce::File& f, KX_LocalDataPackage&)
+            { f.getChildFile (name).replaceWithData (bytes.data(), bytes.size()); },
             "Export failed|The local data folder holds the settings file \"{item}\", which the plugins cannot read (" +
                 r.problem +
                 "), so no import would take a package of it. Nothing was written. Please repair the file or move it "
                 "out of the folder, and try again.",
-            "OtherProduct.conf"};
+            name};
 }
 
 inline std::vector<FolderCase> unexportableFolders()
@@ -373,6 +422,10 @@ inline std::vector<FolderCase> unexportableFolders()
     std::vector<FolderCase> cases;
     for (const auto& r : refusedSettingsFiles())
         cases.push_back (refusedSettingsFileCase (r));
+    // Read as a settings file whatever the case of ".conf".
+    auto upperCase = refusedSettingsFileCase (refusedSettingsFiles().front(), "OtherProduct.CONF");
+    upperCase.what = "a settings file that is not XML ending in .CONF";
+    cases.push_back (upperCase);
     std::vector<FolderCase> others = {
         {"a link back to the folder",
          [] (const juce::File& f, KX_LocalDataPackage&) { f.createSymbolicLink (f.getChildFile ("self"), true); },
@@ -392,8 +445,10 @@ inline std::vector<FolderCase> unexportableFolders()
              // Not getChildFile, which reads a leading "~" as a home folder.
              juce::File (f.getFullPathName() + "/~backup").replaceWithText ("b");
          },
-         "Export failed|The local data folder holds a file whose name a package cannot keep (it starts with \"~\", "
-         "has a colon as its second character or contains a backslash). Please rename the file and try again."},
+         "Export failed|The local data folder holds \"{item}\", whose name a package cannot keep (it starts with "
+         "\"~\", has a colon as its second character, contains a backslash or is not valid UTF-8 text). Nothing was "
+         "written. Please rename it and try again.",
+         "~backup"},
         {"a pipe",
          [] (const juce::File& f, KX_LocalDataPackage&)
          { ::mkfifo (f.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600); },
