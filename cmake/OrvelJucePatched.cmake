@@ -57,7 +57,10 @@
 #   are caught on JUCE's own connection (XESetWireToError on every error code, set when JUCE opens
 #   its display), so none of that display reaches the host's handler; the process-wide handler is
 #   never set, since a host's toolkit sets and restores it around its own requests on any thread,
-#   and the two swapping it out of order made the handlers recurse or lost the host's.
+#   and the two swapping it out of order made the handlers recurse or lost the host's. The events
+#   a trap's XSync reads into Xlib's queue are handled at once (posted to the message thread):
+#   JUCE handled events only when its connection had more to read, so a host that moved its window
+#   right after opening an editor handled the move seconds late, and the editor lost its first click.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
