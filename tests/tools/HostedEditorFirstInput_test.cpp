@@ -1,9 +1,10 @@
 // A host on the host kit, with no window manager, shows Orvel's editor in its window, and the
 // user points and clicks as soon as it shows: the X server hands those events to the editor's
 // own window inside the host's, and they must reach the editor from the first, the pointer over
-// a knob showing its value and a click on the gear opening the settings. Each run is a process of
-// its own with a display of its own, as each start of a host is: this must hold every time, not
-// now and then.
+// a knob showing its value and a click on the gear opening the settings; also when the host moves
+// its window right after opening it, which moves the editor's window with it untold. Each run is
+// a process of its own with a display of its own, as each start of a host is: this must hold
+// every time, not now and then.
 
 #include "ChildExit.h"
 #include "HostedEditor.h"
@@ -76,6 +77,48 @@ int pointAndClickAsSoonAsTheEditorShows()
     editor.reset();
     return verdict.tell();
 }
+
+/** Parks the pointer in the screen's corner, opens the editor, moves the host's
+    window and, 0.8 s later, points at the gear and clicks; 0 when the settings opened, else what
+    did not happen, on the error stream. */
+int clickTheGearSoonAfterTheHostMovesItsWindow()
+{
+    PrivateDisplay display (1920, 1200);
+    if (! display.isRunning())
+        return ChildVerdict::stop ("no X server");
+    ServerInput input;
+    if (! input.isAvailable())
+        return ChildVerdict::stop ("no XTest");
+    input.moveTo ({2, 2});
+
+    juce::String error;
+    ModuleEditor hosted;
+    if (! hosted.open (bundle, error))
+        return ChildVerdict::stop (error);
+    auto& editor = hosted.editor;
+    if (editor->getBounds() != OrvelMenus::windowSize (0))
+        return ChildVerdict::stop ("the editor opened at " + editor->getBounds().toString());
+
+    // The window goes to (40, 40) from wherever it opened, as a host puts its window in place.
+    editor->moveTo ({40, 40});
+    HostedEditor::pump (300);
+    HostedEditor::pump (800);
+    const auto origin = editor->getScreenBounds().getTopLeft();
+    if (origin != juce::Point<int> (40, 40))
+        return ChildVerdict::stop ("the host's window is at " + origin.toString());
+
+    // Pointer, press and release a little apart, as a hand makes them.
+    input.moveTo (origin + OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
+    HostedEditor::pump (50);
+    input.press();
+    HostedEditor::pump (30);
+    input.release();
+    ChildVerdict verdict;
+    verdict.check (HostedEditor::pumpUntil ([] { return ! HostedEditor::findTopLevelWindow ("Settings").isEmpty(); }),
+                   "the gear's click did not open the settings");
+    editor.reset();
+    return verdict.tell();
+}
 } // namespace
 
 TEST (HostedEditorFirstInput, EveryFreshHostPassesTheFirstHoverAndClickToTheEditor)
@@ -83,5 +126,14 @@ TEST (HostedEditorFirstInput, EveryFreshHostPassesTheFirstHoverAndClickToTheEdit
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     for (int run = 0; run < 20; ++run)
         EXPECT_EXIT (exitDeathTestChild (pointAndClickAsSoonAsTheEditorShows()), testing::ExitedWithCode (0), "clean")
+            << "run " << run;
+}
+
+TEST (HostedEditorFirstInput, EveryFreshHostPassesAClickToTheEditorRightAfterMovingItsWindow)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    for (int run = 0; run < 20; ++run)
+        EXPECT_EXIT (exitDeathTestChild (clickTheGearSoonAfterTheHostMovesItsWindow()), testing::ExitedWithCode (0),
+                     "clean")
             << "run " << run;
 }

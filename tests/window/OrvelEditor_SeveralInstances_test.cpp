@@ -61,13 +61,16 @@ bool tipShown (EmbeddedOrvelEditor& e)
 struct HoverInSeveralEditors : testing::TestWithParam<Case>
 {
     /** The pointer leaves every editor, then rests on one editor's Depth knob, entering it from
-        outside as a user's mouse does; the help mode polls ten times a second. */
-    void restOnDepth (EmbeddedOrvelEditor& e)
+        outside as a user's mouse does; the help mode polls ten times a second. After the pause
+        that lets a wrong editor react, waits until this one hovers its knob and, where a tip is
+        due, shows it: on a loaded machine the pointer's events and the polls may come later. */
+    void restOnDepth (EmbeddedOrvelEditor& e, bool tipDue)
     {
         input.moveTo (away);
         runMessageLoopFor (250);
         input.moveTo (e.depthKnob().getCentre(), 6);
         runMessageLoopFor (400);
+        runMessageLoopUntil ([&] { return e.panel().depth.isMouseOver() && (! tipDue || tipShown (e)); });
     }
 
     // The input goes to the display the editors open on: started first.
@@ -113,7 +116,7 @@ TEST_P (HoverInSeveralEditors, OnlyTheEditorUnderThePointerShowsTheDepthValueAnd
             auto& clicked = *editors[focused];
             clickInto (input, clicked);
             input.focus (clicked.focusWindow());
-            restOnDepth (*editors[under]);
+            restOnDepth (*editors[under], GetParam().helpMode && focused == under);
 
             for (size_t i = 0; i < editors.size(); ++i)
             {
