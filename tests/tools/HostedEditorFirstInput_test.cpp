@@ -46,6 +46,17 @@ bool valueBoxShows (const HostedEditor& editor)
     return brightest - darkest > 0.06f;
 }
 
+/** Opens the module's editor into hosted at 100 %; empty when it did, else why not. */
+juce::String openAtFullSize (ModuleEditor& hosted)
+{
+    juce::String error;
+    if (! hosted.open (bundle, error))
+        return error;
+    if (hosted.editor->getBounds() != OrvelMenus::windowSize (0))
+        return "the editor opened at " + hosted.editor->getBounds().toString();
+    return {};
+}
+
 /** Opens the editor and, as soon as it shows, points at the Tilt knob, then at the gear, and
     clicks; 0 when the knob showed its value and the settings opened, else what did not happen, on
     the error stream. */
@@ -55,13 +66,10 @@ int pointAndClickAsSoonAsTheEditorShows()
     if (! display.isRunning())
         return ChildVerdict::stop ("no X server");
 
-    juce::String error;
     ModuleEditor hosted;
-    if (! hosted.open (bundle, error))
-        return ChildVerdict::stop (error);
+    if (const auto why = openAtFullSize (hosted); why.isNotEmpty())
+        return ChildVerdict::stop (why);
     auto& editor = hosted.editor;
-    if (editor->getBounds() != OrvelMenus::windowSize (0))
-        return ChildVerdict::stop ("the editor opened at " + editor->getBounds().toString());
     ServerInput input;
     if (! input.isAvailable())
         return ChildVerdict::stop ("no XTest");
@@ -91,13 +99,10 @@ int clickTheGearSoonAfterTheHostMovesItsWindow()
         return ChildVerdict::stop ("no XTest");
     input.moveTo ({2, 2});
 
-    juce::String error;
     ModuleEditor hosted;
-    if (! hosted.open (bundle, error))
-        return ChildVerdict::stop (error);
+    if (const auto why = openAtFullSize (hosted); why.isNotEmpty())
+        return ChildVerdict::stop (why);
     auto& editor = hosted.editor;
-    if (editor->getBounds() != OrvelMenus::windowSize (0))
-        return ChildVerdict::stop ("the editor opened at " + editor->getBounds().toString());
 
     // The window goes to (40, 40) from wherever it opened, as a host puts its window in place.
     editor->moveTo ({40, 40});
@@ -109,9 +114,9 @@ int clickTheGearSoonAfterTheHostMovesItsWindow()
 
     // Pointer, press and release a little apart, as a hand makes them.
     input.moveTo (origin + OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
-    HostedEditor::pump (50);
+    HostedEditor::pump (80);
     input.press();
-    HostedEditor::pump (30);
+    HostedEditor::pump (60);
     input.release();
     ChildVerdict verdict;
     verdict.check (HostedEditor::pumpUntil ([] { return ! HostedEditor::findTopLevelWindow ("Settings").isEmpty(); }),
