@@ -2,8 +2,8 @@
 // gear, the Local Data section, Export Zip, Cancel in the chooser, the settings' close cross; now
 // and then the host closes the editor while its settings are open and opens it again. Every click
 // is the X server's own, and every one is acted on when it comes, with no pointer motion after it
-// to wake the editor; after the last round the module holds as many windows, threads, descriptors
-// and registrations with the host as after the first.
+// to wake the editor; after the last round the process holds as many windows (hidden ones too),
+// threads and descriptors as after the first.
 
 #include "ChildExit.h"
 #include "HostKit.h"
@@ -130,8 +130,7 @@ int goRound()
         if (settings.isEmpty())
             return failed ("the gear's click did not open the settings");
 
-        // The section list: rows 28 high from 8 below the content's top, Local Data the fourth.
-        input.click (settings.getTopLeft() + juce::Point<int> (60, 1 + 26 + 8 + 3 * 28 + 14));
+        input.click (OrvelMenus::localDataSectionEntry (settings, 1.0f));
         input.click (OrvelMenus::localDataButton (settings, 1.0f, true));
         const auto chooser = awaitWindow ("File to be exported");
         if (chooser.isEmpty())
@@ -150,7 +149,7 @@ int goRound()
         }
         else
         {
-            input.click (settings.getTopLeft() + juce::Point<int> (settings.getWidth() - 24, 14));
+            input.click (settings.getTopLeft() + OrvelMenus::dialogCloseCross (settings.getWidth()));
             if (! awaitNoWindow ("Settings"))
                 return failed ("the settings' cross did not close them");
         }

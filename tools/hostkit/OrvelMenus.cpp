@@ -70,18 +70,29 @@ juce::Rectangle<int> OrvelMenus::openLocalDataSettings (HostedEditor& editor, fl
         ! HostedEditor::pumpUntil ([&]
                                    { return ! (dialog = HostedEditor::findTopLevelWindow ("Settings")).isEmpty(); }))
         return {};
+    ServerInput input;
+    if (! input.isAvailable())
+        return {};
+    HostedEditor::pump (200); // the dialog paints its list before it takes clicks on it
+    input.click (localDataSectionEntry (dialog, s));
+    HostedEditor::pump (200);
+    return dialog;
+}
+
+juce::Point<int> OrvelMenus::localDataSectionEntry (juce::Rectangle<int> dialog, float s)
+{
     // The section list: rows 28 high from 8 below the content's top, Local Data the fourth; the
     // content sits below a title bar 26 high, inside a one-pixel border.
     const juce::Point<int> content (1, 1 + (int) (26.0f * s));
     const int rowHeight = (int) (28.0f * s);
     const juce::Point<int> row ((int) (120.0f * s) / 2, (int) (8.0f * s) + 3 * rowHeight + rowHeight / 2);
-    ServerInput input;
-    if (! input.isAvailable())
-        return {};
-    HostedEditor::pump (200); // the dialog paints its list before it takes clicks on it
-    input.click (dialog.getTopLeft() + content + row);
-    HostedEditor::pump (200);
-    return dialog;
+    return dialog.getTopLeft() + content + row;
+}
+
+juce::Point<int> OrvelMenus::dialogCloseCross (int width)
+{
+    // At the right of the 30 pixel title bar, inside the window's 1 pixel border.
+    return {width - 24, 16};
 }
 
 juce::Point<int> OrvelMenus::localDataButton (juce::Rectangle<int> dialog, float s, bool exportButton)
@@ -124,9 +135,8 @@ juce::Point<int> OrvelMenus::settingsButtonCentre (int width, float s)
 
 bool OrvelMenus::closeDialog (unsigned long window)
 {
-    // The cross sits at the right of the 30 pixel title bar, inside the window's 1 pixel border.
     const auto size = HostedEditor::topLevelWindowSize (window);
-    return ! size.isEmpty() && HostedEditor::clickTopLevelWindow (window, {size.getWidth() - 24, 16});
+    return ! size.isEmpty() && HostedEditor::clickTopLevelWindow (window, dialogCloseCross (size.getWidth()));
 }
 
 bool OrvelMenus::chooseScale (HostedEditor& editor, int step)

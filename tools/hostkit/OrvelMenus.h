@@ -40,6 +40,12 @@ public:
         the X server places (as a user's); the dialog's window on the screen, or empty when it
         did not open. `uiScale` is the editor's current scale. */
     static juce::Rectangle<int> openLocalDataSettings (HostedEditor& editor, float uiScale);
+    /** The screen position of the Local Data entry of the section list in a settings dialog at
+        `dialogBounds` on the screen. */
+    static juce::Point<int> localDataSectionEntry (juce::Rectangle<int> dialogBounds, float uiScale);
+    /** Where the close cross of a dialog's title bar is, from the dialog's top left, for a dialog
+        `width` wide at 100 %. */
+    static juce::Point<int> dialogCloseCross (int width);
     /** The screen position of the Local Data section's "Export Zip" (or "Import Zip") button in
         a settings dialog at `dialogBounds` on the screen. */
     static juce::Point<int> localDataButton (juce::Rectangle<int> dialogBounds, float uiScale, bool exportButton);
