@@ -71,6 +71,17 @@
 #   copied a token of negative size), and a String made from a UTF-8 pointer was sized by decoded
 #   characters but copied as bytes, which an overlong null cut short. Both steps now go as
 #   getAndAdvance() does, and such a copy is sized by its bytes.
+#   juce-string-utf8-compared-by-bytes.patch: two UTF-8 texts were compared by decoded
+#   characters, which end at a null that a stray 0x80 or an overlong 0xc0 0x80 also decodes to, so
+#   below a home holding such a byte a settings file and its temporary file compared equal:
+#   replaceFileIn() took them for one file, skipped the rename and said done, and the save was
+#   lost. A comparison of two UTF-8 texts (equality, order, prefix, search, suffix) and
+#   File::getRelativePathFrom() now go by bytes, which orders valid UTF-8 as its characters; a
+#   count of characters goes as operator++ steps, and a String of a text's first characters copies
+#   their bytes rather than decoding and encoding them again into another name.
+#   juce-directory-iterator-lists-dot-names.patch: the directory iterator passed over every name of
+#   dots alone ("...", "...."), not only "." and "..", so an export left such files out while it
+#   said done, and a deletion left them behind.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -84,7 +95,9 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-file-chooser-boxes-go-with-the-dialog.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-trap-errors-of-vanishing-windows.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-events-queued-by-round-trips-are-dispatched.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-invalid-utf8-within-bounds.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-invalid-utf8-within-bounds.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-utf8-compared-by-bytes.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-directory-iterator-lists-dot-names.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <string>
@@ -162,6 +163,13 @@ bool lockHeldElsewhere (const juce::File& folder)
     return held;
 }
 
+/** Whether there is a folder at these bytes. */
+bool isFolderAt (const std::string& path)
+{
+    struct stat info = {};
+    return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+}
+
 class LocalDataPackageTest : public ::testing::Test
 {
 protected:
@@ -253,6 +261,27 @@ TEST_F (LocalDataPackageTest, FolderEntriesBecomeFolders)
     ASSERT_EQ (package().importFrom (zip), Outcome::done);
     EXPECT_TRUE (data.getChildFile ("presets").isDirectory());
     EXPECT_TRUE (data.getChildFile ("a/b").isDirectory());
+
+    // Named byte for byte as files are, UTF-8 or not: dropping the "/" must not decode and encode
+    // the name again ("b\xfe" became "b\x0e", "a\xc0\x81" became "a\x01").
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::string misnamed;
+    };
+    for (const auto& c :
+         {Case{"a byte announcing a sequence", "\xfe", "\x0e"}, Case{"an overlong sequence", "\xc0\x81", "\x01"}})
+    {
+        const auto raw = withRawNameBytes (
+            makeZip ("raw-folders.zip", {{"global.conf", "<g/>"},
+                                         {"b" + juce::String::repeatedString ("@", (int) c.bytes.size()) + "/", ""}}),
+            c.bytes);
+        ASSERT_EQ (package().importFrom (raw), Outcome::done) << c.what;
+        const auto folder = data.getFullPathName().toStdString() + "/b";
+        EXPECT_TRUE (isFolderAt (folder + c.bytes)) << c.what;
+        EXPECT_FALSE (isFolderAt (folder + c.misnamed)) << c.what;
+    }
 }
 
 TEST_F (LocalDataPackageTest, GoodPackagesReplaceTheFolderAndHostileOnesLeaveItAsItWas)
@@ -620,6 +649,11 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
     cases.push_back ({"a file not XML named as no settings file", "OtherProduct.ini", notXml.bytes, {}});
     cases.push_back (
         {"a file not XML named as no settings file in capitals", "OtherProduct.CONF.bak", notXml.bytes, {}});
+    // Names of dots alone are names like any other: a listing that passed over them packed the
+    // folder without them and said done.
+    cases.push_back ({"a file named ...", "...", "three dots", {}});
+    cases.push_back ({"a file named ....", "....", "four dots", {}});
+    cases.push_back ({"a file named ... in a sub-folder", "x/...", "in x", {}});
 
     const auto exports = root.getChildFile ("exports");
     const auto besideFolder = [this]
@@ -665,6 +699,8 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
                 << c.what << ": only the package";
             EXPECT_EQ (package().importFrom (target), Outcome::done) << c.what;
             EXPECT_EQ (snapshot (data), before) << c.what;
+            // By its bytes too, seen by the system rather than by JUCE's listing.
+            EXPECT_EQ (fileBytes (c.linked ? stored : path), c.bytes) << c.what << ": restored";
             continue;
         }
         EXPECT_EQ (outcome, c.refusal) << c.what;
@@ -685,6 +721,61 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
         EXPECT_EQ (exports.findChildFiles (juce::File::findFilesAndDirectories, true, "*"), juce::Array<juce::File>())
             << c.what << ": nothing at the target or beside it";
         EXPECT_EQ (snapshot (data), before) << c.what;
+    }
+}
+
+// A path is its bytes, UTF-8 or not: a byte that decodes to the end of the text (a stray 0x80, an
+// overlong 0xc0 0x80) made the package's temporary file and its target compare as one file, so the
+// export said done and wrote nothing, and the folder look like a link back into itself. An export
+// there writes a package that imports, in either direction.
+TEST_F (LocalDataPackageTest, AnExportToOrFromAPathThatIsNotUtf8WritesAPackageThatImports)
+{
+    struct Case
+    {
+        const char* what;
+        /** Where the local-data folder lies below the test's folder, and where the package goes. */
+        std::string home, target;
+        /** Whether an older package is at the target already. */
+        bool replaces = false;
+    };
+    const std::vector<Case> cases = {
+        {"into a folder with a stray continuation byte, over an older package", "home", "Backup 5\x80/b.zip", true},
+        {"into a folder with an overlong null", "home", "n\xc0\x80/b.zip"},
+        {"into a new folder with a stray continuation byte", "home", "new 5\x80/b.zip"},
+        {"into a Latin-1 folder", "home", "M\xe4rz/b.zip"},
+        {"from a home with a stray continuation byte", "Fran\x80ois", "exports/b.zip"},
+        {"from a home with an overlong null, over an older package", "n\xc0\x80ois", "exports/b.zip", true},
+        {"within a home with a stray continuation byte", "Fran\x80ois", "Fran\x80ois/b.zip"},
+    };
+    const auto base = root.getFullPathName().toStdString() + "/";
+    for (const auto& c : cases)
+    {
+        ::mkdir ((base + c.home).c_str(), 0700);
+        const juce::File folder (juce::CharPointer_UTF8 ((base + c.home + "/Quillon").c_str()));
+        ASSERT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0) << c.what;
+        ASSERT_TRUE (folder.getChildFile ("global.conf").replaceWithText ("<global sliderMode=\"1\"/>")) << c.what;
+        ASSERT_TRUE (folder.getChildFile ("Orvel.conf").replaceWithText ("<Orvel><preset name=\"Mine\"/></Orvel>"))
+            << c.what;
+        const auto targetBytes = base + c.target;
+        ::mkdir (targetBytes.substr (0, targetBytes.rfind ('/')).c_str(), 0700);
+        if (c.replaces)
+        {
+            std::ofstream (targetBytes, std::ios::binary) << "an older package";
+        }
+        const juce::File target (juce::CharPointer_UTF8 (targetBytes.c_str()));
+        const auto before = fileBytes (folder.getFullPathName().toStdString() + "/Orvel.conf");
+
+        KX_LocalDataPackage exporter (folder);
+        ASSERT_EQ (exporter.exportTo (target), Outcome::done) << c.what;
+        EXPECT_EQ (fileBytes (targetBytes).substr (0, 2), "PK") << c.what << ": the package at the target";
+
+        ASSERT_TRUE (folder.getChildFile ("Orvel.conf").replaceWithText ("changed since")) << c.what;
+        EXPECT_EQ (KX_LocalDataPackage (folder).importFrom (target), Outcome::done) << c.what;
+        EXPECT_EQ (fileBytes (folder.getFullPathName().toStdString() + "/Orvel.conf"), before) << c.what;
+
+        std::error_code ignored;
+        std::filesystem::remove_all (base + c.home, ignored);
+        std::filesystem::remove_all (targetBytes.substr (0, targetBytes.rfind ('/')), ignored);
     }
 }
 
@@ -1066,6 +1157,9 @@ TEST_F (LocalDataPackageTest, DeletionRemovesLinksNotTheirTargetsAndReportsFailu
 {
     fillData();
     outside.createSymbolicLink (data.getChildFile ("linked-folder"), true);
+    // Names of dots alone go too, and the folders that hold them.
+    data.getChildFile ("...").replaceWithText ("three dots");
+    data.getChildFile ("sub/....").replaceWithText ("four dots");
     ASSERT_EQ (package().deleteAll(), Outcome::done);
     EXPECT_FALSE (data.exists());
     EXPECT_TRUE (outside.getChildFile ("secret.txt").existsAsFile());

@@ -4,11 +4,13 @@
 
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include "SettingsFiles.h"
 #include "StoppedLockHolder.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -313,6 +315,79 @@ TEST_F (SettingsFolderTest, ANewInstanceReadsTheSharedSettings)
     OrvelProcessor reader;
     EXPECT_EQ (reader.getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->getValueInt(), 150);
     EXPECT_TRUE (reader.isAlwaysHighestQuality());
+}
+
+// A home's path is its bytes, UTF-8 or not: a byte that decodes to the end of the text (a stray
+// 0x80, an overlong 0xc0 0x80) made the settings file and the temporary one beside it compare as
+// one file, so every save said done and wrote nothing. Each save is stored where the bytes say and
+// read back by a fresh instance.
+TEST_F (SettingsFolderTest, EverySaveInAHomeWhosePathIsNotUtf8IsStoredAndReadBack)
+{
+    struct Home
+    {
+        const char* what;
+        std::string name;
+    };
+    const std::vector<Home> homes = {{"a stray continuation byte", "Fran\x80ois"},
+                                     {"an overlong null", "n\xc0\x80"},
+                                     {"Latin-1", "jos\xe9"},
+                                     {"plain", "plain"}};
+    const juce::String originalHome (std::getenv ("HOME"));
+    const auto root = juce::File::createTempFile ("homes");
+    ASSERT_TRUE (root.createDirectory().wasOk());
+
+    for (const auto& [what, name] : homes)
+    {
+        const auto home = root.getFullPathName().toStdString() + "/" + name;
+        const auto folder = home + "/.config/Quillon";
+        for (const auto& dir : {home, home + "/.config", folder})
+            ASSERT_EQ (::mkdir (dir.c_str(), 0700), 0) << what;
+        setenv ("HOME", home.c_str(), 1);
+        UberParamManager::cleanupLastInstance();
+        ASSERT_EQ (ParamList::getConfigFileFullPath ("global.conf").toStdString(), folder + "/global.conf") << what;
+        {
+            OrvelProcessor p;
+            EXPECT_NE (fileBytes (folder + "/global.conf"), "<none>") << what << ": global.conf made";
+            EXPECT_NE (fileBytes (folder + "/Orvel.conf"), "<none>") << what << ": Orvel.conf made";
+
+            auto& store = p.getUberParamManager();
+            const auto theme = store.setConfigValue ("theme", "selected", "Dark");
+            EXPECT_TRUE (theme.wasOk()) << what << ": " << theme.getErrorMessage();
+            EXPECT_NE (fileBytes (folder + "/Orvel.conf").find ("Dark"), std::string::npos) << what << ": the theme";
+
+            p.getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->setLogicalValue (42.0, true);
+            const auto shared = p.getGlobalParams().saveConfig();
+            EXPECT_TRUE (shared.wasOk()) << what << ": " << shared.getErrorMessage();
+            EXPECT_NE (fileBytes (folder + "/global.conf").find ("42"), std::string::npos)
+                << what << ": the shared setting";
+
+            const int slot = p.getParamManager().getFreeUserPreset (QuillonAudioProcessor::configFileName);
+            ASSERT_GE (slot, 0) << what;
+            const auto preset = store.saveCurrentFactoryPresetAsUserFromUI (slot, "My own preset");
+            EXPECT_TRUE (preset.wasOk()) << what << ": " << preset.getErrorMessage();
+            EXPECT_NE (fileBytes (folder + "/Orvel.conf").find ("My own preset"), std::string::npos)
+                << what << ": the user preset";
+        }
+        UberParamManager::cleanupLastInstance();
+        {
+            OrvelProcessor fresh;
+            juce::String theme;
+            EXPECT_TRUE (fresh.getUberParamManager().getConfigValue ("theme", "selected", theme)) << what;
+            EXPECT_EQ (theme, "Dark") << what;
+            EXPECT_EQ (fresh.getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->getValueInt(), 42) << what;
+            EXPECT_TRUE (fresh.getUberParamManager().isPresetNameTaken ("My own preset", false)) << what;
+        }
+        UberParamManager::cleanupLastInstance();
+        // Nothing but the settings: no temporary file left.
+        juce::StringArray left;
+        for (const auto& entry : std::filesystem::directory_iterator (folder))
+            left.add (entry.path().filename().string());
+        left.sort (false);
+        EXPECT_EQ (left, juce::StringArray ({"Orvel.conf", "global.conf"})) << what;
+    }
+    setenv ("HOME", originalHome.toRawUTF8(), 1);
+    std::error_code ignored;
+    std::filesystem::remove_all (root.getFullPathName().toStdString(), ignored);
 }
 
 // A save the user asked for waits for the settings lock while another process holds it (a frozen

@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
+
+#include <sys/stat.h>
 
 using namespace orvel::test;
 
@@ -73,49 +77,60 @@ protected:
 };
 } // namespace
 
+// Also where the package's folder and the new home hold a byte that is not UTF-8 (a name written
+// raw by a tool of another code page): a path is its bytes, and a save or an export there is done
+// only once it is written.
 TEST_F (LocalDataSectionTest, ExportThenImportOnAFreshHomeRestoresEverything)
 {
     makeUserData();
     processor.reset();
     const auto saved = filesOf (settingsFolder());
     ASSERT_GE (saved.size(), 2u);
-    const auto zip = juce::File::createTempFile (".zip");
+    const auto places = juce::File::createTempFile ("places");
+    ASSERT_TRUE (places.createDirectory().wasOk());
 
+    for (const std::string odd : {"", " 5\x80"})
     {
-        Section s;
-        s.body.getExportButton().triggerClick();
-        pump (20);
-        ASSERT_EQ (s.choices, juce::StringArray ({"save"}));
-        s.pendingChoice (zip);
-        EXPECT_EQ (s.reports,
-                   juce::StringArray ({"Local data export complete|The local data package has been exported."}));
-    }
+        const auto base = places.getFullPathName().toStdString();
+        ASSERT_EQ (::mkdir ((base + "/Backup" + odd).c_str(), 0700), 0);
+        const juce::File zip (juce::CharPointer_UTF8 ((base + "/Backup" + odd + "/b.zip").c_str()));
+        {
+            Section s;
+            s.body.getExportButton().triggerClick();
+            pump (20);
+            ASSERT_EQ (s.choices, juce::StringArray ({"save"}));
+            s.pendingChoice (zip);
+            EXPECT_EQ (s.reports,
+                       juce::StringArray ({"Local data export complete|The local data package has been exported."}))
+                << odd;
+        }
 
-    // Another user's machine: a new home without any settings.
-    const juce::String originalHome (std::getenv ("HOME"));
-    const auto freshHome = juce::File::createTempFile ("home");
-    freshHome.createDirectory();
-    setenv ("HOME", freshHome.getFullPathName().toRawUTF8(), 1);
-    {
-        OrvelProcessor stranger; // writes its own defaults first
-        ASSERT_NE (filesOf (settingsFolder()), saved);
-        Section s;
-        s.body.getImportButton().triggerClick();
-        pump (20);
-        ASSERT_EQ (s.choices, juce::StringArray ({"open"}));
-        s.pendingChoice (zip);
-        EXPECT_EQ (lastTitle (s.reports), "Local data import complete");
+        // Another user's machine: a new home without any settings.
+        const juce::String originalHome (std::getenv ("HOME"));
+        const auto freshHome = base + "/home" + odd;
+        ASSERT_EQ (::mkdir (freshHome.c_str(), 0700), 0);
+        setenv ("HOME", freshHome.c_str(), 1);
+        {
+            OrvelProcessor stranger; // writes its own defaults first
+            ASSERT_NE (filesOf (settingsFolder()), saved) << odd;
+            Section s;
+            s.body.getImportButton().triggerClick();
+            pump (20);
+            ASSERT_EQ (s.choices, juce::StringArray ({"open"}));
+            s.pendingChoice (zip);
+            EXPECT_EQ (lastTitle (s.reports), "Local data import complete") << odd;
+        }
+        EXPECT_EQ (filesOf (settingsFolder()), saved) << odd << ": every file, byte for byte";
+        {
+            OrvelProcessor reader;
+            EXPECT_EQ (reader.getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->getValueInt(), 42) << odd;
+            EXPECT_TRUE (reader.isAlwaysHighestQuality()) << odd;
+            EXPECT_TRUE (reader.getUberParamManager().isPresetNameTaken ("My own preset", false)) << odd;
+        }
+        setenv ("HOME", originalHome.toRawUTF8(), 1);
     }
-    EXPECT_EQ (filesOf (settingsFolder()), saved) << "every file, byte for byte";
-    {
-        OrvelProcessor reader;
-        EXPECT_EQ (reader.getGlobalParams()[QuillonAudioProcessor::mouseSensitivity]->getValueInt(), 42);
-        EXPECT_TRUE (reader.isAlwaysHighestQuality());
-        EXPECT_TRUE (reader.getUberParamManager().isPresetNameTaken ("My own preset", false));
-    }
-    setenv ("HOME", originalHome.toRawUTF8(), 1);
-    freshHome.deleteRecursively();
-    zip.deleteFile();
+    std::error_code ignored;
+    std::filesystem::remove_all (places.getFullPathName().toStdString(), ignored);
 }
 
 TEST_F (LocalDataSectionTest, DeletionAsksAndCancelKeepsEverything)

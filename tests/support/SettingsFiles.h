@@ -7,7 +7,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +18,16 @@
 
 namespace orvel::test
 {
+/** The content of the file at these bytes, UTF-8 or not, read without JUCE; "<none>" when there is
+    none. */
+inline std::string fileBytes (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        return "<none>";
+    return {std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>()};
+}
+
 inline juce::File settingsFolder()
 {
     return juce::File (ParamList::getConfigFileFullPath (""));
