@@ -654,6 +654,9 @@ TEST_F (LocalDataPackageTest, AnExportIsDoneOnlyWhenTheImportTakesWhatItPacked)
     cases.push_back ({"a file named ...", "...", "three dots", {}});
     cases.push_back ({"a file named ....", "....", "four dots", {}});
     cases.push_back ({"a file named ... in a sub-folder", "x/...", "in x", {}});
+    // A byte that is not UTF-8 but decodes to a dot made a name of "dots" too: seen, it is refused.
+    cases.push_back ({"a file named by a byte read as a dot", "\xae", "<x/>", juce::CharPointer_UTF8 ("\xef\xbf\xbd"),
+                      false, Outcome::unsupportedName});
 
     const auto exports = root.getChildFile ("exports");
     const auto besideFolder = [this]
