@@ -3,12 +3,15 @@
 // and then the host closes the editor while its settings are open and opens it again. Every click
 // is the X server's own, and every one is acted on when it comes, with no pointer motion after it
 // to wake the editor; after the last round the process holds as many windows (hidden ones too),
-// threads and descriptors as after the first.
+// threads and descriptors as after the first. A click that is not acted on is told with the
+// round's clicks, the windows, what the X server handed to which window and a picture of the
+// screen.
 
 #include "ChildExit.h"
 #include "HostKit.h"
 #include "HostedEditor.h"
 #include "OrvelMenus.h"
+#include "PointerEventLog.h"
 #include "PrivateDisplay.h"
 #include "ServerInput.h"
 
@@ -79,6 +82,54 @@ bool awaitNoWindow (const juce::String& title)
     return HostedEditor::pumpUntil ([&] { return HostedEditor::findTopLevelWindow (title).isEmpty(); });
 }
 
+/** The clicks of one round and what the X server handed out meanwhile, so that a click that was
+    not acted on can be told apart from one that did not reach what it was aimed at. */
+class RoundLog
+{
+public:
+    explicit RoundLog (ServerInput& in) : input (in) {}
+
+    bool isAvailable() const noexcept { return events.isAvailable(); }
+
+    void start (int round)
+    {
+        current = round;
+        clicks.clear();
+        events.clear();
+    }
+
+    void click (const juce::String& what, juce::Point<int> at)
+    {
+        clicks.add (what + " at " + at.toString() + " on the screen");
+        input.click (at);
+    }
+
+    /** The round's clicks, the process's windows, the events handed out and a picture of the
+        screen now, saved beside the test (its path in the text). */
+    juce::String report() const
+    {
+        juce::String text;
+        text << "\nclicks of this round:\n  " << clicks.joinIntoString ("\n  ");
+        text << "\nthe process's windows now (top first):\n  "
+             << HostedEditor::describeTopLevelWindows().replace ("\n", "\n  ");
+        text << "\nwhat the X server handed out this round:\n  " << events.describe().replace ("\n", "\n  ");
+        const auto picture = juce::File::getCurrentWorkingDirectory().getChildFile (
+            "HostedEditorSettingsRounds-round-" + juce::String (current) + ".png");
+        juce::String error;
+        if (writePngFile (HostedEditor::captureScreen (HostedEditor::screenSize()), picture, error))
+            text << "\nthe screen now: " << picture.getFullPathName();
+        else
+            text << "\nno picture of the screen: " << error;
+        return text;
+    }
+
+private:
+    ServerInput& input;
+    mutable PointerEventLog events;
+    juce::StringArray clicks;
+    int current = 0;
+};
+
 /** Opens an editor and puts it at its place at 100 %. */
 std::unique_ptr<HostedEditor> openEditor (HostedModule& module, juce::Point<int> at, juce::String& error)
 {
@@ -115,6 +166,9 @@ int goRound()
     ServerInput input;
     if (! input.isAvailable())
         return ChildVerdict::stop ("no XTest");
+    RoundLog log (input);
+    if (! log.isAvailable())
+        return ChildVerdict::stop ("no RECORD extension");
 
     Holdings afterFirst;
     for (int round = 0; round < rounds; ++round)
@@ -122,20 +176,24 @@ int goRound()
         const auto i = (size_t) (round % 2);
         auto& editor = editors[i];
         const auto failed = [&] (const juce::String& what)
-        { return ChildVerdict::stop ("round " + juce::String (round) + ", editor " + juce::String (i) + ": " + what); };
+        {
+            return ChildVerdict::stop ("round " + juce::String (round) + ", editor " + juce::String (i) + ": " + what +
+                                       log.report());
+        };
+        log.start (round);
 
         const auto origin = editor->getScreenBounds().getTopLeft();
-        input.click (origin + OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
+        log.click ("the gear", origin + OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
         const auto settings = awaitWindow ("Settings");
         if (settings.isEmpty())
             return failed ("the gear's click did not open the settings");
 
-        input.click (OrvelMenus::localDataSectionEntry (settings, 1.0f));
-        input.click (OrvelMenus::localDataButton (settings, 1.0f, true));
+        log.click ("Local Data in the list", OrvelMenus::localDataSectionEntry (settings, 1.0f));
+        log.click ("Export Zip", OrvelMenus::localDataButton (settings, 1.0f, true));
         const auto chooser = awaitWindow ("File to be exported");
         if (chooser.isEmpty())
             return failed ("the click on Export Zip opened no chooser");
-        input.click (chooserCancel (chooser));
+        log.click ("the chooser's Cancel", chooserCancel (chooser));
         if (! awaitNoWindow ("File to be exported"))
             return failed ("the chooser's Cancel did not close it");
 
@@ -149,7 +207,8 @@ int goRound()
         }
         else
         {
-            input.click (settings.getTopLeft() + OrvelMenus::dialogCloseCross (settings.getWidth()));
+            log.click ("the settings' cross",
+                       settings.getTopLeft() + OrvelMenus::dialogCloseCross (settings.getWidth()));
             if (! awaitNoWindow ("Settings"))
                 return failed ("the settings' cross did not close them");
         }
