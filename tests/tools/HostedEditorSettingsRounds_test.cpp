@@ -1,11 +1,11 @@
 // Two of Orvel's editors open in one long-running host, and the user goes round and round: the
 // gear, the Local Data section, Export Zip, Cancel in the chooser, the settings' close cross; now
 // and then the host closes the editor while its settings are open and opens it again. Every click
-// is the X server's own, and every one is acted on when it comes, with no pointer motion after it
-// to wake the editor; after the last round the process holds as many windows (hidden ones too),
-// threads and descriptors as after the first. A click that is not acted on is told with the
-// round's clicks, the windows, what the X server handed to which window and a picture of the
-// screen.
+// is the X server's own, and every one is acted on when it comes (also before the window's first
+// paint), with no pointer motion after it to wake the editor; after the last round the process
+// holds as many windows (hidden ones too), threads and descriptors as after the first. A click that
+// is not acted on is told with the round's clicks, the windows, what the X server handed to which
+// window and a picture of the screen.
 
 #include "ChildExit.h"
 #include "HostKit.h"
