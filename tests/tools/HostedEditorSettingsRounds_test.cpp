@@ -3,9 +3,10 @@
 // and then the host closes the editor while its settings are open and opens it again. Every click
 // is the X server's own, and every one is acted on when it comes (also before the window's first
 // paint), with no pointer motion after it to wake the editor; after the last round the process
-// holds as many windows (hidden ones too), threads and descriptors as after the first. A click that
-// is not acted on is told with the round's clicks, the windows, what the X server handed to which
-// window and a picture of the screen.
+// holds as many windows (hidden ones too), threads and descriptors as after the first. And a busy
+// process that reads the user's moves onto the settings' cross together with the press there
+// closes the settings, as a quiet one does. A click that is not acted on is told with the round's
+// clicks, the windows, what the X server handed to which window and a picture of the screen.
 
 #include "ChildExit.h"
 #include "HostKit.h"
@@ -102,6 +103,13 @@ public:
     {
         clicks.add (what + " at " + at.toString() + " on the screen");
         input.click (at);
+    }
+
+    void clickRightAfterMoving (const juce::String& what, juce::Point<int> at, int steps)
+    {
+        clicks.add (what + " at " + at.toString() + " on the screen, pressed with the " + juce::String (steps) +
+                    " moves onto it before the process read them");
+        input.clickRightAfterMoving (at, steps);
     }
 
     /** The round's clicks, the process's windows, the events handed out and a picture of the
@@ -225,6 +233,50 @@ int goRound()
     modules = {};
     return verdict.tell();
 }
+
+/** How many times the settings open and close with a move and press the process reads at once. */
+constexpr int quickCloses = 5;
+
+int closeRightAfterMoving()
+{
+    PrivateDisplay display (1920, 1080);
+    if (! display.isRunning())
+        return ChildVerdict::stop ("no X server");
+    juce::String error;
+    auto module = HostedModule::load (bundle, 48000.0, 256, error);
+    auto editor = module != nullptr ? openEditor (*module, editorAt[0], error) : nullptr;
+    if (editor == nullptr)
+        return ChildVerdict::stop (error);
+    ServerInput input;
+    if (! input.isAvailable())
+        return ChildVerdict::stop ("no XTest");
+    RoundLog log (input);
+    if (! log.isAvailable())
+        return ChildVerdict::stop ("no RECORD extension");
+
+    for (int attempt = 0; attempt < quickCloses; ++attempt)
+    {
+        log.start (attempt);
+        const auto failed = [&] (const juce::String& what)
+        { return ChildVerdict::stop ("attempt " + juce::String (attempt) + ": " + what + log.report()); };
+        log.click ("the gear", editor->getScreenBounds().getTopLeft() +
+                                   OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
+        const auto settings = awaitWindow ("Settings");
+        if (settings.isEmpty())
+            return failed ("the gear's click did not open the settings");
+        // The pointer rests on the title bar left of the cross for a hand's pause, while the
+        // editor's timers run; then it goes onto the cross and presses.
+        const auto cross = settings.getTopLeft() + OrvelMenus::dialogCloseCross (settings.getWidth());
+        input.moveTo (cross - juce::Point<int> (60, 0));
+        HostedEditor::pump (200);
+        log.clickRightAfterMoving ("the settings' cross", cross, 6);
+        if (! awaitNoWindow ("Settings"))
+            return failed ("the settings' cross did not close them");
+    }
+    editor.reset();
+    module.reset();
+    return ChildVerdict().tell();
+}
 } // namespace
 
 TEST (HostedEditorSettingsRounds, EveryClickIsTakenWhenItComesAndNothingAccumulatesOverTheRounds)
@@ -233,4 +285,10 @@ TEST (HostedEditorSettingsRounds, EveryClickIsTakenWhenItComesAndNothingAccumula
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
     EXPECT_EXIT (exitDeathTestChild (goRound()), testing::ExitedWithCode (0), "clean");
+}
+
+TEST (HostedEditorSettingsRounds, TheCrossTakesAPressThatComesWithTheMovesOntoIt)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (closeRightAfterMoving()), testing::ExitedWithCode (0), "clean");
 }
