@@ -88,9 +88,16 @@ bool awaitNoWindow (const juce::String& title)
 class RoundLog
 {
 public:
-    explicit RoundLog (ServerInput& in) : input (in) {}
+    /** Why the clicks cannot be made or recorded here; empty when they can. */
+    juce::String whatIsMissing() const
+    {
+        if (! input.isAvailable())
+            return "no XTest";
+        return events.isAvailable() ? juce::String() : "no RECORD extension";
+    }
 
-    bool isAvailable() const noexcept { return events.isAvailable(); }
+    /** The pointer, for moves that are no click. */
+    ServerInput& pointer() noexcept { return input; }
 
     void start (int round)
     {
@@ -132,7 +139,7 @@ public:
     }
 
 private:
-    ServerInput& input;
+    ServerInput input;
     mutable PointerEventLog events;
     juce::StringArray clicks;
     int current = 0;
@@ -171,12 +178,9 @@ int goRound()
             (editors[i] = openEditor (*modules[i], editorAt[i], error)) == nullptr)
             return ChildVerdict::stop (error);
 
-    ServerInput input;
-    if (! input.isAvailable())
-        return ChildVerdict::stop ("no XTest");
-    RoundLog log (input);
-    if (! log.isAvailable())
-        return ChildVerdict::stop ("no RECORD extension");
+    RoundLog log;
+    if (const auto missing = log.whatIsMissing(); missing.isNotEmpty())
+        return ChildVerdict::stop (missing);
 
     Holdings afterFirst;
     for (int round = 0; round < rounds; ++round)
@@ -247,12 +251,9 @@ int closeRightAfterMoving()
     auto editor = module != nullptr ? openEditor (*module, editorAt[0], error) : nullptr;
     if (editor == nullptr)
         return ChildVerdict::stop (error);
-    ServerInput input;
-    if (! input.isAvailable())
-        return ChildVerdict::stop ("no XTest");
-    RoundLog log (input);
-    if (! log.isAvailable())
-        return ChildVerdict::stop ("no RECORD extension");
+    RoundLog log;
+    if (const auto missing = log.whatIsMissing(); missing.isNotEmpty())
+        return ChildVerdict::stop (missing);
 
     for (int attempt = 0; attempt < quickCloses; ++attempt)
     {
@@ -267,7 +268,7 @@ int closeRightAfterMoving()
         // The pointer rests on the title bar left of the cross for a hand's pause, while the
         // editor's timers run; then it goes onto the cross and presses.
         const auto cross = settings.getTopLeft() + OrvelMenus::dialogCloseCross (settings.getWidth());
-        input.moveTo (cross - juce::Point<int> (60, 0));
+        log.pointer().moveTo (cross - juce::Point<int> (60, 0));
         HostedEditor::pump (200);
         log.clickRightAfterMoving ("the settings' cross", cross, 6);
         if (! awaitNoWindow ("Settings"))
