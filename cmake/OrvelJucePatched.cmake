@@ -82,6 +82,12 @@
 #   juce-directory-iterator-lists-dot-names.patch: the directory iterator passed over every name of
 #   dots alone ("...", "...."), not only "." and "..", so an export left such files out while it
 #   said done, and a deletion left them behind.
+#   juce-x11-pointer-events-carry-their-own-buttons.patch: a pointer move read after a query of
+#   the pointer (the realtime modifiers, which the editor's timers ask for) took the mouse buttons
+#   held at the time of the query, which can be ahead of the events not yet read: a busy process
+#   that read the moves onto the settings' close cross together with the press there began a drag
+#   of the title bar where the pointer had been, and the press counted as part of it, so the cross
+#   took no click. Each pointer event now takes its buttons from its own state.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -97,7 +103,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-events-queued-by-round-trips-are-dispatched.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-invalid-utf8-within-bounds.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-utf8-compared-by-bytes.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-directory-iterator-lists-dot-names.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-directory-iterator-lists-dot-names.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-pointer-events-carry-their-own-buttons.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -280,25 +280,18 @@ void KX_SettingsOverlay::paint (juce::Graphics& g)
     g.fillAll (themeLookAndFeel->menuBackground);
 
     const int W = getWidth(), H = getHeight();
-    const int R = scaled (28.0f);
     const int top = juce::jmin (scaled (8.0f), H);
     const int list = juce::jmin (scaled (120.0f), W);
     const int P = scaled (12.0f);
-    int y = top;
-    int left = H - top;
     g.setFont (KX_Fonts::getRegular (14.0f * settingsLookAndFeel.scale));
 
+    layoutListRows();
     const auto accent = themeLookAndFeel->accentColour;
     for (int i = 0; i < (int) sections.size(); ++i)
     {
-        auto& section = sections[(size_t) i];
+        const auto& section = sections[(size_t) i];
         if (! section.visible)
-        {
-            section.listBounds = {};
             continue;
-        }
-        const int r = juce::jmin (R, left);
-        section.listBounds = {0, y, list, r};
         juce::Colour textColour = KX::TEXT_LABEL;
         if (i == selectedSection)
         {
@@ -312,18 +305,43 @@ void KX_SettingsOverlay::paint (juce::Graphics& g)
             g.fillRect (section.listBounds);
         }
         g.setColour (textColour);
-        g.drawText (section.name, juce::Rectangle<int> (P, y, juce::jmax (0, list - 2 * P), r),
+        g.drawText (section.name,
+                    juce::Rectangle<int> (P, section.listBounds.getY(), juce::jmax (0, list - 2 * P),
+                                          section.listBounds.getHeight()),
                     juce::Justification::centredLeft, true);
-        y += r;
-        left -= r;
     }
 
     g.setColour (KX::FFT_LINES);
     g.drawVerticalLine (list, (float) top, (float) H);
 }
 
-int KX_SettingsOverlay::sectionAt (juce::Point<int> p) const
+void KX_SettingsOverlay::layoutListRows()
 {
+    const int H = getHeight();
+    const int R = scaled (28.0f);
+    const int top = juce::jmin (scaled (8.0f), H);
+    const int list = juce::jmin (scaled (120.0f), getWidth());
+    int y = top;
+    int left = H - top;
+    for (auto& section : sections)
+    {
+        if (! section.visible)
+        {
+            section.listBounds = {};
+            continue;
+        }
+        const int r = juce::jmin (R, left);
+        section.listBounds = {0, y, list, r};
+        y += r;
+        left -= r;
+    }
+}
+
+int KX_SettingsOverlay::sectionAt (juce::Point<int> p)
+{
+    // Laid out here, not taken from the last paint: a click that comes before the window's first
+    // paint (a quick user, a busy host) is acted on like any other.
+    layoutListRows();
     for (int i = 0; i < (int) sections.size(); ++i)
         if (sections[(size_t) i].visible && sections[(size_t) i].listBounds.contains (p))
             return i;

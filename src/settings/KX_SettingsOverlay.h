@@ -58,7 +58,8 @@ public:
         juce::String name;
         std::vector<Item> items;
         bool visible = true;
-        /** The list row as last painted; empty for a hidden section or before the first paint. */
+        /** The list row as last laid out (by a paint or a pointer event on the list); empty for
+            a hidden section. */
         juce::Rectangle<int> listBounds;
     };
 
@@ -125,7 +126,10 @@ public:
 private:
     int scaled (float design) const { return (int) (design * scale); }
     bool isSectionIndex (int section) const { return section >= 0 && section < (int) sections.size(); }
-    int sectionAt (juce::Point<int> p) const;
+    /** Places the rows of the visible sections in the list, from the frame's size. */
+    void layoutListRows();
+    /** The section whose row is at a point, or -1. */
+    int sectionAt (juce::Point<int> p);
 
     UberParamManager* configManager = nullptr;
     KX_LookAndFeel* themeLookAndFeel = nullptr;

@@ -157,6 +157,20 @@ TEST (SettingsFrame, ListRowsSelectAndHighlight)
     EXPECT_FALSE (whiteText.isEmpty()) << "white text on a dark accent";
 }
 
+TEST (SettingsFrame, ListRowsTakeTheMouseBeforeTheFirstPaint)
+{
+    // A window shows before its first paint has run, and on a busy machine the user's click on
+    // the list can come first.
+    Frame f (1.0f);
+    for (auto* name : {"Sliders", "Drawing", "Processing", "Local Data"})
+        f.frame.addSection (name);
+    f.frame.mouseMove (mouseEventAt (f.frame, {10.0f, 40.0f}, {10.0f, 40.0f}));
+    EXPECT_EQ (f.frame.getHoveredSection(), 1);
+    f.frame.mouseDown (mouseEventAt (f.frame, {60.0f, 100.0f}, {60.0f, 100.0f}));
+    EXPECT_EQ (f.frame.getSelectedSection(), 3);
+    EXPECT_EQ (f.frame.getSections()[3].listBounds, juce::Rectangle<int> (0, 92, 120, 28));
+}
+
 TEST (SettingsFrame, ListRowsBelowTheBottomCannotBeClicked)
 {
     Frame f (1.0f, nullptr, 460, 60);

@@ -1,14 +1,18 @@
 // Two of Orvel's editors open in one long-running host, and the user goes round and round: the
 // gear, the Local Data section, Export Zip, Cancel in the chooser, the settings' close cross; now
 // and then the host closes the editor while its settings are open and opens it again. Every click
-// is the X server's own, and every one is acted on when it comes, with no pointer motion after it
-// to wake the editor; after the last round the process holds as many windows (hidden ones too),
-// threads and descriptors as after the first.
+// is the X server's own, and every one is acted on when it comes (also before the window's first
+// paint), with no pointer motion after it to wake the editor; after the last round the process
+// holds as many windows (hidden ones too), threads and descriptors as after the first. And a busy
+// process that reads the user's moves onto the settings' cross together with the press there
+// closes the settings, as a quiet one does. A click that is not acted on is told with the round's
+// clicks, the windows, what the X server handed to which window and a picture of the screen.
 
 #include "ChildExit.h"
 #include "HostKit.h"
 #include "HostedEditor.h"
 #include "OrvelMenus.h"
+#include "PointerEventLog.h"
 #include "PrivateDisplay.h"
 #include "ServerInput.h"
 
@@ -79,6 +83,68 @@ bool awaitNoWindow (const juce::String& title)
     return HostedEditor::pumpUntil ([&] { return HostedEditor::findTopLevelWindow (title).isEmpty(); });
 }
 
+/** The clicks of one round and what the X server handed out meanwhile, so that a click that was
+    not acted on can be told apart from one that did not reach what it was aimed at. */
+class RoundLog
+{
+public:
+    /** Why the clicks cannot be made or recorded here; empty when they can. */
+    juce::String whatIsMissing() const
+    {
+        if (! input.isAvailable())
+            return "no XTest";
+        return events.isAvailable() ? juce::String() : "no RECORD extension";
+    }
+
+    /** The pointer, for moves that are no click. */
+    ServerInput& pointer() noexcept { return input; }
+
+    void start (int round)
+    {
+        current = round;
+        clicks.clear();
+        events.clear();
+    }
+
+    void click (const juce::String& what, juce::Point<int> at)
+    {
+        clicks.add (what + " at " + at.toString() + " on the screen");
+        input.click (at);
+    }
+
+    void clickRightAfterMoving (const juce::String& what, juce::Point<int> at, int steps)
+    {
+        clicks.add (what + " at " + at.toString() + " on the screen, pressed with the " + juce::String (steps) +
+                    " moves onto it before the process read them");
+        input.clickRightAfterMoving (at, steps);
+    }
+
+    /** The round's clicks, the process's windows, the events handed out and a picture of the
+        screen now, saved beside the test (its path in the text). */
+    juce::String report() const
+    {
+        juce::String text;
+        text << "\nclicks of this round:\n  " << clicks.joinIntoString ("\n  ");
+        text << "\nthe process's windows now (top first):\n  "
+             << HostedEditor::describeTopLevelWindows().replace ("\n", "\n  ");
+        text << "\nwhat the X server handed out this round:\n  " << events.describe().replace ("\n", "\n  ");
+        const auto picture = juce::File::getCurrentWorkingDirectory().getChildFile (
+            "HostedEditorSettingsRounds-round-" + juce::String (current) + ".png");
+        juce::String error;
+        if (writePngFile (HostedEditor::captureScreen (HostedEditor::screenSize()), picture, error))
+            text << "\nthe screen now: " << picture.getFullPathName();
+        else
+            text << "\nno picture of the screen: " << error;
+        return text;
+    }
+
+private:
+    ServerInput input;
+    mutable PointerEventLog events;
+    juce::StringArray clicks;
+    int current = 0;
+};
+
 /** Opens an editor and puts it at its place at 100 %. */
 std::unique_ptr<HostedEditor> openEditor (HostedModule& module, juce::Point<int> at, juce::String& error)
 {
@@ -112,9 +178,9 @@ int goRound()
             (editors[i] = openEditor (*modules[i], editorAt[i], error)) == nullptr)
             return ChildVerdict::stop (error);
 
-    ServerInput input;
-    if (! input.isAvailable())
-        return ChildVerdict::stop ("no XTest");
+    RoundLog log;
+    if (const auto missing = log.whatIsMissing(); missing.isNotEmpty())
+        return ChildVerdict::stop (missing);
 
     Holdings afterFirst;
     for (int round = 0; round < rounds; ++round)
@@ -122,20 +188,24 @@ int goRound()
         const auto i = (size_t) (round % 2);
         auto& editor = editors[i];
         const auto failed = [&] (const juce::String& what)
-        { return ChildVerdict::stop ("round " + juce::String (round) + ", editor " + juce::String (i) + ": " + what); };
+        {
+            return ChildVerdict::stop ("round " + juce::String (round) + ", editor " + juce::String (i) + ": " + what +
+                                       log.report());
+        };
+        log.start (round);
 
         const auto origin = editor->getScreenBounds().getTopLeft();
-        input.click (origin + OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
+        log.click ("the gear", origin + OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
         const auto settings = awaitWindow ("Settings");
         if (settings.isEmpty())
             return failed ("the gear's click did not open the settings");
 
-        input.click (OrvelMenus::localDataSectionEntry (settings, 1.0f));
-        input.click (OrvelMenus::localDataButton (settings, 1.0f, true));
+        log.click ("Local Data in the list", OrvelMenus::localDataSectionEntry (settings, 1.0f));
+        log.click ("Export Zip", OrvelMenus::localDataButton (settings, 1.0f, true));
         const auto chooser = awaitWindow ("File to be exported");
         if (chooser.isEmpty())
             return failed ("the click on Export Zip opened no chooser");
-        input.click (chooserCancel (chooser));
+        log.click ("the chooser's Cancel", chooserCancel (chooser));
         if (! awaitNoWindow ("File to be exported"))
             return failed ("the chooser's Cancel did not close it");
 
@@ -149,7 +219,8 @@ int goRound()
         }
         else
         {
-            input.click (settings.getTopLeft() + OrvelMenus::dialogCloseCross (settings.getWidth()));
+            log.click ("the settings' cross",
+                       settings.getTopLeft() + OrvelMenus::dialogCloseCross (settings.getWidth()));
             if (! awaitNoWindow ("Settings"))
                 return failed ("the settings' cross did not close them");
         }
@@ -166,6 +237,47 @@ int goRound()
     modules = {};
     return verdict.tell();
 }
+
+/** How many times the settings open and close with a move and press the process reads at once. */
+constexpr int quickCloses = 5;
+
+int closeRightAfterMoving()
+{
+    PrivateDisplay display (1920, 1080);
+    if (! display.isRunning())
+        return ChildVerdict::stop ("no X server");
+    juce::String error;
+    auto module = HostedModule::load (bundle, 48000.0, 256, error);
+    auto editor = module != nullptr ? openEditor (*module, editorAt[0], error) : nullptr;
+    if (editor == nullptr)
+        return ChildVerdict::stop (error);
+    RoundLog log;
+    if (const auto missing = log.whatIsMissing(); missing.isNotEmpty())
+        return ChildVerdict::stop (missing);
+
+    for (int attempt = 0; attempt < quickCloses; ++attempt)
+    {
+        log.start (attempt);
+        const auto failed = [&] (const juce::String& what)
+        { return ChildVerdict::stop ("attempt " + juce::String (attempt) + ": " + what + log.report()); };
+        log.click ("the gear", editor->getScreenBounds().getTopLeft() +
+                                   OrvelMenus::settingsButtonCentre (editor->getBounds().getWidth(), 1.0f));
+        const auto settings = awaitWindow ("Settings");
+        if (settings.isEmpty())
+            return failed ("the gear's click did not open the settings");
+        // The pointer rests on the title bar left of the cross for a hand's pause, while the
+        // editor's timers run; then it goes onto the cross and presses.
+        const auto cross = settings.getTopLeft() + OrvelMenus::dialogCloseCross (settings.getWidth());
+        log.pointer().moveTo (cross - juce::Point<int> (60, 0));
+        HostedEditor::pump (200);
+        log.clickRightAfterMoving ("the settings' cross", cross, 6);
+        if (! awaitNoWindow ("Settings"))
+            return failed ("the settings' cross did not close them");
+    }
+    editor.reset();
+    module.reset();
+    return ChildVerdict().tell();
+}
 } // namespace
 
 TEST (HostedEditorSettingsRounds, EveryClickIsTakenWhenItComesAndNothingAccumulatesOverTheRounds)
@@ -174,4 +286,10 @@ TEST (HostedEditorSettingsRounds, EveryClickIsTakenWhenItComesAndNothingAccumula
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
     EXPECT_EXIT (exitDeathTestChild (goRound()), testing::ExitedWithCode (0), "clean");
+}
+
+TEST (HostedEditorSettingsRounds, TheCrossTakesAPressThatComesWithTheMovesOntoIt)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (closeRightAfterMoving()), testing::ExitedWithCode (0), "clean");
 }

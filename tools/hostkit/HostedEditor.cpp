@@ -269,6 +269,47 @@ juce::Rectangle<int> HostedEditor::findTopLevelWindow (const juce::String& title
     return found;
 }
 
+std::vector<HostedEditor::TopLevelWindow> HostedEditor::listTopLevelWindows()
+{
+    XSetErrorHandler (ignoreXError);
+    auto* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return {};
+    std::vector<TopLevelWindow> windows;
+    for (const auto w : ownTopLevelWindows (d, false))
+    {
+        TopLevelWindow window;
+        window.id = w;
+        XTextProperty name{};
+        if (XGetWMName (d, (::Window) w, &name) != 0 && name.value != nullptr)
+        {
+            window.title = juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems);
+            XFree (name.value);
+        }
+        XWindowAttributes a;
+        ::Window child = 0;
+        int x = 0, y = 0;
+        if (XGetWindowAttributes (d, (::Window) w, &a) != 0 &&
+            XTranslateCoordinates (d, (::Window) w, DefaultRootWindow (d), 0, 0, &x, &y, &child))
+        {
+            window.bounds = {x, y, a.width, a.height};
+            window.mapped = a.map_state == IsViewable;
+        }
+        windows.push_back (window);
+    }
+    XCloseDisplay (d);
+    return windows;
+}
+
+juce::String HostedEditor::describeTopLevelWindows()
+{
+    juce::StringArray lines;
+    for (const auto& w : listTopLevelWindows())
+        lines.insert (0, "0x" + juce::String::toHexString ((juce::int64) w.id) + " \"" + w.title + "\" at " +
+                             w.bounds.toString() + (w.mapped ? "" : ", hidden"));
+    return lines.joinIntoString ("\n");
+}
+
 juce::Rectangle<int> HostedEditor::screenSize()
 {
     auto* d = XOpenDisplay (nullptr);

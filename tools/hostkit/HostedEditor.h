@@ -43,6 +43,21 @@ public:
     /** Where on the screen a mapped top-level window of this process with that title is; empty
         when there is none (or no display). */
     static juce::Rectangle<int> findTopLevelWindow (const juce::String& title);
+    /** One of this process's top-level windows as the X server has it. */
+    struct TopLevelWindow
+    {
+        unsigned long id = 0;
+        juce::String title;
+        /** On the screen. */
+        juce::Rectangle<int> bounds;
+        bool mapped = false;
+    };
+    /** All of this process's top-level windows, hidden ones too, bottom to top; empty without a
+        display. */
+    static std::vector<TopLevelWindow> listTopLevelWindows();
+    /** The same as text, a line each, top first. */
+    static juce::String describeTopLevelWindows();
+
     /** The size of the display's screen; empty without a display. */
     static juce::Rectangle<int> screenSize();
 

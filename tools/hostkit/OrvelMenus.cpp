@@ -73,7 +73,6 @@ juce::Rectangle<int> OrvelMenus::openLocalDataSettings (HostedEditor& editor, fl
     ServerInput input;
     if (! input.isAvailable())
         return {};
-    HostedEditor::pump (200); // the dialog paints its list before it takes clicks on it
     input.click (localDataSectionEntry (dialog, s));
     HostedEditor::pump (200);
     return dialog;

@@ -87,6 +87,23 @@ void ServerInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
     release();
 }
 
+void ServerInput::clickRightAfterMoving (juce::Point<int> to, int steps)
+{
+    if (display == nullptr)
+        return;
+    auto* d = xDisplay (display);
+    const auto start = pointerPosition();
+    steps = juce::jmax (1, steps);
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto p = start + (to - start) * i / steps;
+        XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
+    }
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    settle();
+    release();
+}
+
 void ServerInput::key (unsigned long keysym)
 {
     if (display == nullptr)

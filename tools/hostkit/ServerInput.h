@@ -29,6 +29,10 @@ public:
     void click (juce::Point<int> screenPosition);
     /** Presses the left button at `from`, moves to `to` in `steps` steps and releases it there. */
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8);
+    /** Moves to `to` in `steps` steps and presses the left button there with no pause for the
+        message loop in between, as a busy process finds a user's quick move and press waiting
+        together when it next reads its input; then lets the loop run and releases. */
+    void clickRightAfterMoving (juce::Point<int> to, int steps);
 
     /** Presses and releases a key (an X keysym, such as XK_Escape) for the window that has the
         keyboard focus. */
