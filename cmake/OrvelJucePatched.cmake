@@ -1,7 +1,7 @@
 # Debian's JUCE 7.0.5 stays the source of JUCE, but the project compiles a copy of its modules
 # made in the build folder, with the patches in cmake/patches applied. The copy is made again
-# whenever the Debian package or a patch changes; a patch that no longer applies stops the
-# configuration with the reason.
+# whenever the Debian package or a patch changes, or a patched file of the copy was changed by
+# hand, and only then; a patch that no longer applies stops the configuration with the reason.
 #
 # Patches:
 #   juce-vst3-input-mapping-by-reference.patch: the VST3 wrapper copied a channel mapping (a
@@ -136,19 +136,37 @@ foreach(patch IN LISTS ORVEL_JUCE_PATCHES)
     string(APPEND orvel_juce_stamp " ${orvel_hash}")
 endforeach()
 
+# The files the patches change, and what they hold once patched: a copy changed since it was made
+# is made again. Checked by content, as a patch whose context a later one changes no longer
+# reads as applied on its own.
+set(orvel_patched_files)
+foreach(patch IN LISTS ORVEL_JUCE_PATCHES)
+    file(STRINGS "${patch}" orvel_targets REGEX "^\\+\\+\\+ b/")
+    foreach(target IN LISTS orvel_targets)
+        string(REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]+).*$" "\\1" target "${target}")
+        list(APPEND orvel_patched_files "${target}")
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES orvel_patched_files)
+function(orvel_hash_patched_files result)
+    set(hashes "")
+    foreach(f IN LISTS orvel_patched_files)
+        set(hash "missing")
+        if(EXISTS "${orvel_juce_modules}/${f}")
+            file(SHA256 "${orvel_juce_modules}/${f}" hash)
+        endif()
+        string(APPEND hashes "${f} ${hash}\n")
+    endforeach()
+    set(${result} "${hashes}" PARENT_SCOPE)
+endfunction()
+
 set(orvel_juce_fresh TRUE)
-if(EXISTS "${orvel_juce_root}/stamp")
+if(EXISTS "${orvel_juce_root}/stamp" AND EXISTS "${orvel_juce_root}/patched-files")
     file(READ "${orvel_juce_root}/stamp" orvel_previous_stamp)
-    if(orvel_previous_stamp STREQUAL orvel_juce_stamp)
+    file(READ "${orvel_juce_root}/patched-files" orvel_previous_hashes)
+    orvel_hash_patched_files(orvel_hashes)
+    if(orvel_previous_stamp STREQUAL orvel_juce_stamp AND orvel_previous_hashes STREQUAL orvel_hashes)
         set(orvel_juce_fresh FALSE)
-        # Already made: every patch must read as applied, or the copy is made again.
-        foreach(patch IN LISTS ORVEL_JUCE_PATCHES)
-            execute_process(COMMAND "${ORVEL_PATCH_PROGRAM}" -p1 -R --dry-run --silent -i "${patch}"
-                WORKING_DIRECTORY "${orvel_juce_modules}" RESULT_VARIABLE orvel_result OUTPUT_QUIET ERROR_QUIET)
-            if(NOT orvel_result EQUAL 0)
-                set(orvel_juce_fresh TRUE)
-            endif()
-        endforeach()
     endif()
 endif()
 
@@ -177,6 +195,8 @@ if(orvel_juce_fresh)
             message(FATAL_ERROR "Applying the JUCE patch ${patch} failed.")
         endif()
     endforeach()
+    orvel_hash_patched_files(orvel_hashes)
+    file(WRITE "${orvel_juce_root}/patched-files" "${orvel_hashes}")
     file(WRITE "${orvel_juce_root}/stamp" "${orvel_juce_stamp}")
 endif()
 
