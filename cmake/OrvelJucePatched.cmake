@@ -77,8 +77,10 @@
 #   replaceFileIn() took them for one file, skipped the rename and said done, and the save was
 #   lost. A comparison of two UTF-8 texts (equality, order, prefix, search, suffix) and
 #   File::getRelativePathFrom() now go by bytes, which orders valid UTF-8 as its characters; a
-#   count of characters goes as operator++ steps, and a String of a text's first characters copies
-#   their bytes rather than decoding and encoding them again into another name.
+#   count of characters goes as operator++ steps, a String of a text's first characters copies
+#   their bytes rather than decoding and encoding them again into another name, and an ASCII
+#   character is found only where its own byte is (a stray 0xaf, read as "/", cut the last byte
+#   off a home "/home/x\xaf" as a trailing separator, so the settings went to "/home/x").
 #   juce-directory-iterator-lists-dot-names.patch: the directory iterator passed over every name of
 #   dots alone ("...", "...."), not only "." and "..", so an export left such files out while it
 #   said done, and a deletion left them behind.

@@ -319,8 +319,9 @@ TEST_F (SettingsFolderTest, ANewInstanceReadsTheSharedSettings)
 
 // A home's path is its bytes, UTF-8 or not: a byte that decodes to the end of the text (a stray
 // 0x80, an overlong 0xc0 0x80) made the settings file and the temporary one beside it compare as
-// one file, so every save said done and wrote nothing. Each save is stored where the bytes say and
-// read back by a fresh instance.
+// one file, so every save said done and wrote nothing; one that decodes to "/" at the end of the
+// home (a stray 0xaf) was cut off as a trailing separator, so the settings went to another folder.
+// Each save is stored where the bytes say and read back by a fresh instance.
 TEST_F (SettingsFolderTest, EverySaveInAHomeWhosePathIsNotUtf8IsStoredAndReadBack)
 {
     struct Home
@@ -330,6 +331,7 @@ TEST_F (SettingsFolderTest, EverySaveInAHomeWhosePathIsNotUtf8IsStoredAndReadBac
     };
     const std::vector<Home> homes = {{"a stray continuation byte", "Fran\x80ois"},
                                      {"an overlong null", "n\xc0\x80"},
+                                     {"a byte read as a slash at the end", "x\xaf"},
                                      {"Latin-1", "jos\xe9"},
                                      {"plain", "plain"}};
     const juce::String originalHome (std::getenv ("HOME"));
