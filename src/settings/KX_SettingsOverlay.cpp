@@ -305,10 +305,7 @@ void KX_SettingsOverlay::paint (juce::Graphics& g)
             g.fillRect (section.listBounds);
         }
         g.setColour (textColour);
-        g.drawText (section.name,
-                    juce::Rectangle<int> (P, section.listBounds.getY(), juce::jmax (0, list - 2 * P),
-                                          section.listBounds.getHeight()),
-                    juce::Justification::centredLeft, true);
+        g.drawText (section.name, section.listBounds.reduced (P, 0), juce::Justification::centredLeft, true);
     }
 
     g.setColour (KX::FFT_LINES);

@@ -245,27 +245,10 @@ juce::Rectangle<int> HostedEditor::topLevelWindowSize (unsigned long window)
 
 juce::Rectangle<int> HostedEditor::findTopLevelWindow (const juce::String& title)
 {
-    XSetErrorHandler (ignoreXError);
-    auto* d = XOpenDisplay (nullptr);
-    if (d == nullptr)
-        return {};
     juce::Rectangle<int> found;
-    for (const auto w : ownTopLevelWindows (d))
-    {
-        // JUCE names its windows in UTF-8, which XFetchName does not return.
-        XTextProperty name{};
-        if (XGetWMName (d, (::Window) w, &name) == 0 || name.value == nullptr)
-            continue;
-        XWindowAttributes a;
-        ::Window child = 0;
-        int x = 0, y = 0;
-        if (juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems) == title &&
-            XGetWindowAttributes (d, (::Window) w, &a) != 0 &&
-            XTranslateCoordinates (d, (::Window) w, DefaultRootWindow (d), 0, 0, &x, &y, &child))
-            found = {x, y, a.width, a.height};
-        XFree (name.value);
-    }
-    XCloseDisplay (d);
+    for (const auto& w : listTopLevelWindows())
+        if (w.mapped && w.title == title)
+            found = w.bounds;
     return found;
 }
 
@@ -280,6 +263,7 @@ std::vector<HostedEditor::TopLevelWindow> HostedEditor::listTopLevelWindows()
     {
         TopLevelWindow window;
         window.id = w;
+        // JUCE names its windows in UTF-8, which XFetchName does not return.
         XTextProperty name{};
         if (XGetWMName (d, (::Window) w, &name) != 0 && name.value != nullptr)
         {
