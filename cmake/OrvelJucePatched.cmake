@@ -90,6 +90,19 @@
 #   that read the moves onto the settings' close cross together with the press there began a drag
 #   of the title bar where the pointer had been, and the press counted as part of it, so the cross
 #   took no click. Each pointer event now takes its buttons from its own state.
+#   juce-linux-file-chooser-answer-by-bytes.patch: the path zenity or kdialog printed was read as
+#   text, taken as Windows-1252 when it is not valid UTF-8 (a picked "Backup 5\x80" came back as
+#   "Backup 5€"), and any answer was joined to the working folder, so zenity's "(null)" for a path
+#   that is not valid UTF-8 had an export write "(null)" in the starting folder, and an import
+#   read it, both saying done. The answer is read as its bytes, and one that is no full path comes
+#   as a URL that is no local file, which the product tells the user of. zenity no longer gets its
+#   starting folder by a change of the process's working folder, nor its window by a change of
+#   the process's environment: both are the host's.
+#   juce-string-utf8-byte-count-as-held.patch: String::getNumBytesAsUTF8() counted the bytes of
+#   decoded characters, which a stray 0x80 ends as a null, so a caller copying that many bytes cut
+#   the text: URL (File) made "/t/Fran\x80ois/b.zip" "file:///t/Fran/b.zip", and JUCE's own file
+#   chooser, which hands over its answer as such a URL, answered with a file of another folder. It
+#   now counts the bytes the text holds.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -106,7 +119,9 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-invalid-utf8-within-bounds.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-utf8-compared-by-bytes.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-directory-iterator-lists-dot-names.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-pointer-events-carry-their-own-buttons.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-pointer-events-carry-their-own-buttons.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-linux-file-chooser-answer-by-bytes.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-utf8-byte-count-as-held.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -1,5 +1,19 @@
 #include "editor/OwnedFileChooser.h"
 
+namespace
+{
+/** No result is a cancel; a result that is no local file is an answer that names no file. */
+OwnedFileChooser::Answer answerOf (const juce::FileChooser& fc)
+{
+    const auto& results = fc.getURLResults();
+    if (results.isEmpty())
+        return {};
+    if (! results.getFirst().isLocalFile())
+        return {{}, true};
+    return {results.getFirst().getLocalFile()};
+}
+} // namespace
+
 OwnedFileChooser::~OwnedFileChooser()
 {
     close();
@@ -15,7 +29,7 @@ void OwnedFileChooser::open (const juce::String& title, const juce::File& folder
                              : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     // The answer holds nothing of the chooser: the chooser lives exactly as long as this holds it.
     chooser->launchAsync (flags,
-                          [chosen = std::move (chosen)] (const juce::FileChooser& fc) { chosen (fc.getResult()); });
+                          [chosen = std::move (chosen)] (const juce::FileChooser& fc) { chosen (answerOf (fc)); });
 }
 
 void OwnedFileChooser::close()

@@ -13,7 +13,15 @@
 class OwnedFileChooser
 {
 public:
-    using Chosen = std::function<void (const juce::File&)>;
+    /** A chooser's answer: the file picked, none on cancel, or none with `unnamed` set when the
+        desktop's dialog answered without naming the place picked (zenity prints no path that
+        is not valid UTF-8), which must not pass for a cancel: the user picked something. */
+    struct Answer
+    {
+        juce::File file;
+        bool unnamed = false;
+    };
+    using Chosen = std::function<void (const Answer&)>;
 
     OwnedFileChooser() = default;
     /** Closes an open chooser without answering. */
@@ -21,8 +29,8 @@ public:
 
     /** Asks for one file matching `pattern` (as "*.zip"), starting in `folder`: a file to write
         (with a question before an existing one is replaced) when saving, else one to read. One
-        still open is closed first without answering. `chosen` gets the file, or an empty one on
-        cancel; it is not called for a chooser that was closed. */
+        still open is closed first without answering. `chosen` gets the answer; it is not called
+        for a chooser that was closed. */
     void open (const juce::String& title, const juce::File& folder, const juce::String& pattern, bool saving,
                Chosen chosen);
 

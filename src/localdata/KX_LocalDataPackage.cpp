@@ -1034,6 +1034,10 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
                "\", which the plugins cannot read (" + details.problem +
                "), so no import would take a package of it. Nothing was written. Please repair the file or move it "
                "out of the folder, and try again.";
+    case Outcome::unnamedPlace:
+        return "The file chooser did not give the path of the file you picked, most likely because its name or the "
+               "name of a folder it lies in is not valid UTF-8 text. Nothing was read or written. Please pick a "
+               "place whose names are UTF-8, or rename it, and try again.";
     case Outcome::cannotUnpack:
     {
         juce::String message ("Failed to unzip the provided file.");

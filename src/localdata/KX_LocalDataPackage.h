@@ -83,7 +83,12 @@ public:
             highest when one exists), or "Quillon.old" when it could not be moved on either. */
         cannotRestore,
         /** Delete: something of the folder is left. */
-        cannotDelete
+        cannotDelete,
+        /** Export or import: the file chooser answered without naming the file picked (the
+            desktop's dialog cannot print a path that is not valid UTF-8), so nothing was read or
+            written. Told by the dialogs, which ask for the file; the package's own operations
+            never end so. */
+        unnamedPlace
     };
 
     /** How much a package may hold unpacked: generously more than a real folder. */

@@ -24,8 +24,7 @@ void alertWithAlertWindow (const LocalDataActions::Alert& a)
         a.holder->show (a.icon, a.title, a.message, {a.button.isEmpty() ? "OK" : a.button}, a.owner);
 }
 
-void chooseWithPlatformDialog (const LocalDataActions::FileRequest& request,
-                               std::function<void (const juce::File&)> chosen)
+void chooseWithPlatformDialog (const LocalDataActions::FileRequest& request, OwnedFileChooser::Chosen chosen)
 {
     jassert (request.holder != nullptr);
     if (request.holder != nullptr)
@@ -69,13 +68,20 @@ void LocalDataActions::withChosenFile (FileRequest request, Operation operation)
     request.holder = &fileChooser;
     juce::Component::SafePointer<juce::Component> guard (&owner);
     services.chooseFile (request,
-                         [this, guard, operation] (const juce::File& file)
+                         [this, guard, operation] (const OwnedFileChooser::Answer& answer)
                          {
                              // The host may have closed the editor while the chooser was open.
-                             if (guard == nullptr || file == juce::File())
+                             if (guard == nullptr)
                                  return;
-                             const auto outcome = operation == Operation::importing ? package.importFrom (file)
-                                                                                    : package.exportTo (file);
+                             if (answer.unnamed)
+                             {
+                                 tell (describe (Outcome::unnamedPlace, operation));
+                                 return;
+                             }
+                             if (answer.file == juce::File())
+                                 return;
+                             const auto outcome = operation == Operation::importing ? package.importFrom (answer.file)
+                                                                                    : package.exportTo (answer.file);
                              tell (describe (outcome, operation, package.getOutcomeDetails()));
                          });
 }
@@ -188,6 +194,9 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
         return alert ("Import failed", "The local data could not be replaced. Your previous local data has been kept.");
     case Outcome::cannotRestore:
         return alert ("Import failed", KX_LocalDataPackage::explain (outcome, details));
+    case Outcome::unnamedPlace:
+        return alert (operation == Operation::importing ? "Import failed" : "Export failed",
+                      KX_LocalDataPackage::explain (outcome, details));
     case Outcome::cannotDelete:
         return {juce::MessageBoxIconType::NoIcon, "Deletion failed", "Some of the local data could not be deleted.",
                 okButton, nullptr};

@@ -52,8 +52,8 @@ public:
         std::function<void (const Question&, std::function<void (bool)>)> ask;
         /** Shows an alert without waiting. */
         std::function<void (const Alert&)> alert;
-        /** Asks for a "*.zip" file, starting on the desktop; the callback gets an empty file on cancel. */
-        std::function<void (const FileRequest&, std::function<void (const juce::File&)>)> chooseFile;
+        /** Asks for a "*.zip" file, starting on the desktop; the callback gets the chooser's answer. */
+        std::function<void (const FileRequest&, OwnedFileChooser::Chosen)> chooseFile;
         /** Opens a folder in the desktop's file manager. */
         std::function<void (const juce::File&)> openFolder;
         /** Shows a file or folder in the desktop's file manager. */

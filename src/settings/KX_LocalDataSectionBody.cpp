@@ -21,7 +21,7 @@ KX_LocalDataSectionBody::KX_LocalDataSectionBody (KX_SettingsLF* lookAndFeel, co
           }),
       showReport ([this] (const Report& report) { boxes.show (report.icon, report.title, report.message, {"OK"}); }),
       chooseFile (
-          [this] (bool saving, std::function<void (const juce::File&)> chosen)
+          [this] (bool saving, OwnedFileChooser::Chosen chosen)
           {
               fileChooser.open (saving ? "File to be exported" : "Select local data package",
                                 juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.zip", saving,
@@ -175,12 +175,20 @@ void KX_LocalDataSectionBody::withChosenFile (bool saving, Operation operation)
 {
     juce::Component::SafePointer<KX_LocalDataSectionBody> self (this);
     chooseFile (saving,
-                [self, operation] (const juce::File& file)
+                [self, operation] (const OwnedFileChooser::Answer& answer)
                 {
-                    if (self == nullptr || file == juce::File())
+                    if (self == nullptr)
+                        return;
+                    if (answer.unnamed)
+                    {
+                        self->showReport (describe (Outcome::unnamedPlace, operation));
+                        return;
+                    }
+                    if (answer.file == juce::File())
                         return;
                     auto& p = self->package;
-                    const auto outcome = operation == Operation::importing ? p.importFrom (file) : p.exportTo (file);
+                    const auto outcome =
+                        operation == Operation::importing ? p.importFrom (answer.file) : p.exportTo (answer.file);
                     self->showReport (describe (outcome, operation, p.getOutcomeDetails()));
                 });
 }
@@ -231,6 +239,9 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
                 "The local data could not be replaced. Your previous local data has been kept."};
     case Outcome::cannotRestore:
         return {warning, "Import failed", KX_LocalDataPackage::explain (outcome, details)};
+    case Outcome::unnamedPlace:
+        return {warning, operation == Operation::importing ? "Import failed" : "Export failed",
+                KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotDelete:
         return {warning, "Deletion failed", "Some of the local data could not be deleted."};
     case Outcome::settingsBusy:

@@ -54,9 +54,9 @@ public:
         askQuestion;
     /** Shows a report without waiting; the platform's box, the default, closes with this section. */
     std::function<void (const Report&)> showReport;
-    /** Asks for a file to write (saving) or to read; the callback gets an empty file on cancel.
+    /** Asks for a file to write (saving) or to read; the callback gets the chooser's answer.
         The platform's chooser, the default, belongs to this section and closes with it. */
-    std::function<void (bool saving, std::function<void (const juce::File&)> chosen)> chooseFile;
+    std::function<void (bool saving, OwnedFileChooser::Chosen chosen)> chooseFile;
     /** Opens a folder in the desktop's file manager. */
     std::function<void (const juce::File&)> openInFileManager;
 

@@ -33,24 +33,6 @@ juce::Component* findDescendant (juce::Component& parent, const std::function<bo
     return nullptr;
 }
 
-/** Types a file name into the dialog box and presses one of its buttons. */
-void answer (juce::FileChooserDialogBox& box, const juce::String& fileName, const juce::String& buttonText)
-{
-    auto* browser = dynamic_cast<juce::FileBrowserComponent*> (
-        findDescendant (box, [] (juce::Component& c) { return dynamic_cast<juce::FileBrowserComponent*> (&c); }));
-    ASSERT_NE (browser, nullptr);
-    browser->setFileName (fileName);
-    auto* button =
-        dynamic_cast<juce::Button*> (findDescendant (box,
-                                                     [&] (juce::Component& c)
-                                                     {
-                                                         auto* b = dynamic_cast<juce::TextButton*> (&c);
-                                                         return b != nullptr && b->getButtonText() == buttonText;
-                                                     }));
-    ASSERT_NE (button, nullptr) << buttonText;
-    button->triggerClick();
-}
-
 /** Each test works in a folder of its own, with an existing package in it; the file choosers are
     JUCE's own dialog boxes (none of the desktop's runs here). */
 class OwnedFileChooserTest : public ::testing::Test
@@ -112,7 +94,7 @@ int closeWhileZenityIsOpen()
     auto chooser = std::make_unique<OwnedFileChooser>();
     bool answered = false;
     chooser->open ("Package", juce::File::getSpecialLocation (juce::File::tempDirectory), "*.zip", true,
-                   [&] (const juce::File&) { answered = true; });
+                   [&] (const OwnedFileChooser::Answer&) { answered = true; });
     if (! pumpUntil ([&] { return zenity.isRunning(); }))
     {
         std::fputs ("zenity did not start\n", stderr);
@@ -144,9 +126,10 @@ TEST_F (OwnedFileChooserTest, AnswersWithTheFileGivenOrWithNoneOnCancel)
         SCOPED_TRACE (juce::String (c.saving ? "saving, " : "opening, ") + c.button);
         OwnedFileChooser chooser;
         std::optional<juce::File> answered;
-        chooser.open ("Package", folder, "*.zip", c.saving, [&] (const juce::File& f) { answered = f; });
+        chooser.open ("Package", folder, "*.zip", c.saving,
+                      [&] (const OwnedFileChooser::Answer& a) { answered = a.file; });
         ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr && findChooserBox()->isShowing(); }));
-        answer (*findChooserBox(), c.typed, c.button);
+        answerChooserBox (*findChooserBox(), c.typed, c.button);
         ASSERT_TRUE (pumpUntil ([&] { return answered.has_value(); }));
         EXPECT_EQ (*answered, juce::String (c.answered).isEmpty() ? juce::File() : folder.getChildFile (c.answered));
         EXPECT_TRUE (pumpUntil ([] { return findChooserBox() == nullptr; })) << "the box stayed on the screen";
@@ -158,10 +141,10 @@ TEST_F (OwnedFileChooserTest, ANewChooserReplacesTheOpenOneWhichNeverAnswers)
     OwnedFileChooser chooser;
     juce::StringArray answers;
     chooser.open ("First", folder, "*.zip", true,
-                  [&] (const juce::File& f) { answers.add ("first " + f.getFileName()); });
+                  [&] (const OwnedFileChooser::Answer& a) { answers.add ("first " + a.file.getFileName()); });
     ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr; }));
     chooser.open ("Second", folder, "*.zip", false,
-                  [&] (const juce::File& f) { answers.add ("second " + f.getFileName()); });
+                  [&] (const OwnedFileChooser::Answer& a) { answers.add ("second " + a.file.getFileName()); });
     ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr && findChooserBox()->getName() == "Second"; }));
     runMessageLoopFor (50);
     int boxes = 0;
@@ -170,7 +153,7 @@ TEST_F (OwnedFileChooserTest, ANewChooserReplacesTheOpenOneWhichNeverAnswers)
     EXPECT_EQ (boxes, 1);
     EXPECT_TRUE (answers.isEmpty()) << answers.joinIntoString (", ");
 
-    answer (*findChooserBox(), "old.zip", "Open");
+    answerChooserBox (*findChooserBox(), "old.zip", "Open");
     ASSERT_TRUE (pumpUntil ([&] { return ! answers.isEmpty(); }));
     EXPECT_EQ (answers, juce::StringArray ({"second old.zip"}));
 }
@@ -204,7 +187,8 @@ TEST_F (OwnedFileChooserTest, ClosingItTakesTheBoxOpenOverItsDialogAlongUnanswer
         ASSERT_TRUE (pumpUntil ([] { return findAlert ("OK") != nullptr; }));
     };
     const Case cases[] = {
-        {"File already exists", [] (juce::FileChooserDialogBox& dialog) { answer (dialog, "old.zip", "Save"); }},
+        {"File already exists",
+         [] (juce::FileChooserDialogBox& dialog) { answerChooserBox (dialog, "old.zip", "Save"); }},
         {"New Folder", [&] (juce::FileChooserDialogBox& dialog) { newFolderNamed (dialog, nullptr); }},
         {"Couldn't create the folder!",
          [&] (juce::FileChooserDialogBox& dialog) { newFolderNamed (dialog, "old.zip"); }},
@@ -214,7 +198,7 @@ TEST_F (OwnedFileChooserTest, ClosingItTakesTheBoxOpenOverItsDialogAlongUnanswer
         SCOPED_TRACE (c.box);
         OwnedFileChooser chooser;
         bool answered = false;
-        chooser.open ("Package", folder, "*.zip", true, [&] (const juce::File&) { answered = true; });
+        chooser.open ("Package", folder, "*.zip", true, [&] (const OwnedFileChooser::Answer&) { answered = true; });
         ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr && findChooserBox()->isShowing(); }));
         ASSERT_NO_FATAL_FAILURE (c.open (*findChooserBox()));
         ASSERT_TRUE (pumpUntil ([] { return findAlert() != nullptr && findAlert()->isShowing(); }));
@@ -232,5 +216,30 @@ TEST_F (OwnedFileChooserTest, ClosingItTakesTheBoxOpenOverItsDialogAlongUnanswer
         // Nothing left for the next case.
         while (auto* left = findAlert())
             delete left;
+    }
+}
+
+// A chooser hands its answer over as a URL: a local path must come back from it byte for byte,
+// also where a name is not valid UTF-8 (a stray 0x80 and an overlong 0xc0 0x80 decode to a null).
+TEST (OwnedFileChooserAnswer, ALocalPathComesBackFromItsUrlByteForByte)
+{
+    const char* const paths[] = {"/t/Fran\x80ois/Desktop/b.zip",
+                                 "/t/n\xc0\x80/b.zip",
+                                 "/t/Sicherung M\xe4rz/b.zip",
+                                 "/t/x\xaf/b.zip",
+                                 "/t/\xae/b.zip",
+                                 "/t/M\xc3\xa4rz 5\xe2\x82\xac/b.zip",
+                                 "/t/a+b %41 (1)/c.zip"};
+    for (const std::string path : paths)
+    {
+        SCOPED_TRACE (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+        const juce::File file (
+            juce::String (juce::CharPointer_UTF8 (path.data()), juce::CharPointer_UTF8 (path.data() + path.size())));
+        ASSERT_EQ (file.getFullPathName().toStdString(), path);
+        const juce::URL url (file);
+        EXPECT_TRUE (url.isLocalFile());
+        EXPECT_EQ (url.getLocalFile().getFullPathName().toStdString(), path);
+        EXPECT_EQ (juce::URL (url.toString (false)).getLocalFile().getFullPathName().toStdString(), path)
+            << "through the URL's text";
     }
 }

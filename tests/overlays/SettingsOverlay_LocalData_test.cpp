@@ -31,6 +31,8 @@ struct Recorder
     juce::StringArray log;
     std::vector<LocalDataActions::Alert> alerts;
     std::function<void (bool)> pendingAnswer;
+    /** The chooser's answer as it comes, and a file picked. */
+    OwnedFileChooser::Chosen pendingChooserAnswer;
     std::function<void (const juce::File&)> pendingChoice;
     std::vector<juce::File> opened, revealed;
 
@@ -47,10 +49,11 @@ struct Recorder
                     log.add ("alert " + a.title + "|" + a.message);
                     alerts.push_back (a);
                 },
-                [this] (const LocalDataActions::FileRequest& r, std::function<void (const juce::File&)> chosen)
+                [this] (const LocalDataActions::FileRequest& r, OwnedFileChooser::Chosen chosen)
                 {
                     log.add (juce::String (r.saving ? "save " : "open ") + r.title);
-                    pendingChoice = std::move (chosen);
+                    pendingChooserAnswer = chosen;
+                    pendingChoice = [chosen] (const juce::File& f) { chosen ({f}); };
                 },
                 [this] (const juce::File& f) { opened.push_back (f); },
                 [this] (const juce::File& f) { revealed.push_back (f); }};
@@ -249,6 +252,25 @@ TEST_F (OlderDialogLocalData, ExportRefusalsFailuresAndCancels)
     recorder.choose (juce::File());
     EXPECT_TRUE (recorder.alerts.empty());
     EXPECT_EQ (snapshot (settingsFolder()), before);
+
+    // An answer of the chooser that names no file (a path zenity cannot print) is told, not taken
+    // for a cancel, and reads and writes nothing.
+    for (const bool exporting : {true, false})
+    {
+        recorder.alerts.clear();
+        exporting ? dialog.clickExport() : dialog.clickImport();
+        auto chosen = recorder.pendingChooserAnswer;
+        chosen ({{}, true});
+        ASSERT_EQ (recorder.alerts.size(), 1u) << exporting;
+        EXPECT_EQ (recorder.alerts[0].title + "|" + recorder.alerts[0].message,
+                   juce::String (exporting ? "Export failed|" : "Import failed|") +
+                       "The file chooser did not give the path of the file you picked, most likely because its name "
+                       "or the name of a folder it lies in is not valid UTF-8 text. Nothing was read or written. "
+                       "Please pick a place whose names are UTF-8, or rename it, and try again.");
+        EXPECT_EQ (recorder.alerts[0].owner, dialog.owner());
+        EXPECT_EQ (snapshot (settingsFolder()), before);
+        EXPECT_TRUE (scratch.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    }
 
     struct Case
     {

@@ -33,10 +33,11 @@ struct Section
         };
         body.showReport = [this] (const KX_LocalDataSectionBody::Report& r)
         { reports.add (r.title + "|" + r.message); };
-        body.chooseFile = [this] (bool saving, std::function<void (const juce::File&)> chosen)
+        body.chooseFile = [this] (bool saving, OwnedFileChooser::Chosen chosen)
         {
             choices.add (saving ? "save" : "open");
-            pendingChoice = std::move (chosen);
+            pendingChooserAnswer = chosen;
+            pendingChoice = [chosen] (const juce::File& f) { chosen ({f}); };
         };
         body.openInFileManager = [this] (const juce::File& f) { opened.push_back (f); };
     }
@@ -44,6 +45,8 @@ struct Section
     KX_LocalDataSectionBody body;
     juce::StringArray questions, reports, choices;
     std::function<void (bool)> pendingAnswer;
+    /** The chooser's answer as it comes, and a file picked. */
+    OwnedFileChooser::Chosen pendingChooserAnswer;
     std::function<void (const juce::File&)> pendingChoice;
     std::vector<juce::File> opened;
 };

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace orvel::test
 {
@@ -34,23 +36,59 @@ template <typename T> T* findInside (juce::Component& c)
     return nullptr;
 }
 
+/** Types a file name into JUCE's file chooser dialog box and presses its button of that text. */
+inline void answerChooserBox (juce::FileChooserDialogBox& box, const juce::String& fileName,
+                              const juce::String& buttonText)
+{
+    auto* browser = findInside<juce::FileBrowserComponent> (box);
+    ASSERT_NE (browser, nullptr);
+    browser->setFileName (fileName);
+    std::function<juce::Button*(juce::Component&)> find = [&] (juce::Component& c) -> juce::Button*
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == buttonText)
+                return b;
+            if (auto* b = find (*child))
+                return b;
+        }
+        return nullptr;
+    };
+    auto* button = find (box);
+    ASSERT_NE (button, nullptr) << buttonText;
+    button->triggerClick();
+}
+
 /** A stand-in for zenity first on PATH, so that a file chooser made afterwards in this process
     runs it as its desktop dialog (JUCE decides once per process whether there is one: make this
     before the process's first file chooser, as in a death test's own process). The stand-in
-    notes its process id beside itself, then waits until it is killed. */
+    notes its process id, its arguments and its working folder beside itself; then it prints the
+    answer given with answerWith() and ends, as zenity does when a file is chosen, or, with no
+    answer given, waits until it is killed. */
 class StubZenity
 {
 public:
-    /** With an `answer`, the stand-in prints it and ends at once, as zenity does when that file is
-        chosen. */
-    explicit StubZenity (const juce::File& answer = {})
+    StubZenity()
     {
         folder.createDirectory();
         const auto script = folder.getChildFile ("zenity");
-        const juce::String then =
-            answer == juce::File() ? "exec sleep 3600\n" : "echo '" + answer.getFullPathName() + "'\n";
-        script.replaceWithText ("#!/bin/sh\necho $$ > '" + pidFile().getFullPathName() + "'\n" + then, false, false,
-                                "\n");
+        const auto beside = [this] (const char* name)
+        { return "'" + folder.getChildFile (name).getFullPathName() + "'"; };
+        script.replaceWithText ("#!/bin/sh\n"
+                                "echo $$ > " +
+                                    beside ("pid") +
+                                    "\n"
+                                    "pwd -P > " +
+                                    beside ("cwd") +
+                                    "\n"
+                                    "printf '%s\\n' \"$@\" > " +
+                                    beside ("args") +
+                                    "\n"
+                                    "if [ -f " +
+                                    beside ("answer") + " ]; then cat " + beside ("answer") +
+                                    "; exit 0; fi\n"
+                                    "exec sleep 3600\n",
+                                false, false, "\n");
         script.setExecutePermission (true);
         if (const char* path = std::getenv ("PATH"))
             previousPath = path;
@@ -63,6 +101,18 @@ public:
         setenv ("PATH", previousPath.toRawUTF8(), 1);
         folder.deleteRecursively();
     }
+
+    /** From now on the stand-in prints these bytes and a line break, and ends. */
+    void answerWith (const std::string& bytes) const
+    {
+        const auto line = bytes + "\n";
+        folder.getChildFile ("answer").replaceWithData (line.data(), line.size());
+    }
+
+    /** The arguments of its last start, one a line, as bytes; its working folder then, as the
+        bytes of the path. Both are gone once read, so a start that did not happen is seen. */
+    std::string takeArguments() const { return take ("args"); }
+    std::string takeWorkingFolder() const { return take ("cwd"); }
 
     /** The stand-in's process id once it has started, else 0. */
     int pid() const { return pidFile().loadFileAsString().trim().getIntValue(); }
@@ -88,6 +138,16 @@ public:
 
 private:
     juce::File pidFile() const { return folder.getChildFile ("pid"); }
+
+    std::string take (const char* name) const
+    {
+        juce::MemoryBlock bytes;
+        const auto f = folder.getChildFile (name);
+        f.loadFileAsData (bytes);
+        f.deleteFile();
+        return bytes.isEmpty() ? std::string()
+                               : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    }
 
     const juce::File folder = juce::File::createTempFile ("zenity-stub");
     juce::String previousPath;

@@ -119,7 +119,10 @@ int closeWithBoxOpen (const BoxAtClose& c)
     exported.deleteFile();
     std::optional<StubZenity> zenity;
     if (c.box == Box::exportReport)
-        zenity.emplace (exported);
+    {
+        zenity.emplace();
+        zenity->answerWith (exported.getFullPathName().toStdString());
+    }
     const juce::String olderPackage ("an older package");
     if (c.box == Box::overwriteQuestion && (! existingPackage().getParentDirectory().createDirectory().wasOk() ||
                                             ! existingPackage().replaceWithText (olderPackage)))

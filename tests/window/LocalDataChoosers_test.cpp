@@ -6,13 +6,16 @@
 #include "EditorFixture.h"
 #include "EditorTestKit.h"
 #include "FileChoosers.h"
+#include "LocalDataPackages.h"
 #include "MouseClicks.h"
 #include "ProductUserData.h"
+#include "SettingsFiles.h"
 #include "overlays/LocalDataActions.h"
 #include "overlays/SettingsOverlay.h"
 #include "settings/KX_LocalDataSectionBody.h"
 
 #include <optional>
+#include <string>
 
 using namespace orvel::test;
 
@@ -26,16 +29,15 @@ struct ChooserHolder
 
     /** Wraps a chooser so that its answer is seen. */
     template <typename Request>
-    static auto watched (std::function<void (Request, std::function<void (const juce::File&)>)> platform,
-                         bool& answered)
+    static auto watched (std::function<void (Request, OwnedFileChooser::Chosen)> platform, bool& answered)
     {
-        return [platform, &answered] (Request request, std::function<void (const juce::File&)> chosen)
+        return [platform, &answered] (Request request, OwnedFileChooser::Chosen chosen)
         {
             platform (request,
-                      [&answered, chosen] (const juce::File& f)
+                      [&answered, chosen] (const OwnedFileChooser::Answer& a)
                       {
                           answered = true;
-                          chosen (f);
+                          chosen (a);
                       });
         };
     }
@@ -156,3 +158,216 @@ TEST_P (QuitWithAnOlderDialogChooserOpen, TheChooserClosesWithTheEditorAndJuceSh
 }
 
 INSTANTIATE_TEST_SUITE_P (LocalDataChoosers, QuitWithAnOlderDialogChooserOpen, everyChooserAtQuit(), nameOf);
+
+namespace
+{
+/** The file at these bytes, whatever they decode to. */
+juce::File fileAt (const std::string& path)
+{
+    return juce::File (
+        juce::String (juce::CharPointer_UTF8 (path.data()), juce::CharPointer_UTF8 (path.data() + path.size())));
+}
+
+std::string bytesOf (const juce::File& f)
+{
+    return f.getFullPathName().toStdString();
+}
+
+/** The newer dialog's Local Data section on the settings folder of this home, with the platform's
+    chooser and its reports kept. */
+struct RecordedSection
+{
+    RecordedSection()
+    {
+        body.showReport = [this] (const KX_LocalDataSectionBody::Report& r)
+        { reports.add (r.title + "|" + r.message); };
+    }
+
+    /** Clicks Export Zip or Import Zip and, once the chooser is open, `answer`s it; then the report,
+        or "" when none came. */
+    juce::String run (bool exporting, const std::function<void()>& answer)
+    {
+        reports.clear();
+        (exporting ? body.getExportButton() : body.getImportButton()).triggerClick();
+        answer();
+        runMessageLoopUntil ([this] { return ! reports.isEmpty(); });
+        runMessageLoopFor (50); // a second report would be a fault too
+        return reports.joinIntoString ("\n");
+    }
+
+    KX_LocalDataSectionBody body{nullptr};
+    juce::StringArray reports;
+};
+
+juce::String completeReport (bool exporting)
+{
+    auto r = KX_LocalDataSectionBody::describe (KX_LocalDataPackage::Outcome::done,
+                                                exporting ? KX_LocalDataSectionBody::Operation::exporting
+                                                          : KX_LocalDataSectionBody::Operation::importing);
+    return r.title + "|" + r.message;
+}
+
+/** The rows of the desktop's dialog: what it prints for the place picked, and whether that names
+    it. A stand-in prints it as given; "{home}" stands for the home's bytes. */
+struct ZenityAnswer
+{
+    const char* row;
+    std::string printed;
+    bool names;
+};
+
+const ZenityAnswer zenityAnswers[] = {
+    {"zenity 3.44 on a path that is not UTF-8", "(null)", false},
+    {"a relative name", "b.zip", false},
+    {"raw bytes with a stray 0x80", "{home}/Backup 5\x80/b.zip", true},
+    {"raw Latin-1 bytes", "{home}/Sicherung M\xe4rz/b.zip", true},
+    {"UTF-8", "{home}/Backup/b.zip", true},
+};
+
+/** Through the section's buttons with a stand-in zenity, each answer of the table, export then
+    import: the picked file is written and read, or the user is told and nothing changes; the
+    decoys where an answer misread would land stay as they are. 0 when all held. */
+int exportAndImportThroughZenity()
+{
+    StubZenity zenity;
+    ChildVerdict verdict;
+    const auto home = bytesOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    const auto desktop = home + "/Desktop/";
+    // The host's working folder, which a guest must leave as it is.
+    const auto work = fileAt (home + "/work");
+    work.createDirectory();
+    work.setAsCurrentWorkingDirectory();
+    for (const auto* folder : {"/Desktop", "/Backup 5\x80", "/Sicherung M\xe4rz", "/Backup"})
+        fileAt (home + folder).createDirectory();
+    // Where a misread answer lands: "(null)" or the relative name joined to the working or the
+    // starting folder, and the UTF-8 twins of the raw names read as Windows-1252.
+    for (const auto* decoy : {"/work/(null)", "/work/b.zip", "/Desktop/(null)", "/Desktop/b.zip",
+                              "/Backup 5\xe2\x82\xac/b.zip", "/Sicherung M\xc3\xa4rz/b.zip"})
+    {
+        fileAt (home + decoy).getParentDirectory().createDirectory();
+        fileAt (home + decoy).replaceWithText ("decoy");
+    }
+    {
+        OrvelProcessor processor;
+        writeUserData (processor);
+    }
+    auto lastExported = snapshot (settingsFolder());
+
+    RecordedSection section;
+    for (const auto& a : zenityAnswers)
+        for (const bool exporting : {true, false})
+        {
+            const auto row = juce::String (exporting ? "export, " : "import, ") + a.row + ": ";
+            auto printed = a.printed;
+            if (printed.starts_with ("{home}"))
+                printed.replace (0, 6, home);
+            zenity.answerWith (printed);
+            // A change the picked package does not hold, which its import must undo.
+            if (! exporting)
+                settingsFolder().getChildFile ("changed since.txt").replaceWithText (row);
+            const auto before = snapshot (fileAt (home));
+
+            const auto report = section.run (exporting, [] {});
+            const auto args = zenity.takeArguments();
+            verdict.check (args.find ("\n--filename=" + desktop + "\n") != std::string::npos,
+                           row + "zenity did not start in the desktop folder by its argument: " + juce::String (args));
+            verdict.check (zenity.takeWorkingFolder() == bytesOf (work) + "\n",
+                           row + "zenity ran in another working folder than the host's");
+            verdict.check (bytesOf (juce::File::getCurrentWorkingDirectory()) == bytesOf (work),
+                           row + "the host's working folder was changed");
+
+            if (! a.names)
+            {
+                const auto told =
+                    KX_LocalDataSectionBody::describe (KX_LocalDataPackage::Outcome::unnamedPlace,
+                                                       exporting ? KX_LocalDataSectionBody::Operation::exporting
+                                                                 : KX_LocalDataSectionBody::Operation::importing);
+                verdict.check (report == told.title + "|" + told.message, row + "told " + report);
+                verdict.check (snapshot (fileAt (home)) == before, row + "a file in the home was changed");
+                continue;
+            }
+            verdict.check (report == completeReport (exporting), row + "told " + report);
+            const auto picked = fileAt (printed);
+            if (exporting)
+            {
+                verdict.check (picked.existsAsFile(), row + "nothing at the picked file");
+                lastExported = snapshot (settingsFolder());
+                auto expected = before;
+                expected[picked.getRelativePathFrom (fileAt (home))] = picked.loadFileAsString();
+                verdict.check (filesOnly (snapshot (fileAt (home))) == filesOnly (expected),
+                               row + "another file than the picked one was written");
+            }
+            else
+            {
+                verdict.check (snapshot (settingsFolder()) == lastExported,
+                               row + "the local data is not the picked package's");
+            }
+        }
+
+    for (const auto* decoy : {"/work/(null)", "/work/b.zip", "/Desktop/(null)", "/Desktop/b.zip",
+                              "/Backup 5\xe2\x82\xac/b.zip", "/Sicherung M\xc3\xa4rz/b.zip"})
+        verdict.check (fileAt (home + decoy).loadFileAsString() == "decoy", juce::String ("changed: ") + decoy);
+    return verdict.tell();
+}
+} // namespace
+
+TEST (LocalDataChoosers, ThroughZenityTheSectionActsOnThePickedFileOrTellsWhyItCannot)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    // In a process of its own: JUCE looks for zenity once per process.
+    EXPECT_EXIT (exitDeathTestChild (exportAndImportThroughZenity()), testing::ExitedWithCode (0), "clean");
+}
+
+// JUCE's own chooser hands over its answer as a URL, which must keep a home's byte that decodes to
+// a null: else the file picked in "Fran\x80ois/Desktop" is one in "Fran/Desktop".
+TEST (LocalDataChoosers, JucesOwnChooserInAHomeWhosePathIsNotUtf8ActsOnThePickedFile)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+    const juce::String originalHome (std::getenv ("HOME"));
+    const auto base = juce::File::createTempFile ("homes");
+    base.createDirectory();
+    struct Case
+    {
+        const char* home;
+        const char* cutAt; // the folder the home's path ends at when read up to the null
+    };
+    for (const auto& c : {Case{"Fran\x80ois", "Fran"}, Case{"n\xc0\x80", "n"}})
+    {
+        SCOPED_TRACE (c.cutAt);
+        const auto home = fileAt (bytesOf (base) + "/" + c.home);
+        const auto cut = base.getChildFile (c.cutAt);
+        home.getChildFile ("Desktop").createDirectory();
+        cut.getChildFile ("Desktop").createDirectory();
+        cut.getChildFile ("Desktop/b.zip").replaceWithText ("decoy");
+        const auto cutBefore = snapshot (cut);
+        setenv ("HOME", bytesOf (home).c_str(), 1);
+        {
+            OrvelProcessor processor;
+            writeUserData (processor);
+        }
+        const auto exported = snapshot (settingsFolder());
+        const auto answerWith = [] (const char* button)
+        {
+            return [button]
+            {
+                ASSERT_TRUE (
+                    runMessageLoopUntil ([] { return findChooserBox() != nullptr && findChooserBox()->isShowing(); }));
+                answerChooserBox (*findChooserBox(), "b.zip", button);
+            };
+        };
+        {
+            RecordedSection section;
+            EXPECT_EQ (section.run (true, answerWith ("Save")), completeReport (true));
+            EXPECT_TRUE (home.getChildFile ("Desktop/b.zip").existsAsFile());
+
+            settingsFolder().getChildFile ("changed since.txt").replaceWithText ("x");
+            EXPECT_EQ (section.run (false, answerWith ("Open")), completeReport (false));
+            EXPECT_EQ (snapshot (settingsFolder()), exported) << "the local data is not the picked package's";
+        }
+        EXPECT_EQ (snapshot (cut), cutBefore);
+        setenv ("HOME", originalHome.toRawUTF8(), 1);
+        runMessageLoopUntil ([] { return findChooserBox() == nullptr; });
+    }
+    base.deleteRecursively();
+}

@@ -38,7 +38,7 @@ void exportLocalData (EmbeddedOrvelEditor& e, const juce::File& target)
     writeUserData (*e.processor);
     auto* section = openLocalDataSection (*e.editor);
     ASSERT_NE (section, nullptr);
-    section->chooseFile = [target] (bool, std::function<void (const juce::File&)> chosen) { chosen (target); };
+    section->chooseFile = [target] (bool, OwnedFileChooser::Chosen chosen) { chosen ({target}); };
     clickOn (section->getExportButton());
 }
 } // namespace
