@@ -95,7 +95,9 @@
 #   "Backup 5€"), and any answer was joined to the working folder, so zenity's "(null)" for a path
 #   that is not valid UTF-8 had an export write "(null)" in the starting folder, and an import
 #   read it, both saying done. The answer is read as its bytes, and one that is no full path comes
-#   as a URL that is no local file, which the product tells the user of. zenity no longer gets its
+#   as a URL that is no local file, which the product tells the user of; a name zenity converted
+#   to UTF-8 from the file name encoding GLib was told of goes back to that encoding's bytes
+#   rather than naming its UTF-8 twin. zenity no longer gets its
 #   starting folder by a change of the process's working folder, nor its window by a change of
 #   the process's environment: both are the host's.
 #   juce-string-utf8-byte-count-as-held.patch: String::getNumBytesAsUTF8() counted the bytes of

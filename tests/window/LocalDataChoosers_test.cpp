@@ -207,22 +207,34 @@ juce::String completeReport (bool exporting)
     return r.title + "|" + r.message;
 }
 
-/** The rows of the desktop's dialog: what it prints for the place picked, and whether that names
-    it. A stand-in prints it as given; "{home}" stands for the home's bytes. */
+/** The rows of the desktop's dialog: what it prints for the place picked, the file name encoding
+    GLib is told of (none for UTF-8), and the file picked, or none when what it printed cannot name
+    it. "{home}" stands for the home's bytes. */
 struct ZenityAnswer
 {
     const char* row;
     std::string printed;
-    bool names;
+    const char* filenameEncoding;
+    std::string picked;
 };
 
 const ZenityAnswer zenityAnswers[] = {
-    {"zenity 3.44 on a path that is not UTF-8", "(null)", false},
-    {"a relative name", "b.zip", false},
-    {"raw bytes with a stray 0x80", "{home}/Backup 5\x80/b.zip", true},
-    {"raw Latin-1 bytes", "{home}/Sicherung M\xe4rz/b.zip", true},
-    {"UTF-8", "{home}/Backup/b.zip", true},
+    {"zenity 3.44 on a path that is not UTF-8", "(null)", nullptr, ""},
+    {"a relative name", "b.zip", nullptr, ""},
+    {"raw bytes with a stray 0x80", "{home}/Backup 5\x80/b.zip", nullptr, "{home}/Backup 5\x80/b.zip"},
+    {"raw Latin-1 bytes", "{home}/Sicherung M\xe4rz/b.zip", nullptr, "{home}/Sicherung M\xe4rz/b.zip"},
+    {"a Latin-1 name converted to UTF-8", "{home}/Sicherung M\xc3\xa4rz/b.zip", "ISO-8859-1",
+     "{home}/Sicherung M\xe4rz/b.zip"},
+    {"a name Latin-1 cannot hold", "{home}/Backup \xe2\x82\xac/b.zip", "ISO-8859-1", ""},
+    {"UTF-8", "{home}/Backup/b.zip", nullptr, "{home}/Backup/b.zip"},
 };
+
+std::string inHome (std::string path, const std::string& home)
+{
+    if (path.starts_with ("{home}"))
+        path.replace (0, 6, home);
+    return path;
+}
 
 /** Through the section's buttons with a stand-in zenity, each answer of the table, export then
     import: the picked file is written and read, or the user is told and nothing changes; the
@@ -240,9 +252,16 @@ int exportAndImportThroughZenity()
     for (const auto* folder : {"/Desktop", "/Backup 5\x80", "/Sicherung M\xe4rz", "/Backup"})
         fileAt (home + folder).createDirectory();
     // Where a misread answer lands: "(null)" or the relative name joined to the working or the
-    // starting folder, and the UTF-8 twins of the raw names read as Windows-1252.
-    for (const auto* decoy : {"/work/(null)", "/work/b.zip", "/Desktop/(null)", "/Desktop/b.zip",
-                              "/Backup 5\xe2\x82\xac/b.zip", "/Sicherung M\xc3\xa4rz/b.zip"})
+    // starting folder, the UTF-8 twins of the raw names read as Windows-1252 or printed converted,
+    // and a UTF-8 name taken as it was printed where file names are Latin-1.
+    const char* const decoys[] = {"/work/(null)",
+                                  "/work/b.zip",
+                                  "/Desktop/(null)",
+                                  "/Desktop/b.zip",
+                                  "/Backup 5\xe2\x82\xac/b.zip",
+                                  "/Sicherung M\xc3\xa4rz/b.zip",
+                                  "/Backup \xe2\x82\xac/b.zip"};
+    for (const auto* decoy : decoys)
     {
         fileAt (home + decoy).getParentDirectory().createDirectory();
         fileAt (home + decoy).replaceWithText ("decoy");
@@ -258,16 +277,16 @@ int exportAndImportThroughZenity()
         for (const bool exporting : {true, false})
         {
             const auto row = juce::String (exporting ? "export, " : "import, ") + a.row + ": ";
-            auto printed = a.printed;
-            if (printed.starts_with ("{home}"))
-                printed.replace (0, 6, home);
-            zenity.answerWith (printed);
+            zenity.answerWith (inHome (a.printed, home));
+            if (a.filenameEncoding != nullptr)
+                setenv ("G_FILENAME_ENCODING", a.filenameEncoding, 1);
             // A change the picked package does not hold, which its import must undo.
             if (! exporting)
                 settingsFolder().getChildFile ("changed since.txt").replaceWithText (row);
             const auto before = snapshot (fileAt (home));
 
             const auto report = section.run (exporting, [] {});
+            unsetenv ("G_FILENAME_ENCODING");
             const auto args = zenity.takeArguments();
             verdict.check (args.find ("\n--filename=" + desktop + "\n") != std::string::npos,
                            row + "zenity did not start in the desktop folder by its argument: " + juce::String (args));
@@ -276,7 +295,7 @@ int exportAndImportThroughZenity()
             verdict.check (bytesOf (juce::File::getCurrentWorkingDirectory()) == bytesOf (work),
                            row + "the host's working folder was changed");
 
-            if (! a.names)
+            if (a.picked.empty())
             {
                 const auto told =
                     KX_LocalDataSectionBody::describe (KX_LocalDataPackage::Outcome::unnamedPlace,
@@ -287,7 +306,7 @@ int exportAndImportThroughZenity()
                 continue;
             }
             verdict.check (report == completeReport (exporting), row + "told " + report);
-            const auto picked = fileAt (printed);
+            const auto picked = fileAt (inHome (a.picked, home));
             if (exporting)
             {
                 verdict.check (picked.existsAsFile(), row + "nothing at the picked file");
@@ -304,8 +323,7 @@ int exportAndImportThroughZenity()
             }
         }
 
-    for (const auto* decoy : {"/work/(null)", "/work/b.zip", "/Desktop/(null)", "/Desktop/b.zip",
-                              "/Backup 5\xe2\x82\xac/b.zip", "/Sicherung M\xc3\xa4rz/b.zip"})
+    for (const auto* decoy : decoys)
         verdict.check (fileAt (home + decoy).loadFileAsString() == "decoy", juce::String ("changed: ") + decoy);
     return verdict.tell();
 }
