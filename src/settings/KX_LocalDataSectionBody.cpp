@@ -69,6 +69,9 @@ KX_LocalDataSectionBody::KX_LocalDataSectionBody (KX_SettingsLF* lookAndFeel, co
                                false);
     for (auto* d : {&exportDescription, &importDescription})
     {
+        // The settings' own style: the dialog window's fills every text field white, which hid
+        // the theme's white text.
+        d->setLookAndFeel (settingsLookAndFeel);
         d->setMultiLine (true, true);
         d->setScrollbarsShown (false);
         d->setBorder (juce::BorderSize<int> (0));

@@ -5,7 +5,9 @@
 #include "LocalDataPackages.h"
 #include "ProductUserData.h"
 #include "SettingsTestHelpers.h"
+#include "lookandfeel/LookAndFeelOverlay.h"
 #include "settings/KX_LocalDataSectionBody.h"
+#include "settings/KX_SettingsContent.h"
 
 #include <gtest/gtest.h>
 
@@ -423,4 +425,69 @@ TEST (LocalDataSection, TextsAndGlyphs)
     EXPECT_TRUE (s.body.getDeleteButton().getTooltip().startsWith ("Delete local data for all plugins."));
     EXPECT_EQ (s.body.getExportButton().getButtonText(), "Export Zip");
     EXPECT_EQ (s.body.getImportButton().getButtonText(), "Import Zip");
+}
+
+// The two descriptions read as the section's other text: the theme's text on the dialog's ground,
+// also inside the settings window, whose look-and-feel fills a text field white.
+TEST (LocalDataSection, DescriptionsShowTheirTextOnTheDialogsGround)
+{
+    /** The dialog as the section sees it: its ground, and the window's look-and-feel where asked. */
+    struct Ground : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (colour); }
+        juce::Colour colour{0xff333134u};
+    };
+    struct Case
+    {
+        const char* what;
+        float scale;
+        bool underTheWindowsLookAndFeel;
+    };
+    for (const auto& c : {Case{"alone, 100 %", 1.0f, false}, Case{"in the settings window, 100 %", 1.0f, true},
+                          Case{"in the settings window, 200 %", 2.0f, true}})
+    {
+        LookAndFeelOverlay windowLookAndFeel; // as the settings window sets on itself
+        KX_SettingsLF lf;
+        lf.scale = c.scale;
+        lf.theme = KX_SettingsContent::makeTheme (juce::Colour (0xff1f1d20u), juce::Colour (0xffffcc00u));
+        Ground ground;
+        if (c.underTheWindowsLookAndFeel)
+            ground.setLookAndFeel (&windowLookAndFeel);
+        KX_LocalDataSectionBody body (
+            &lf, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-local-data-here"));
+        body.setTheme (lf.theme);
+        ground.setSize ((int) (259 * c.scale), (int) (312 * c.scale));
+        body.setBounds (ground.getLocalBounds());
+        ground.addAndMakeVisible (body);
+
+        const auto image = ground.createComponentSnapshot (ground.getLocalBounds(), true, 1.0f);
+        int fields = 0;
+        for (auto* child : body.getChildren())
+        {
+            auto* d = dynamic_cast<juce::TextEditor*> (child);
+            if (d == nullptr)
+                continue;
+            ++fields;
+            // Most of the field is the dialog's ground (a clear field), and its text stands out
+            // from that ground.
+            const auto area = d->getBounds();
+            int groundPixels = 0, ink = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto p = image.getPixelAt (x, y);
+                    groundPixels += p == ground.colour ? 1 : 0;
+                    ink += std::abs (p.getBrightness() - ground.colour.getBrightness()) > 0.5f ? 1 : 0;
+                }
+            const int all = area.getWidth() * area.getHeight();
+            const auto face = image.getPixelAt (area.getRight() - 4, area.getCentreY());
+            EXPECT_GT (groundPixels, all / 2)
+                << c.what << ", face #" << face.toDisplayString (false) << ": " << d->getText();
+            EXPECT_GT (ink, 50) << c.what << ": " << d->getText();
+            EXPECT_LT (ink, all / 2) << c.what << ": " << d->getText();
+        }
+        EXPECT_EQ (fields, 2) << c.what;
+        ground.removeChildComponent (&body);
+        ground.setLookAndFeel (nullptr);
+    }
 }
