@@ -21,18 +21,6 @@ bool pumpUntil (const std::function<bool()>& condition)
     return runMessageLoopUntil (condition);
 }
 
-juce::Component* findDescendant (juce::Component& parent, const std::function<bool (juce::Component&)>& matches)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (matches (*child))
-            return child;
-        if (auto* found = findDescendant (*child, matches))
-            return found;
-    }
-    return nullptr;
-}
-
 /** Each test works in a folder of its own, with an existing package in it; the file choosers are
     JUCE's own dialog boxes (none of the desktop's runs here). */
 class OwnedFileChooserTest : public ::testing::Test
@@ -53,16 +41,6 @@ protected:
 
     const juce::File folder = juce::File::createTempFile ("chooser");
 };
-
-juce::TextButton* buttonNamed (juce::Component& parent, const juce::String& text)
-{
-    return dynamic_cast<juce::TextButton*> (findDescendant (parent,
-                                                            [&] (juce::Component& c)
-                                                            {
-                                                                auto* b = dynamic_cast<juce::TextButton*> (&c);
-                                                                return b != nullptr && b->getButtonText() == text;
-                                                            }));
-}
 
 /** The first alert box on the desktop, or the first with a button of that text; null when none. */
 juce::AlertWindow* findAlert (const juce::String& button = {})

@@ -38,7 +38,6 @@ struct Section
         body.chooseFile = [this] (bool saving, OwnedFileChooser::Chosen chosen)
         {
             choices.add (saving ? "save" : "open");
-            pendingChooserAnswer = chosen;
             pendingChoice = [chosen] (const juce::File& f) { chosen ({f}); };
         };
         body.openInFileManager = [this] (const juce::File& f) { opened.push_back (f); };
@@ -47,8 +46,6 @@ struct Section
     KX_LocalDataSectionBody body;
     juce::StringArray questions, reports, choices;
     std::function<void (bool)> pendingAnswer;
-    /** The chooser's answer as it comes, and a file picked. */
-    OwnedFileChooser::Chosen pendingChooserAnswer;
     std::function<void (const juce::File&)> pendingChoice;
     std::vector<juce::File> opened;
 };

@@ -23,17 +23,23 @@ inline juce::FileChooserDialogBox* findChooserBox()
     return nullptr;
 }
 
-/** The first component of type T inside c, depth first, or null. */
-template <typename T> T* findInside (juce::Component& c)
+/** The first component of type T inside c, depth first, that `matches` (any, without), or null. */
+template <typename T> T* findInside (juce::Component& c, const std::function<bool (T&)>& matches = {})
 {
     for (auto* child : c.getChildren())
     {
-        if (auto* found = dynamic_cast<T*> (child))
+        if (auto* found = dynamic_cast<T*> (child); found != nullptr && (! matches || matches (*found)))
             return found;
-        if (auto* found = findInside<T> (*child))
+        if (auto* found = findInside<T> (*child, matches))
             return found;
     }
     return nullptr;
+}
+
+/** The first text button inside c with that text, or null. */
+inline juce::TextButton* buttonNamed (juce::Component& c, const juce::String& text)
+{
+    return findInside<juce::TextButton> (c, [&] (juce::TextButton& b) { return b.getButtonText() == text; });
 }
 
 /** Types a file name into JUCE's file chooser dialog box and presses its button of that text. */
@@ -43,18 +49,7 @@ inline void answerChooserBox (juce::FileChooserDialogBox& box, const juce::Strin
     auto* browser = findInside<juce::FileBrowserComponent> (box);
     ASSERT_NE (browser, nullptr);
     browser->setFileName (fileName);
-    std::function<juce::Button*(juce::Component&)> find = [&] (juce::Component& c) -> juce::Button*
-    {
-        for (auto* child : c.getChildren())
-        {
-            if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == buttonText)
-                return b;
-            if (auto* b = find (*child))
-                return b;
-        }
-        return nullptr;
-    };
-    auto* button = find (box);
+    auto* button = buttonNamed (box, buttonText);
     ASSERT_NE (button, nullptr) << buttonText;
     button->triggerClick();
 }
@@ -74,21 +69,14 @@ public:
         const auto script = folder.getChildFile ("zenity");
         const auto beside = [this] (const char* name)
         { return "'" + folder.getChildFile (name).getFullPathName() + "'"; };
-        script.replaceWithText ("#!/bin/sh\n"
-                                "echo $$ > " +
-                                    beside ("pid") +
-                                    "\n"
-                                    "pwd -P > " +
-                                    beside ("cwd") +
-                                    "\n"
-                                    "printf '%s\\n' \"$@\" > " +
-                                    beside ("args") +
-                                    "\n"
-                                    "if [ -f " +
-                                    beside ("answer") + " ]; then cat " + beside ("answer") +
-                                    "; exit 0; fi\n"
-                                    "exec sleep 3600\n",
-                                false, false, "\n");
+        const juce::StringArray lines{"#!/bin/sh",
+                                      "echo $$ > " + beside ("pid"),
+                                      "pwd -P > " + beside ("cwd"),
+                                      "printf '%s\\n' \"$@\" > " + beside ("args"),
+                                      "if [ -f " + beside ("answer") + " ]; then cat " + beside ("answer") +
+                                          "; exit 0; fi",
+                                      "exec sleep 3600"};
+        script.replaceWithText (lines.joinIntoString ("\n") + "\n", false, false, "\n");
         script.setExecutePermission (true);
         if (const char* path = std::getenv ("PATH"))
             previousPath = path;

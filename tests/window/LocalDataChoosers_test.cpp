@@ -199,12 +199,18 @@ struct RecordedSection
     juce::StringArray reports;
 };
 
+/** What the section tells of an export's or import's outcome, as "title|message". */
+juce::String told (KX_LocalDataPackage::Outcome outcome, bool exporting)
+{
+    const auto r =
+        KX_LocalDataSectionBody::describe (outcome, exporting ? KX_LocalDataSectionBody::Operation::exporting
+                                                              : KX_LocalDataSectionBody::Operation::importing);
+    return r.title + "|" + r.message;
+}
+
 juce::String completeReport (bool exporting)
 {
-    auto r = KX_LocalDataSectionBody::describe (KX_LocalDataPackage::Outcome::done,
-                                                exporting ? KX_LocalDataSectionBody::Operation::exporting
-                                                          : KX_LocalDataSectionBody::Operation::importing);
-    return r.title + "|" + r.message;
+    return told (KX_LocalDataPackage::Outcome::done, exporting);
 }
 
 /** The rows of the desktop's dialog: what it prints for the place picked, the file name encoding
@@ -297,11 +303,8 @@ int exportAndImportThroughZenity()
 
             if (a.picked.empty())
             {
-                const auto told =
-                    KX_LocalDataSectionBody::describe (KX_LocalDataPackage::Outcome::unnamedPlace,
-                                                       exporting ? KX_LocalDataSectionBody::Operation::exporting
-                                                                 : KX_LocalDataSectionBody::Operation::importing);
-                verdict.check (report == told.title + "|" + told.message, row + "told " + report);
+                verdict.check (report == told (KX_LocalDataPackage::Outcome::unnamedPlace, exporting),
+                               row + "told " + report);
                 verdict.check (snapshot (fileAt (home)) == before, row + "a file in the home was changed");
                 continue;
             }
