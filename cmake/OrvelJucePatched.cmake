@@ -94,17 +94,26 @@
 #   text, taken as Windows-1252 when it is not valid UTF-8 (a picked "Backup 5\x80" came back as
 #   "Backup 5€"), and any answer was joined to the working folder, so zenity's "(null)" for a path
 #   that is not valid UTF-8 had an export write "(null)" in the starting folder, and an import
-#   read it, both saying done. The answer is read as its bytes, and one that is no full path comes
-#   as a URL that is no local file, which the product tells the user of; a name zenity converted
-#   to UTF-8 from the file name encoding GLib was told of goes back to that encoding's bytes
-#   rather than naming its UTF-8 twin. zenity no longer gets its
-#   starting folder by a change of the process's working folder, nor its window by a change of
-#   the process's environment: both are the host's.
+#   read it, both saying done. The answer is read as its bytes, and one that is no full path, or
+#   one of kdialog holding the U+FFFD Qt puts for bytes that are not text, comes as a URL that is
+#   no local file, which the product tells the user of. zenity before 4 prints the path converted
+#   to UTF-8 from the file name encoding and then to its locale's character set, with "?" for what
+#   that lacks (under LANG=C "März" came back as "M?rz", another folder); it now runs with a UTF-8
+#   character type and the file name encodings GLib would take in the host's environment named,
+#   and its answer is converted back once to the first of them; zenity 4's answer is the path's
+#   own bytes. zenity no longer gets its starting folder by a change of the process's working
+#   folder, nor its window and locale by a change of the process's environment: both are the
+#   host's.
 #   juce-string-utf8-byte-count-as-held.patch: String::getNumBytesAsUTF8() counted the bytes of
 #   decoded characters, which a stray 0x80 ends as a null, so a caller copying that many bytes cut
 #   the text: URL (File) made "/t/Fran\x80ois/b.zip" "file:///t/Fran/b.zip", and JUCE's own file
 #   chooser, which hands over its answer as such a URL, answered with a file of another folder. It
 #   now counts the bytes the text holds.
+#   juce-child-process-kill-waits.patch: ChildProcess::kill() did not wait for the child it
+#   killed, so a zenity closed without an answer (its editor closed, or a new chooser opened in
+#   its place) stayed a defunct process under the host until it quit; and a child already waited
+#   for was signalled and waited for again by its old process id, which may be another process's
+#   by then. kill() now waits for the child, and a child once waited for is left alone.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -123,7 +132,8 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-directory-iterator-lists-dot-names.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-pointer-events-carry-their-own-buttons.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-linux-file-chooser-answer-by-bytes.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-utf8-byte-count-as-held.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-utf8-byte-count-as-held.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-child-process-kill-waits.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake

@@ -9,7 +9,7 @@ packages=(
     libfftw3-dev libarmadillo-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libfreetype-dev libfontconfig-dev libcurl4-openssl-dev libasound2-dev
-    libgtest-dev googletest libbenchmark-dev
+    libgtest-dev googletest libbenchmark-dev libglib2.0-dev
     xvfb xauth locales
     libxrender-dev libxcomposite-dev libxtst-dev xcompmgr openbox clang
     fonts-open-sans fonts-font-awesome

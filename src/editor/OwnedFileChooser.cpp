@@ -12,6 +12,16 @@ OwnedFileChooser::Answer answerOf (const juce::FileChooser& fc)
         return {{}, true};
     return {results.getFirst().getLocalFile()};
 }
+
+/** The folder itself when it exists, else the nearest one above it that does: a chooser given a
+    place that is not there starts beside it with its name as the file's (a save then writes a file
+    named "Desktop" where the desktop folder belongs). */
+juce::File nearestFolder (juce::File folder)
+{
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+    return folder;
+}
 } // namespace
 
 OwnedFileChooser::~OwnedFileChooser()
@@ -23,7 +33,7 @@ void OwnedFileChooser::open (const juce::String& title, const juce::File& folder
                              bool saving, Chosen chosen)
 {
     close();
-    chooser = std::make_unique<juce::FileChooser> (title, folder, pattern, true);
+    chooser = std::make_unique<juce::FileChooser> (title, nearestFolder (folder), pattern, true);
     const int flags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                    juce::FileBrowserComponent::warnAboutOverwriting
                              : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;

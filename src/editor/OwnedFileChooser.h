@@ -27,7 +27,8 @@ public:
     /** Closes an open chooser without answering. */
     ~OwnedFileChooser();
 
-    /** Asks for one file matching `pattern` (as "*.zip"), starting in `folder`: a file to write
+    /** Asks for one file matching `pattern` (as "*.zip"), starting in `folder` (or, when that is
+        not there, the nearest folder above it that is), with no name filled in: a file to write
         (with a question before an existing one is replaced) when saving, else one to read. One
         still open is closed first without answering. `chosen` gets the answer; it is not called
         for a chooser that was closed. */

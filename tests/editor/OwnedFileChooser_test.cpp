@@ -64,25 +64,44 @@ juce::StringArray alertsOnDesktop()
     return alerts;
 }
 
-/** Opens a chooser with a stand-in zenity, then lets its holder go; 0 when the stand-in has ended
+/** Opens a chooser with a stand-in zenity, opens another in its place, then lets the holder go;
+    0 when each stand-in has ended, was waited for (no defunct process is left under the host),
     and no answer came. */
 int closeWhileZenityIsOpen()
 {
-    StubZenity zenity;
+    StandInDialog zenity;
     auto chooser = std::make_unique<OwnedFileChooser>();
     bool answered = false;
-    chooser->open ("Package", juce::File::getSpecialLocation (juce::File::tempDirectory), "*.zip", true,
-                   [&] (const OwnedFileChooser::Answer&) { answered = true; });
-    if (! pumpUntil ([&] { return zenity.isRunning(); }))
+    juce::StringArray problems;
+    const auto open = [&]
     {
-        std::fputs ("zenity did not start\n", stderr);
+        chooser->open ("Package", juce::File::getSpecialLocation (juce::File::tempDirectory), "*.zip", true,
+                       [&] (const OwnedFileChooser::Answer&) { answered = true; });
+        return pumpUntil ([&] { return zenity.isRunning(); });
+    };
+    // The one that goes, closed by what the holder does, and how it must be left.
+    const auto check = [&] (int pid, const char* closed)
+    {
+        if (StandInDialog::isDefunct (pid))
+            problems.add (juce::String ("defunct after ") + closed);
+    };
+    if (! open())
         return 2;
-    }
+    const int first = zenity.pid();
+    if (! open() || zenity.pid() == first)
+        return 3;
+    check (first, "a new chooser took its place");
+    const int second = zenity.pid();
     chooser.reset();
-    const bool ended = pumpUntil ([&] { return ! zenity.isRunning(); });
+    if (! pumpUntil ([&] { return ! zenity.isRunning(); }))
+        problems.add ("still running after its holder went");
+    check (second, "its holder went");
     runMessageLoopFor (300); // past the chooser's next look at its process
-    std::fprintf (stderr, "zenity %s, %s\n", ended ? "ended" : "still running", answered ? "answered" : "no answer");
-    return ended && ! answered ? 0 : 1;
+    if (answered)
+        problems.add ("answered");
+    std::fprintf (stderr, "%s\n",
+                  problems.isEmpty() ? "zenity ended, no answer" : problems.joinIntoString ("; ").toRawUTF8());
+    return problems.isEmpty() ? 0 : 1;
 }
 } // namespace
 
@@ -111,6 +130,25 @@ TEST_F (OwnedFileChooserTest, AnswersWithTheFileGivenOrWithNoneOnCancel)
         ASSERT_TRUE (pumpUntil ([&] { return answered.has_value(); }));
         EXPECT_EQ (*answered, juce::String (c.answered).isEmpty() ? juce::File() : folder.getChildFile (c.answered));
         EXPECT_TRUE (pumpUntil ([] { return findChooserBox() == nullptr; })) << "the box stayed on the screen";
+    }
+}
+
+// A place that is not there (a home without a Desktop folder) is not offered as the file's name:
+// a save would write a file named "Desktop" where the folder belongs.
+TEST_F (OwnedFileChooserTest, StartsInTheNearestFolderThereIsWithNoNameFilledIn)
+{
+    for (const auto* missing : {"Desktop", "Desktop/deeper"})
+    {
+        SCOPED_TRACE (missing);
+        OwnedFileChooser chooser;
+        chooser.open ("Package", folder.getChildFile (missing), "*.zip", true, [] (const OwnedFileChooser::Answer&) {});
+        ASSERT_TRUE (pumpUntil ([] { return findChooserBox() != nullptr && findChooserBox()->isShowing(); }));
+        auto* browser = findInside<juce::FileBrowserComponent> (*findChooserBox());
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot().getFullPathName(), folder.getFullPathName());
+        auto* name = findInside<juce::TextEditor> (*browser, [] (juce::TextEditor& t) { return ! t.isReadOnly(); });
+        ASSERT_NE (name, nullptr);
+        EXPECT_EQ (name->getText(), "");
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // File choosers as tests meet them: JUCE's own dialog box on the desktop, or a stand-in for the
-// desktop's zenity.
+// desktop's zenity or kdialog.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,36 +54,30 @@ inline void answerChooserBox (juce::FileChooserDialogBox& box, const juce::Strin
     button->triggerClick();
 }
 
-/** A stand-in for zenity first on PATH, so that a file chooser made afterwards in this process
-    runs it as its desktop dialog (JUCE decides once per process whether there is one: make this
-    before the process's first file chooser, as in a death test's own process). The stand-in
-    notes its process id, its arguments and its working folder beside itself; then it prints the
-    answer given with answerWith() and ends, as zenity does when a file is chosen, or, with no
-    answer given, waits until it is killed. */
-class StubZenity
+/** A stand-in for the desktop's file dialog, zenity or kdialog, first on PATH, so that a file
+    chooser made afterwards in this process runs it (JUCE decides once per process whether there
+    is a desktop dialog: make this before the process's first file chooser, as in a death test's
+    own process). The stand-in keeps its process id, arguments, working folder and environment
+    beside itself; then it prints the answer given with answerWith() or pick() and ends, as the
+    dialog does when a file is picked, or, with no answer given, waits until it is killed. */
+class StandInDialog
 {
 public:
-    StubZenity()
+    explicit StandInDialog (const char* program = "zenity")
     {
         folder.createDirectory();
-        const auto script = folder.getChildFile ("zenity");
-        const auto beside = [this] (const char* name)
-        { return "'" + folder.getChildFile (name).getFullPathName() + "'"; };
-        const juce::StringArray lines{"#!/bin/sh",
-                                      "echo $$ > " + beside ("pid"),
-                                      "pwd -P > " + beside ("cwd"),
-                                      "printf '%s\\n' \"$@\" > " + beside ("args"),
-                                      "if [ -f " + beside ("answer") + " ]; then cat " + beside ("answer") +
-                                          "; exit 0; fi",
-                                      "exec sleep 3600"};
-        script.replaceWithText (lines.joinIntoString ("\n") + "\n", false, false, "\n");
-        script.setExecutePermission (true);
+        const auto copy = folder.getChildFile (program);
+        juce::File (ORVEL_CHOOSER_STAND_IN).copyFileTo (copy);
+        copy.setExecutePermission (true);
         if (const char* path = std::getenv ("PATH"))
             previousPath = path;
         setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+        // In a KDE session JUCE runs kdialog where there is one, whichever dialog stands in.
+        if (juce::String (program) == "zenity")
+            unsetenv ("KDE_FULL_SESSION");
     }
 
-    ~StubZenity()
+    ~StandInDialog()
     {
         end();
         setenv ("PATH", previousPath.toRawUTF8(), 1);
@@ -93,29 +87,41 @@ public:
     /** From now on the stand-in prints these bytes and a line break, and ends. */
     void answerWith (const std::string& bytes) const
     {
-        const auto line = bytes + "\n";
-        folder.getChildFile ("answer").replaceWithData (line.data(), line.size());
+        folder.getChildFile ("picked").deleteFile();
+        put ("printed", bytes + "\n");
     }
+
+    /** From now on the stand-in prints this path as zenity of its version prints the path picked,
+        in the locale and file name encoding it was started with, and ends. */
+    void pick (const std::string& path) const
+    {
+        folder.getChildFile ("printed").deleteFile();
+        put ("picked", path);
+    }
+
+    /** What it answers to --version, as "3.44.0" (that when none is set). */
+    void setVersion (const std::string& version) const { put ("version", version + "\n"); }
 
     /** The arguments of its last start, one a line, as bytes; its working folder then, as the
-        bytes of the path. Both are gone once read, so a start that did not happen is seen. */
+        bytes of the path; its environment then, one variable a line. Each is gone once read, so
+        a start that did not happen is seen. */
     std::string takeArguments() const { return take ("args"); }
     std::string takeWorkingFolder() const { return take ("cwd"); }
+    std::string takeEnvironment() const { return take ("environ"); }
 
     /** The stand-in's process id once it has started, else 0. */
-    int pid() const { return pidFile().loadFileAsString().trim().getIntValue(); }
+    int pid() const { return folder.getChildFile ("pid").loadFileAsString().trim().getIntValue(); }
 
     /** Whether it has started and not ended. A process that has ended but that its parent has
-        not waited for yet (a zombie) has ended. */
+        not waited for yet (a defunct one) has ended. */
     bool isRunning() const
     {
-        const int p = pid();
-        if (p <= 0)
-            return false;
-        const auto stat = juce::File ("/proc/" + juce::String (p) + "/stat").loadFileAsString();
-        const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart();
-        return state.isNotEmpty() && state[0] != 'Z' && state[0] != 'X';
+        const auto state = stateOf (pid());
+        return state != 0 && state != 'Z' && state != 'X';
     }
+
+    /** Whether the process of that id has ended and its parent has not waited for it. */
+    static bool isDefunct (int pid) { return stateOf (pid) == 'Z'; }
 
     /** Kills it if it still runs. */
     void end() const
@@ -125,7 +131,20 @@ public:
     }
 
 private:
-    juce::File pidFile() const { return folder.getChildFile ("pid"); }
+    /** The state letter of the process of that id, 0 when there is none. */
+    static char stateOf (int pid)
+    {
+        if (pid <= 0)
+            return 0;
+        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart();
+        return state.isEmpty() ? 0 : (char) state[0];
+    }
+
+    void put (const char* name, const std::string& bytes) const
+    {
+        folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+    }
 
     std::string take (const char* name) const
     {
@@ -137,7 +156,7 @@ private:
                                : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
     }
 
-    const juce::File folder = juce::File::createTempFile ("zenity-stub");
+    const juce::File folder = juce::File::createTempFile ("dialog-stand-in");
     juce::String previousPath;
 };
 /** A Local Data chooser left open when the host quits: which one, and what shows it. */
@@ -153,6 +172,15 @@ inline auto everyChooserAtQuit()
 {
     return testing::Values (ChooserAtQuit{true, false}, ChooserAtQuit{false, false}, ChooserAtQuit{true, true},
                             ChooserAtQuit{false, true});
+}
+
+/** Why a chooser of this kind cannot be met on this machine, or "" when it can: where zenity or
+    kdialog is installed, the file chooser is not JUCE's own dialog box. */
+inline std::string whyNotHere (const ChooserAtQuit& c)
+{
+    return ! c.zenity && juce::FileChooser::isPlatformDialogAvailable()
+               ? "zenity or kdialog is installed: the file choosers are not JUCE's own"
+               : "";
 }
 
 inline std::string describe (const ChooserAtQuit& c)

@@ -117,7 +117,7 @@ int closeWithBoxOpen (const BoxAtClose& c)
 {
     const auto exported = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("exported.zip");
     exported.deleteFile();
-    std::optional<StubZenity> zenity;
+    std::optional<StandInDialog> zenity;
     if (c.box == Box::exportReport)
     {
         zenity.emplace();

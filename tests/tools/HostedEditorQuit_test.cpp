@@ -27,7 +27,7 @@ const juce::File bundle (ORVEL_TEST_BUNDLE);
     point, else the problems on the error stream. */
 int quitWithChooserOpen (const ChooserAtQuit& c)
 {
-    std::optional<StubZenity> zenity;
+    std::optional<StandInDialog> zenity;
     if (c.zenity)
         zenity.emplace();
     PrivateDisplay display (1920, 1080);
@@ -83,6 +83,8 @@ class HostQuitsWithAChooserOpen : public testing::TestWithParam<ChooserAtQuit>
 
 TEST_P (HostQuitsWithAChooserOpen, TheChooserClosesWithTheEditorAndTheProcessEndsNormally)
 {
+    if (const auto why = whyNotHere (GetParam()); ! why.empty())
+        GTEST_SKIP() << why;
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (exitDeathTestChild (quitWithChooserOpen (GetParam())), testing::ExitedWithCode (0), "clean");
 }

@@ -14,8 +14,13 @@
 #include "overlays/SettingsOverlay.h"
 #include "settings/KX_LocalDataSectionBody.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace orvel::test;
 
@@ -105,7 +110,7 @@ namespace
     was left at any point, else the problems on the error stream. */
 int quitWithOlderDialogChooserOpen (const ChooserAtQuit& c)
 {
-    std::optional<StubZenity> zenity;
+    std::optional<StandInDialog> zenity;
     if (c.zenity)
         zenity.emplace();
     if (! usePrivateDisplay())
@@ -151,6 +156,8 @@ class QuitWithAnOlderDialogChooserOpen : public testing::TestWithParam<ChooserAt
 
 TEST_P (QuitWithAnOlderDialogChooserOpen, TheChooserClosesWithTheEditorAndJuceShutsDownCleanly)
 {
+    if (const auto why = whyNotHere (GetParam()); ! why.empty())
+        GTEST_SKIP() << why;
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     // In a process of its own: JUCE shuts down there, and looks for zenity once per process.
     EXPECT_EXIT (exitDeathTestChild (quitWithOlderDialogChooserOpen (GetParam())), testing::ExitedWithCode (0),
@@ -213,41 +220,237 @@ juce::String completeReport (bool exporting)
     return told (KX_LocalDataPackage::Outcome::done, exporting);
 }
 
-/** The rows of the desktop's dialog: what it prints for the place picked, the file name encoding
-    GLib is told of (none for UTF-8), and the file picked, or none when what it printed cannot name
-    it. "{home}" stands for the home's bytes. */
-struct ZenityAnswer
+/** A run of the desktop's dialog through the section, export then import: the environment the host
+    runs in, the dialog's answer, the file the product must act on (none when the answer cannot
+    name it), and decoys where a misread answer lands, each of which must stay as it was. The
+    answer is bytes printed as they are, or a path picked, which the stand-in prints as zenity
+    prints it in that environment. In paths "{home}" stands for the home's bytes; in the
+    environment "{locales}" for a folder holding the Latin-1 locale de_DE.ISO-8859-1. */
+struct DialogRow
 {
     const char* row;
+    std::vector<const char*> environment;
     std::string printed;
-    const char* filenameEncoding;
+    std::string pick;
     std::string picked;
+    std::vector<const char*> decoys;
 };
 
-const ZenityAnswer zenityAnswers[] = {
-    {"zenity 3.44 on a path that is not UTF-8", "(null)", nullptr, ""},
-    {"a relative name", "b.zip", nullptr, ""},
-    {"raw bytes with a stray 0x80", "{home}/Backup 5\x80/b.zip", nullptr, "{home}/Backup 5\x80/b.zip"},
-    {"raw Latin-1 bytes", "{home}/Sicherung M\xe4rz/b.zip", nullptr, "{home}/Sicherung M\xe4rz/b.zip"},
-    {"a Latin-1 name converted to UTF-8", "{home}/Sicherung M\xc3\xa4rz/b.zip", "ISO-8859-1",
-     "{home}/Sicherung M\xe4rz/b.zip"},
-    {"a name Latin-1 cannot hold", "{home}/Backup \xe2\x82\xac/b.zip", "ISO-8859-1", ""},
-    {"UTF-8", "{home}/Backup/b.zip", nullptr, "{home}/Backup/b.zip"},
+// One folder's name spelled three ways: in UTF-8, in Latin-1, and in ASCII with "?" for the
+// letter ASCII lacks.
+#define ORVEL_MARZ_UTF8 "/Sicherung M\xc3\xa4rz/c.zip"
+#define ORVEL_MARZ_LATIN1 "/Sicherung M\xe4rz/c.zip"
+#define ORVEL_MARZ_ASCII "/Sicherung M?rz/c.zip"
+#define ORVEL_LATIN1_LOCALE "LOCPATH={locales}", "LANG=de_DE.ISO-8859-1"
+
+/** Where "(null)" lands when taken as a name: in the working folder, the starting folder, the home. */
+#define ORVEL_NULL_DECOYS "/work/(null)", "/Desktop/(null)", "/(null)"
+
+// Right whatever zenity's version.
+const DialogRow utf8NameUnderLangC{
+    "a UTF-8 name under LANG=C",          {"LANG=C"}, "", "{home}" ORVEL_MARZ_UTF8, "{home}" ORVEL_MARZ_UTF8,
+    {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}};
+
+const DialogRow zenity3Rows[] = {
+    // What zenity printed, as it is.
+    {"zenity 3.44 on a path that is not UTF-8", {}, "(null)", "", "", {ORVEL_NULL_DECOYS}},
+    {"a relative name", {}, "b.zip", "", "", {"/work/b.zip", "/Desktop/b.zip"}},
+    {"raw bytes with a stray 0x80",
+     {},
+     "{home}/Backup 5\x80/b.zip",
+     "",
+     "{home}/Backup 5\x80/b.zip",
+     {"/Backup 5\xe2\x82\xac/b.zip"}},
+    {"raw Latin-1 bytes",
+     {},
+     "{home}/Sicherung M\xe4rz/b.zip",
+     "",
+     "{home}/Sicherung M\xe4rz/b.zip",
+     {"/Sicherung M\xc3\xa4rz/b.zip"}},
+    {"a Latin-1 name printed as UTF-8",
+     {"G_FILENAME_ENCODING=ISO-8859-1"},
+     "{home}/Sicherung M\xc3\xa4rz/b.zip",
+     "",
+     "{home}/Sicherung M\xe4rz/b.zip",
+     {"/Sicherung M\xc3\xa4rz/b.zip"}},
+    {"a name Latin-1 cannot hold",
+     {"G_FILENAME_ENCODING=ISO-8859-1"},
+     "{home}/Backup \xe2\x82\xac/b.zip",
+     "",
+     "",
+     {"/Backup \xe2\x82\xac/b.zip"}},
+    {"UTF-8", {}, "{home}/Backup/b.zip", "", "{home}/Backup/b.zip", {}},
+    // A path picked, as zenity 3.44 prints it in the host's environment.
+    utf8NameUnderLangC,
+    {"a UTF-8 name in a Latin-1 locale",
+     {ORVEL_LATIN1_LOCALE},
+     "",
+     "{home}" ORVEL_MARZ_UTF8,
+     "{home}" ORVEL_MARZ_UTF8,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}},
+    {"a UTF-8 name with LC_ALL a Latin-1 locale",
+     {"LOCPATH={locales}", "LC_ALL=de_DE.ISO-8859-1", "LANG=C.UTF-8"},
+     "",
+     "{home}" ORVEL_MARZ_UTF8,
+     "{home}" ORVEL_MARZ_UTF8,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}},
+    {"a Latin-1 name in a Latin-1 locale with G_BROKEN_FILENAMES",
+     {ORVEL_LATIN1_LOCALE, "G_BROKEN_FILENAMES=1"},
+     "",
+     "{home}" ORVEL_MARZ_LATIN1,
+     "{home}" ORVEL_MARZ_LATIN1,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_UTF8}},
+    {"a name of UTF-8 bytes in a Latin-1 locale with G_BROKEN_FILENAMES",
+     {ORVEL_LATIN1_LOCALE, "G_BROKEN_FILENAMES=1"},
+     "",
+     "{home}" ORVEL_MARZ_UTF8,
+     "{home}" ORVEL_MARZ_UTF8,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}},
+    {"a Latin-1 name in a Latin-1 locale with G_FILENAME_ENCODING=@locale",
+     {ORVEL_LATIN1_LOCALE, "G_FILENAME_ENCODING=@locale"},
+     "",
+     "{home}" ORVEL_MARZ_LATIN1,
+     "{home}" ORVEL_MARZ_LATIN1,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_UTF8}},
+    {"a Latin-1 name in a Latin-1 locale, file names told to be UTF-8",
+     {ORVEL_LATIN1_LOCALE},
+     "",
+     "{home}" ORVEL_MARZ_LATIN1,
+     "",
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_UTF8, ORVEL_NULL_DECOYS}},
+    {"a Latin-1 name in a UTF-8 locale with G_FILENAME_ENCODING=ISO-8859-1",
+     {"LANG=C.UTF-8", "G_FILENAME_ENCODING=ISO-8859-1"},
+     "",
+     "{home}" ORVEL_MARZ_LATIN1,
+     "{home}" ORVEL_MARZ_LATIN1,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_UTF8}},
+    {"a name below a stray 0x80 in a UTF-8 locale",
+     {"LANG=C.UTF-8"},
+     "",
+     "{home}/Backup 5\x80/c.zip",
+     "",
+     {"/Backup 5\xe2\x82\xac/c.zip", ORVEL_NULL_DECOYS}},
 };
 
-std::string inHome (std::string path, const std::string& home)
+// zenity 4 prints the path picked as its own bytes, whatever the file name encoding.
+const DialogRow zenity4Rows[] = {
+    {"a name of UTF-8 bytes with G_FILENAME_ENCODING=ISO-8859-1",
+     {"LANG=C.UTF-8", "G_FILENAME_ENCODING=ISO-8859-1"},
+     "",
+     "{home}" ORVEL_MARZ_UTF8,
+     "{home}" ORVEL_MARZ_UTF8,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}},
+    {"a Latin-1 name with G_FILENAME_ENCODING=ISO-8859-1",
+     {"LANG=C.UTF-8", "G_FILENAME_ENCODING=ISO-8859-1"},
+     "",
+     "{home}" ORVEL_MARZ_LATIN1,
+     "{home}" ORVEL_MARZ_LATIN1,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_UTF8}},
+    utf8NameUnderLangC,
+    {"a name below a stray 0x80",
+     {"LANG=C.UTF-8"},
+     "",
+     "{home}/Backup 5\x80/c.zip",
+     "{home}/Backup 5\x80/c.zip",
+     {"/Backup 5\xe2\x82\xac/c.zip"}},
+};
+
+// kdialog, in a KDE session, prints through Qt, which puts U+FFFD for bytes that are not text.
+const DialogRow kdialogRows[] = {
+    {"a name holding bytes Qt put U+FFFD for",
+     {"KDE_FULL_SESSION=true"},
+     "{home}/Backup 5\xef\xbf\xbd/b.zip",
+     "",
+     "",
+     {"/Backup 5\xef\xbf\xbd/b.zip"}},
+    {"UTF-8", {"KDE_FULL_SESSION=true"}, "{home}/Backup/b.zip", "", "{home}/Backup/b.zip", {}},
+};
+
+#undef ORVEL_MARZ_UTF8
+#undef ORVEL_MARZ_LATIN1
+#undef ORVEL_MARZ_ASCII
+#undef ORVEL_LATIN1_LOCALE
+#undef ORVEL_NULL_DECOYS
+
+std::string replaced (std::string text, const std::string& mark, const std::string& by)
 {
-    if (path.starts_with ("{home}"))
-        path.replace (0, 6, home);
-    return path;
+    if (const auto at = text.find (mark); at != std::string::npos)
+        text.replace (at, mark.size(), by);
+    return text;
 }
 
-/** Through the section's buttons with a stand-in zenity, each answer of the table, export then
-    import: the picked file is written and read, or the user is told and nothing changes; the
-    decoys where an answer misread would land stay as they are. 0 when all held. */
-int exportAndImportThroughZenity()
+/** The variables a row may set, unset before each row so that it runs in its own environment. */
+const char* const rowVariables[] = {"LANG",
+                                    "LANGUAGE",
+                                    "LC_ALL",
+                                    "LC_CTYPE",
+                                    "LC_MESSAGES",
+                                    "CHARSET",
+                                    "LOCPATH",
+                                    "G_FILENAME_ENCODING",
+                                    "G_BROKEN_FILENAMES",
+                                    "KDE_FULL_SESSION"};
+
+/** This process's environment, one variable a line, in order. */
+std::set<std::string> environmentOfThisProcess()
 {
-    StubZenity zenity;
+    std::set<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e)
+        variables.insert (*e);
+    return variables;
+}
+
+/** The locale variables among an environment's lines. */
+juce::String localeOf (const std::string& environment)
+{
+    juce::StringArray lines, locale;
+    lines.addLines (environment);
+    for (const auto& line : lines)
+        if (line.startsWith ("LC_") || line.startsWith ("LANG"))
+            locale.add (line);
+    return locale.joinIntoString (" ");
+}
+
+/** Makes the Latin-1 locale de_DE.ISO-8859-1 in a folder of its own, for LOCPATH; nothing is
+    installed. The folder, or none when it could not be made. */
+juce::File makeLatin1Locale()
+{
+    const auto folder = juce::File::createTempFile ("locales");
+    folder.createDirectory();
+    juce::ChildProcess localedef;
+    const auto made = folder.getChildFile ("de_DE.ISO-8859-1");
+    if (localedef.start (juce::StringArray{"localedef", "-i", "de_DE", "-f", "ISO-8859-1", made.getFullPathName()}))
+    {
+        localedef.readAllProcessOutput();
+        localedef.waitForProcessToFinish (waitLimitMs());
+    }
+    return made.getChildFile ("LC_CTYPE").existsAsFile() ? folder : juce::File();
+}
+
+/** Through the section's buttons with a stand-in for the desktop's dialog, each row, export then
+    import: the picked file is written and read, or the user is told and nothing changes; the
+    decoys stay as they are; the dialog starts in the desktop folder by its argument and in the
+    host's working folder, and the host's working folder and environment stay as they were. Then,
+    for zenity, with no desktop folder, the dialog starts in the home with no name filled in.
+    0 when all held. */
+int actThroughDialog (const char* program, const char* version, const std::vector<DialogRow>& rows)
+{
+    StandInDialog dialog (program);
+    dialog.setVersion (version);
+    const bool zenity = juce::String (program) == "zenity";
+    const bool needsLocale =
+        std::any_of (rows.begin(), rows.end(),
+                     [] (const DialogRow& r)
+                     {
+                         return std::find (r.environment.begin(), r.environment.end(),
+                                           std::string ("LOCPATH={locales}")) != r.environment.end();
+                     });
+    const auto locales = needsLocale ? makeLatin1Locale() : juce::File();
+    if (needsLocale && locales == juce::File())
+        return ChildVerdict::stop ("the Latin-1 locale could not be made with localedef");
+    for (const auto* variable : rowVariables)
+        unsetenv (variable);
+
     ChildVerdict verdict;
     const auto home = bytesOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     const auto desktop = home + "/Desktop/";
@@ -255,23 +458,7 @@ int exportAndImportThroughZenity()
     const auto work = fileAt (home + "/work");
     work.createDirectory();
     work.setAsCurrentWorkingDirectory();
-    for (const auto* folder : {"/Desktop", "/Backup 5\x80", "/Sicherung M\xe4rz", "/Backup"})
-        fileAt (home + folder).createDirectory();
-    // Where a misread answer lands: "(null)" or the relative name joined to the working or the
-    // starting folder, the UTF-8 twins of the raw names read as Windows-1252 or printed converted,
-    // and a UTF-8 name taken as it was printed where file names are Latin-1.
-    const char* const decoys[] = {"/work/(null)",
-                                  "/work/b.zip",
-                                  "/Desktop/(null)",
-                                  "/Desktop/b.zip",
-                                  "/Backup 5\xe2\x82\xac/b.zip",
-                                  "/Sicherung M\xc3\xa4rz/b.zip",
-                                  "/Backup \xe2\x82\xac/b.zip"};
-    for (const auto* decoy : decoys)
-    {
-        fileAt (home + decoy).getParentDirectory().createDirectory();
-        fileAt (home + decoy).replaceWithText ("decoy");
-    }
+    fileAt (desktop).createDirectory();
     {
         OrvelProcessor processor;
         writeUserData (processor);
@@ -279,55 +466,101 @@ int exportAndImportThroughZenity()
     auto lastExported = snapshot (settingsFolder());
 
     RecordedSection section;
-    for (const auto& a : zenityAnswers)
+    for (const auto& r : rows)
+    {
+        for (const auto* decoy : r.decoys)
+        {
+            fileAt (home + decoy).getParentDirectory().createDirectory();
+            fileAt (home + decoy).replaceWithText ("decoy");
+        }
+        if (! r.picked.empty())
+            fileAt (replaced (r.picked, "{home}", home)).getParentDirectory().createDirectory();
+        if (! r.pick.empty())
+            fileAt (replaced (r.pick, "{home}", home)).getParentDirectory().createDirectory();
+        if (r.pick.empty())
+            dialog.answerWith (replaced (r.printed, "{home}", home));
+        else
+            dialog.pick (replaced (r.pick, "{home}", home));
+
         for (const bool exporting : {true, false})
         {
-            const auto row = juce::String (exporting ? "export, " : "import, ") + a.row + ": ";
-            zenity.answerWith (inHome (a.printed, home));
-            if (a.filenameEncoding != nullptr)
-                setenv ("G_FILENAME_ENCODING", a.filenameEncoding, 1);
+            const auto row = juce::String (exporting ? "export, " : "import, ") + r.row + ": ";
+            for (const std::string variable : r.environment)
+            {
+                const auto value = replaced (variable.substr (variable.find ('=') + 1), "{locales}", bytesOf (locales));
+                setenv (variable.substr (0, variable.find ('=')).c_str(), value.c_str(), 1);
+            }
             // A change the picked package does not hold, which its import must undo.
             if (! exporting)
                 settingsFolder().getChildFile ("changed since.txt").replaceWithText (row);
             const auto before = snapshot (fileAt (home));
+            const auto hostEnvironment = environmentOfThisProcess();
 
             const auto report = section.run (exporting, [] {});
-            unsetenv ("G_FILENAME_ENCODING");
-            const auto args = zenity.takeArguments();
-            verdict.check (args.find ("\n--filename=" + desktop + "\n") != std::string::npos,
+            verdict.check (environmentOfThisProcess() == hostEnvironment, row + "the host's environment was changed");
+            for (const auto* variable : rowVariables)
+                unsetenv (variable);
+
+            const auto args = dialog.takeArguments();
+            const auto dialogEnvironment = "\n" + dialog.takeEnvironment();
+            verdict.check (! zenity || args.find ("\n--filename=" + desktop + "\n") != std::string::npos,
                            row + "zenity did not start in the desktop folder by its argument: " + juce::String (args));
-            verdict.check (zenity.takeWorkingFolder() == bytesOf (work) + "\n",
-                           row + "zenity ran in another working folder than the host's");
+            verdict.check (dialog.takeWorkingFolder() == bytesOf (work) + "\n",
+                           row + "the dialog ran in another working folder than the host's");
             verdict.check (bytesOf (juce::File::getCurrentWorkingDirectory()) == bytesOf (work),
                            row + "the host's working folder was changed");
+            // Where LC_ALL would override the character type, each other part of the locale
+            // keeps its value, so the dialog's texts stay in the user's language.
+            for (const std::string variable : r.environment)
+                if (variable.starts_with ("LC_ALL="))
+                    verdict.check (
+                        dialogEnvironment.find ("\nLC_ALL=") == std::string::npos &&
+                            dialogEnvironment.find ("\nLC_MESSAGES=" + variable.substr (7) + "\n") != std::string::npos,
+                        row + "the dialog's messages are not in the user's locale: " + localeOf (dialogEnvironment));
 
-            if (a.picked.empty())
+            if (r.picked.empty())
             {
                 verdict.check (report == told (KX_LocalDataPackage::Outcome::unnamedPlace, exporting),
                                row + "told " + report);
                 verdict.check (snapshot (fileAt (home)) == before, row + "a file in the home was changed");
-                continue;
-            }
-            verdict.check (report == completeReport (exporting), row + "told " + report);
-            const auto picked = fileAt (inHome (a.picked, home));
-            if (exporting)
-            {
-                verdict.check (picked.existsAsFile(), row + "nothing at the picked file");
-                lastExported = snapshot (settingsFolder());
-                auto expected = before;
-                expected[picked.getRelativePathFrom (fileAt (home))] = picked.loadFileAsString();
-                verdict.check (filesOnly (snapshot (fileAt (home))) == filesOnly (expected),
-                               row + "another file than the picked one was written");
             }
             else
             {
-                verdict.check (snapshot (settingsFolder()) == lastExported,
-                               row + "the local data is not the picked package's");
+                verdict.check (report == completeReport (exporting), row + "told " + report);
+                const auto picked = fileAt (replaced (r.picked, "{home}", home));
+                if (exporting)
+                {
+                    verdict.check (picked.existsAsFile(), row + "nothing at the picked file");
+                    lastExported = snapshot (settingsFolder());
+                    auto expected = before;
+                    expected[picked.getRelativePathFrom (fileAt (home))] = picked.loadFileAsString();
+                    verdict.check (filesOnly (snapshot (fileAt (home))) == filesOnly (expected),
+                                   row + "another file than the picked one was written");
+                }
+                else
+                {
+                    verdict.check (snapshot (settingsFolder()) == lastExported,
+                                   row + "the local data is not the picked package's");
+                }
             }
+            for (const auto* decoy : r.decoys)
+                verdict.check (fileAt (home + decoy).loadFileAsString() == "decoy", row + "changed: " + decoy);
         }
+    }
 
-    for (const auto* decoy : decoys)
-        verdict.check (fileAt (home + decoy).loadFileAsString() == "decoy", juce::String ("changed: ") + decoy);
+    if (zenity)
+    {
+        // With no desktop folder the chooser starts in the nearest folder there is, with no name
+        // filled in, which a save would take for the file.
+        fileAt (desktop).moveFileTo (fileAt (home + "/Desktop away"));
+        dialog.answerWith (home + "/b.zip");
+        const auto report = section.run (true, [] {});
+        const auto args = dialog.takeArguments();
+        verdict.check (args.find ("\n--filename=" + home + "/\n") != std::string::npos,
+                       "with no desktop folder, zenity did not start in the home: " + juce::String (args));
+        verdict.check (report == completeReport (true), "with no desktop folder, told " + report);
+    }
+    locales.deleteRecursively();
     return verdict.tell();
 }
 } // namespace
@@ -335,8 +568,27 @@ int exportAndImportThroughZenity()
 TEST (LocalDataChoosers, ThroughZenityTheSectionActsOnThePickedFileOrTellsWhyItCannot)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    // In a process of its own: JUCE looks for zenity once per process.
-    EXPECT_EXIT (exitDeathTestChild (exportAndImportThroughZenity()), testing::ExitedWithCode (0), "clean");
+    // In a process of its own: JUCE looks for the desktop's dialog, and asks zenity its version,
+    // once per process.
+    EXPECT_EXIT (
+        exitDeathTestChild (actThroughDialog ("zenity", "3.44.0", {std::begin (zenity3Rows), std::end (zenity3Rows)})),
+        testing::ExitedWithCode (0), "clean");
+}
+
+TEST (LocalDataChoosers, ThroughZenity4TheSectionActsOnThePickedFile)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        exitDeathTestChild (actThroughDialog ("zenity", "4.0.1", {std::begin (zenity4Rows), std::end (zenity4Rows)})),
+        testing::ExitedWithCode (0), "clean");
+}
+
+TEST (LocalDataChoosers, ThroughKDialogTheSectionActsOnThePickedFileOrTellsWhyItCannot)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        exitDeathTestChild (actThroughDialog ("kdialog", "", {std::begin (kdialogRows), std::end (kdialogRows)})),
+        testing::ExitedWithCode (0), "clean");
 }
 
 // JUCE's own chooser hands over its answer as a URL, which must keep a home's byte that decodes to
