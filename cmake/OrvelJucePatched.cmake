@@ -108,7 +108,13 @@
 #   decoded characters, which a stray 0x80 ends as a null, so a caller copying that many bytes cut
 #   the text: URL (File) made "/t/Fran\x80ois/b.zip" "file:///t/Fran/b.zip", and JUCE's own file
 #   chooser, which hands over its answer as such a URL, answered with a file of another folder. It
-#   now counts the bytes the text holds.
+#   now counts the bytes the text holds, and the writers that pair the count with the text write
+#   those bytes: copyToUTF8() encoded the decoded characters again, fewer bytes for such text, so
+#   a var's or a ValueTree's stream carried heap bytes nothing wrote and the X11 clipboard answered
+#   "Fran\x80çois" as "Fran" and six NULs; it copies the bytes held, cut after the last whole
+#   character that fits. operator<< of a String to a stream wrote as many bytes as the decoded
+#   characters take, so a zip entry named by such text (its name's length stored as the bytes
+#   held) was misnamed and swallowed the next entry; it writes the bytes held.
 #   juce-child-process-kill-waits.patch: ChildProcess::kill() did not wait for the child it
 #   killed, so a zenity closed without an answer (its editor closed, or a new chooser opened in
 #   its place) stayed a defunct process under the host until it quit; and a child already waited

@@ -106,6 +106,63 @@ void OtherXClient::click (unsigned long window, int x, int y)
     XSync (d, False);
 }
 
+void OtherXClient::askForSelection (const char* selection, const char* target)
+{
+    if (display == nullptr)
+        return;
+    auto* d = xDisplay (display);
+    // The owner writes its answer into a property of a window of the asker's.
+    if (requestor == 0)
+        requestor = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection (d, XInternAtom (d, selection, False), XInternAtom (d, target, False),
+                       XInternAtom (d, "ORVEL_SELECTION_ANSWER", False), requestor, CurrentTime);
+    XFlush (d);
+}
+
+OtherXClient::SelectionAnswer OtherXClient::selectionAnswer()
+{
+    SelectionAnswer answer;
+    if (display == nullptr || requestor == 0)
+        return answer;
+    auto* d = xDisplay (display);
+    XEvent event;
+    // A SelectionNotify is sent to the window whatever events it selected.
+    if (! XCheckTypedWindowEvent (d, requestor, SelectionNotify, &event))
+        return answer;
+    answer.answered = true;
+    if (event.xselection.property == None)
+    {
+        answer.refused = true;
+        return answer;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty (d, requestor, event.xselection.property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                            &items, &left, &data) != Success)
+    {
+        answer.refused = true;
+        return answer;
+    }
+    if (type != None)
+    {
+        auto* name = XGetAtomName (d, type);
+        answer.type = name;
+        XFree (name);
+    }
+    answer.format = format;
+    if (data != nullptr)
+    {
+        // Text only: items of another format come as longs.
+        if (format == 8)
+            answer.bytes.assign (reinterpret_cast<const char*> (data), items);
+        XFree (data);
+    }
+    return answer;
+}
+
 HostXErrorHandler::HostXErrorHandler()
 {
     {

@@ -30,8 +30,25 @@ public:
         has passed it on to the window's owner. */
     void click (unsigned long window, int x, int y);
 
+    /** What the owner of a selection sent when asked for it: whether it answered yet, whether it
+        refused, and the property it wrote (its type's name, its format and its bytes). */
+    struct SelectionAnswer
+    {
+        bool answered = false;
+        bool refused = false;
+        std::string type;
+        int format = 0;
+        std::string bytes;
+    };
+    /** Asks the owner of a selection ("CLIPBOARD") for it as target ("UTF8_STRING"), as a program
+        pasting it does; the answer comes when the owner's event loop runs. */
+    void askForSelection (const char* selection, const char* target);
+    /** The answer to the last question, without waiting: not answered while none came. */
+    SelectionAnswer selectionAnswer();
+
 private:
     void* display = nullptr;
+    unsigned long requestor = 0;
 };
 
 /** While it lives, the process-wide X error handler, as a host installs its own: it records each
