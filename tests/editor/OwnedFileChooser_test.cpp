@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         if (juce::FileChooser::isPlatformDialogAvailable())
-            GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+            GTEST_SKIP() << notJucesOwnChooser;
         folder.createDirectory();
         folder.getChildFile ("old.zip").replaceWithText ("package");
     }
@@ -172,6 +172,32 @@ TEST_F (OwnedFileChooserTest, ANewChooserReplacesTheOpenOneWhichNeverAnswers)
     answerChooserBox (*findChooserBox(), "old.zip", "Open");
     ASSERT_TRUE (pumpUntil ([&] { return ! answers.isEmpty(); }));
     EXPECT_EQ (answers, juce::StringArray ({"second old.zip"}));
+}
+
+/** Opens a chooser with a stand-in zenity whose answer to --version is held back; 0 when the
+    dialog started while it was, so the host's message thread did not wait for it. */
+int openWhileZenitysVersionIsHeld()
+{
+    StandInDialog zenity;
+    zenity.holdVersion (true);
+    OwnedFileChooser chooser;
+    chooser.open ("Package", juce::File::getSpecialLocation (juce::File::tempDirectory), "*.zip", true,
+                  [] (const OwnedFileChooser::Answer&) {});
+    const bool started = pumpUntil ([&] { return zenity.isRunning(); });
+    const bool waited = zenity.hasAnsweredVersion();
+    zenity.holdVersion (false);
+    std::fprintf (stderr, "%s\n",
+                  ! started ? "zenity did not start"
+                  : waited  ? "the dialog started only once zenity had told its version"
+                            : "started while its version was asked");
+    return started && ! waited ? 0 : 1;
+}
+
+TEST (OwnedFileChooserWithZenity, OpensTheDialogWithoutWaitingForZenityToTellItsVersion)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (openWhileZenitysVersionIsHeld()), testing::ExitedWithCode (0),
+                 "started while its version was asked");
 }
 
 TEST (OwnedFileChooserWithZenity, EndsTheDesktopDialogWithoutAnAnswerWhenItsHolderGoes)

@@ -1,5 +1,6 @@
 // A stand-in for the desktop's file dialog, zenity or kdialog after the name it is copied under.
-// It keeps what it was started with beside itself (its process id, arguments, working folder and
+// It answers --version (held back while the test asks). Otherwise it keeps what it was started
+// with beside itself (its process id, arguments, working folder and
 // environment); then it prints the answer the test left beside it and ends, as the dialog does
 // when a file is picked, or, with none left, waits until it is killed. A picked path is printed as
 // zenity prints it, through GLib in the locale it was given: before version 4 converted to UTF-8
@@ -66,6 +67,10 @@ int main (int argc, char** argv)
 
     if (argc > 1 && std::string (argv[1]) == "--version")
     {
+        // Held back while the test says so, a minute at the most.
+        for (int i = 0; i < 6000 && access (besideMe ("hold-version").c_str(), F_OK) == 0; ++i)
+            usleep (10000);
+        write ("version-answered", "");
         std::fputs (version().c_str(), stdout);
         return 0;
     }

@@ -102,6 +102,18 @@ public:
     /** What it answers to --version, as "3.44.0" (that when none is set). */
     void setVersion (const std::string& version) const { put ("version", version + "\n"); }
 
+    /** Holds back its answer to --version until released (a minute at the most). */
+    void holdVersion (bool held) const
+    {
+        if (held)
+            put ("hold-version", "held");
+        else
+            folder.getChildFile ("hold-version").deleteFile();
+    }
+
+    /** Whether it has answered --version since it was made. */
+    bool hasAnsweredVersion() const { return folder.getChildFile ("version-answered").exists(); }
+
     /** The arguments of its last start, one a line, as bytes; its working folder then, as the
         bytes of the path; its environment then, one variable a line. Each is gone once read, so
         a start that did not happen is seen. */
@@ -174,13 +186,14 @@ inline auto everyChooserAtQuit()
                             ChooserAtQuit{false, true});
 }
 
+/** Why JUCE's own file chooser cannot be met where zenity or kdialog is installed. */
+inline const char* const notJucesOwnChooser = "zenity or kdialog is installed: the file choosers are not JUCE's own";
+
 /** Why a chooser of this kind cannot be met on this machine, or "" when it can: where zenity or
     kdialog is installed, the file chooser is not JUCE's own dialog box. */
 inline std::string whyNotHere (const ChooserAtQuit& c)
 {
-    return ! c.zenity && juce::FileChooser::isPlatformDialogAvailable()
-               ? "zenity or kdialog is installed: the file choosers are not JUCE's own"
-               : "";
+    return ! c.zenity && juce::FileChooser::isPlatformDialogAvailable() ? notJucesOwnChooser : "";
 }
 
 inline std::string describe (const ChooserAtQuit& c)

@@ -216,7 +216,7 @@ TEST_P (HostClosesAnEditorWithABoxOpen, TheBoxGoesWithItAndTheOtherEditorTakesTh
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     // The chooser's question is JUCE's own dialog box's, not zenity's.
     if (GetParam().box == Box::overwriteQuestion && juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+        GTEST_SKIP() << notJucesOwnChooser;
     EXPECT_EXIT (exitDeathTestChild (closeWithBoxOpen (GetParam())), testing::ExitedWithCode (0), "clean");
 }
 

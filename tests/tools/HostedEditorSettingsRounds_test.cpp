@@ -9,6 +9,7 @@
 // clicks, the windows, what the X server handed to which window and a picture of the screen.
 
 #include "ChildExit.h"
+#include "FileChoosers.h"
 #include "HostKit.h"
 #include "HostedEditor.h"
 #include "OrvelMenus.h"
@@ -284,7 +285,7 @@ TEST (HostedEditorSettingsRounds, EveryClickIsTakenWhenItComesAndNothingAccumula
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+        GTEST_SKIP() << notJucesOwnChooser;
     EXPECT_EXIT (exitDeathTestChild (goRound()), testing::ExitedWithCode (0), "clean");
 }
 

@@ -65,7 +65,7 @@ juce::Rectangle<int> textArea (juce::ComboBox& box)
 TEST (LocalDataChooserFields, TheTypedNameAndTheFolderReadAsWellAsTheOtherTextFieldsInEveryTheme)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+        GTEST_SKIP() << notJucesOwnChooser;
     FreshSettingsFolder settings;
     OpenOrvelEditor e (juce::Point<int> (0, 0));
     const auto folder = juce::File::createTempFile ("local-data");

@@ -73,7 +73,7 @@ struct ActionsHolder : ChooserHolder
 TEST (LocalDataChoosers, ClosingThePartThatOpenedAChooserClosesItWithoutAnAnswer)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+        GTEST_SKIP() << notJucesOwnChooser;
     const auto folder = juce::File::createTempFile ("local-data");
     folder.createDirectory();
     folder.getChildFile ("global.conf").replaceWithText ("<Quillon/>");
@@ -596,7 +596,7 @@ TEST (LocalDataChoosers, ThroughKDialogTheSectionActsOnThePickedFileOrTellsWhyIt
 TEST (LocalDataChoosers, JucesOwnChooserInAHomeWhosePathIsNotUtf8ActsOnThePickedFile)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
-        GTEST_SKIP() << "zenity or kdialog is installed: the file choosers are not JUCE's own";
+        GTEST_SKIP() << notJucesOwnChooser;
     const juce::String originalHome (std::getenv ("HOME"));
     const auto base = juce::File::createTempFile ("homes");
     base.createDirectory();

@@ -378,6 +378,9 @@ std::string answerName (const testing::TestParamInfo<OverwriteAnswer>& info)
 
 TEST_P (OverwriteQuestionWithoutAWindowManager, TheAnswerIsTakenAndTheMessageLoopGoesOn)
 {
+    // The question is that of JUCE's own file chooser.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << notJucesOwnChooser;
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     // In a process of its own: an X server without a window manager, and an alarm for a hang.
     EXPECT_EXIT (exitDeathTestChild (answerOverwriteQuestion (GetParam())), testing::ExitedWithCode (0), "clean");
