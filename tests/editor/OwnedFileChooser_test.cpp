@@ -4,6 +4,7 @@
 
 #include "ChildExit.h"
 #include "FileChoosers.h"
+#include "HeldBytes.h"
 #include "MessageLoop.h"
 #include "editor/OwnedFileChooser.h"
 
@@ -275,8 +276,7 @@ TEST (OwnedFileChooserAnswer, ALocalPathComesBackFromItsUrlByteForByte)
     for (const std::string path : paths)
     {
         SCOPED_TRACE (juce::String (juce::CharPointer_UTF8 (path.c_str())));
-        const juce::File file (
-            juce::String (juce::CharPointer_UTF8 (path.data()), juce::CharPointer_UTF8 (path.data() + path.size())));
+        const auto file = fileAt (path);
         ASSERT_EQ (file.getFullPathName().toStdString(), path);
         const juce::URL url (file);
         EXPECT_TRUE (url.isLocalFile());

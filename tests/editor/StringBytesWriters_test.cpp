@@ -4,6 +4,7 @@
 // decodes to a null) wrote heap bytes nothing had filled, or NULs, and one that counted decoded
 // characters but wrote the held bytes cut the text, which in a zip misplaced the next entry.
 
+#include "HeldBytes.h"
 #include "MessageLoop.h"
 #include "OtherXClient.h"
 
@@ -40,12 +41,6 @@ const std::vector<Row>& rows()
     return table;
 }
 
-/** A String holding exactly these bytes. */
-juce::String held (const std::string& bytes)
-{
-    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
-}
-
 std::string bytesOf (const juce::MemoryOutputStream& out)
 {
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
@@ -76,7 +71,7 @@ juce::MemoryInputStream inputOf (const juce::MemoryOutputStream& out)
 TEST (StringBytesWriters, ACopyIsTheBytesCutAfterTheLastWholeCharacterThatFits)
 {
     for (const auto& row : rows())
-        EXPECT_EQ (held (row.bytes).copyToUTF8 (nullptr, 0), row.bytes.size() + 1)
+        EXPECT_EQ (heldBytes (row.bytes).copyToUTF8 (nullptr, 0), row.bytes.size() + 1)
             << row.what << ": the size asked for";
 
     struct Cut
@@ -92,7 +87,7 @@ TEST (StringBytesWriters, ACopyIsTheBytesCutAfterTheLastWholeCharacterThatFits)
                             Cut{"a sequence cut short as one", "Backup \xf0\x9f\x98", 10, "Backup "}})
     {
         std::string buffer (cut.bufferSize + 4, 'x');
-        EXPECT_EQ (held (cut.bytes).copyToUTF8 (buffer.data(), cut.bufferSize), cut.copied.size() + 1) << cut.what;
+        EXPECT_EQ (heldBytes (cut.bytes).copyToUTF8 (buffer.data(), cut.bufferSize), cut.copied.size() + 1) << cut.what;
         EXPECT_EQ (buffer.substr (0, cut.copied.size() + 1), cut.copied + '\0') << cut.what;
         EXPECT_EQ (buffer.substr (cut.bufferSize), "xxxx") << cut.what << ": nothing past the buffer";
     }
@@ -104,7 +99,7 @@ TEST (StringBytesWriters, AVarStreamCarriesTheBytesAndReadsThemBack)
     {
         SCOPED_TRACE (row.what);
         juce::MemoryOutputStream out;
-        juce::var (held (row.bytes)).writeToStream (out);
+        juce::var (heldBytes (row.bytes)).writeToStream (out);
         EXPECT_EQ (bytesOf (out), varStreamOf (row.bytes));
 
         auto in = inputOf (out);
@@ -120,9 +115,9 @@ TEST (StringBytesWriters, AValueTreeStreamCarriesTypeNameAndValueAndReadsThemBac
     for (const auto& row : rows())
     {
         SCOPED_TRACE (row.what);
-        const juce::Identifier name (held (row.bytes));
+        const juce::Identifier name (heldBytes (row.bytes));
         juce::ValueTree tree (name);
-        tree.setProperty (name, held (row.bytes), nullptr);
+        tree.setProperty (name, heldBytes (row.bytes), nullptr);
         juce::MemoryOutputStream out;
         tree.writeToStream (out);
 
@@ -151,12 +146,12 @@ TEST (StringBytesWriters, AStreamTakesTheBytesByOperatorAndAsAString)
     {
         SCOPED_TRACE (row.what);
         juce::MemoryOutputStream text;
-        text << held (row.bytes);
+        text << heldBytes (row.bytes);
         EXPECT_EQ (bytesOf (text), row.bytes) << "<<";
         EXPECT_EQ (text.toUTF8().toStdString(), row.bytes) << "<<";
 
         juce::MemoryOutputStream string;
-        string.writeString (held (row.bytes));
+        string.writeString (heldBytes (row.bytes));
         EXPECT_EQ (bytesOf (string), row.bytes + '\0') << "writeString";
         auto in = inputOf (string);
         EXPECT_EQ (in.readString().toStdString(), row.bytes) << "writeString";
@@ -176,7 +171,7 @@ TEST (StringBytesWriters, AZipEntryIsNamedByTheBytesAndTheNextEntryFollowsIt)
                                                                        {secondName, "second entry's data"}};
         juce::ZipFile::Builder builder;
         for (const auto& [name, data] : entries)
-            builder.addEntry (new juce::MemoryInputStream (data.data(), data.size(), true), 0, held (name),
+            builder.addEntry (new juce::MemoryInputStream (data.data(), data.size(), true), 0, heldBytes (name),
                               juce::Time (2026, 0, 1, 12, 0));
         juce::MemoryOutputStream out;
         ASSERT_TRUE (builder.writeToStream (out, nullptr));
@@ -207,8 +202,8 @@ TEST (StringBytesWriters, AWavFileKeepsTheBytesOfItsBroadcastTexts)
     {
         SCOPED_TRACE (row.what);
         juce::StringPairArray metadata;
-        metadata.set (juce::WavAudioFormat::bwavDescription, held (row.bytes));
-        metadata.set (juce::WavAudioFormat::bwavCodingHistory, held (row.bytes));
+        metadata.set (juce::WavAudioFormat::bwavDescription, heldBytes (row.bytes));
+        metadata.set (juce::WavAudioFormat::bwavCodingHistory, heldBytes (row.bytes));
         juce::WavAudioFormat wav;
         juce::MemoryBlock file;
         {
@@ -236,7 +231,7 @@ TEST (StringBytesWriters, TheClipboardAnswersAnotherProgramWithTheBytes)
     for (const auto& row : rows())
     {
         SCOPED_TRACE (row.what);
-        juce::SystemClipboard::copyTextToClipboard (held (row.bytes));
+        juce::SystemClipboard::copyTextToClipboard (heldBytes (row.bytes));
         // A round trip of JUCE's own connection: the server knows the new owner before it is asked.
         EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard().toStdString(), row.bytes);
 

@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "EditorTestKit.h"
 #include "FileChoosers.h"
+#include "HeldBytes.h"
 #include "LocalDataPackages.h"
 #include "MouseClicks.h"
 #include "ProductUserData.h"
@@ -168,13 +169,6 @@ INSTANTIATE_TEST_SUITE_P (LocalDataChoosers, QuitWithAnOlderDialogChooserOpen, e
 
 namespace
 {
-/** The file at these bytes, whatever they decode to. */
-juce::File fileAt (const std::string& path)
-{
-    return juce::File (
-        juce::String (juce::CharPointer_UTF8 (path.data()), juce::CharPointer_UTF8 (path.data() + path.size())));
-}
-
 std::string bytesOf (const juce::File& f)
 {
     return f.getFullPathName().toStdString();
@@ -454,6 +448,7 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
     ChildVerdict verdict;
     const auto home = bytesOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     const auto desktop = home + "/Desktop/";
+    const auto inHome = [&home] (const std::string& path) { return replaced (path, "{home}", home); };
     // The host's working folder, which a guest must leave as it is.
     const auto work = fileAt (home + "/work");
     work.createDirectory();
@@ -473,14 +468,13 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
             fileAt (home + decoy).getParentDirectory().createDirectory();
             fileAt (home + decoy).replaceWithText ("decoy");
         }
-        if (! r.picked.empty())
-            fileAt (replaced (r.picked, "{home}", home)).getParentDirectory().createDirectory();
-        if (! r.pick.empty())
-            fileAt (replaced (r.pick, "{home}", home)).getParentDirectory().createDirectory();
+        for (const auto* path : {&r.picked, &r.pick})
+            if (! path->empty())
+                fileAt (inHome (*path)).getParentDirectory().createDirectory();
         if (r.pick.empty())
-            dialog.answerWith (replaced (r.printed, "{home}", home));
+            dialog.answerWith (inHome (r.printed));
         else
-            dialog.pick (replaced (r.pick, "{home}", home));
+            dialog.pick (inHome (r.pick));
 
         for (const bool exporting : {true, false})
         {
@@ -527,7 +521,7 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
             else
             {
                 verdict.check (report == completeReport (exporting), row + "told " + report);
-                const auto picked = fileAt (replaced (r.picked, "{home}", home));
+                const auto picked = fileAt (inHome (r.picked));
                 if (exporting)
                 {
                     verdict.check (picked.existsAsFile(), row + "nothing at the picked file");
