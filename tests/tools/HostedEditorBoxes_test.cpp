@@ -152,8 +152,13 @@ int closeWithBoxOpen (const BoxAtClose& c)
     a->moveTo ({0, 0});
     b->moveTo (otherEditorAt);
 
-    if (! openBox (c.box, *a, exported) ||
-        ! HostedEditor::pumpUntil ([&] { return ! HostedEditor::findTopLevelWindow (c.title).isEmpty(); }))
+    // Which step did not happen, so that a failure on a loaded machine tells where it stopped.
+    if (! openBox (c.box, *a, exported))
+        return ChildVerdict::stop (
+            juce::String ("\"") + c.title + "\" was not reached: " +
+            (zenity ? (zenity->pid() != 0 ? "zenity ran, no package was written" : "zenity was never started")
+                    : "its dialog or action did not come"));
+    if (! HostedEditor::pumpUntil ([&] { return ! HostedEditor::findTopLevelWindow (c.title).isEmpty(); }))
         return ChildVerdict::stop (juce::String ("\"") + c.title + "\" did not show");
 
     // The host's window takes the new size first: its embedding answers a resize of the editor's
