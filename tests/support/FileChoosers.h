@@ -3,6 +3,8 @@
 // File choosers as tests meet them: JUCE's own dialog box on the desktop, or a stand-in for the
 // desktop's zenity or kdialog.
 
+#include "ProcessStates.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -144,14 +146,7 @@ public:
 
 private:
     /** The state letter of the process of that id, 0 when there is none. */
-    static char stateOf (int pid)
-    {
-        if (pid <= 0)
-            return 0;
-        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-        const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart();
-        return state.isEmpty() ? 0 : (char) state[0];
-    }
+    static char stateOf (int pid) { return statusOf (pid).state; }
 
     void put (const char* name, const std::string& bytes) const
     {

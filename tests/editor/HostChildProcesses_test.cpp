@@ -1,0 +1,614 @@
+// JUCE's child processes as the plug-in starts them inside a host's process (the file chooser's
+// zenity, JUCE's own gsettings query, a document opened): the host's other threads open and close
+// files all the while, its descriptors must not reach a child, a child's end is told as it
+// happened, the host may reap every child itself, and no child is left defunct under a host that
+// runs for days.
+
+#include "ChildExit.h"
+#include "ProcessStates.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orvel::test;
+
+namespace
+{
+/** A shell command line as JUCE is given it, word by word. */
+juce::StringArray shell (const juce::String& commands)
+{
+    return {"/bin/sh", "-c", commands};
+}
+
+/** The first line a child printed, as a number: its process id where it begins with `echo $$`.
+    Read a byte at a time, so nothing after that line is waited for. */
+int readPid (juce::ChildProcess& child)
+{
+    juce::String line;
+    for (char c = 0; child.readProcessOutput (&c, 1) == 1 && c != '\n';)
+        line += c;
+    return line.getIntValue();
+}
+
+juce::String errorText()
+{
+    return std::strerror (errno);
+}
+
+/** A folder of a test's own, with executable scripts written into it; removed with it. */
+struct ScriptFolder
+{
+    ScriptFolder() { folder.createDirectory(); }
+    ~ScriptFolder() { folder.deleteRecursively(); }
+
+    juce::File script (const char* name, const juce::String& body) const
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText ("#!/bin/sh\n" + body, false, false, "\n");
+        file.setExecutePermission (true);
+        return file;
+    }
+
+    const juce::File folder = juce::File::createTempFile ("child-processes");
+};
+
+//==============================================================================
+/** On a thread of its own, opens a file of its own again and again, as a host's threads open
+    theirs, and looks at each descriptor until it closes it itself: one that was closed under it,
+    or whose number another file took meanwhile, is told. */
+class DescriptorWatcher
+{
+public:
+    DescriptorWatcher()
+    {
+        own.replaceWithText ("the watcher's own file");
+        struct stat st
+        {
+        };
+        ::stat (own.getFullPathName().toRawUTF8(), &st);
+        ownDevice = st.st_dev;
+        ownInode = st.st_ino;
+        thread = std::thread ([this] { watch(); });
+    }
+
+    ~DescriptorWatcher()
+    {
+        stop();
+        own.deleteFile();
+    }
+
+    bool hasFoundAProblem() const { return found; }
+
+    /** Stops it; what went wrong, "" when nothing did. */
+    juce::String stop()
+    {
+        stopped = true;
+        if (thread.joinable())
+            thread.join();
+        return problem;
+    }
+
+    /** How many descriptors it opened and closed itself. */
+    int rounds() const { return done; }
+
+private:
+    void watch()
+    {
+        const auto path = own.getFullPathName().toStdString();
+        while (! stopped)
+        {
+            const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return tell ("the watcher could not open its file: " + errorText());
+            // A few looks while it holds it, as a thread reading it would make.
+            for (int look = 0; look < 3; ++look)
+                if (! isOwn (fd))
+                    return tell ("the watcher's descriptor " + juce::String (fd) + " was closed or replaced under it");
+            if (::close (fd) != 0)
+                return tell ("the watcher's own close of descriptor " + juce::String (fd) + " failed: " + errorText());
+            ++done;
+        }
+    }
+
+    bool isOwn (int fd) const
+    {
+        struct stat st
+        {
+        };
+        return ::fstat (fd, &st) == 0 && st.st_dev == ownDevice && st.st_ino == ownInode;
+    }
+
+    void tell (const juce::String& what)
+    {
+        problem = what;
+        found = true;
+    }
+
+    const juce::File own = juce::File::createTempFile ("watched");
+    dev_t ownDevice = 0;
+    ino_t ownInode = 0;
+    std::atomic<bool> stopped{false}, found{false};
+    std::atomic<int> done{0};
+    juce::String problem;
+    std::thread thread;
+};
+
+/** Runs a thousand short children, each read to its end and let go, while a watcher thread
+    opens and closes descriptors of its own; stops at the first problem. */
+int runChildrenBesideAWatcher()
+{
+    constexpr int children = 1000;
+    ChildVerdict verdict;
+    DescriptorWatcher watcher;
+    int run = 0;
+    for (; run < children && ! watcher.hasFoundAProblem(); ++run)
+    {
+        juce::ChildProcess child;
+        if (! child.start ("echo x"))
+            return ChildVerdict::stop ("child " + juce::String (run) + " did not start");
+        if (const auto output = child.readAllProcessOutput(); output != "x\n")
+        {
+            verdict.check (false, "child " + juce::String (run) + " printed \"" + output + "\"");
+            break;
+        }
+    }
+    const auto problem = watcher.stop();
+    verdict.check (problem.isEmpty(), problem + ", after " + juce::String (run) + " children");
+    verdict.check (watcher.rounds() > 0, "the watcher never closed a descriptor of its own");
+    return verdict.tell();
+}
+} // namespace
+
+TEST (HostChildProcesses, NoDescriptorOfAnotherThreadIsClosedUnderIt)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (runChildrenBesideAWatcher()), testing::ExitedWithCode (0), "clean");
+}
+
+//==============================================================================
+TEST (HostChildProcesses, AChildHoldsNoneOfTheHostsDescriptors)
+{
+    ScriptFolder scripts;
+    const auto listing = scripts.folder.getChildFile ("descriptors");
+    // Lists the descriptors of the script's own shell: ls is a process apart, so its own are not.
+    const auto lister =
+        scripts.script ("list-descriptors", "ls -l /proc/$$/fd > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+    const auto readListing = [&]
+    {
+        waitUntil ([&] { return listing.existsAsFile(); });
+        const auto text = listing.loadFileAsString();
+        listing.deleteFile();
+        return text;
+    };
+    struct Launch
+    {
+        const char* how;
+        std::function<juce::String()> listDescriptors;
+    };
+    const Launch launches[] = {{"ChildProcess",
+                                []
+                                {
+                                    juce::ChildProcess child;
+                                    child.start (shell ("ls -l /proc/$$/fd"));
+                                    return child.readAllProcessOutput();
+                                }},
+                               {"File::startAsProcess",
+                                [&]
+                                {
+                                    lister.startAsProcess (listing.getFullPathName());
+                                    return readListing();
+                                }},
+                               {"Process::openDocument", [&]
+                                {
+                                    juce::Process::openDocument (lister.getFullPathName(), listing.getFullPathName());
+                                    return readListing();
+                                }}};
+
+    // Opened as a host's code may open a file, without O_CLOEXEC.
+    const auto hostsFile = scripts.folder.getChildFile ("hosts-file");
+    hostsFile.replaceWithText ("the host's");
+    const int hostsDescriptor = ::open (hostsFile.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (hostsDescriptor, 0) << errorText();
+    const auto hosts = ownDescriptors();
+
+    for (const auto& launch : launches)
+    {
+        SCOPED_TRACE (launch.how);
+        const auto text = launch.listDescriptors();
+        const auto childs = descriptorsListed (text);
+        ASSERT_TRUE (childs.count (0) && childs.count (1) && childs.count (2)) << "no listing: " << text;
+        // What it was given as its input and outputs it may hold again under other numbers.
+        const juce::StringArray given{childs.at (0), childs.at (1), childs.at (2)};
+        juce::StringArray held;
+        for (const auto& [number, target] : childs)
+            for (const auto& [hostsNumber, hostsTarget] : hosts)
+                if (number > 2 && hostsNumber > 2 && target == hostsTarget && ! given.contains (target))
+                    held.addIfNotAlreadyThere (juce::String (number) + " -> " + target);
+        EXPECT_FALSE (text.contains (hostsFile.getFullPathName())) << text;
+        EXPECT_EQ (held.joinIntoString (", "), "") << "the host's descriptors held by the child";
+    }
+    ::close (hostsDescriptor);
+}
+
+//==============================================================================
+TEST (HostChildProcesses, TheExitCodeTellsHowTheChildEnded)
+{
+    ScriptFolder scripts;
+    const auto release = scripts.folder.getChildFile ("release");
+    struct Ending
+    {
+        const char* how;
+        juce::StringArray command; // one that begins with `echo $$` tells its process id
+        bool tellsPid;
+        bool heldPastAShortWait; // still runs at a 100 ms wait, ends once released
+        bool endsItself;         // has ended, and not been waited for, before what follows
+        bool killed;
+        juce::uint32 code;
+    };
+    const Ending endings[] = {
+        {"exited 3, then kill()", shell ("echo $$; exit 3"), true, false, true, true, 3},
+        {"its program not found, then kill()", {"orvel-no-such-program"}, false, false, true, true, 255},
+        {"running at waitForProcessToFinish (100), exited 3, then kill()",
+         shell ("echo $$; while [ ! -e '" + release.getFullPathName() + "' ]; do sleep 0.01; done; exit 3"), true, true,
+         true, true, 3},
+        {"died of SIGSEGV", shell ("ulimit -c 0; kill -SEGV $$"), false, false, false, false, 128 + SIGSEGV},
+        {"running, kill()", shell ("echo $$; exec sleep 60"), true, false, false, true, 128 + SIGKILL},
+    };
+    for (const auto& e : endings)
+    {
+        SCOPED_TRACE (e.how);
+        release.deleteFile();
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (e.command, juce::ChildProcess::wantStdOut));
+        const int pid = e.tellsPid ? readPid (child) : 0;
+        ASSERT_TRUE (! e.tellsPid || pid > 0);
+        if (e.heldPastAShortWait)
+        {
+            ASSERT_FALSE (child.waitForProcessToFinish (100)) << "it was to be held";
+            release.create();
+        }
+        if (e.endsItself && pid > 0)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return statusOf (pid).state == 'Z'; })) << "it never ended";
+        }
+        else if (e.endsItself)
+        {
+            child.readAllProcessOutput(); // the end of its output: it has exited
+        }
+        if (e.killed)
+        {
+            child.kill();
+        }
+        else
+        {
+            ASSERT_TRUE (child.waitForProcessToFinish (waitLimitMs()));
+        }
+        EXPECT_EQ (child.getExitCode(), e.code);
+        if (pid > 0)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return ! isChildOfOurs (pid); })) << "left in state " << statusOf (pid).state;
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** A host's SIGCHLD handler that waits for every child that ended, and the ids it took. */
+namespace hostsReaper
+{
+    constexpr int most = 64;
+    std::atomic<int> taken{0};
+    std::atomic<int> ids[most];
+
+    void reapEveryChild (int)
+    {
+        const int savedErrno = errno;
+        int status = 0;
+        for (pid_t pid; (pid = ::waitpid (-1, &status, WNOHANG)) > 0;)
+            if (const int i = taken.fetch_add (1); i < most)
+                ids[i] = pid;
+        errno = savedErrno;
+    }
+
+    bool hasReaped (int pid)
+    {
+        for (int i = 0; i < std::min ((int) taken, most); ++i)
+            if (ids[i] == pid)
+                return true;
+        return false;
+    }
+} // namespace hostsReaper
+
+/** Makes `id` the next process id handed out in this PID namespace. Nothing but system calls. */
+bool handOutNext (int id)
+{
+    char digits[16];
+    int at = (int) sizeof (digits);
+    for (int left = id - 1; at == (int) sizeof (digits) || left > 0; left /= 10)
+        digits[--at] = (char) ('0' + left % 10);
+    const int fd = ::open ("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto length = (ssize_t) sizeof (digits) - at;
+    const bool written = ::write (fd, digits + at, (size_t) length) == length;
+    return ::close (fd) == 0 && written;
+}
+
+/** Whether a child of ours has not ended, whether or not anyone waited for it. */
+bool isAlive (pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+/** Why a PID namespace's first process cannot hand a freed id to a process of its choosing here,
+    or "" when it can; tried in a process of its own, by system calls only. */
+std::string whyNoFreedIdCanBeHandedOn()
+{
+    const pid_t probe = ::fork();
+    if (probe == 0)
+    {
+        if (::unshare (CLONE_NEWPID) != 0)
+            ::_exit (10);
+        if (const pid_t first = ::fork(); first != 0)
+        {
+            int status = 0;
+            ::waitpid (first, &status, 0);
+            ::_exit (first > 0 && WIFEXITED (status) ? WEXITSTATUS (status) : 11);
+        }
+        const pid_t ended = ::fork();
+        if (ended == 0)
+            ::_exit (0);
+        if (ended < 0 || ::waitpid (ended, nullptr, 0) != ended)
+            ::_exit (11);
+        if (! handOutNext (ended))
+            ::_exit (12);
+        const pid_t next = ::fork();
+        if (next == 0)
+            ::_exit (0);
+        ::waitpid (next, nullptr, 0);
+        ::_exit (next == ended ? 0 : 13);
+    }
+    int status = 0;
+    if (probe < 0 || ::waitpid (probe, &status, 0) != probe || ! WIFEXITED (status))
+        return "a process to try a PID namespace in could not be run";
+    switch (WEXITSTATUS (status))
+    {
+    case 0:
+        return "";
+    case 10:
+        return "unshare (CLONE_NEWPID) is refused here";
+    case 12:
+        return "/proc/sys/kernel/ns_last_pid cannot be written here";
+    case 13:
+        return "the process id written to ns_last_pid is not the next one handed out here";
+    default:
+        return "the first process of a new PID namespace cannot start processes here";
+    }
+}
+
+/** A ChildProcess's child ends and the host reaps it (its SIGCHLD handler waits for every child,
+    or SIGCHLD is ignored); a sentinel process then takes the freed id, and the ChildProcess is
+    killed and let go: the sentinel lives on. In the first process of a PID namespace, where ids
+    are handed out in order and the next one can be chosen. */
+void killAfterTheHostReaped (bool sigchldIgnored, ChildVerdict& verdict)
+{
+    const juce::String how = sigchldIgnored ? "SIGCHLD ignored: " : "SIGCHLD handler reaping every child: ";
+    struct sigaction action
+    {
+    };
+    action.sa_handler = sigchldIgnored ? SIG_IGN : hostsReaper::reapEveryChild;
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset (&action.sa_mask);
+    struct sigaction previous
+    {
+    };
+    ::sigaction (SIGCHLD, &action, &previous);
+
+    pid_t sentinel = -1;
+    {
+        juce::ChildProcess child;
+        if (! child.start (shell ("echo $$")))
+            return verdict.check (false, how + "the child did not start");
+        const int freed = child.readAllProcessOutput().getIntValue();
+        const bool reaped = waitUntil (
+            [&] { return sigchldIgnored ? ::kill (freed, 0) != 0 && errno == ESRCH : hostsReaper::hasReaped (freed); });
+        if (freed <= 0 || ! reaped)
+            return verdict.check (false, how + "the child was not reaped by the host");
+        if (! handOutNext (freed))
+            return verdict.check (false, how + "ns_last_pid could not be written: " + errorText());
+        sentinel = ::fork();
+        if (sentinel == 0)
+            for (;;)
+                ::pause();
+        if (sentinel != freed)
+            verdict.check (false, how + "the sentinel took id " + juce::String (sentinel) + ", not the freed " +
+                                      juce::String (freed));
+        child.kill();
+        verdict.check (isAlive (sentinel), how + "kill() ended the process that took the freed id");
+    }
+    verdict.check (isAlive (sentinel), how + "the process that took the freed id did not outlive the ChildProcess");
+    verdict.check (! hostsReaper::hasReaped (sentinel), how + "the host's handler reaped it");
+
+    ::kill (sentinel, SIGKILL);
+    waitUntil ([&] { return ! isAlive (sentinel); });
+    ::sigaction (SIGCHLD, &previous, nullptr);
+    while (::waitpid (-1, nullptr, WNOHANG) > 0)
+    {
+    }
+}
+
+int killAfterTheHostReapedInANamespaceOfItsOwn()
+{
+    if (::unshare (CLONE_NEWPID) != 0)
+        return ChildVerdict::stop ("unshare (CLONE_NEWPID): " + errorText());
+    const pid_t first = ::fork();
+    if (first == 0)
+    {
+        ChildVerdict verdict;
+        killAfterTheHostReaped (false, verdict);
+        killAfterTheHostReaped (true, verdict);
+        std::_Exit (verdict.tell());
+    }
+    int status = 0;
+    while (::waitpid (first, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED (status) ? WEXITSTATUS (status)
+                              : ChildVerdict::stop ("the namespace's first process died of signal " +
+                                                    juce::String (WTERMSIG (status)));
+}
+} // namespace
+
+TEST (HostChildProcesses, KillNeverReachesAProcessThatTookTheIdTheHostFreed)
+{
+    if (const auto why = whyNoFreedIdCanBeHandedOn(); ! why.empty())
+        GTEST_SKIP() << why;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (killAfterTheHostReapedInANamespaceOfItsOwn()), testing::ExitedWithCode (0),
+                 "clean");
+}
+
+//==============================================================================
+namespace
+{
+/** A ChildProcess let go at each point of its child's life, and a script started as a document
+    is opened; 0 when each child, once ended, was waited for. */
+int letChildrenGo()
+{
+    ChildVerdict verdict;
+    const auto endsAndIsWaitedFor = [&] (int pid, const juce::String& when)
+    {
+        if (pid <= 0)
+            return verdict.check (false, when + ": the child did not tell its id");
+        const bool waitedFor = waitUntil ([&] { return ! isChildOfOurs (pid); });
+        verdict.check (waitedFor,
+                       when + ": its child is left in state " + juce::String::charToString (statusOf (pid).state));
+    };
+
+    {
+        auto child = std::make_unique<juce::ChildProcess>();
+        child->start (shell ("echo $$; exec sleep 0.5"));
+        const int pid = readPid (*child);
+        verdict.check (statusOf (pid).state != 'Z', "the child ended before its ChildProcess went");
+        child.reset();
+        endsAndIsWaitedFor (pid, "destroyed while its child runs");
+    }
+    {
+        auto child = std::make_unique<juce::ChildProcess>();
+        child->start (shell ("echo $$"));
+        const int pid = child->readAllProcessOutput().getIntValue();
+        child.reset();
+        endsAndIsWaitedFor (pid, "destroyed after readAllProcessOutput()");
+    }
+    {
+        juce::ChildProcess child;
+        child.start (shell ("echo $$; exec sleep 60"));
+        const int pid = readPid (child);
+        child.kill();
+        endsAndIsWaitedFor (pid, "kill()");
+    }
+    {
+        ScriptFolder scripts;
+        const auto ran = scripts.folder.getChildFile ("ran");
+        const auto script = scripts.script ("opened", "echo ran > '" + ran.getFullPathName() + "'\n");
+        const auto before = childrenOfOurs();
+        const auto newChildren = [&]
+        {
+            auto children = childrenOfOurs();
+            children.removeValuesIn (before);
+            return children;
+        };
+        verdict.check (script.startAsProcess(), "File::startAsProcess: it did not start");
+        waitUntil ([&] { return ran.existsAsFile() && newChildren().isEmpty(); });
+        verdict.check (ran.existsAsFile(), "File::startAsProcess: the script did not run");
+        juce::StringArray left;
+        for (const int pid : newChildren())
+            left.add (juce::String (pid) + " in state " + juce::String::charToString (statusOf (pid).state));
+        verdict.check (left.isEmpty(), "File::startAsProcess: children left: " + left.joinIntoString (", "));
+    }
+    return verdict.tell();
+}
+} // namespace
+
+TEST (HostChildProcesses, NoChildIsLeftDefunct)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    // In a process of its own: every child of the process is looked at.
+    EXPECT_EXIT (exitDeathTestChild (letChildrenGo()), testing::ExitedWithCode (0), "clean");
+}
+
+//==============================================================================
+namespace
+{
+constexpr const char* gsettings = "/usr/bin/gsettings";
+
+/** Why a stand-in cannot be put over gsettings in a mount namespace of a process's own here, or
+    "" when it can; tried in a process of its own, by system calls only. */
+std::string whyGsettingsCannotBeStoodInFor()
+{
+    if (! juce::File (gsettings).existsAsFile())
+        return std::string (gsettings) + " is not installed";
+    const pid_t probe = ::fork();
+    if (probe == 0)
+        ::_exit (
+            ::unshare (CLONE_NEWNS) == 0 && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    if (probe < 0 || ::waitpid (probe, &status, 0) != probe || ! WIFEXITED (status))
+        return "a process to try a mount namespace in could not be run";
+    return WEXITSTATUS (status) == 0 ? "" : "a private mount namespace is refused here";
+}
+
+/** Puts over gsettings, for this process only, a stand-in that marks its start and answers only
+    after a second, then makes JUCE's X11 code ask it (the desktop's theme, asked as the Desktop is
+    made); 0 when every stand-in, once ended, was waited for. */
+int askAStandInGsettings()
+{
+    ScriptFolder scripts;
+    const auto started = scripts.folder.getChildFile ("started");
+    const auto standIn = scripts.script ("gsettings", "echo \"$$ $*\" >> '" + started.getFullPathName() +
+                                                          "'\nsleep 1\necho \"'Adwaita'\"\n");
+    // On this thread, the message thread, which starts JUCE's children.
+    if (::unshare (CLONE_NEWNS) != 0 || ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return ChildVerdict::stop ("no private mount namespace: " + errorText());
+    if (::mount (standIn.getFullPathName().toRawUTF8(), gsettings, nullptr, MS_BIND, nullptr) != 0)
+        return ChildVerdict::stop ("the stand-in could not be put over gsettings: " + errorText());
+
+    juce::Desktop::getInstance();
+
+    if (! waitUntil ([&] { return started.existsAsFile(); }))
+        return ChildVerdict::stop ("JUCE did not run gsettings (the stand-in never started)");
+    ChildVerdict verdict;
+    for (const auto& line : juce::StringArray::fromLines (started.loadFileAsString().trim()))
+    {
+        const int pid = line.getIntValue();
+        const bool waitedFor = waitUntil ([&] { return ! isChildOfOurs (pid); });
+        verdict.check (waitedFor, "gsettings " + line.fromFirstOccurrenceOf (" ", false, false) + " is left in state " +
+                                      juce::String::charToString (statusOf (pid).state));
+    }
+    return verdict.tell();
+}
+} // namespace
+
+TEST (HostChildProcesses, JucesGsettingsQueryLeavesNoDefunctChild)
+{
+    if (const auto why = whyGsettingsCannotBeStoodInFor(); ! why.empty())
+        GTEST_SKIP() << why;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (askAStandInGsettings()), testing::ExitedWithCode (0), "clean");
+}
