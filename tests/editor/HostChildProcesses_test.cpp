@@ -309,13 +309,9 @@ TEST (HostChildProcesses, TheExitCodeTellsHowTheChildEnded)
 namespace
 {
 /** A host's SIGCHLD handler that waits for every child that ended, and the ids it took. */
-namespace hostsReaper
+struct HostsReaper
 {
-    constexpr int most = 64;
-    std::atomic<int> taken{0};
-    std::atomic<int> ids[most];
-
-    void reapEveryChild (int)
+    static void reapEveryChild (int)
     {
         const int savedErrno = errno;
         int status = 0;
@@ -325,14 +321,19 @@ namespace hostsReaper
         errno = savedErrno;
     }
 
-    bool hasReaped (int pid)
+    /** How many of the children it reaped had that id. */
+    static int timesReaped (int pid)
     {
+        int times = 0;
         for (int i = 0; i < std::min ((int) taken, most); ++i)
-            if (ids[i] == pid)
-                return true;
-        return false;
+            times += ids[i] == pid;
+        return times;
     }
-} // namespace hostsReaper
+
+    static constexpr int most = 64;
+    static inline std::atomic<int> taken{0};
+    static inline std::atomic<int> ids[most];
+};
 
 /** Makes `id` the next process id handed out in this PID namespace. Nothing but system calls. */
 bool handOutNext (int id)
@@ -412,7 +413,7 @@ void killAfterTheHostReaped (bool sigchldIgnored, ChildVerdict& verdict)
     struct sigaction action
     {
     };
-    action.sa_handler = sigchldIgnored ? SIG_IGN : hostsReaper::reapEveryChild;
+    action.sa_handler = sigchldIgnored ? SIG_IGN : HostsReaper::reapEveryChild;
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset (&action.sa_mask);
     struct sigaction previous
@@ -427,7 +428,10 @@ void killAfterTheHostReaped (bool sigchldIgnored, ChildVerdict& verdict)
             return verdict.check (false, how + "the child did not start");
         const int freed = child.readAllProcessOutput().getIntValue();
         const bool reaped = waitUntil (
-            [&] { return sigchldIgnored ? ::kill (freed, 0) != 0 && errno == ESRCH : hostsReaper::hasReaped (freed); });
+            [&] {
+                return sigchldIgnored ? ::kill (freed, 0) != 0 && errno == ESRCH
+                                      : HostsReaper::timesReaped (freed) == 1;
+            });
         if (freed <= 0 || ! reaped)
             return verdict.check (false, how + "the child was not reaped by the host");
         if (! handOutNext (freed))
@@ -443,10 +447,13 @@ void killAfterTheHostReaped (bool sigchldIgnored, ChildVerdict& verdict)
         verdict.check (isAlive (sentinel), how + "kill() ended the process that took the freed id");
     }
     verdict.check (isAlive (sentinel), how + "the process that took the freed id did not outlive the ChildProcess");
-    verdict.check (! hostsReaper::hasReaped (sentinel), how + "the host's handler reaped it");
 
+    // Its end is the host's to take: nothing of JUCE's waits for an id it no longer holds.
     ::kill (sentinel, SIGKILL);
     waitUntil ([&] { return ! isAlive (sentinel); });
+    if (! sigchldIgnored)
+        verdict.check (waitUntil ([&] { return HostsReaper::timesReaped (sentinel) == 2; }),
+                       how + "the end of the process that took the freed id did not reach the host's handler");
     ::sigaction (SIGCHLD, &previous, nullptr);
     while (::waitpid (-1, nullptr, WNOHANG) > 0)
     {
