@@ -86,11 +86,17 @@ long holdMs()
     return read ("holds-ms", ms) ? std::atol (ms.c_str()) : 60000L;
 }
 
-/** Sleeps for the hold, or until the test removes `released` where one is named. */
+/** Sleeps for the hold, or until the test removes `released` where one is named; listed as held
+    out when the hold ran its whole time. */
 void hold (const char* released = nullptr)
 {
-    for (long i = 0, n = holdMs() / 10; i < n && (released == nullptr || exists (released)); ++i)
+    for (long i = 0, n = holdMs() / 10; i < n; ++i)
+    {
+        if (released != nullptr && ! exists (released))
+            return;
         usleep (10000);
+    }
+    list ("held-out", getpid());
 }
 
 /** Starts a helper that holds this process's standard output (and nothing else of it) for the

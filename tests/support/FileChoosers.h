@@ -8,6 +8,7 @@
 
 #include "WaitLimit.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -151,6 +152,13 @@ public:
     std::vector<int> versionRuns() const { return pidsIn ("version-runs"); }
     std::vector<int> helpers() const { return pidsIn ("helpers"); }
 
+    /** Whether the process of that id, one of its runs or helpers, held on its whole time. */
+    bool heldOut (int pid) const
+    {
+        const auto held = pidsIn ("held-out");
+        return std::find (held.begin(), held.end(), pid) != held.end();
+    }
+
     /** Holds back its answer to --version until released (a minute at the most). */
     void holdVersion (bool held) const
     {
@@ -232,7 +240,13 @@ private:
 
     void put (const char* name, const std::string& bytes) const
     {
-        folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+        const auto f = folder.getChildFile (name);
+        // JUCE removes a file that is to hold no bytes.
+        f.deleteFile();
+        if (bytes.empty())
+            f.create();
+        else
+            f.replaceWithData (bytes.data(), bytes.size());
     }
 
     std::string take (const char* name) const

@@ -481,7 +481,7 @@ juce::File makeLatin1Locale()
 enum class Holding
 {
     nothing,
-    /** The first --version run, which does not end. */
+    /** The first --version run, which does not end by itself (the chooser may end it). */
     firstVersionRun,
     /** The helper the first --version run left holding its output when it exited. */
     helperOfFirstVersionRun,
@@ -520,7 +520,7 @@ void answerOnceVersionEnded (const StandInDialog& dialog)
     dialog.holdAnswer (false);
 }
 
-/** What of `holding` no longer held at this moment, or "" when it all held. */
+/** What of `holding` had ended by itself at this moment, or "" when none had. */
 juce::String notHeld (const StandInDialog& dialog, Holding holding, bool firstRun, size_t helpersBefore)
 {
     const auto runs = dialog.versionRuns();
@@ -530,7 +530,7 @@ juce::String notHeld (const StandInDialog& dialog, Holding holding, bool firstRu
     case Holding::nothing:
         return {};
     case Holding::firstVersionRun:
-        return ! firstRun || (! runs.empty() && StandInDialog::isRunning (runs.front())) ? "" : "--version";
+        return ! firstRun || (! runs.empty() && ! dialog.heldOut (runs.front())) ? "" : "--version";
     case Holding::helperOfFirstVersionRun:
         return ! firstRun || (! helpers.empty() && StandInDialog::isRunning (helpers.front()))
                    ? ""
