@@ -2,12 +2,13 @@
 
 namespace
 {
-/** No result is a cancel; a result that is no local file is an answer that names no file. */
+/** No result is a cancel, unless the desktop's dialog failed; a result that is no local file is an
+    answer that names no file. */
 OwnedFileChooser::Answer answerOf (const juce::FileChooser& fc)
 {
     const auto& results = fc.getURLResults();
     if (results.isEmpty())
-        return {};
+        return {{}, false, fc.hasDialogFailed()};
     if (! results.getFirst().isLocalFile())
         return {{}, true};
     return {results.getFirst().getLocalFile()};

@@ -15,11 +15,14 @@ class OwnedFileChooser
 public:
     /** A chooser's answer: the file picked, none on cancel, or none with `unnamed` set when the
         desktop's dialog answered without naming the place picked (zenity prints no path that
-        is not valid UTF-8), which must not pass for a cancel: the user picked something. */
+        is not valid UTF-8), which must not pass for a cancel: the user picked something. None
+        with `failed` set when the desktop's dialog did not start or ended with an error, which
+        must not pass for a cancel either: the user never had the chance to pick. */
     struct Answer
     {
         juce::File file;
         bool unnamed = false;
+        bool failed = false;
     };
     using Chosen = std::function<void (const Answer&)>;
 

@@ -1038,6 +1038,9 @@ juce::String KX_LocalDataPackage::explain (Outcome outcome, const Details& detai
         return "The file chooser did not give the path of the file you picked, most likely because its name or the "
                "name of a folder it lies in is not valid UTF-8 text. Nothing was read or written. Please pick a "
                "place whose names are UTF-8, or rename it, and try again.";
+    case Outcome::chooserFailed:
+        return "The file chooser could not be opened: the desktop's file dialog did not start or ended with an "
+               "error. Nothing was read or written. Please try again.";
     case Outcome::cannotUnpack:
     {
         juce::String message ("Failed to unzip the provided file.");

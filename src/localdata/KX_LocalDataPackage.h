@@ -88,7 +88,10 @@ public:
             desktop's dialog cannot print a path that is not valid UTF-8), so nothing was read or
             written. Told by the dialogs, which ask for the file; the package's own operations
             never end so. */
-        unnamedPlace
+        unnamedPlace,
+        /** Export or import: the desktop's file dialog did not start or ended with an error, so
+            nothing was read or written. Told by the dialogs, as unnamedPlace. */
+        chooserFailed
     };
 
     /** How much a package may hold unpacked: generously more than a real folder. */
@@ -155,9 +158,9 @@ public:
     static constexpr const char* requiredFile = "global.conf";
 
     /** The message both settings dialogs show for settingsBusy, tooLarge, linkCycle, specialFile,
-        cannotRead, unsupportedName, unreadableSettingsFile, cannotUnpack and cannotRestore, from
-        the outcome's details;
-        empty for the outcomes each dialog words itself. */
+        cannotRead, unsupportedName, unreadableSettingsFile, cannotUnpack, cannotRestore,
+        unnamedPlace and chooserFailed, from the outcome's details; empty for the outcomes each
+        dialog words itself. */
     static juce::String explain (Outcome outcome, const Details& details);
 
     /** Whether a folder can be listed and entered, or a file opened for reading; false leaves

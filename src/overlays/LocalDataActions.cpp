@@ -67,23 +67,24 @@ void LocalDataActions::withChosenFile (FileRequest request, Operation operation)
 {
     request.holder = &fileChooser;
     juce::Component::SafePointer<juce::Component> guard (&owner);
-    services.chooseFile (request,
-                         [this, guard, operation] (const OwnedFileChooser::Answer& answer)
-                         {
-                             // The host may have closed the editor while the chooser was open.
-                             if (guard == nullptr)
-                                 return;
-                             if (answer.unnamed)
-                             {
-                                 tell (describe (Outcome::unnamedPlace, operation));
-                                 return;
-                             }
-                             if (answer.file == juce::File())
-                                 return;
-                             const auto outcome = operation == Operation::importing ? package.importFrom (answer.file)
-                                                                                    : package.exportTo (answer.file);
-                             tell (describe (outcome, operation, package.getOutcomeDetails()));
-                         });
+    services.chooseFile (
+        request,
+        [this, guard, operation] (const OwnedFileChooser::Answer& answer)
+        {
+            // The host may have closed the editor while the chooser was open.
+            if (guard == nullptr)
+                return;
+            if (answer.unnamed || answer.failed)
+            {
+                tell (describe (answer.failed ? Outcome::chooserFailed : Outcome::unnamedPlace, operation));
+                return;
+            }
+            if (answer.file == juce::File())
+                return;
+            const auto outcome =
+                operation == Operation::importing ? package.importFrom (answer.file) : package.exportTo (answer.file);
+            tell (describe (outcome, operation, package.getOutcomeDetails()));
+        });
 }
 
 void LocalDataActions::deleteData()
@@ -195,6 +196,7 @@ LocalDataActions::Alert LocalDataActions::describe (Outcome outcome, Operation o
     case Outcome::cannotRestore:
         return alert ("Import failed", KX_LocalDataPackage::explain (outcome, details));
     case Outcome::unnamedPlace:
+    case Outcome::chooserFailed:
         return alert (operation == Operation::importing ? "Import failed" : "Export failed",
                       KX_LocalDataPackage::explain (outcome, details));
     case Outcome::cannotDelete:

@@ -182,9 +182,10 @@ void KX_LocalDataSectionBody::withChosenFile (bool saving, Operation operation)
                 {
                     if (self == nullptr)
                         return;
-                    if (answer.unnamed)
+                    if (answer.unnamed || answer.failed)
                     {
-                        self->showReport (describe (Outcome::unnamedPlace, operation));
+                        self->showReport (
+                            describe (answer.failed ? Outcome::chooserFailed : Outcome::unnamedPlace, operation));
                         return;
                     }
                     if (answer.file == juce::File())
@@ -243,6 +244,7 @@ KX_LocalDataSectionBody::Report KX_LocalDataSectionBody::describe (Outcome outco
     case Outcome::cannotRestore:
         return {warning, "Import failed", KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::unnamedPlace:
+    case Outcome::chooserFailed:
         return {warning, operation == Operation::importing ? "Import failed" : "Export failed",
                 KX_LocalDataPackage::explain (outcome, details)};
     case Outcome::cannotDelete:

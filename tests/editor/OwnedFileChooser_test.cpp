@@ -201,6 +201,46 @@ TEST (OwnedFileChooserWithZenity, OpensTheDialogWithoutWaitingForZenityToTellIts
                  "started while its version was asked");
 }
 
+/** Opens a chooser with a stand-in zenity that prints nothing and ends in each of the ways a
+    dialog can; 0 when each answer is a cancel for a dialog that exited with 0 or 1, and a failed
+    dialog, naming no file, for one that could not start, ended with another status or died. */
+int answerOfDialogsThatPrintNothing()
+{
+    StandInDialog zenity;
+    struct Case
+    {
+        const char* ending;
+        bool failed;
+    };
+    const Case cases[] = {{"exit 1", false},  {"exit 0", false}, {"exit 255", true},
+                          {"exit 127", true}, {"killed", true},  {"exit 1", false}};
+    juce::StringArray problems;
+    OwnedFileChooser chooser;
+    for (const auto& c : cases)
+    {
+        zenity.endWithoutAnswer (c.ending);
+        std::optional<OwnedFileChooser::Answer> answer;
+        chooser.open ("Package", juce::File::getSpecialLocation (juce::File::tempDirectory), "*.zip", true,
+                      [&] (const OwnedFileChooser::Answer& a) { answer = a; });
+        if (! pumpUntil ([&] { return answer.has_value(); }))
+            problems.add (juce::String (c.ending) + ": no answer");
+        else if (answer->failed != c.failed || answer->file != juce::File() || answer->unnamed)
+            problems.add (juce::String (c.ending) + ": answered " + (answer->failed ? "failed" : "not failed") +
+                          (answer->unnamed ? ", unnamed " : " ") + answer->file.getFullPathName());
+    }
+    std::fprintf (stderr, "%s\n",
+                  problems.isEmpty() ? "each told as it ended" : problems.joinIntoString ("; ").toRawUTF8());
+    return problems.isEmpty() ? 0 : 1;
+}
+
+// A dialog that could not be opened is no cancel: the user never had the chance to pick.
+TEST (OwnedFileChooserWithZenity, TellsADialogThatFailedFromACancel)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (answerOfDialogsThatPrintNothing()), testing::ExitedWithCode (0),
+                 "each told as it ended");
+}
+
 TEST (OwnedFileChooserWithZenity, EndsTheDesktopDialogWithoutAnAnswerWhenItsHolderGoes)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");

@@ -1,17 +1,24 @@
 // A stand-in for the desktop's file dialog, zenity or kdialog after the name it is copied under.
-// It answers --version (held back while the test asks). Otherwise it keeps what it was started
-// with beside itself (its process id, arguments, working folder and
-// environment); then it prints the answer the test left beside it and ends, as the dialog does
-// when a file is picked, or, with none left, waits until it is killed. A picked path is printed as
-// zenity prints it, through GLib in the locale it was given: before version 4 converted to UTF-8
-// from the file name encoding ("(null)" when that fails), then to the locale's character set, with
-// "?" for what that lacks; from 4 on as its own bytes.
+// It answers --version (held back while the test asks) with what the test left beside it, and
+// ends as the test says: with a status, killed, not at all, or leaving a helper holding its
+// output. Otherwise it keeps what it was started with beside itself (its process id, arguments,
+// working folder and environment); then, once the test lets it, it prints the answer the test
+// left beside it and ends, as the dialog does when a file is picked (leaving a helper holding its
+// output where the test says so), or ends as the test says having printed nothing, or, with
+// nothing left, waits until it is killed. A picked path is printed as zenity prints it, through
+// GLib in the locale it was given: before version 4 converted to UTF-8 from the file name
+// encoding ("(null)" when that fails), then to the locale's character set, with "?" for what
+// that lacks; from 4 on (or where the test says so, whatever --version tells) as its own bytes.
+// What it leaves holding on holds as long as the test says, and no longer.
 
 #include <glib.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +45,11 @@ bool read (const char* name, std::string& bytes)
     return true;
 }
 
+bool exists (const char* name)
+{
+    return access (besideMe (name).c_str(), F_OK) == 0;
+}
+
 /** Written whole under another name, then renamed: the test reads it while this runs. */
 void write (const char* name, const std::string& bytes)
 {
@@ -49,10 +61,80 @@ void write (const char* name, const std::string& bytes)
     std::rename ((path + ".part").c_str(), path.c_str());
 }
 
+/** Adds a process id to a list the test reads while others add to it: one short append each. */
+void list (const char* name, pid_t pid)
+{
+    const auto line = std::to_string (pid) + "\n";
+    const int fd = open (besideMe (name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write (fd, line.data(), line.size());
+        close (fd);
+    }
+}
+
 std::string version()
 {
     std::string v;
     return read ("version", v) ? v : std::string ("3.44.0\n");
+}
+
+/** How long what is left holding on holds, in milliseconds (the test's choice; else a minute). */
+long holdMs()
+{
+    std::string ms;
+    return read ("holds-ms", ms) ? std::atol (ms.c_str()) : 60000L;
+}
+
+/** Sleeps for the hold, or until the test removes `released` where one is named; listed as held
+    out when the hold ran its whole time. */
+void hold (const char* released = nullptr)
+{
+    for (long i = 0, n = holdMs() / 10; i < n; ++i)
+    {
+        if (released != nullptr && ! exists (released))
+            return;
+        usleep (10000);
+    }
+    list ("held-out", getpid());
+}
+
+/** Starts a helper that holds this process's standard output (and nothing else of it) for the
+    hold, as a program that hands work to a process of its own does; it is listed before this
+    goes on. */
+void leaveHelper()
+{
+    std::fflush (stdout);
+    const pid_t helper = fork();
+    if (helper == 0)
+    {
+        const int null = open ("/dev/null", O_RDWR);
+        dup2 (null, STDIN_FILENO);
+        dup2 (null, STDERR_FILENO);
+        if (syscall (SYS_close_range, 3U, ~0U, 0U) != 0)
+            for (int fd = 3; fd < 65536; ++fd)
+                close (fd);
+        hold();
+        _exit (0);
+    }
+    if (helper > 0)
+        list ("helpers", helper);
+}
+
+/** Ends as `ending` says: "exit N", "killed", "holds" (until killed, or the hold is over),
+    "helper" (exits with 0, leaving a helper holding its output). */
+int endAs (const std::string& ending)
+{
+    std::fflush (stdout);
+    if (ending.rfind ("exit ", 0) == 0)
+        return std::atoi (ending.c_str() + 5);
+    if (ending == "killed")
+        raise (SIGKILL);
+    if (ending == "holds")
+        hold();
+    if (ending == "helper")
+        leaveHelper();
+    return 0;
 }
 } // namespace
 
@@ -67,12 +149,14 @@ int main (int argc, char** argv)
 
     if (argc > 1 && std::string (argv[1]) == "--version")
     {
+        list ("version-runs", getpid());
         // Held back while the test says so, a minute at the most.
-        for (int i = 0; i < 6000 && access (besideMe ("hold-version").c_str(), F_OK) == 0; ++i)
+        for (int i = 0; i < 6000 && exists ("hold-version"); ++i)
             usleep (10000);
         write ("version-answered", "");
         std::fputs (version().c_str(), stdout);
-        return 0;
+        std::string ending;
+        return endAs (read ("version-ends", ending) ? ending : "exit 0");
     }
 
     std::string args, environment;
@@ -86,16 +170,20 @@ int main (int argc, char** argv)
     write ("cwd", getcwd (cwd, sizeof (cwd)) != nullptr ? std::string (cwd) + "\n" : std::string());
     write ("pid", std::to_string (getpid()) + "\n");
 
-    std::string answer;
+    hold ("hold-answer");
+    std::string answer, ending;
+    if (read ("dialog-ends", ending))
+        return endAs (ending);
+    const auto endAnswered = [] { return endAs (exists ("answer-leaves-helper") ? "helper" : "exit 0"); };
     if (read ("printed", answer))
     {
         std::fwrite (answer.data(), 1, answer.size(), stdout);
-        return 0;
+        return endAnswered();
     }
     if (read ("picked", answer))
     {
         std::setlocale (LC_ALL, "");
-        if (std::atoi (version().c_str()) >= 4)
+        if (exists ("prints-as-zenity-4") || std::atoi (version().c_str()) >= 4)
         {
             g_print ("%s\n", answer.c_str());
         }
@@ -106,7 +194,7 @@ int main (int argc, char** argv)
             g_print ("\n");
             g_free (text);
         }
-        return 0;
+        return endAnswered();
     }
     for (;;)
         pause();

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "WaitLimit.h"
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvel::test
 {
@@ -61,16 +65,20 @@ inline void answerChooserBox (juce::FileChooserDialogBox& box, const juce::Strin
     is a desktop dialog: make this before the process's first file chooser, as in a death test's
     own process). The stand-in keeps its process id, arguments, working folder and environment
     beside itself; then it prints the answer given with answerWith() or pick() and ends, as the
-    dialog does when a file is picked, or, with no answer given, waits until it is killed. */
+    dialog does when a file is picked, or ends as endWithoutAnswer() says, or, with no answer
+    given, waits until it is killed. What it leaves holding on (a --version run that does not end,
+    a helper holding a pipe) holds for half as long again as the limit of a wait, unless ended
+    sooner: so a host that waited for it shows as an answer that came only once it had ended. */
 class StandInDialog
 {
 public:
-    explicit StandInDialog (const char* program = "zenity")
+    explicit StandInDialog (const char* program = "zenity") : programName (program)
     {
         folder.createDirectory();
-        const auto copy = folder.getChildFile (program);
+        const auto copy = this->program();
         juce::File (ORVEL_CHOOSER_STAND_IN).copyFileTo (copy);
         copy.setExecutePermission (true);
+        put ("holds-ms", std::to_string (host::waitLimitMs() * 3 / 2));
         if (const char* path = std::getenv ("PATH"))
             previousPath = path;
         setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
@@ -86,10 +94,13 @@ public:
         folder.deleteRecursively();
     }
 
+    /** The stand-in's program file, named as the dialog it stands in for. */
+    juce::File program() const { return folder.getChildFile (programName); }
+
     /** From now on the stand-in prints these bytes and a line break, and ends. */
     void answerWith (const std::string& bytes) const
     {
-        folder.getChildFile ("picked").deleteFile();
+        clearAnswer();
         put ("printed", bytes + "\n");
     }
 
@@ -97,12 +108,58 @@ public:
         in the locale and file name encoding it was started with, and ends. */
     void pick (const std::string& path) const
     {
-        folder.getChildFile ("printed").deleteFile();
+        clearAnswer();
         put ("picked", path);
+    }
+
+    /** From now on the stand-in prints nothing and ends so: "exit N" (as a dialog that could not
+        start, or failed) or "killed" (dies of SIGKILL). */
+    void endWithoutAnswer (const std::string& ending) const
+    {
+        clearAnswer();
+        put ("dialog-ends", ending);
+    }
+
+    /** From now on, once it has printed its answer, it exits leaving a helper (a process of its
+        own) holding its standard output. */
+    void leaveHelperAfterAnswer() const { put ("answer-leaves-helper", "yes"); }
+
+    /** From now on a path picked is printed as zenity 4 prints it, its own bytes, whatever it
+        answers to --version. */
+    void printPicksAsZenity4() const { put ("prints-as-zenity-4", "yes"); }
+
+    /** Holds back its answer until released (for the hold at the most). */
+    void holdAnswer (bool held) const
+    {
+        if (held)
+            put ("hold-answer", "held");
+        else
+            folder.getChildFile ("hold-answer").deleteFile();
     }
 
     /** What it answers to --version, as "3.44.0" (that when none is set). */
     void setVersion (const std::string& version) const { put ("version", version + "\n"); }
+
+    /** --version prints these bytes as they are, then ends so: "exit N", "killed" (dies of
+        SIGKILL), "holds" (does not end until killed), "helper" (exits with 0, leaving a helper
+        holding its standard output). */
+    void answerVersion (const std::string& printed, const std::string& ending) const
+    {
+        put ("version", printed);
+        put ("version-ends", ending);
+    }
+
+    /** The process ids of its --version runs, and of the helpers it left, in the order they
+        started. */
+    std::vector<int> versionRuns() const { return pidsIn ("version-runs"); }
+    std::vector<int> helpers() const { return pidsIn ("helpers"); }
+
+    /** Whether the process of that id, one of its runs or helpers, held on its whole time. */
+    bool heldOut (int pid) const
+    {
+        const auto held = pidsIn ("held-out");
+        return std::find (held.begin(), held.end(), pid) != held.end();
+    }
 
     /** Holds back its answer to --version until released (a minute at the most). */
     void holdVersion (bool held) const
@@ -128,29 +185,63 @@ public:
 
     /** Whether it has started and not ended. A process that has ended but that its parent has
         not waited for yet (a defunct one) has ended. */
-    bool isRunning() const
+    bool isRunning() const { return isRunning (pid()); }
+
+    /** Whether the process of that id runs: it is there and not defunct. */
+    static bool isRunning (int pid)
     {
-        const auto state = stateOf (pid());
+        const auto state = stateOf (pid);
         return state != 0 && state != 'Z' && state != 'X';
     }
 
     /** Whether the process of that id has ended and its parent has not waited for it. */
     static bool isDefunct (int pid) { return stateOf (pid) == 'Z'; }
 
-    /** Kills it if it still runs. */
+    /** Whether there is a process of that id at all, defunct or not. */
+    static bool isThere (int pid) { return stateOf (pid) != 0; }
+
+    /** Kills it, its --version runs and the helpers it left, each that still runs. */
     void end() const
     {
-        if (isRunning())
-            ::kill (pid(), SIGKILL);
+        auto pids = versionRuns();
+        for (const int helper : helpers())
+            pids.push_back (helper);
+        pids.push_back (pid());
+        for (const int p : pids)
+            if (isRunning (p))
+                ::kill (p, SIGKILL);
     }
 
 private:
     /** The state letter of the process of that id, 0 when there is none. */
     static char stateOf (int pid) { return statusOf (pid).state; }
 
+    void clearAnswer() const
+    {
+        for (const auto* answer : {"printed", "picked", "dialog-ends"})
+            folder.getChildFile (answer).deleteFile();
+    }
+
+    std::vector<int> pidsIn (const char* name) const
+    {
+        juce::StringArray lines;
+        lines.addLines (folder.getChildFile (name).loadFileAsString());
+        std::vector<int> pids;
+        for (const auto& line : lines)
+            if (line.getIntValue() > 0)
+                pids.push_back (line.getIntValue());
+        return pids;
+    }
+
     void put (const char* name, const std::string& bytes) const
     {
-        folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+        const auto f = folder.getChildFile (name);
+        // JUCE removes a file that is to hold no bytes.
+        f.deleteFile();
+        if (bytes.empty())
+            f.create();
+        else
+            f.replaceWithData (bytes.data(), bytes.size());
     }
 
     std::string take (const char* name) const
@@ -163,6 +254,7 @@ private:
                                : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
     }
 
+    const juce::String programName;
     const juce::File folder = juce::File::createTempFile ("dialog-stand-in");
     juce::String previousPath;
 };

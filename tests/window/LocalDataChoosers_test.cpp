@@ -180,8 +180,13 @@ struct RecordedSection
 {
     RecordedSection()
     {
+        body.chooseFile = ChooserHolder::watched (body.chooseFile, answered);
         body.showReport = [this] (const KX_LocalDataSectionBody::Report& r)
-        { reports.add (r.title + "|" + r.message); };
+        {
+            reports.add (r.title + "|" + r.message);
+            if (whenTold)
+                whenTold();
+        };
     }
 
     /** Clicks Export Zip or Import Zip and, once the chooser is open, `answer`s it; then the report,
@@ -189,15 +194,20 @@ struct RecordedSection
     juce::String run (bool exporting, const std::function<void()>& answer)
     {
         reports.clear();
+        answered = false;
         (exporting ? body.getExportButton() : body.getImportButton()).triggerClick();
         answer();
-        runMessageLoopUntil ([this] { return ! reports.isEmpty(); });
+        // A report comes with the chooser's answer or not at all.
+        runMessageLoopUntil ([this] { return answered || ! reports.isEmpty(); });
         runMessageLoopFor (50); // a second report would be a fault too
         return reports.joinIntoString ("\n");
     }
 
     KX_LocalDataSectionBody body{nullptr};
     juce::StringArray reports;
+    bool answered = false;
+    /** Called at the moment of each report. */
+    std::function<void()> whenTold;
 };
 
 /** What the section tells of an export's or import's outcome, as "title|message". */
@@ -218,8 +228,11 @@ juce::String completeReport (bool exporting)
     runs in, the dialog's answer, the file the product must act on (none when the answer cannot
     name it), and decoys where a misread answer lands, each of which must stay as it was. The
     answer is bytes printed as they are, or a path picked, which the stand-in prints as zenity
-    prints it in that environment. In paths "{home}" stands for the home's bytes; in the
-    environment "{locales}" for a folder holding the Latin-1 locale de_DE.ISO-8859-1. */
+    prints it in that environment, or, where `failsAs` says so, none: the dialog prints nothing
+    and ends so ("exit 255"), which the user is told of as a dialog that failed. In paths "{home}"
+    stands for the home's bytes; in the environment "{locales}" for a folder holding the Latin-1
+    locale de_DE.ISO-8859-1, and "{programs without env}" for a folder holding the stand-in zenity
+    and `which` alone. */
 struct DialogRow
 {
     const char* row;
@@ -228,6 +241,7 @@ struct DialogRow
     std::string pick;
     std::string picked;
     std::vector<const char*> decoys;
+    const char* failsAs = nullptr;
 };
 
 // One folder's name spelled three ways: in UTF-8, in Latin-1, and in ASCII with "?" for the
@@ -324,6 +338,23 @@ const DialogRow zenity3Rows[] = {
      "{home}/Backup 5\x80/c.zip",
      "",
      {"/Backup 5\xe2\x82\xac/c.zip", ORVEL_NULL_DECOYS}},
+    // GLib takes any CHARSET holding "UTF-8" for UTF-8, and so file names with G_BROKEN_FILENAMES.
+    {"an ASCII name with CHARSET holding UTF-8 and G_BROKEN_FILENAMES",
+     {"LANG=C", "CHARSET=ISO-8859-1,UTF-8", "G_BROKEN_FILENAMES=1"},
+     "",
+     "{home}/Backup/d.zip",
+     "{home}/Backup/d.zip",
+     {}},
+    {"a UTF-8 name with CHARSET holding UTF-8 and G_BROKEN_FILENAMES",
+     {"LANG=C", "CHARSET=ISO-8859-1,UTF-8", "G_BROKEN_FILENAMES=1"},
+     "",
+     "{home}" ORVEL_MARZ_UTF8,
+     "{home}" ORVEL_MARZ_UTF8,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}},
+    // The dialog still opens where PATH holds no env; one that fails is told of, not taken for
+    // a cancel.
+    {"a PATH without env", {"PATH={programs without env}"}, "{home}/Backup/e.zip", "", "{home}/Backup/e.zip", {}},
+    {"a dialog that ends with an error", {}, "", "", "", {}, "exit 255"},
 };
 
 // zenity 4 prints the path picked as its own bytes, whatever the file name encoding.
@@ -347,6 +378,30 @@ const DialogRow zenity4Rows[] = {
      "{home}/Backup 5\x80/c.zip",
      "{home}/Backup 5\x80/c.zip",
      {"/Backup 5\xe2\x82\xac/c.zip"}},
+};
+
+// zenity 4 printing, where its version is not known: an answer is taken only where it reads the
+// same whichever version printed it.
+const DialogRow unknownVersionRows[] = {
+    {"an ASCII name with G_FILENAME_ENCODING=ISO-8859-1",
+     {"LANG=C.UTF-8", "G_FILENAME_ENCODING=ISO-8859-1"},
+     "",
+     "{home}/Backup/b.zip",
+     "{home}/Backup/b.zip",
+     {}},
+    utf8NameUnderLangC,
+    {"a name of UTF-8 bytes with G_FILENAME_ENCODING=ISO-8859-1",
+     {"LANG=C.UTF-8", "G_FILENAME_ENCODING=ISO-8859-1"},
+     "",
+     "{home}" ORVEL_MARZ_UTF8,
+     "",
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}},
+    {"a Latin-1 name with G_FILENAME_ENCODING=ISO-8859-1",
+     {"LANG=C.UTF-8", "G_FILENAME_ENCODING=ISO-8859-1"},
+     "",
+     "{home}" ORVEL_MARZ_LATIN1,
+     "",
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_UTF8}},
 };
 
 // kdialog, in a KDE session, prints through Qt, which puts U+FFFD for bytes that are not text.
@@ -421,29 +476,117 @@ juce::File makeLatin1Locale()
     return made.getChildFile ("LC_CTYPE").existsAsFile() ? folder : juce::File();
 }
 
+/** What the stand-in leaves holding on, which must still hold when the section tells the answer:
+    a host that waited for it tells only once it has ended. */
+enum class Holding
+{
+    nothing,
+    /** The first --version run, which does not end by itself (the chooser may end it). */
+    firstVersionRun,
+    /** The helper the first --version run left holding its output when it exited. */
+    helperOfFirstVersionRun,
+    /** The helper each dialog left holding its output when it exited with its answer. */
+    helperOfEachDialog,
+};
+
+/** The desktop's dialog a process meets, for all its rows. */
+struct StandIn
+{
+    const char* program = "zenity";
+    /** Sets the stand-in up before the process's first chooser opens. */
+    std::function<void (const StandInDialog&)> setUp = [] (const StandInDialog&) {};
+    /** The first dialog answers only once its --version run has ended and the chooser has seen it
+        end: so the version is known from the first answer on. */
+    bool answerOnceVersionEnded = false;
+    Holding holding = Holding::nothing;
+};
+
+StandIn zenityOfVersion (const std::string& version)
+{
+    return {"zenity", [version] (const StandInDialog& d) { d.setVersion (version); }, true};
+}
+
+/** Lets the stand-in answer once its --version run has ended and the chooser has waited for it
+    (which takes it off the process table), or has had a second to. */
+void answerOnceVersionEnded (const StandInDialog& dialog)
+{
+    const auto lastRun = [&dialog]
+    {
+        const auto runs = dialog.versionRuns();
+        return runs.empty() ? 0 : runs.back();
+    };
+    runMessageLoopUntil ([&] { return lastRun() != 0 && ! StandInDialog::isRunning (lastRun()); });
+    runMessageLoopUntil ([&] { return ! StandInDialog::isThere (lastRun()); }, 1000);
+    dialog.holdAnswer (false);
+}
+
+/** What of `holding` had ended by itself at this moment, or "" when none had. */
+juce::String notHeld (const StandInDialog& dialog, Holding holding, bool firstRun, size_t helpersBefore)
+{
+    const auto runs = dialog.versionRuns();
+    const auto helpers = dialog.helpers();
+    switch (holding)
+    {
+    case Holding::nothing:
+        return {};
+    case Holding::firstVersionRun:
+        return ! firstRun || (! runs.empty() && ! dialog.heldOut (runs.front())) ? "" : "--version";
+    case Holding::helperOfFirstVersionRun:
+        return ! firstRun || (! helpers.empty() && StandInDialog::isRunning (helpers.front()))
+                   ? ""
+                   : "the helper holding --version's output";
+    case Holding::helperOfEachDialog:
+        return helpers.size() > helpersBefore && StandInDialog::isRunning (helpers.back())
+                   ? ""
+                   : "the helper holding the dialog's output";
+    }
+    return {};
+}
+
+/** Makes a folder holding the stand-in zenity and `which`, and no env: for a PATH of its own. */
+juce::File programsWithoutEnv (const StandInDialog& dialog)
+{
+    const auto folder = juce::File::createTempFile ("programs");
+    folder.createDirectory();
+    dialog.program().createSymbolicLink (folder.getChildFile ("zenity"), true);
+    juce::File ("/usr/bin/which").getLinkedTarget().createSymbolicLink (folder.getChildFile ("which"), true);
+    return folder;
+}
+
 /** Through the section's buttons with a stand-in for the desktop's dialog, each row, export then
     import: the picked file is written and read, or the user is told and nothing changes; the
     decoys stay as they are; the dialog starts in the desktop folder by its argument and in the
-    host's working folder, and the host's working folder and environment stay as they were. Then,
-    for zenity, with no desktop folder, the dialog starts in the home with no name filled in.
-    0 when all held. */
-int actThroughDialog (const char* program, const char* version, const std::vector<DialogRow>& rows)
+    host's working folder, and the host's working folder and environment stay as they were; what
+    the stand-in leaves holding on still holds when the answer is told. Then, for zenity, with no
+    desktop folder, the dialog starts in the home with no name filled in. 0 when all held. */
+int actThroughDialog (const StandIn& standIn, const std::vector<DialogRow>& rows)
 {
-    StandInDialog dialog (program);
-    dialog.setVersion (version);
-    const bool zenity = juce::String (program) == "zenity";
-    const bool needsLocale =
-        std::any_of (rows.begin(), rows.end(),
-                     [] (const DialogRow& r)
-                     {
-                         return std::find (r.environment.begin(), r.environment.end(),
-                                           std::string ("LOCPATH={locales}")) != r.environment.end();
-                     });
+    StandInDialog dialog (standIn.program);
+    standIn.setUp (dialog);
+    if (standIn.answerOnceVersionEnded)
+        dialog.holdAnswer (true);
+    const bool zenity = juce::String (standIn.program) == "zenity";
+    const auto needs = [&rows] (const std::string& variable)
+    {
+        return std::any_of (
+            rows.begin(), rows.end(),
+            [&] (const DialogRow& r)
+            { return std::find (r.environment.begin(), r.environment.end(), variable) != r.environment.end(); });
+    };
+    const bool needsLocale = needs ("LOCPATH={locales}");
     const auto locales = needsLocale ? makeLatin1Locale() : juce::File();
     if (needsLocale && locales == juce::File())
         return ChildVerdict::stop ("the Latin-1 locale could not be made with localedef");
+    const auto withoutEnv = needs ("PATH={programs without env}") ? programsWithoutEnv (dialog) : juce::File();
     for (const auto* variable : rowVariables)
         unsetenv (variable);
+    const std::string hostPath = std::getenv ("PATH");
+    const auto leaveRowEnvironment = [&hostPath]
+    {
+        for (const auto* variable : rowVariables)
+            unsetenv (variable);
+        setenv ("PATH", hostPath.c_str(), 1);
+    };
 
     ChildVerdict verdict;
     const auto home = bytesOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
@@ -461,6 +604,7 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
     auto lastExported = snapshot (settingsFolder());
 
     RecordedSection section;
+    bool firstRun = true;
     for (const auto& r : rows)
     {
         for (const auto* decoy : r.decoys)
@@ -471,7 +615,9 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
         for (const auto* path : {&r.picked, &r.pick})
             if (! path->empty())
                 fileAt (inHome (*path)).getParentDirectory().createDirectory();
-        if (r.pick.empty())
+        if (r.failsAs != nullptr)
+            dialog.endWithoutAnswer (r.failsAs);
+        else if (r.pick.empty())
             dialog.answerWith (inHome (r.printed));
         else
             dialog.pick (inHome (r.pick));
@@ -481,7 +627,9 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
             const auto row = juce::String (exporting ? "export, " : "import, ") + r.row + ": ";
             for (const std::string variable : r.environment)
             {
-                const auto value = replaced (variable.substr (variable.find ('=') + 1), "{locales}", bytesOf (locales));
+                auto value = variable.substr (variable.find ('=') + 1);
+                value = replaced (value, "{locales}", bytesOf (locales));
+                value = replaced (value, "{programs without env}", bytesOf (withoutEnv));
                 setenv (variable.substr (0, variable.find ('=')).c_str(), value.c_str(), 1);
             }
             // A change the picked package does not hold, which its import must undo.
@@ -490,10 +638,20 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
             const auto before = snapshot (fileAt (home));
             const auto hostEnvironment = environmentOfThisProcess();
 
-            const auto report = section.run (exporting, [] {});
+            const auto helpersBefore = dialog.helpers().size();
+            juce::String endedBeforeTold;
+            section.whenTold = [&] { endedBeforeTold = notHeld (dialog, standIn.holding, firstRun, helpersBefore); };
+            const auto report = section.run (exporting,
+                                             [&]
+                                             {
+                                                 if (firstRun && standIn.answerOnceVersionEnded)
+                                                     answerOnceVersionEnded (dialog);
+                                             });
+            firstRun = false;
+            verdict.check (endedBeforeTold.isEmpty(),
+                           row + "told only once " + endedBeforeTold + " had ended: the host waited for it");
             verdict.check (environmentOfThisProcess() == hostEnvironment, row + "the host's environment was changed");
-            for (const auto* variable : rowVariables)
-                unsetenv (variable);
+            leaveRowEnvironment();
 
             const auto args = dialog.takeArguments();
             const auto dialogEnvironment = "\n" + dialog.takeEnvironment();
@@ -514,8 +672,9 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
 
             if (r.picked.empty())
             {
-                verdict.check (report == told (KX_LocalDataPackage::Outcome::unnamedPlace, exporting),
-                               row + "told " + report);
+                const auto refusal = r.failsAs != nullptr ? KX_LocalDataPackage::Outcome::chooserFailed
+                                                          : KX_LocalDataPackage::Outcome::unnamedPlace;
+                verdict.check (report == told (refusal, exporting), row + "told " + report);
                 verdict.check (snapshot (fileAt (home)) == before, row + "a file in the home was changed");
             }
             else
@@ -554,35 +713,98 @@ int actThroughDialog (const char* program, const char* version, const std::vecto
                        "with no desktop folder, zenity did not start in the home: " + juce::String (args));
         verdict.check (report == completeReport (true), "with no desktop folder, told " + report);
     }
+    section.whenTold = nullptr;
+    dialog.end();
     locales.deleteRecursively();
+    withoutEnv.deleteRecursively();
     return verdict.tell();
+}
+
+/** Runs the rows through the section in a process of its own: JUCE looks for the desktop's dialog,
+    and asks zenity its version, once per process. */
+void expectActingThroughDialog (const StandIn& standIn, const std::vector<DialogRow>& rows)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (actThroughDialog (standIn, rows)), testing::ExitedWithCode (0), "clean");
+}
+
+template <size_t n> std::vector<DialogRow> rowsOf (const DialogRow (&rows)[n])
+{
+    return {std::begin (rows), std::end (rows)};
 }
 } // namespace
 
 TEST (LocalDataChoosers, ThroughZenityTheSectionActsOnThePickedFileOrTellsWhyItCannot)
 {
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    // In a process of its own: JUCE looks for the desktop's dialog, and asks zenity its version,
-    // once per process.
-    EXPECT_EXIT (
-        exitDeathTestChild (actThroughDialog ("zenity", "3.44.0", {std::begin (zenity3Rows), std::end (zenity3Rows)})),
-        testing::ExitedWithCode (0), "clean");
+    expectActingThroughDialog (zenityOfVersion ("3.44.0"), rowsOf (zenity3Rows));
 }
 
 TEST (LocalDataChoosers, ThroughZenity4TheSectionActsOnThePickedFile)
 {
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (
-        exitDeathTestChild (actThroughDialog ("zenity", "4.0.1", {std::begin (zenity4Rows), std::end (zenity4Rows)})),
-        testing::ExitedWithCode (0), "clean");
+    expectActingThroughDialog (zenityOfVersion ("4.0.1"), rowsOf (zenity4Rows));
 }
 
 TEST (LocalDataChoosers, ThroughKDialogTheSectionActsOnThePickedFileOrTellsWhyItCannot)
 {
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (
-        exitDeathTestChild (actThroughDialog ("kdialog", "", {std::begin (kdialogRows), std::end (kdialogRows)})),
-        testing::ExitedWithCode (0), "clean");
+    expectActingThroughDialog ({"kdialog"}, rowsOf (kdialogRows));
+}
+
+// zenity's version is known only from a --version that exited with 0 having printed a number; a
+// guess would take the wrong one of two files for an answer that reads as either.
+namespace
+{
+struct UnknownVersion
+{
+    const char* name;
+    std::string printed;
+    const char* ending;
+};
+
+void PrintTo (const UnknownVersion& v, std::ostream* os)
+{
+    *os << v.name;
+}
+
+class ThroughZenityOfUnknownVersion : public testing::TestWithParam<UnknownVersion>
+{
+};
+} // namespace
+
+TEST_P (ThroughZenityOfUnknownVersion, TheSectionTakesOnlyAnswersThatReadTheSameForEitherVersion)
+{
+    const auto& v = GetParam();
+    StandIn standIn{"zenity", [v] (const StandInDialog& d)
+                    {
+                        d.answerVersion (v.printed, v.ending);
+                        d.printPicksAsZenity4();
+                    }};
+    // One that does not end must not hold the answer back.
+    if (std::string (v.ending) == "holds")
+        standIn.holding = Holding::firstVersionRun;
+    expectActingThroughDialog (standIn, rowsOf (unknownVersionRows));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LocalDataChoosers, ThroughZenityOfUnknownVersion,
+    testing::Values (UnknownVersion{"NeverEnding", "3.44.0\n", "holds"}, UnknownVersion{"Empty", "", "exit 0"},
+                     UnknownVersion{"Garbage", "(zenity:4242): Gtk-WARNING **: cannot open display\n", "exit 0"},
+                     UnknownVersion{"Exit3", "3.44.0\n", "exit 3"}, UnknownVersion{"Killed", "3.44.0\n", "killed"}),
+    [] (const testing::TestParamInfo<UnknownVersion>& info) { return info.param.name; });
+
+// A process zenity leaves behind holding a pipe (a helper of its own) must not hold the host's
+// message thread: once zenity itself has ended, what it printed is its answer.
+TEST (LocalDataChoosers, ThroughZenityWhoseVersionLeavesAHelperTheSectionActsOnThePickedFile)
+{
+    expectActingThroughDialog ({"zenity", [] (const StandInDialog& d) { d.answerVersion ("4.0.1\n", "helper"); }, true,
+                                Holding::helperOfFirstVersionRun},
+                               rowsOf (zenity4Rows));
+}
+
+TEST (LocalDataChoosers, ThroughZenityThatLeavesAHelperTheSectionActsOnThePickedFile)
+{
+    expectActingThroughDialog (
+        {"zenity", [] (const StandInDialog& d) { d.leaveHelperAfterAnswer(); }, false, Holding::helperOfEachDialog},
+        {utf8NameUnderLangC});
 }
 
 // JUCE's own chooser hands over its answer as a URL, which must keep a home's byte that decodes to
