@@ -103,7 +103,13 @@
 #   and its answer is converted back once to the first of them; zenity 4's answer is the path's
 #   own bytes. zenity no longer gets its starting folder by a change of the process's working
 #   folder, nor its window and locale by a change of the process's environment: both are the
-#   host's.
+#   host's. The version and the answer are read as they come, never waited for on the message
+#   thread (a --version that never ended, or a helper holding a child's output, froze the host);
+#   a version is known only from a --version that succeeded, and where it is not known an answer
+#   the two readings would take for different files is refused rather than guessed. CHARSET
+#   holding "UTF-8" counts as UTF-8 as GLib takes it; the dialog's programs are found on PATH
+#   without starting "which", env where the system keeps it when PATH lacks it, and a dialog
+#   that could not be started or ended with an error is told by FileChooser::hasDialogFailed().
 #   juce-string-utf8-byte-count-as-held.patch: String::getNumBytesAsUTF8() counted the bytes of
 #   decoded characters, which a stray 0x80 ends as a null, so a caller copying that many bytes cut
 #   the text: URL (File) made "/t/Fran\x80ois/b.zip" "file:///t/Fran/b.zip", and JUCE's own file
@@ -115,11 +121,21 @@
 #   character that fits. operator<< of a String to a stream wrote as many bytes as the decoded
 #   characters take, so a zip entry named by such text (its name's length stored as the bytes
 #   held) was misnamed and swallowed the next entry; it writes the bytes held.
-#   juce-child-process-kill-waits.patch: ChildProcess::kill() did not wait for the child it
-#   killed, so a zenity closed without an answer (its editor closed, or a new chooser opened in
-#   its place) stayed a defunct process under the host until it quit; and a child already waited
-#   for was signalled and waited for again by its old process id, which may be another process's
-#   by then. kill() now waits for the child, and a child once waited for is left alone.
+#   juce-child-process-touches-only-its-own.patch: a child process's pipe was closed twice once its
+#   output had been read (fclose of the FILE* made of it, then close of the same number), which
+#   closed a descriptor another thread of the host had been handed in between; the child took every
+#   descriptor of the host's along; kill() signalled by a process id that a host reaping its own
+#   children may already have freed for another process; it threw away the exit code of a child
+#   that had ended by itself, a child a signal ended gave exit code 0, and a child that nobody
+#   waited for (a ChildProcess let go, Process::openDocument's shell) stayed a defunct process
+#   under the host. Each descriptor is closed once, the child closes those above 2 it inherited,
+#   it is held and signalled by a process file descriptor where the kernel offers one, a killed or
+#   signalled child gives 128 and the signal, kill() waits a bounded time, a thread of JUCE's own
+#   waits for the children let go once they end, and openDocument's program is started through a
+#   process that ends at once. readAvailableProcessOutput() reads without waiting.
+#   juce-x11-settings-queries-leave-no-defunct-process.patch: a gsettings or dconf query past its
+#   200 ms wait was let go running and stayed defunct under the host; it is killed and waited for,
+#   and the answer of one that ended is read without waiting for a helper holding its output.
 
 set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-vst3-input-mapping-by-reference.patch"
@@ -137,9 +153,10 @@ set(ORVEL_JUCE_PATCHES
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-utf8-compared-by-bytes.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-directory-iterator-lists-dot-names.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-pointer-events-carry-their-own-buttons.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-child-process-touches-only-its-own.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-linux-file-chooser-answer-by-bytes.patch"
     "${PROJECT_SOURCE_DIR}/cmake/patches/juce-string-utf8-byte-count-as-held.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-child-process-kill-waits.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/patches/juce-x11-settings-queries-leave-no-defunct-process.patch")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVEL_JUCE_PATCHES})
 
 find_file(ORVEL_DEBIAN_JUCE_CONFIG JUCEConfig.cmake
