@@ -1,5 +1,5 @@
 #include "AssetRenderer.h"
-#include "WaitLimit.h"
+#include "ToolRun.h"
 
 #include "editor/Themes.h"
 
@@ -12,25 +12,9 @@ juce::Image load (const juce::File& f)
     return juce::ImageFileFormat::loadFrom (f);
 }
 
-struct RunResult
+orvel::test::ToolRun runTool (const juce::StringArray& args)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-RunResult runTool (const juce::StringArray& args)
-{
-    juce::StringArray command;
-    command.add (ORVEL_TEST_RENDER_ASSETS);
-    command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    RunResult r;
-    r.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (orvel::host::waitLimitMs());
-    r.exitCode = (int) process.getExitCode();
-    return r;
+    return orvel::test::runTool (ORVEL_TEST_RENDER_ASSETS, args);
 }
 } // namespace
 

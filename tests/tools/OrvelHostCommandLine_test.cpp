@@ -2,7 +2,7 @@
 // renders, and the picture of the editor.
 
 #include "PrivateDisplay.h"
-#include "WaitLimit.h"
+#include "ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -11,25 +11,9 @@
 
 namespace
 {
-struct Result
+orvel::test::ToolRun runHost (const juce::StringArray& args)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-Result runHost (const juce::StringArray& args)
-{
-    juce::StringArray command;
-    command.add (ORVEL_TEST_HOST);
-    command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    Result r;
-    r.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (orvel::host::waitLimitMs());
-    r.exitCode = (int) process.getExitCode();
-    return r;
+    return orvel::test::runTool (ORVEL_TEST_HOST, args);
 }
 
 const juce::String bundle (ORVEL_TEST_BUNDLE);
