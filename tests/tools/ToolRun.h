@@ -10,8 +10,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <memory>
-#include <thread>
 
 namespace orvel::test
 {
@@ -21,7 +19,7 @@ struct ToolRun
     /** The code the tool exited with; 128 + the signal for a tool a signal ended; -1 for one that
         could not start or did not finish. */
     int exitCode = -1;
-    /** The tool ended within the wait and its output ended with it. */
+    /** The tool ended within the wait. */
     bool finished = false;
     /** The signal that ended the tool, 0 when none did. */
     int signal = 0;
@@ -36,51 +34,44 @@ inline ToolRun runTool (const juce::String& program, const juce::StringArray& ar
 {
     juce::StringArray command (program);
     command.addArray (args);
-    // Shared with the reader, which outlives this call where something the tool started holds its
-    // output open even after the tool was killed.
-    struct Run
-    {
-        juce::ChildProcess process;
-        juce::CriticalSection lock;
-        juce::MemoryOutputStream output;
-        juce::WaitableEvent outputEnded{true}; // stays set once set: it is waited for twice
-    };
-    const auto run = std::make_shared<Run>();
+    juce::ChildProcess process;
     ToolRun result;
-    if (! run->process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         result.output = "could not start " + program;
         return result;
     }
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + waitMs;
 
-    // Read on a thread of its own: JUCE's read blocks until the tool writes or ends.
-    std::thread reader (
-        [run]
+    // Read as it comes, never waiting for more: something the tool started may hold its output
+    // open after the tool itself has ended.
+    juce::MemoryOutputStream output;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
+    for (;;)
+    {
+        // Asked before reading: once the tool has ended, all it wrote is there to be read.
+        const bool ended = ! process.isRunning();
+        process.readAvailableProcessOutput (output);
+        if (ended)
         {
-            char buffer[4096];
-            for (int got; (got = run->process.readProcessOutput (buffer, (int) sizeof (buffer))) > 0;)
-            {
-                const juce::ScopedLock sl (run->lock);
-                run->output.write (buffer, (size_t) got);
-            }
-            run->outputEnded.signal();
-        });
+            result.finished = true;
+            break;
+        }
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            break;
+        juce::Thread::sleep (5);
+    }
 
-    const auto left = [deadline]
-    { return juce::jmax (0, (int) (deadline - juce::Time::getMillisecondCounterHiRes())); };
-    result.finished = run->outputEnded.wait (waitMs) && run->process.waitForProcessToFinish (left());
     juce::String note;
     if (! result.finished)
     {
-        run->process.kill();
+        process.kill();
         note = "did not finish within " + juce::String (waitMs) + " ms; killed";
     }
     else
     {
         // JUCE gives 128 + the signal for a child a signal ended, as a shell does; the tools exit
         // with 0, 1 or 2 of themselves.
-        result.exitCode = (int) run->process.getExitCode();
+        result.exitCode = (int) process.getExitCode();
         if (result.exitCode > 128 && result.exitCode < 128 + NSIG)
         {
             result.signal = result.exitCode - 128;
@@ -88,15 +79,7 @@ inline ToolRun runTool (const juce::String& program, const juce::StringArray& ar
                    juce::String (::strsignal (result.signal)) + ")";
         }
     }
-
-    if (run->outputEnded.wait (host::waitLimitMs()))
-        reader.join();
-    else
-        reader.detach();
-    {
-        const juce::ScopedLock sl (run->lock);
-        result.output = run->output.toString();
-    }
+    result.output = output.toString();
     if (note.isNotEmpty())
         result.output << (result.output.isEmpty() || result.output.endsWithChar ('\n') ? "" : "\n") << "[" << program
                       << ": " << note << "]\n";

@@ -232,7 +232,7 @@ juce::String completeReport (bool exporting)
     and ends so ("exit 255"), which the user is told of as a dialog that failed. In paths "{home}"
     stands for the home's bytes; in the environment "{locales}" for a folder holding the Latin-1
     locale de_DE.ISO-8859-1, and "{programs without env}" for a folder holding the stand-in zenity
-    and `which` alone. */
+    alone. */
 struct DialogRow
 {
     const char* row;
@@ -543,13 +543,12 @@ juce::String notHeld (const StandInDialog& dialog, Holding holding, bool firstRu
     return {};
 }
 
-/** Makes a folder holding the stand-in zenity and `which`, and no env: for a PATH of its own. */
+/** Makes a folder holding the stand-in zenity alone, and no env: for a PATH of its own. */
 juce::File programsWithoutEnv (const StandInDialog& dialog)
 {
     const auto folder = juce::File::createTempFile ("programs");
     folder.createDirectory();
     dialog.program().createSymbolicLink (folder.getChildFile ("zenity"), true);
-    juce::File ("/usr/bin/which").getLinkedTarget().createSymbolicLink (folder.getChildFile ("which"), true);
     return folder;
 }
 
