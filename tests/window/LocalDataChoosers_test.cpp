@@ -646,6 +646,8 @@ int actThroughDialog (const StandIn& standIn, const std::vector<DialogRow>& rows
                                                  if (firstRun && standIn.answerOnceVersionEnded)
                                                      answerOnceVersionEnded (dialog);
                                              });
+            // The callback reads this row's locals: it must not outlive them.
+            section.whenTold = nullptr;
             firstRun = false;
             verdict.check (endedBeforeTold.isEmpty(),
                            row + "told only once " + endedBeforeTold + " had ended: the host waited for it");
@@ -712,7 +714,6 @@ int actThroughDialog (const StandIn& standIn, const std::vector<DialogRow>& rows
                        "with no desktop folder, zenity did not start in the home: " + juce::String (args));
         verdict.check (report == completeReport (true), "with no desktop folder, told " + report);
     }
-    section.whenTold = nullptr;
     dialog.end();
     locales.deleteRecursively();
     withoutEnv.deleteRecursively();
