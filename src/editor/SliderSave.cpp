@@ -2,8 +2,18 @@
 
 #include <utility>
 
+SliderSave::~SliderSave()
+{
+    if (auto* slider = attached.getComponent())
+    {
+        slider->onDragStart = nullptr;
+        slider->onDragEnd = nullptr;
+    }
+}
+
 void SliderSave::attach (juce::Slider& slider, Tell tellFailure)
 {
+    attached = &slider;
     tell = std::move (tellFailure);
     slider.onDragStart = [this]
     {

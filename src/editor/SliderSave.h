@@ -15,7 +15,11 @@ public:
     using Save = std::function<juce::Result()>;
     using Tell = std::function<void (const juce::Result&)>;
 
-    /** Takes over the slider's onDragStart and onDragEnd; the slider must not outlive this. */
+    /** Gives the attached slider's drag handlers back, so a slider that outlives this (a drag
+        its destruction ends) no longer reaches it. */
+    ~SliderSave() override;
+
+    /** Takes over the slider's onDragStart and onDragEnd until this is destroyed. */
     void attach (juce::Slider& slider, Tell tellFailure);
     /** The slider's value changed: save runs now, or when the drag ends. */
     void changed (Save save);
@@ -24,6 +28,7 @@ private:
     void handleAsyncUpdate() override;
     void run (const Save& save);
 
+    juce::Component::SafePointer<juce::Slider> attached;
     Tell tell;
     Save pending;
     int drags = 0, ended = 0;

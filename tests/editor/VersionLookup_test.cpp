@@ -90,8 +90,9 @@ TEST_F (VersionLookupTest, ReplyIsStoredAndComparedPartByPart)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.reply);
-        auto lookup = makeLookup();
+        // Before the lookup, whose callback adds to it.
         juce::StringArray texts;
+        auto lookup = makeLookup();
         lookup->onUpdateText = [&] (const juce::String& t) { texts.add (t); };
         reply = {200, c.reply, {}};
         const auto before = juce::Time::currentTimeMillis();
@@ -148,10 +149,10 @@ TEST_F (VersionLookupTest, UnknownOrEmptyReplyStoresNothing)
     {
         SCOPED_TRACE (c.reply);
         store->setConfigValue ("last_update_check", "version", "1.0.6");
+        juce::StringArray texts;
         auto lookup = makeLookup();
         lookup->refreshLocalProductUpdateInfo();
         ASSERT_TRUE (lookup->isUpdateAvailable());
-        juce::StringArray texts;
         lookup->onUpdateText = [&] (const juce::String& t) { texts.add (t); };
         reply = {200, c.reply, {}};
 
@@ -170,8 +171,8 @@ TEST_F (VersionLookupTest, UnknownOrEmptyReplyStoresNothing)
 TEST_F (VersionLookupTest, FaultKeepsTheStoredReplyAndReportsTheStatus)
 {
     store->setConfigValue ("last_update_check", "version", "1.0.6");
-    auto lookup = makeLookup();
     juce::StringArray texts;
+    auto lookup = makeLookup();
     lookup->onUpdateText = [&] (const juce::String& t) { texts.add (t); };
     reply = {404, "gone", {}};
 
@@ -187,8 +188,8 @@ TEST_F (VersionLookupTest, FaultKeepsTheStoredReplyAndReportsTheStatus)
 
 TEST_F (VersionLookupTest, UnreachableServerIsAQuietFault)
 {
-    VersionLookup lookup (*store, LoopbackHttpServer::closedPortUrl (""));
     juce::StringArray texts;
+    VersionLookup lookup (*store, LoopbackHttpServer::closedPortUrl (""));
     lookup.onUpdateText = [&] (const juce::String& t) { texts.add (t); };
 
     lookup.checkProductUpdateExists (true);

@@ -1392,13 +1392,14 @@ TEST_F (UberParamManagerTest, AWriteNobodyAskedForNeverWaitsForTheLockAndLandsOn
     {
         SCOPED_TRACE (c.what);
         reset();
+        // Before the facade, whose callback counts in it.
+        int told = 0;
         auto facade = makeFacade();
         ASSERT_TRUE (facade->setConfigValue ("ui", "other", "kept"));
         if (c.stored != nullptr)
         {
             ASSERT_TRUE (facade->setConfigValue ("ui", "key", c.stored));
         }
-        int told = 0;
         facade->onWritePostponed = [&told] { ++told; };
         {
             const SettingsLockHeldElsewhere held;

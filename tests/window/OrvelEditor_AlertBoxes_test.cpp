@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 using namespace orvel::test;
@@ -343,9 +344,10 @@ int answerOverwriteQuestion (const OverwriteAnswer& a)
     overwriteStage = "checking the answer";
     ChildVerdict verdict;
     verdict.check (pumpUntil ([&] { return findAlertNamed (title) == nullptr; }), "the question stayed");
-    bool posted = false;
-    juce::MessageManager::callAsync ([&posted] { posted = true; });
-    verdict.check (pumpUntil ([&] { return posted; }), "a posted message did not run");
+    // Shared with the call: should the loop not run it in time, it runs after this function.
+    const auto posted = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([posted] { *posted = true; });
+    verdict.check (pumpUntil ([&] { return *posted; }), "a posted message did not run");
     if (a.overwrites)
     {
         verdict.check (pumpUntil ([&] { return existing.loadFileAsString() != before; }),

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -148,9 +149,10 @@ TEST (WindowsAnotherProgramDestroys, NoXErrorReachesTheHostsHandlerAndTheProduct
         ASSERT_NE (kept.editor->getSettingsWindow(), nullptr);
         EXPECT_TRUE (kept.editor->getSettingsWindow()->isShowing());
         kept.editor->getSettingsWindow()->closeButtonPressed();
-        bool posted = false;
-        juce::MessageManager::callAsync ([&posted] { posted = true; });
-        EXPECT_TRUE (pumpUntil ([&] { return posted && ! kept.editor->getSettingsWindow()->isShowing(); }));
+        // Shared with the call: should the loop not run it in time, it runs after this test.
+        const auto posted = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([posted] { *posted = true; });
+        EXPECT_TRUE (pumpUntil ([&] { return *posted && ! kept.editor->getSettingsWindow()->isShowing(); }));
         kept.close();
 
         // The toolkit's own errors went where it meant them to, and nothing else reached it.

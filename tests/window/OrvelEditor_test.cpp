@@ -429,7 +429,8 @@ TEST (OrvelEditorMenus, OversamplingMenuLeavesAPendingQualityChangeForTheProcess
     // An audio block in progress holds the processor lock, so the editor's tick cannot hand the
     // change over either: only the menu could lose it.
     juce::WaitableEvent locked, release;
-    std::thread audio (
+    // Joined on every way out: an assertion that ends the test early must not end the run.
+    std::jthread audio (
         [&]
         {
             const juce::ScopedLock block (instance.processor->getCallbackLock());

@@ -197,6 +197,8 @@ TEST_F (Dialogs, EachActionStringDoesWhatItsDialogAsked)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.action);
+        // The editor goes before the processor it edits.
+        editor.reset();
         processor.reset();
         resetSettings();
         processor = std::make_unique<OrvelProcessor>();
@@ -248,6 +250,7 @@ TEST_F (Dialogs, APresetSaveThatCannotBeWrittenIsToldOnceWithTheReason)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.action) + ", " + c.what + (full ? ", disk full" : ", with room"));
+            editor.reset();
             processor.reset();
             resetSettings();
             processor = std::make_unique<OrvelProcessor>();
@@ -261,6 +264,8 @@ TEST_F (Dialogs, APresetSaveThatCannotBeWrittenIsToldOnceWithTheReason)
                 c.prepare (*this);
             withDisk (full, [&] { editor->actionListenerCallback (c.action); });
             expectSaveAlerts (full, alerts, "Preset not saved", c.what, editor.get());
+            // The editor outlives this row's alerts.
+            editor->alert = nullptr;
         }
 }
 

@@ -134,7 +134,8 @@ TEST_F (Tick, PendingChangesGoToTheProcessorOnlyWhenItsLockIsFree)
     ASSERT_TRUE (store().isChangedAny (1));
 
     juce::WaitableEvent held, release;
-    std::thread audio (
+    // Joined on every way out: an assertion that ends the test early must not end the run.
+    std::jthread audio (
         [&]
         {
             const juce::ScopedLock sl (processor->getCallbackLock());

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 using namespace orvel::test;
 
 namespace
@@ -40,9 +42,14 @@ TEST (XInputReadAhead, AClickQueuedByARoundTripOfAnotherCallbackIsTakenWithoutFu
     // A callback (as a timer's) during which the click arrives, and which then asks the server
     // something: the click is read into Xlib's queue along with the reply.
     bool queued = false;
+    // Should the loop not run the call in time, it runs after this test: it acts only while the
+    // objects it uses are here.
+    const auto here = std::make_shared<bool>();
     juce::MessageManager::callAsync (
-        [&]
+        [&, stillHere = std::weak_ptr<bool> (here)]
         {
+            if (stillHere.expired())
+                return;
             other.click (handle, 20, 20);
             juce::Desktop::getMousePosition();
             queued = true;
