@@ -9,6 +9,10 @@ SliderSave::~SliderSave()
         slider->onDragStart = nullptr;
         slider->onDragEnd = nullptr;
     }
+    // A dialog closed during a drag still keeps the value dragged to; nobody is left to tell of a
+    // failure.
+    if (auto save = std::exchange (pending, nullptr))
+        save();
 }
 
 void SliderSave::attach (juce::Slider& slider, Tell tellFailure)

@@ -16,7 +16,7 @@ public:
     using Tell = std::function<void (const juce::Result&)>;
 
     /** Gives the attached slider's drag handlers back, so a slider that outlives this (a drag
-        its destruction ends) no longer reaches it. */
+        its destruction ends) no longer reaches it, and runs a save still held for a drag. */
     ~SliderSave() override;
 
     /** Takes over the slider's onDragStart and onDragEnd until this is destroyed. */

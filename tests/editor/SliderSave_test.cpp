@@ -25,14 +25,20 @@ TEST (SliderSave, ADragThatEndsAfterTheSaveIsGoneDoesNotReachIt)
         SCOPED_TRACE (sliderGoesMidDrag ? "the slider goes during the drag" : "the mouse is released");
         auto slider = std::make_unique<juce::Slider>();
         slider->setBounds (0, 0, 100, 20);
-        int told = 0;
+        int told = 0, saved = 0;
         auto save = std::make_unique<SliderSave>();
         save->attach (*slider, [&told] (const juce::Result&) { ++told; });
         slider->mouseDown (mouseAt (*slider, juce::ModifierKeys::leftButtonModifier));
-        save->changed ([] { return juce::Result::fail ("no room"); });
-        EXPECT_EQ (told, 0) << "held for the drag's end";
+        save->changed (
+            [&saved]
+            {
+                ++saved;
+                return juce::Result::fail ("no room");
+            });
+        EXPECT_EQ (saved, 0) << "held for the drag's end";
 
         save.reset();
+        EXPECT_EQ (saved, 1) << "the value dragged to was not saved when the dialog closed";
         EXPECT_FALSE (slider->onDragStart || slider->onDragEnd) << "the slider keeps a handler of the gone save";
         if (sliderGoesMidDrag)
             slider.reset();
