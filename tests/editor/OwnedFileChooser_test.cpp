@@ -202,8 +202,9 @@ TEST (OwnedFileChooserWithZenity, OpensTheDialogWithoutWaitingForZenityToTellIts
 }
 
 /** Opens a chooser with a stand-in zenity that prints nothing and ends in each of the ways a
-    dialog can; 0 when each answer is a cancel for a dialog that exited with 0 or 1, and a failed
-    dialog, naming no file, for one that could not start, ended with another status or died. */
+    dialog can; 0 when each answer is a cancel for a dialog that exited with 1, and a failed
+    dialog, naming no file, for one that could not start, exited with 0 without answering, ended
+    with another status or died. */
 int answerOfDialogsThatPrintNothing()
 {
     StandInDialog zenity;
@@ -212,8 +213,8 @@ int answerOfDialogsThatPrintNothing()
         const char* ending;
         bool failed;
     };
-    const Case cases[] = {{"exit 1", false},  {"exit 0", false}, {"exit 255", true},
-                          {"exit 127", true}, {"killed", true},  {"exit 1", false}};
+    const Case cases[] = {{"exit 1", false},  {"exit 0", true}, {"exit 255", true},
+                          {"exit 127", true}, {"killed", true}, {"exit 1", false}};
     juce::StringArray problems;
     OwnedFileChooser chooser;
     for (const auto& c : cases)

@@ -4,12 +4,13 @@
 // output. Otherwise it keeps what it was started with beside itself (its process id, arguments,
 // working folder and environment); then, once the test lets it, it prints the answer the test
 // left beside it and ends, as the dialog does when a file is picked (leaving a helper holding its
-// output where the test says so), or ends as the test says having printed nothing, or, with
-// nothing left, waits until it is killed. A picked path is printed as zenity prints it, through
-// GLib in the locale it was given: before version 4 converted to UTF-8 from the file name
-// encoding ("(null)" when that fails), then to the locale's character set, with "?" for what
-// that lacks; from 4 on (or where the test says so, whatever --version tells) as its own bytes.
-// What it leaves holding on holds as long as the test says, and no longer.
+// output where the test says so), or as the test says: with a status, killed, or leaving a helper
+// holding its output that prints the answer a while later (as a wrapper filtering the dialog's
+// output does); or, with nothing left, it waits until it is killed. A picked path is printed as zenity prints it,
+// through GLib in the locale it was given: before version 4 converted to UTF-8 from the file name encoding ("(null)"
+// when that fails), then to the locale's character set, with "?" for what that lacks; from 4 on (or where the test says
+// so, whatever --version tells) as its own bytes. What it leaves holding on holds as long as the test says, and no
+// longer.
 
 #include <glib.h>
 
@@ -100,9 +101,9 @@ void hold (const char* released = nullptr)
 }
 
 /** Starts a helper that holds this process's standard output (and nothing else of it) for the
-    hold, as a program that hands work to a process of its own does; it is listed before this
-    goes on. */
-void leaveHelper()
+    hold, as a program that hands work to a process of its own does, having first done `first`;
+    it is listed before this goes on. */
+void leaveHelper (void (*first)() = nullptr)
 {
     std::fflush (stdout);
     const pid_t helper = fork();
@@ -114,6 +115,8 @@ void leaveHelper()
         if (syscall (SYS_close_range, 3U, ~0U, 0U) != 0)
             for (int fd = 3; fd < 65536; ++fd)
                 close (fd);
+        if (first != nullptr)
+            first();
         hold();
         _exit (0);
     }
@@ -121,11 +124,57 @@ void leaveHelper()
         list ("helpers", helper);
 }
 
+/** Prints the answer the test left, a path picked as zenity of this version prints it; false
+    when it left none. */
+bool printAnswer()
+{
+    std::string answer;
+    if (read ("printed", answer))
+    {
+        std::fwrite (answer.data(), 1, answer.size(), stdout);
+        return true;
+    }
+    if (! read ("picked", answer))
+        return false;
+    std::setlocale (LC_ALL, "");
+    if (exists ("prints-as-zenity-4") || std::atoi (version().c_str()) >= 4)
+    {
+        g_print ("%s\n", answer.c_str());
+    }
+    else
+    {
+        gchar* text = g_filename_to_utf8 (answer.c_str(), -1, nullptr, nullptr, nullptr);
+        g_print ("%s", text);
+        g_print ("\n");
+        g_free (text);
+    }
+    return true;
+}
+
+long passOnDelayMs = 0;
+
+/** In the helper a dialog left: prints the answer once the delay is over. */
+void passOnAnswer()
+{
+    usleep ((useconds_t) passOnDelayMs * 1000);
+    printAnswer();
+    std::fflush (stdout);
+}
+
 /** Ends as `ending` says: "exit N", "killed", "holds" (until killed, or the hold is over),
-    "helper" (exits with 0, leaving a helper holding its output). */
+    "helper" (exits with 0, leaving a helper holding its output), "passes on after N" (exits with
+    0 having printed nothing, leaving a helper holding its output that prints the answer N ms
+    later). */
 int endAs (const std::string& ending)
 {
     std::fflush (stdout);
+    const std::string passesOn = "passes on after ";
+    if (ending.rfind (passesOn, 0) == 0)
+    {
+        passOnDelayMs = std::atol (ending.c_str() + passesOn.size());
+        leaveHelper (passOnAnswer);
+        return 0;
+    }
     if (ending.rfind ("exit ", 0) == 0)
         return std::atoi (ending.c_str() + 5);
     if (ending == "killed")
@@ -171,31 +220,15 @@ int main (int argc, char** argv)
     write ("pid", std::to_string (getpid()) + "\n");
 
     hold ("hold-answer");
-    std::string answer, ending;
-    if (read ("dialog-ends", ending))
+    std::string ending;
+    const bool endingGiven = read ("dialog-ends", ending);
+    if (! endingGiven)
+        ending = exists ("answer-leaves-helper") ? "helper" : "exit 0";
+    // A helper passing the answer on prints it, not the dialog.
+    if (ending.rfind ("passes on after ", 0) == 0)
         return endAs (ending);
-    const auto endAnswered = [] { return endAs (exists ("answer-leaves-helper") ? "helper" : "exit 0"); };
-    if (read ("printed", answer))
-    {
-        std::fwrite (answer.data(), 1, answer.size(), stdout);
-        return endAnswered();
-    }
-    if (read ("picked", answer))
-    {
-        std::setlocale (LC_ALL, "");
-        if (exists ("prints-as-zenity-4") || std::atoi (version().c_str()) >= 4)
-        {
-            g_print ("%s\n", answer.c_str());
-        }
-        else
-        {
-            gchar* text = g_filename_to_utf8 (answer.c_str(), -1, nullptr, nullptr, nullptr);
-            g_print ("%s", text);
-            g_print ("\n");
-            g_free (text);
-        }
-        return endAnswered();
-    }
-    for (;;)
-        pause();
+    if (! printAnswer() && ! endingGiven)
+        for (;;)
+            pause();
+    return endAs (ending);
 }

@@ -97,11 +97,12 @@ public:
     /** The stand-in's program file, named as the dialog it stands in for. */
     juce::File program() const { return folder.getChildFile (programName); }
 
-    /** From now on the stand-in prints these bytes and a line break, and ends. */
-    void answerWith (const std::string& bytes) const
+    /** From now on the stand-in prints these bytes and a line break (or, cut short, none), and
+        ends. */
+    void answerWith (const std::string& bytes, bool lineBreak = true) const
     {
         clearAnswer();
-        put ("printed", bytes + "\n");
+        put ("printed", lineBreak ? bytes + "\n" : bytes);
     }
 
     /** From now on the stand-in prints this path as zenity of its version prints the path picked,
@@ -117,8 +118,14 @@ public:
     void endWithoutAnswer (const std::string& ending) const
     {
         clearAnswer();
-        put ("dialog-ends", ending);
+        endAs (ending);
     }
+
+    /** From now on, once it has printed the answer given, the stand-in ends so, rather than as a
+        dialog does on a pick: "exit N", "killed", or "passes on after N" (exits with 0 at once,
+        leaving a helper holding its output, as a wrapper filtering the dialog's output, which
+        prints the answer N ms later and holds on). Given again with each answer. */
+    void endAs (const std::string& ending) const { put ("dialog-ends", ending); }
 
     /** From now on, once it has printed its answer, it exits leaving a helper (a process of its
         own) holding its standard output. */

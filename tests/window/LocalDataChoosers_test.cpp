@@ -227,21 +227,31 @@ juce::String completeReport (bool exporting)
 /** A run of the desktop's dialog through the section, export then import: the environment the host
     runs in, the dialog's answer, the file the product must act on (none when the answer cannot
     name it), and decoys where a misread answer lands, each of which must stay as it was. The
-    answer is bytes printed as they are, or a path picked, which the stand-in prints as zenity
-    prints it in that environment, or, where `failsAs` says so, none: the dialog prints nothing
-    and ends so ("exit 255"), which the user is told of as a dialog that failed. In paths "{home}"
-    stands for the home's bytes; in the environment "{locales}" for a folder holding the Latin-1
-    locale de_DE.ISO-8859-1, and "{programs without env}" for a folder holding the stand-in zenity
-    alone. */
+    answer is bytes printed as they are (cut short, without their line break), a path picked,
+    which the stand-in prints as zenity prints it in that environment, or none; the dialog then
+    ends as a pick ends it or as `endsAs` says (StandInDialog::endAs()). In paths "{home}" stands
+    for the home's bytes; in the environment "{locales}" for a folder holding the Latin-1 locale
+    de_DE.ISO-8859-1, and "{programs without env}" for a folder holding the stand-in zenity alone. */
 struct DialogRow
 {
+    /** What the user is told: the outcome for the picked file (done, or no file named where none
+        is picked), that the dialog failed, or nothing, for a cancel. */
+    enum class Tells
+    {
+        asPicked,
+        failed,
+        nothing,
+    };
+
     const char* row;
     std::vector<const char*> environment;
     std::string printed;
     std::string pick;
     std::string picked;
     std::vector<const char*> decoys;
-    const char* failsAs = nullptr;
+    const char* endsAs = nullptr;
+    Tells tells = Tells::asPicked;
+    bool cutShort = false;
 };
 
 // One folder's name spelled three ways: in UTF-8, in Latin-1, and in ASCII with "?" for the
@@ -351,10 +361,27 @@ const DialogRow zenity3Rows[] = {
      "{home}" ORVEL_MARZ_UTF8,
      "{home}" ORVEL_MARZ_UTF8,
      {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}},
-    // The dialog still opens where PATH holds no env; one that fails is told of, not taken for
-    // a cancel.
+    // The dialog still opens where PATH holds no env.
     {"a PATH without env", {"PATH={programs without env}"}, "{home}/Backup/e.zip", "", "{home}/Backup/e.zip", {}},
-    {"a dialog that ends with an error", {}, "", "", "", {}, "exit 255"},
+    // With CHARSET a list, "@locale" is the encoding GLib takes from it, not the list.
+    {"an ASCII name with CHARSET a list holding UTF-8 and G_FILENAME_ENCODING=@locale",
+     {"LANG=C", "CHARSET=UTF-8,ISO-8859-1", "G_FILENAME_ENCODING=@locale"},
+     "",
+     "{home}/Backup/f.zip",
+     "{home}/Backup/f.zip",
+     {}},
+    {"a UTF-8 name with CHARSET a list holding UTF-8 and G_FILENAME_ENCODING=@locale",
+     {"LANG=C", "CHARSET=ISO-8859-1,UTF-8", "G_FILENAME_ENCODING=@locale"},
+     "",
+     "{home}" ORVEL_MARZ_UTF8,
+     "{home}" ORVEL_MARZ_UTF8,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_LATIN1}},
+    {"a Latin-1 name with CHARSET a list of Latin-1 encodings and G_FILENAME_ENCODING=@locale",
+     {"LANG=C", "CHARSET=ISO-8859-1,ISO-8859-15", "G_FILENAME_ENCODING=@locale"},
+     "",
+     "{home}" ORVEL_MARZ_LATIN1,
+     "{home}" ORVEL_MARZ_LATIN1,
+     {ORVEL_MARZ_ASCII, ORVEL_MARZ_UTF8}},
 };
 
 // zenity 4 prints the path picked as its own bytes, whatever the file name encoding.
@@ -414,6 +441,42 @@ const DialogRow kdialogRows[] = {
      {"/Backup 5\xef\xbf\xbd/b.zip"}},
     {"UTF-8", {"KDE_FULL_SESSION=true"}, "{home}/Backup/b.zip", "", "{home}/Backup/b.zip", {}},
 };
+
+/** How the dialog ends decides what its answer is, in the environment a dialog of its kind runs
+    in: only a whole line from one that exited with 0 is one; exit 1 is a cancel, whatever it
+    printed; anything else failed, and nothing it printed is taken. An answer a helper the dialog
+    left holding its output passes on after it exited is taken once a whole line has come, while
+    the helper holds on; a line that is never ended is given up. */
+std::vector<DialogRow> endingRows (const std::vector<const char*>& environment)
+{
+    using Tells = DialogRow::Tells;
+    const std::string cut = "{home}/Backup/b", whole = "{home}/Backup/b.zip";
+    return {
+        {"an answer cut short, killed", environment, cut, "", "", {"/Backup/b"}, "killed", Tells::failed, true},
+        {"an answer cut short, exit 0", environment, cut, "", "", {"/Backup/b"}, "exit 0", Tells::failed, true},
+        {"a whole line, killed", environment, whole, "", "", {"/Backup/b.zip"}, "killed", Tells::failed},
+        {"a whole line, exit 3", environment, whole, "", "", {"/Backup/b.zip"}, "exit 3", Tells::failed},
+        {"a whole line, exit 1", environment, whole, "", "", {"/Backup/b.zip"}, "exit 1", Tells::nothing},
+        {"nothing, exit 0", environment, "", "", "", {}, "exit 0", Tells::failed},
+        {"nothing, exit 255", environment, "", "", "", {}, "exit 255", Tells::failed},
+        {"a whole line passed on by a helper",
+         environment,
+         "{home}/Backup/g.zip",
+         "",
+         "{home}/Backup/g.zip",
+         {},
+         "passes on after 300"},
+        {"an answer cut short passed on by a helper",
+         environment,
+         cut,
+         "",
+         "",
+         {"/Backup/b"},
+         "passes on after 300",
+         Tells::failed,
+         true},
+    };
+}
 
 #undef ORVEL_MARZ_UTF8
 #undef ORVEL_MARZ_LATIN1
@@ -614,12 +677,14 @@ int actThroughDialog (const StandIn& standIn, const std::vector<DialogRow>& rows
         for (const auto* path : {&r.picked, &r.pick})
             if (! path->empty())
                 fileAt (inHome (*path)).getParentDirectory().createDirectory();
-        if (r.failsAs != nullptr)
-            dialog.endWithoutAnswer (r.failsAs);
-        else if (r.pick.empty())
-            dialog.answerWith (inHome (r.printed));
-        else
+        if (! r.pick.empty())
             dialog.pick (inHome (r.pick));
+        else if (! r.printed.empty())
+            dialog.answerWith (inHome (r.printed), ! r.cutShort);
+        else
+            dialog.endWithoutAnswer (r.endsAs);
+        if (r.endsAs != nullptr)
+            dialog.endAs (r.endsAs);
 
         for (const bool exporting : {true, false})
         {
@@ -673,9 +738,11 @@ int actThroughDialog (const StandIn& standIn, const std::vector<DialogRow>& rows
 
             if (r.picked.empty())
             {
-                const auto refusal = r.failsAs != nullptr ? KX_LocalDataPackage::Outcome::chooserFailed
-                                                          : KX_LocalDataPackage::Outcome::unnamedPlace;
-                verdict.check (report == told (refusal, exporting), row + "told " + report);
+                const auto refusal = r.tells == DialogRow::Tells::nothing ? juce::String()
+                                     : r.tells == DialogRow::Tells::failed
+                                         ? told (KX_LocalDataPackage::Outcome::chooserFailed, exporting)
+                                         : told (KX_LocalDataPackage::Outcome::unnamedPlace, exporting);
+                verdict.check (report == refusal, row + "told " + report);
                 verdict.check (snapshot (fileAt (home)) == before, row + "a file in the home was changed");
             }
             else
@@ -728,15 +795,16 @@ void expectActingThroughDialog (const StandIn& standIn, const std::vector<Dialog
     EXPECT_EXIT (exitDeathTestChild (actThroughDialog (standIn, rows)), testing::ExitedWithCode (0), "clean");
 }
 
-template <size_t n> std::vector<DialogRow> rowsOf (const DialogRow (&rows)[n])
+template <size_t n> std::vector<DialogRow> rowsOf (const DialogRow (&rows)[n], std::vector<DialogRow> more = {})
 {
-    return {std::begin (rows), std::end (rows)};
+    more.insert (more.begin(), std::begin (rows), std::end (rows));
+    return more;
 }
 } // namespace
 
 TEST (LocalDataChoosers, ThroughZenityTheSectionActsOnThePickedFileOrTellsWhyItCannot)
 {
-    expectActingThroughDialog (zenityOfVersion ("3.44.0"), rowsOf (zenity3Rows));
+    expectActingThroughDialog (zenityOfVersion ("3.44.0"), rowsOf (zenity3Rows, endingRows ({})));
 }
 
 TEST (LocalDataChoosers, ThroughZenity4TheSectionActsOnThePickedFile)
@@ -746,7 +814,7 @@ TEST (LocalDataChoosers, ThroughZenity4TheSectionActsOnThePickedFile)
 
 TEST (LocalDataChoosers, ThroughKDialogTheSectionActsOnThePickedFileOrTellsWhyItCannot)
 {
-    expectActingThroughDialog ({"kdialog"}, rowsOf (kdialogRows));
+    expectActingThroughDialog ({"kdialog"}, rowsOf (kdialogRows, endingRows ({"KDE_FULL_SESSION=true"})));
 }
 
 // zenity's version is known only from a --version that exited with 0 having printed a number; a
