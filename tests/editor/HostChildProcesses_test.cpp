@@ -6,10 +6,12 @@
 
 #include "ChildExit.h"
 #include "ProcessStates.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -20,6 +22,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -618,4 +621,139 @@ TEST (HostChildProcesses, JucesGsettingsQueryLeavesNoDefunctChild)
         GTEST_SKIP() << why;
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (exitDeathTestChild (askAStandInGsettings()), testing::ExitedWithCode (0), "clean");
+}
+
+//==============================================================================
+namespace
+{
+/** A user id of the test's own, which no other process runs as, so that its processes are
+    counted: in a process forked from the test, the one process of that user. */
+UnprivilegedUser userOfItsOwn()
+{
+    const auto id = (uid_t) (0x3fff0000 + ::getpid() % 0x10000);
+    return {id, (gid_t) id};
+}
+
+/** Sets how many processes this process's user may run (the soft limit, which a user may raise
+    again up to the hard one). */
+bool limitProcesses (rlim_t most)
+{
+    rlimit limit{};
+    if (::getrlimit (RLIMIT_NPROC, &limit) != 0)
+        return false;
+    limit.rlim_cur = std::min (most, limit.rlim_max);
+    return ::setrlimit (RLIMIT_NPROC, &limit) == 0;
+}
+
+/** Whether a process can be made now: one is made, and ends at once. */
+bool canMakeAProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit (0);
+    if (pid > 0)
+        ::waitpid (pid, nullptr, 0);
+    return pid > 0;
+}
+
+/** A document opened while the host may run only so many processes (RLIMIT_NPROC): none
+    beside itself, one (the shell that starts the program, but not the program's own), or as
+    many as it needs; and with SIGCHLD ignored, so that the host keeps no exit status to read. */
+struct ProcessLimit
+{
+    const char* how;
+    rlim_t processes; // 0: as many as it needs
+    bool sigchldIgnored;
+    bool starts;
+};
+
+const ProcessLimit processLimits[] = {
+    {"no process can be made", 1, false, false},
+    {"the shell can be made, but not the program's process", 2, false, false},
+    {"the shell can be made, but not the program's process; SIGCHLD ignored", 2, true, false},
+    {"as many processes as it needs", 0, false, true},
+    {"as many processes as it needs; SIGCHLD ignored", 0, true, true},
+};
+
+juce::String toldOf (const ProcessLimit& limit, bool started, bool ran)
+{
+    return juce::String (limit.how) + ": " + (started ? "started" : "not started") + (ran ? ", ran" : "");
+}
+
+/** Opens the script (which writes "ran" into the file it is given) under each process limit, in a
+    process that is the only one of its user; what each gave, or "skip: " and why it could not
+    be arranged. */
+juce::StringArray openUnderProcessLimits (const juce::File& script, const juce::File& ran)
+{
+    rlimit original{};
+    ::getrlimit (RLIMIT_NPROC, &original);
+    if (! limitProcesses (1) || canMakeAProcess())
+        return {"skip: RLIMIT_NPROC is not enforced for this user here"};
+    if (! limitProcesses (2) || ! canMakeAProcess())
+        return {"skip: other processes run as the test's own user " + juce::String (::getuid())};
+
+    juce::StringArray told;
+    for (const auto& limit : processLimits)
+    {
+        ran.deleteFile();
+        ::signal (SIGCHLD, limit.sigchldIgnored ? SIG_IGN : SIG_DFL);
+        limitProcesses (limit.processes > 0 ? limit.processes : original.rlim_cur);
+        const bool started = juce::Process::openDocument (script.getFullPathName(), ran.getFullPathName());
+        limitProcesses (original.rlim_cur);
+        ::signal (SIGCHLD, SIG_DFL);
+        const bool didRun = started && waitUntil ([&] { return ran.loadFileAsString().trim() == "ran"; });
+        told.add (toldOf (limit, started, didRun));
+    }
+    return told;
+}
+} // namespace
+
+TEST (HostChildProcesses, OpenDocumentSaysWhetherItsProgramWasStarted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as a user of the test's own whose processes can be counted";
+    ScriptFolder scripts;
+    const auto user = userOfItsOwn();
+    FolderHandedTo handed (scripts.folder, user);
+    ASSERT_TRUE (handed.ok);
+    const auto ran = scripts.folder.getChildFile ("ran");
+    const auto script = scripts.script ("opened", "echo ran > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+
+    const auto told = runUnprivileged (user, [&] { return openUnderProcessLimits (script, ran); });
+    ASSERT_FALSE (told.isEmpty()) << "the process running as user " << user.uid << " told nothing";
+    if (told[0].startsWith ("skip: "))
+        GTEST_SKIP() << told[0].substring (6);
+    juce::StringArray expected;
+    for (const auto& limit : processLimits)
+        expected.add (toldOf (limit, limit.starts, limit.starts));
+    EXPECT_EQ (told.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+}
+
+//==============================================================================
+TEST (HostChildProcesses, TheOpenedProgramGetsNoneOfTheHostsIgnoredSignals)
+{
+    ScriptFolder scripts;
+    const auto listing = scripts.folder.getChildFile ("ignored");
+    const auto lister =
+        scripts.script ("list-ignored", "grep '^SigIgn:' /proc/$$/status > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+    // A shell unblocks every signal as it starts, but keeps those it was started ignoring.
+    const int ignored[] = {SIGUSR1, SIGPIPE, SIGHUP, SIGTERM};
+
+    // In a process of its own, whose signals are the host's.
+    const auto told = runInChildProcesses (
+                          {[&]
+                           {
+                               for (const int signal : ignored)
+                                   ::signal (signal, SIG_IGN);
+                               if (! juce::Process::openDocument (lister.getFullPathName(), listing.getFullPathName()))
+                                   return juce::StringArray{"not started"};
+                               waitUntil ([&] { return listing.existsAsFile(); });
+                               return juce::StringArray{listing.loadFileAsString().trim()};
+                           }})[0]
+                          .lines;
+
+    ASSERT_TRUE (told[0].startsWith ("SigIgn:")) << told.joinIntoString ("\n");
+    const auto mask = (juce::uint64) told[0].fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+    for (const int signal : ignored)
+        EXPECT_FALSE ((mask >> (signal - 1)) & 1u) << "signal " << signal << " is ignored in the program";
 }
