@@ -5,6 +5,7 @@
 // runs for days.
 
 #include "ChildExit.h"
+#include "DescriptorTable.h"
 #include "ProcessStates.h"
 
 #include <gtest/gtest.h>
@@ -460,7 +461,18 @@ void killAfterTheHostReaped (bool sigchldIgnored, ChildVerdict& verdict)
     }
 }
 
-int killAfterTheHostReapedInANamespaceOfItsOwn()
+/** The first child this process starts finds its descriptor table full but for the two numbers of
+    the child's output pipe, as a host's may be at that moment; it runs and ends. */
+void startFirstWithTheTableFull (ChildVerdict& verdict)
+{
+    FullDescriptorTable full (2);
+    verdict.check (full.ok, "the descriptor table could not be filled: " + errorText());
+    juce::ChildProcess child;
+    verdict.check (child.start (shell ("exit 0")) && child.waitForProcessToFinish (waitLimitMs()),
+                   "the first child, started with two descriptors free, did not run to its end");
+}
+
+int killAfterTheHostReapedInANamespaceOfItsOwn (bool firstStartFindsTheTableFull)
 {
     if (::unshare (CLONE_NEWPID) != 0)
         return ChildVerdict::stop ("unshare (CLONE_NEWPID): " + errorText());
@@ -468,6 +480,8 @@ int killAfterTheHostReapedInANamespaceOfItsOwn()
     if (first == 0)
     {
         ChildVerdict verdict;
+        if (firstStartFindsTheTableFull)
+            startFirstWithTheTableFull (verdict);
         killAfterTheHostReaped (false, verdict);
         killAfterTheHostReaped (true, verdict);
         std::_Exit (verdict.tell());
@@ -487,7 +501,18 @@ TEST (HostChildProcesses, KillNeverReachesAProcessThatTookTheIdTheHostFreed)
     if (const auto why = whyNoFreedIdCanBeHandedOn(); ! why.empty())
         GTEST_SKIP() << why;
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (exitDeathTestChild (killAfterTheHostReapedInANamespaceOfItsOwn()), testing::ExitedWithCode (0),
+    EXPECT_EXIT (exitDeathTestChild (killAfterTheHostReapedInANamespaceOfItsOwn (false)), testing::ExitedWithCode (0),
+                 "clean");
+}
+
+// A first start() that found no descriptor free to ask the kernel about process file descriptors
+// with tells nothing of the kernel: the children after it are held by them all the same.
+TEST (HostChildProcesses, KillNeverReachesATakenIdAfterAFirstStartWithTheTableFull)
+{
+    if (const auto why = whyNoFreedIdCanBeHandedOn(); ! why.empty())
+        GTEST_SKIP() << why;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (exitDeathTestChild (killAfterTheHostReapedInANamespaceOfItsOwn (true)), testing::ExitedWithCode (0),
                  "clean");
 }
 
