@@ -4,9 +4,7 @@
 // host, holds it up, or writes into its streams. Each case runs in a process of the test's own,
 // so the test program itself is never starved.
 
-#include "ChildExit.h"
-#include "DescriptorTable.h"
-#include "ProcessStates.h"
+#include "HostChildren.h"
 #include "Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -37,31 +35,11 @@ using namespace orvel::test;
 
 namespace
 {
-/** A shell command line as JUCE is given it, word by word. */
-juce::StringArray shell (const juce::String& commands)
-{
-    return {"/bin/sh", "-c", commands};
-}
-
 /** Prints its id, then runs until its parent, this process, has gone: a child that outlives
     whatever the test does to it, and never this process. */
 juce::StringArray runsWhileItsParentDoes()
 {
     return shell ("echo $$; while kill -0 $PPID 2> /dev/null; do sleep 0.05; done");
-}
-
-/** The first line a child printed, as a number: its process id. */
-int readPid (juce::ChildProcess& child)
-{
-    juce::String line;
-    for (char c = 0; child.readProcessOutput (&c, 1) == 1 && c != '\n';)
-        line += c;
-    return line.getIntValue();
-}
-
-juce::String errorText()
-{
-    return std::strerror (errno);
 }
 
 /** Whether a thread can be made now. */
@@ -213,7 +191,7 @@ juce::File leftChildFile (int testProcess)
 }
 
 /** Hands a running child over while the descriptor table is full, so no wake-up pipe can be made
-    for its waiter; then a child that ends, with the table full again. That one is waited for,
+    for its waiter; then another, with the table full again, which ends after. That one is waited for,
     and the process ends at exit() with the first child still running, whose id it leaves in
     leftChildFile for the test to find it alive. */
 [[noreturn]] void exitWithAChildHandedOverAtAFullTable()
@@ -230,16 +208,22 @@ juce::File leftChildFile (int testProcess)
         running.reset();
     }
 
+    // Runs when it is handed over, and ends once released.
+    const auto release = juce::File::createTempFile ("release");
     auto ending = std::make_unique<juce::ChildProcess>();
-    verdict.check (ending->start (shell ("echo $$")), "the ending child did not start");
-    const int endingPid = ending->readAllProcessOutput().getIntValue();
+    verdict.check (ending->start (shell ("echo $$; while [ ! -e '" + release.getFullPathName() +
+                                         "' ] && kill -0 $PPID; do sleep 0.01; done")),
+                   "the ending child did not start");
+    const int endingPid = readPid (*ending);
     {
         FullDescriptorTable full (0);
         ending.reset();
     }
+    release.create();
     verdict.check (endingPid > 0 && waitUntil ([endingPid] { return ! isChildOfOurs (endingPid); }),
                    "a child handed over later is left in state " +
                        juce::String::charToString (statusOf (endingPid).state) + " while the first one runs");
+    release.deleteFile();
 
     leftChildFile ((int) ::getppid()).replaceWithText (juce::String (runningPid));
     const auto code = verdict.tell();
