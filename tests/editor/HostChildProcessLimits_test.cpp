@@ -196,6 +196,12 @@ juce::File leftChildFile (int testProcess)
     leftChildFile for the test to find it alive. */
 [[noreturn]] void exitWithAChildHandedOverAtAFullTable()
 {
+    // Registered before the first hand-over, so it runs after the children's waiter has gone
+    // with the static objects: it ends the process there, before the handlers registered before
+    // it (a leak checker's, which needs descriptors of its own).
+    static int exitCode = 1;
+    std::atexit ([] { std::_Exit (exitCode); });
+
     ChildVerdict verdict;
     auto running = std::make_unique<juce::ChildProcess>();
     const auto endsAtMost = juce::String (2 * waitLimitMs() / 1000 + 1);
@@ -226,12 +232,12 @@ juce::File leftChildFile (int testProcess)
     release.deleteFile();
 
     leftChildFile ((int) ::getppid()).replaceWithText (juce::String (runningPid));
-    const auto code = verdict.tell();
+    exitCode = verdict.tell();
     removeDeathTestHome();
     // The table full once more as the process ends, its static objects going with it: the waiter
     // is stopped all the same.
     FullDescriptorTable full (0);
-    std::exit (code);
+    std::exit (exitCode);
 }
 } // namespace
 
