@@ -38,12 +38,18 @@ struct ChildVerdict
     juce::StringArray problems;
 };
 
+/** Removes this process's temporary home folder, which the test program's main made. */
+inline void removeDeathTestHome()
+{
+    if (const char* home = std::getenv ("HOME"); home != nullptr && juce::String (home).contains ("orvel-test-home-"))
+        juce::File (home).deleteRecursively();
+}
+
 /** Removes this process's temporary home folder and exits at once with `code`, without running
     static destructors. */
 [[noreturn]] inline void exitDeathTestChild (int code)
 {
-    if (const char* home = std::getenv ("HOME"); home != nullptr && juce::String (home).contains ("orvel-test-home-"))
-        juce::File (home).deleteRecursively();
+    removeDeathTestHome();
     std::_Exit (code);
 }
 } // namespace orvel::test
