@@ -110,6 +110,10 @@
 #   holding "UTF-8" counts as UTF-8 as GLib takes it; the dialog's programs are found on PATH
 #   without starting "which", env where the system keeps it when PATH lacks it, and a dialog
 #   that could not be started or ended with an error is told by FileChooser::hasDialogFailed().
+#   An answer is taken only from a dialog that exited by itself with 0 having printed a whole
+#   line, waited for in the timer up to two seconds after the exit (a helper passing it on); exit
+#   1 is a cancel; a dialog killed amid its answer, or any other end, has failed. "@locale" with a
+#   CHARSET list converts back from the encoding zenity's GLib takes from it.
 #   juce-string-utf8-byte-count-as-held.patch: String::getNumBytesAsUTF8() counted the bytes of
 #   decoded characters, which a stray 0x80 ends as a null, so a caller copying that many bytes cut
 #   the text: URL (File) made "/t/Fran\x80ois/b.zip" "file:///t/Fran/b.zip", and JUCE's own file
@@ -132,7 +136,12 @@
 #   it is held and signalled by a process file descriptor where the kernel offers one, a killed or
 #   signalled child gives 128 and the signal, kill() waits a bounded time, a thread of JUCE's own
 #   waits for the children let go once they end, and openDocument's program is started through a
-#   process that ends at once. readAvailableProcessOutput() reads without waiting.
+#   shell made by posix_spawn() (no copy of a large host's page tables) that ends at once, and
+#   returns false where it could not be started. Out of threads or descriptors, a child let go is
+#   kept for a later waiter rather than ending the host, the waiter never waits without a bound,
+#   a probe that failed for want of a descriptor is asked again, a child that cannot set up its
+#   streams ends with 127, and a signal refused through the descriptor goes by the child's id.
+#   readAvailableProcessOutput() reads without waiting.
 #   juce-x11-settings-queries-leave-no-defunct-process.patch: a gsettings or dconf query past its
 #   200 ms wait was let go running and stayed defunct under the host; it is killed and waited for,
 #   and the answer of one that ended is read without waiting for a helper holding its output.
